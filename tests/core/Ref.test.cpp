@@ -1,0 +1,122 @@
+#include "engine/core/Ref.h"
+
+#include "engine/core/PoolManager.h"
+#include "engine/core/RefPtr.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Records its own destruction so tests can see when the pool frees it.
+class Probe : public engine::Ref
+{
+public:
+    Probe(std::vector<std::string>* log, std::string name) : m_log(log), m_name(std::move(name)) {}
+    ~Probe() override
+    {
+        if (m_log)
+            m_log->push_back(m_name);
+        if (m_onDestroy)
+            m_onDestroy();
+    }
+    std::function<void()> m_onDestroy;
+
+private:
+    std::vector<std::string>* m_log;
+    std::string m_name;
+};
+
+engine::AutoreleasePool* currentPool()
+{
+    return engine::PoolManager::getInstance()->getCurrentPool();
+}
+
+} // namespace
+
+TEST(Ref, NewObjectCountsOneAndIdsIncrease)
+{
+    auto* a = new Probe(nullptr, "a");
+    auto* b = new Probe(nullptr, "b");
+    EXPECT_EQ(a->getReferenceCount(), 1u);
+    EXPECT_EQ(b->getObjectId(), a->getObjectId() + 1);
+    a->release();
+    b->release();
+}
+
+TEST(Ref, UnretainedObjectDiesAtPoolClearRetainedOneLives)
+{
+    std::vector<std::string> died;
+    auto* dies = new Probe(&died, "dies");
+    auto* lives = new Probe(&died, "lives");
+    dies->autorelease();
+    lives->autorelease();
+    EXPECT_EQ(dies->getReferenceCount(), 1u); // autorelease does not change the count
+    lives->retain();
+
+    currentPool()->clear();
+    EXPECT_EQ(died, std::vector<std::string>{"dies"});
+    EXPECT_EQ(lives->getReferenceCount(), 1u);
+    lives->release();
+    EXPECT_EQ(died, (std::vector<std::string>{"dies", "lives"}));
+}
+
+TEST(Ref, AutoreleasedTwiceIsReleasedTwice)
+{
+    std::vector<std::string> died;
+    auto* p = new Probe(&died, "p");
+    p->retain();
+    p->autorelease();
+    p->autorelease();
+    currentPool()->clear();
+    EXPECT_EQ(died.size(), 1u);
+}
+
+TEST(Ref, ObjectAutoreleasedByADestructorWaitsForTheNextClear)
+{
+    std::vector<std::string> died;
+    auto* second = new Probe(&died, "second");
+    auto* first = new Probe(&died, "first");
+    first->m_onDestroy = [second] { second->autorelease(); };
+    first->autorelease();
+
+    currentPool()->clear();
+    EXPECT_EQ(died, std::vector<std::string>{"first"});
+    currentPool()->clear();
+    EXPECT_EQ(died, (std::vector<std::string>{"first", "second"}));
+}
+
+TEST(PoolManager, FirstPoolIsNamedAndDestroyReleasesInOrder)
+{
+    engine::PoolManager::destroyInstance();
+    EXPECT_EQ(currentPool()->getName(), "engine autorelease pool");
+
+    std::vector<std::string> died;
+    (new Probe(&died, "one"))->autorelease();
+    (new Probe(&died, "two"))->autorelease();
+    engine::PoolManager::destroyInstance();
+    EXPECT_EQ(died, (std::vector<std::string>{"one", "two"}));
+    engine::PoolManager::destroyInstance(); // no manager: nothing happens
+}
+
+TEST(RefPtr, RetainsAndReleases)
+{
+    std::vector<std::string> died;
+    auto* p = new Probe(&died, "p");
+    {
+        engine::RefPtr<Probe> a(p);
+        EXPECT_EQ(p->getReferenceCount(), 2u);
+        engine::RefPtr<Probe> b = a;
+        EXPECT_EQ(p->getReferenceCount(), 3u);
+        engine::RefPtr<Probe> c = std::move(b);
+        EXPECT_FALSE(b);
+        EXPECT_EQ(p->getReferenceCount(), 3u);
+    }
+    EXPECT_EQ(p->getReferenceCount(), 1u);
+    p->release();
+    EXPECT_EQ(died.size(), 1u);
+}

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs. Idempotent: when everything
+# is present it only runs dpkg-query and exits.
+set -euo pipefail
+
+packages=(
+    # toolchain and test tools
+    build-essential cmake ninja-build pkg-config
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # GL: EGL + GLES2 from Mesa (llvmpipe works headless), SDL2 for the window
+    libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
+    # images and compression
+    libpng-dev libjpeg-dev libtiff-dev libwebp-dev zlib1g-dev libminizip-dev
+    # data formats and hashing
+    libtinyxml2-dev libplist-dev libxxhash-dev uthash-dev
+    # text
+    libfreetype-dev libfontconfig-dev fonts-wqy-microhei
+    # audio and network
+    libopenal-dev libsndfile1-dev libcurl4-openssl-dev
+    # navigation and physics
+    librecast-dev libbullet-dev
+    # a decimal-comma locale for the number-formatting tests
+    locales
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if ((${#missing[@]})); then
+    echo "install-deps: installing ${missing[*]}"
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "install-deps: run as root (or install the packages above)" >&2
+        exit 1
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# de_DE uses a decimal comma: the tests prove saved numbers ignore the locale.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
+    if [ "$(id -u)" -eq 0 ]; then
+        sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen 2>/dev/null || true
+        grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null || echo 'de_DE.UTF-8 UTF-8' >> /etc/locale.gen
+        locale-gen >/dev/null 2>&1 || true
+    fi
+fi

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every test with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs them; then builds the cross-thread tests
+# with ThreadSanitizer and runs those.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
+
+jobs=$(nproc)
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export LSAN_OPTIONS="suppressions=$PWD/tools/sanitizer/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="suppressions=$PWD/tools/sanitizer/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
+# Tests run headless whatever the machine has.
+unset DISPLAY WAYLAND_DISPLAY
+
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=address \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+cmake --build build/asan -j "$jobs"
+(cd build/asan && ctest --output-on-failure -j "$jobs" --timeout 300)
+
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=thread \
+    -DENGINE_THREAD_TESTS_ONLY=ON -DENGINE_BUILD_GAME=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+cmake --build build/tsan -j "$jobs" --target all_tests
+(cd build/tsan && ctest --output-on-failure -j "$jobs" -L threads --timeout 300)
