@@ -547,34 +547,44 @@ std::string Value::asString() const
     }
 }
 
+namespace
+{
+const ValueVector s_emptyVector;
+const ValueMap s_emptyMap;
+const ValueMapIntKey s_emptyIntKeyMap;
+} // namespace
+
 ValueVector& Value::asValueVector()
 {
+    reset(Type::VECTOR);
     return *m_field.vectorVal;
 }
 
 const ValueVector& Value::asValueVector() const
 {
-    return *m_field.vectorVal;
+    return m_type == Type::VECTOR ? *m_field.vectorVal : s_emptyVector;
 }
 
 ValueMap& Value::asValueMap()
 {
+    reset(Type::MAP);
     return *m_field.mapVal;
 }
 
 const ValueMap& Value::asValueMap() const
 {
-    return *m_field.mapVal;
+    return m_type == Type::MAP ? *m_field.mapVal : s_emptyMap;
 }
 
 ValueMapIntKey& Value::asIntKeyMap()
 {
+    reset(Type::INT_KEY_MAP);
     return *m_field.intKeyMapVal;
 }
 
 const ValueMapIntKey& Value::asIntKeyMap() const
 {
-    return *m_field.intKeyMapVal;
+    return m_type == Type::INT_KEY_MAP ? *m_field.intKeyMapVal : s_emptyIntKeyMap;
 }
 
 std::string Value::getDescription() const

@@ -95,7 +95,9 @@ public:
     /// Floats in fixed notation with 7 digits after the point, doubles with 16.
     std::string asString() const;
 
-    /// The held container. Unchecked: test `getType()` first.
+    /// The held container. The const forms give an empty container for a Value of
+    /// another type; the non-const forms first turn such a Value into an empty
+    /// container of the asked type (`reset`), so writes always land in the Value.
     ValueVector& asValueVector();
     const ValueVector& asValueVector() const;
     ValueMap& asValueMap();

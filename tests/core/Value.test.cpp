@@ -238,3 +238,17 @@ TEST(Value, NumbersRoundTripThroughTextInADecimalCommaLocale)
     EXPECT_FLOAT_EQ(Value(Value(2.75f).asString()).asFloat(), 2.75f);
     EXPECT_DOUBLE_EQ(Value(Value(-1234.5).asString()).asDouble(), -1234.5);
 }
+
+TEST(Value, ContainerAccessOnAnotherTypeGivesAnEmptyContainer)
+{
+    const Value number(3);
+    EXPECT_TRUE(number.asValueMap().empty());
+    EXPECT_TRUE(number.asValueVector().empty());
+    EXPECT_TRUE(number.asIntKeyMap().empty());
+    EXPECT_EQ(number.getType(), Type::INTEGER);
+
+    Value none;
+    none.asValueMap()["k"] = 1;
+    ASSERT_EQ(none.getType(), Type::MAP);
+    EXPECT_EQ(none.asValueMap().at("k").asInt(), 1);
+}
