@@ -1,0 +1,30 @@
+#pragma once
+
+#include <sys/time.h>
+
+namespace engine
+{
+
+/// The time source of the frame loop.
+///
+/// Real (the default): the wall clock. Stepped: a clock that stands still
+/// until `advance` moves it, so that a scripted or test run sees exactly the
+/// same frame times every time. Engine thread only.
+class Clock
+{
+public:
+    /// Reads the current time; false when the clock cannot be read.
+    static bool now(timeval* out);
+
+    /// Switches to the stepped clock (starting at 0 s) or back to the real one.
+    static void setStepped(bool stepped);
+    static bool isStepped();
+
+    /// Moves the stepped clock forward; ignored by the real clock.
+    static void advance(double seconds);
+
+    /// Seconds on the stepped clock (0 for the real clock).
+    static double steppedSeconds();
+};
+
+} // namespace engine

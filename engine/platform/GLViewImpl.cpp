@@ -1,0 +1,58 @@
+#include "engine/platform/GLViewImpl.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/DirectorCaller.h"
+#include "engine/platform/headless/EglContext.h"
+
+#include <new>
+
+namespace engine
+{
+
+GLViewImpl* GLViewImpl::createHeadless(const std::string& viewName, int width, int height)
+{
+    std::unique_ptr<EglContext> context = EglContext::create(width, height);
+    if (!context)
+    {
+        log("GLViewImpl: no headless GL context for '%s'", viewName.c_str());
+        return nullptr;
+    }
+    return createWithContext(viewName, std::move(context));
+}
+
+GLViewImpl* GLViewImpl::createWithContext(const std::string& viewName, std::unique_ptr<GLContext> context)
+{
+    if (!context)
+        return nullptr;
+    auto* view = new (std::nothrow) GLViewImpl();
+    if (!view)
+        return nullptr;
+    view->m_viewName = viewName;
+    view->setFrameSize(static_cast<float>(context->getWidth()), static_cast<float>(context->getHeight()));
+    view->m_context = std::move(context);
+    view->autorelease();
+    return view;
+}
+
+GLViewImpl::~GLViewImpl() = default;
+
+void GLViewImpl::end()
+{
+    // No further main-loop steps, then let the view go.
+    DirectorCaller::destroy();
+    release();
+}
+
+void GLViewImpl::swapBuffers()
+{
+    if (m_context)
+        m_context->swapBuffers();
+}
+
+void GLViewImpl::makeContextCurrent()
+{
+    if (m_context)
+        m_context->makeCurrent();
+}
+
+} // namespace engine

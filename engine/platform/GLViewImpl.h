@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/platform/GLContext.h"
+#include "engine/scene/GLView.h"
+
+#include <memory>
+#include <string>
+
+namespace engine
+{
+
+/// The platform's GL view: a GL context plus its surface, frame size in
+/// pixels. Created headless (an off-screen pbuffer) here.
+class GLViewImpl : public GLView
+{
+public:
+    /// A view over an off-screen surface of `width` x `height` pixels, with
+    /// its context made current. Null (logged) when no context can be had.
+    static GLViewImpl* createHeadless(const std::string& viewName, int width, int height);
+    /// A view over a context made elsewhere (a window); takes ownership.
+    static GLViewImpl* createWithContext(const std::string& viewName, std::unique_ptr<GLContext> context);
+
+    ~GLViewImpl() override;
+
+    void end() override;
+    bool isOpenGLReady() override { return m_context != nullptr; }
+    void swapBuffers() override;
+    void makeContextCurrent() override;
+
+    const std::string& getViewName() const { return m_viewName; }
+    GLContext* getContext() const { return m_context.get(); }
+
+private:
+    GLViewImpl() = default;
+
+    std::string m_viewName;
+    std::unique_ptr<GLContext> m_context;
+};
+
+} // namespace engine

@@ -1,0 +1,10 @@
+#include "engine/renderer/TextureCache.h"
+
+namespace engine
+{
+
+void TextureCache::waitForQuit()
+{
+}
+
+} // namespace engine

@@ -1,0 +1,22 @@
+#include "engine/scene/ActionManager.h"
+
+namespace engine
+{
+
+void ActionManager::update(float)
+{
+}
+
+void ActionManager::removeAllActionsFromTarget(Node*)
+{
+}
+
+void ActionManager::pauseTarget(Node*)
+{
+}
+
+void ActionManager::resumeTarget(Node*)
+{
+}
+
+} // namespace engine

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/core/Ref.h"
+
+namespace engine
+{
+
+class Node;
+
+/// Runs the actions of nodes once a frame; stepped by the Scheduler before
+/// every other per-frame callback.
+class ActionManager : public Ref
+{
+public:
+    ActionManager() = default;
+    ~ActionManager() override = default;
+
+    void update(float dt);
+    void removeAllActionsFromTarget(Node* target);
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
+};
+
+} // namespace engine

@@ -1,0 +1,475 @@
+#include "engine/scene/Director.h"
+
+#include "engine/core/ApplicationProtocol.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Log.h"
+#include "engine/core/PoolManager.h"
+#include "engine/core/Scheduler.h"
+#include "engine/renderer/Configuration.h"
+#include "engine/renderer/FrameBuffer.h"
+#include "engine/renderer/RenderState.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/TextureCache.h"
+#include "engine/scene/ActionManager.h"
+#include "engine/scene/DisplayLinkDirector.h"
+#include "engine/scene/EventCustom.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/GLView.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TransitionScene.h"
+
+#include <GLES2/gl2.h>
+
+#include <new>
+
+namespace engine
+{
+
+const char* Director::EVENT_PROJECTION_CHANGED = "director_projection_changed";
+const char* Director::EVENT_AFTER_DRAW = "director_after_draw";
+const char* Director::EVENT_AFTER_VISIT = "director_after_visit";
+const char* Director::EVENT_AFTER_UPDATE = "director_after_update";
+
+namespace
+{
+Director* s_sharedDirector = nullptr;
+} // namespace
+
+Director* Director::getInstance()
+{
+    if (!s_sharedDirector)
+    {
+        s_sharedDirector = new (std::nothrow) DisplayLinkDirector();
+        if (s_sharedDirector)
+            s_sharedDirector->init();
+    }
+    return s_sharedDirector;
+}
+
+Director::Director() = default;
+
+bool Director::init()
+{
+    setDefaultValues();
+
+    m_runningScene = nullptr;
+    m_nextScene = nullptr;
+    m_scenesStack.reserve(15);
+
+    m_accumDt = 0.0f;
+    m_frameRate = 0.0f;
+    m_totalFrames = 0;
+    m_secondsPerFrame = 1.0f;
+    m_paused = false;
+    m_purgeDirectorInNextLoop = false;
+
+    m_winSizeInPoints = Size::ZERO;
+    m_openGLView = nullptr;
+    m_defaultFBO = nullptr;
+    m_contentScaleFactor = 1.0f;
+
+    m_scheduler = new (std::nothrow) Scheduler();
+    m_actionManager = new (std::nothrow) ActionManager();
+    m_scheduler->scheduleUpdate(m_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+
+    m_eventDispatcher = new (std::nothrow) EventDispatcher();
+
+    m_eventAfterDraw = new (std::nothrow) EventCustom(EVENT_AFTER_DRAW);
+    m_eventAfterDraw->setUserData(this);
+    m_eventAfterVisit = new (std::nothrow) EventCustom(EVENT_AFTER_VISIT);
+    m_eventAfterVisit->setUserData(this);
+    m_eventAfterUpdate = new (std::nothrow) EventCustom(EVENT_AFTER_UPDATE);
+    m_eventAfterUpdate->setUserData(this);
+    m_eventProjectionChanged = new (std::nothrow) EventCustom(EVENT_PROJECTION_CHANGED);
+    m_eventProjectionChanged->setUserData(this);
+
+    initTextureCache();
+
+    m_renderer = new (std::nothrow) Renderer();
+    RenderState::StateBlock::initialize();
+    return true;
+}
+
+Director::~Director()
+{
+    if (m_runningScene)
+        m_runningScene->release();
+    if (m_scheduler)
+        m_scheduler->release();
+    if (m_actionManager)
+        m_actionManager->release();
+
+    if (m_defaultFBO)
+        m_defaultFBO->release();
+
+    delete m_eventAfterUpdate;
+    delete m_eventAfterDraw;
+    delete m_eventAfterVisit;
+    delete m_eventProjectionChanged;
+    delete m_renderer;
+
+    if (m_eventDispatcher)
+        m_eventDispatcher->release();
+
+    Configuration::destroyInstance();
+    s_sharedDirector = nullptr;
+
+    for (Scene* scene : m_scenesStack)
+        scene->release();
+}
+
+void Director::setDefaultValues()
+{
+    Configuration* conf = Configuration::getInstance();
+
+    const double fps = conf->getValue("engine.fps", Value(60)).asInt();
+    m_oldAnimationInterval = m_animationInterval = static_cast<float>(1.0 / fps);
+
+    m_displayStats = conf->getValue("engine.display_fps", Value(false)).asBool();
+
+    const std::string projection = conf->getValue("engine.gl.projection", Value("3d")).asString();
+    if (projection == "3d")
+        m_projection = Projection::_3D;
+    else if (projection == "2d")
+        m_projection = Projection::_2D;
+    else if (projection == "custom")
+        m_projection = Projection::CUSTOM;
+}
+
+void Director::initTextureCache()
+{
+    m_textureCache = new (std::nothrow) TextureCache();
+}
+
+void Director::destroyTextureCache()
+{
+    if (m_textureCache)
+    {
+        m_textureCache->waitForQuit();
+        m_textureCache->release();
+        m_textureCache = nullptr;
+    }
+}
+
+// --- view -------------------------------------------------------------------
+
+void Director::setOpenGLView(GLView* view)
+{
+    if (!view || view == m_openGLView)
+        return;
+
+    Configuration::getInstance()->gatherGPUInfo();
+
+    view->retain();
+    if (m_openGLView)
+        m_openGLView->release();
+    m_openGLView = view;
+
+    m_winSizeInPoints = view->getDesignResolutionSize();
+    m_isStatusLabelUpdated = true;
+
+    setGLDefaultValues();
+    m_renderer->initGLView();
+    m_eventDispatcher->setEnabled(true);
+
+    if (m_defaultFBO)
+        m_defaultFBO->release();
+    m_defaultFBO = experimental::FrameBuffer::getOrCreateDefaultFBO(view);
+    if (m_defaultFBO)
+        m_defaultFBO->retain();
+}
+
+void Director::setGLDefaultValues()
+{
+    setAlphaBlending(true);
+    setDepthTest(false);
+    setProjection(m_projection);
+}
+
+void Director::setAlphaBlending(bool on)
+{
+    if (on)
+    {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    else
+    {
+        glDisable(GL_BLEND);
+    }
+}
+
+void Director::setDepthTest(bool on)
+{
+    if (on)
+    {
+        glClearDepthf(1.0f);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    }
+    else
+    {
+        glDisable(GL_DEPTH_TEST);
+    }
+}
+
+void Director::setProjection(Projection projection)
+{
+    m_projection = projection;
+    m_eventDispatcher->dispatchEvent(m_eventProjectionChanged);
+}
+
+Size Director::getWinSizeInPixels() const
+{
+    return Size(m_winSizeInPoints.width * m_contentScaleFactor, m_winSizeInPoints.height * m_contentScaleFactor);
+}
+
+void Director::setContentScaleFactor(float scaleFactor)
+{
+    if (scaleFactor != m_contentScaleFactor)
+    {
+        m_contentScaleFactor = scaleFactor;
+        m_isStatusLabelUpdated = true;
+    }
+}
+
+// --- scene stack ------------------------------------------------------------
+
+void Director::runWithScene(Scene* scene)
+{
+    if (!scene)
+    {
+        log("Director: runWithScene needs a scene");
+        return;
+    }
+    m_sendCleanupToScene = false;
+    scene->retain();
+    m_scenesStack.push_back(scene);
+    m_nextScene = scene;
+    startAnimation();
+}
+
+void Director::pushScene(Scene* scene)
+{
+    if (!scene)
+    {
+        log("Director: pushScene needs a scene");
+        return;
+    }
+    m_sendCleanupToScene = false;
+    scene->retain();
+    m_scenesStack.push_back(scene);
+    m_nextScene = scene;
+}
+
+void Director::replaceScene(Scene* scene)
+{
+    if (!scene)
+    {
+        log("Director: replaceScene needs a scene");
+        return;
+    }
+    if (!m_runningScene)
+    {
+        runWithScene(scene);
+        return;
+    }
+    if (scene == m_nextScene)
+        return;
+
+    if (m_nextScene)
+    {
+        // A scene still pending from earlier in this frame is dropped unseen.
+        if (m_nextScene->isRunning())
+            m_nextScene->onExit();
+        m_nextScene->cleanup();
+        m_nextScene = nullptr;
+    }
+
+    m_sendCleanupToScene = true;
+    scene->retain();
+    if (m_scenesStack.empty())
+    {
+        m_scenesStack.push_back(scene);
+    }
+    else
+    {
+        m_scenesStack.back()->release();
+        m_scenesStack.back() = scene;
+    }
+    m_nextScene = scene;
+}
+
+void Director::popScene()
+{
+    if (m_scenesStack.empty())
+    {
+        log("Director: popScene with an empty scene stack ignored");
+        return;
+    }
+    m_scenesStack.back()->release();
+    m_scenesStack.pop_back();
+    if (m_scenesStack.empty())
+    {
+        end();
+    }
+    else
+    {
+        m_sendCleanupToScene = true;
+        m_nextScene = m_scenesStack.back();
+    }
+}
+
+void Director::setNextScene()
+{
+    const bool runningIsTransition = dynamic_cast<TransitionScene*>(m_runningScene) != nullptr;
+    const bool newIsTransition = dynamic_cast<TransitionScene*>(m_nextScene) != nullptr;
+
+    if (!newIsTransition && m_runningScene)
+    {
+        m_runningScene->onExitTransitionDidStart();
+        m_runningScene->onExit();
+        // The popped or replaced scene may have been freed by the stack
+        // already; the running-scene reference keeps it alive until here.
+        if (m_sendCleanupToScene)
+            m_runningScene->cleanup();
+    }
+
+    if (m_runningScene)
+        m_runningScene->release();
+    m_runningScene = m_nextScene;
+    if (m_runningScene)
+        m_runningScene->retain();
+    m_nextScene = nullptr;
+
+    if (!runningIsTransition && m_runningScene)
+    {
+        m_runningScene->onEnter();
+        m_runningScene->onEnterTransitionDidFinish();
+    }
+}
+
+// --- frames -----------------------------------------------------------------
+
+void Director::calculateDeltaTime()
+{
+    timeval now{};
+    if (!Clock::now(&now))
+    {
+        m_deltaTime = 0.0f;
+        return;
+    }
+    if (m_nextDeltaTimeZero)
+    {
+        m_deltaTime = 0.0f;
+        m_nextDeltaTimeZero = false;
+    }
+    else
+    {
+        m_deltaTime = static_cast<float>(now.tv_sec - m_lastUpdate.tv_sec) +
+                      static_cast<float>(static_cast<int32_t>(now.tv_usec - m_lastUpdate.tv_usec)) / 1000000.0f;
+        if (!(m_deltaTime > 0.0f))
+            m_deltaTime = 0.0f;
+    }
+    m_lastUpdate = now;
+}
+
+void Director::drawScene()
+{
+    calculateDeltaTime();
+
+    if (m_openGLView)
+        m_openGLView->pollEvents();
+
+    if (!m_paused)
+    {
+        m_scheduler->update(m_deltaTime);
+        m_eventDispatcher->dispatchEvent(m_eventAfterUpdate);
+    }
+
+    m_renderer->clear();
+    experimental::FrameBuffer::clearAllFBOs();
+
+    if (m_nextScene)
+        setNextScene();
+
+    if (m_runningScene)
+    {
+        m_runningScene->stepPhysicsAndNavigation(m_deltaTime);
+        m_renderer->clearDrawStats();
+        m_runningScene->render(m_renderer);
+        m_eventDispatcher->dispatchEvent(m_eventAfterVisit);
+    }
+
+    m_renderer->render();
+    m_eventDispatcher->dispatchEvent(m_eventAfterDraw);
+
+    m_totalFrames++;
+
+    if (m_openGLView)
+        m_openGLView->swapBuffers();
+}
+
+// --- pause, end -------------------------------------------------------------
+
+void Director::pause()
+{
+    if (m_paused)
+        return;
+    m_oldAnimationInterval = m_animationInterval;
+    // Keep drawing at 4 frames per second while the scheduler stands still.
+    setAnimationInterval(1.0f / 4.0f);
+    m_paused = true;
+}
+
+void Director::resume()
+{
+    if (!m_paused)
+        return;
+    setAnimationInterval(m_oldAnimationInterval);
+    m_paused = false;
+    m_deltaTime = 0.0f;
+    m_nextDeltaTimeZero = true;
+}
+
+void Director::end()
+{
+    m_purgeDirectorInNextLoop = true;
+}
+
+void Director::reset()
+{
+    if (m_runningScene)
+    {
+        m_runningScene->onExit();
+        m_runningScene->cleanup();
+        m_runningScene->release();
+    }
+    m_runningScene = nullptr;
+    m_nextScene = nullptr;
+
+    m_scheduler->unscheduleAll();
+    m_eventDispatcher->removeAllEventListeners();
+
+    for (Scene* scene : m_scenesStack)
+        scene->release();
+    m_scenesStack.clear();
+
+    stopAnimation();
+
+    RenderState::StateBlock::terminate();
+    destroyTextureCache();
+}
+
+void Director::purgeDirector()
+{
+    reset();
+    if (m_openGLView)
+    {
+        m_openGLView->end();
+        m_openGLView = nullptr;
+    }
+    release();
+}
+
+} // namespace engine

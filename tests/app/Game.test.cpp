@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+namespace
+{
+
+struct RunResult
+{
+    int exitCode = -1;
+    std::string output;
+};
+
+// Runs the game executable with `arguments` (our own fixed strings).
+RunResult runGame(const std::string& arguments)
+{
+    RunResult result;
+    const std::string command = std::string(GAME_EXECUTABLE) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    std::array<char, 512> buffer{};
+    while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe))
+        result.output += buffer.data();
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string lastLine(const std::string& text)
+{
+    const size_t end = text.find_last_not_of('\n');
+    const size_t start = text.rfind('\n', end);
+    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+} // namespace
+
+TEST(Game, RunsHeadlessForNFramesAndExitsCleanly)
+{
+    const RunResult run = runGame("--headless --frames 20");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("game: 20 frames"), std::string::npos) << run.output;
+}
+
+TEST(Game, SteppedClockRunsAreIdentical)
+{
+    const RunResult first = runGame("--headless --frames 45 --clock stepped");
+    const RunResult second = runGame("--headless --frames 45 --clock stepped");
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_EQ(lastLine(first.output), lastLine(second.output));
+    // The first frame after start has no delta; 44 more frames of 1/60 s.
+    EXPECT_EQ(lastLine(first.output), "game: 45 frames, 0.733348 s of game time");
+}
+
+TEST(Game, BadArgumentsExitWithUsage)
+{
+    for (const char* arguments : {"--frames", "--frames -3", "--frames ten", "--clock sometimes", "--bogus"})
+    {
+        const RunResult run = runGame(arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments;
+        EXPECT_NE(run.output.find("usage: game"), std::string::npos) << arguments;
+    }
+}
