@@ -1,8 +1,7 @@
 #include "engine/core/StringUtils.h"
 
-#include <locale.h> // Required for: newlocale(), uselocale()
+#include "engine/core/ClassicLocale.h"
 
-#include <clocale>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -14,35 +13,6 @@ namespace
 {
 
 constexpr size_t kFormatBufferSize = 100 * 1024;
-
-locale_t classicLocale()
-{
-    static const locale_t s_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return s_locale;
-}
-
-// Switches this thread to the "C" locale for its lifetime, so printf-style number
-// formatting always uses a decimal point.
-class ClassicLocaleScope
-{
-public:
-    ClassicLocaleScope()
-    {
-        locale_t c = classicLocale();
-        if (c != static_cast<locale_t>(0))
-            m_previous = uselocale(c);
-    }
-    ~ClassicLocaleScope()
-    {
-        if (m_previous != static_cast<locale_t>(0))
-            uselocale(m_previous);
-    }
-    ClassicLocaleScope(const ClassicLocaleScope&) = delete;
-    ClassicLocaleScope& operator=(const ClassicLocaleScope&) = delete;
-
-private:
-    locale_t m_previous = static_cast<locale_t>(0);
-};
 
 // Bytes in the sequence that starts with `lead`; 0 for a byte that cannot start one.
 int sequenceLength(unsigned char lead)
@@ -135,20 +105,25 @@ void appendUtf8(std::string& out, char32_t c)
 std::string format(const char* format, ...)
 {
     std::string result;
-    char* buffer = static_cast<char*>(std::malloc(kFormatBufferSize));
-    if (!buffer)
-        return result;
     va_list args;
     va_start(args, format);
-    {
-        ClassicLocaleScope classic;
-        int written = std::vsnprintf(buffer, kFormatBufferSize, format, args);
-        if (written >= 0)
-            result = buffer;
-    }
+    vformat(result, format, args);
     va_end(args);
-    std::free(buffer);
     return result;
+}
+
+bool vformat(std::string& out, const char* format, va_list args)
+{
+    char* buffer = static_cast<char*>(std::malloc(kFormatBufferSize));
+    if (!buffer)
+        return false;
+    {
+        detail::ClassicLocaleScope classic;
+        if (std::vsnprintf(buffer, kFormatBufferSize, format, args) >= 0)
+            out = buffer;
+    }
+    std::free(buffer);
+    return true;
 }
 
 bool isUnicodeSpace(char16_t ch)

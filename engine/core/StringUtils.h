@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdarg>
 #include <string>
 
 namespace engine::StringUtils
@@ -13,6 +14,10 @@ std::string format(const char* format, ...)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
+
+/// The same into `out`; false (and `out` unchanged) when the work buffer cannot be
+/// allocated.
+bool vformat(std::string& out, const char* format, va_list args);
 
 /// True for the UTF-16 code units that break lines as white space.
 bool isUnicodeSpace(char16_t ch);

@@ -1,25 +1,14 @@
 #include "engine/core/Utils.h"
 
-#include <locale.h> // Required for: newlocale(), strtod_l()
+#include "engine/core/ClassicLocale.h"
 
-#include <clocale>
+#include <stdlib.h> // Required for: strtod_l()
+
 #include <cstdlib>
 #include <cstring>
 
 namespace engine::utils
 {
-
-namespace
-{
-
-// One "C" locale object for the process; never freed, like the locale tables themselves.
-locale_t classicLocale()
-{
-    static const locale_t s_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return s_locale;
-}
-
-} // namespace
 
 double atof(const char* text)
 {
@@ -37,7 +26,7 @@ double atof(const char* text)
     if (dot && dot - buffer < 248)
         buffer[dot - buffer + 8] = '\0';
 
-    locale_t c = classicLocale();
+    locale_t c = detail::classicLocale();
     if (c == static_cast<locale_t>(0))
         return std::strtod(buffer, nullptr);
     return strtod_l(buffer, nullptr, c);
