@@ -2,16 +2,78 @@
 
 #include "engine/core/Ref.h"
 
+#include <new>
+
 namespace engine
 {
 
-void ScriptEngineManager::onRefDestroyed(Ref*)
+namespace
 {
-    // Nothing assigns script ids and no engine is registered: nothing to drop.
+ScriptEngineManager* s_instance = nullptr;
+} // namespace
+
+ScriptEngineManager* ScriptEngineManager::getInstance()
+{
+    if (!s_instance)
+        s_instance = new (std::nothrow) ScriptEngineManager();
+    return s_instance;
 }
 
 void ScriptEngineManager::destroyInstance()
 {
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+ScriptEngineManager::~ScriptEngineManager()
+{
+    delete m_engine;
+}
+
+void ScriptEngineManager::onRefDestroyed(Ref* object)
+{
+    if (!s_instance || !s_instance->m_engine)
+        return;
+    ScriptEngineProtocol* engine = s_instance->m_engine;
+    if (object->getScriptId() != 0 || engine->getScriptType() == 2)
+        engine->removeScriptObjectByObject(object);
+}
+
+int ScriptEngineManager::getScriptType() const
+{
+    return m_engine ? m_engine->getScriptType() : 0;
+}
+
+bool ScriptEngineManager::sendNodeEventOrClearCalledFromScript(Node* node, int action)
+{
+    if (!m_engine)
+        return false;
+    if (m_engine->isCalledFromScript())
+    {
+        m_engine->setCalledFromScript(false);
+        return false;
+    }
+    return sendEventTo(node, action) != 0;
+}
+
+bool ScriptEngineManager::sendNodeEventIfNotCalledFromScript(Node* node, int action)
+{
+    if (!m_engine || m_engine->isCalledFromScript())
+        return false;
+    return sendEventTo(node, action) != 0;
+}
+
+void ScriptEngineManager::sendNodeEvent(Node* node, int action)
+{
+    if (m_engine)
+        sendEventTo(node, action);
+}
+
+int ScriptEngineManager::sendEventTo(Node* node, int action)
+{
+    BasicScriptData data{node, &action};
+    ScriptEvent event{ScriptEventType::Node, &data};
+    return m_engine->sendEvent(&event);
 }
 
 } // namespace engine

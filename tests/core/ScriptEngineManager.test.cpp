@@ -1,0 +1,40 @@
+#include "engine/core/ScriptEngineManager.h"
+
+#include "engine/core/EngineVersion.h"
+#include "engine/core/Ref.h"
+
+#include "support/RefProbe.h"
+
+#include <gtest/gtest.h>
+
+TEST(ScriptEngineManager, NoEngineIsRegisteredAndHooksAnswerFalse)
+{
+    engine::ScriptEngineManager* manager = engine::ScriptEngineManager::getInstance();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager, engine::ScriptEngineManager::getInstance());
+    EXPECT_EQ(manager->getScriptEngine(), nullptr);
+    EXPECT_EQ(manager->getScriptType(), 0);
+    EXPECT_FALSE(manager->sendNodeEventOrClearCalledFromScript(nullptr, 0));
+    EXPECT_FALSE(manager->sendNodeEventIfNotCalledFromScript(nullptr, 0));
+    manager->sendNodeEvent(nullptr, 0);
+
+    // Destroying a Ref asks nothing of the missing engine.
+    auto* probe = new test::RefProbe(nullptr, "p");
+    EXPECT_EQ(probe->getScriptId(), 0);
+    probe->release();
+}
+
+TEST(ScriptEngineManager, DestroyInstanceIsSafeWithAndWithoutAManager)
+{
+    engine::ScriptEngineManager::destroyInstance();
+    engine::ScriptEngineManager::destroyInstance(); // no manager: nothing happens
+    (new test::RefProbe(nullptr, "p"))->release();  // the hook copes without a manager
+    EXPECT_NE(engine::ScriptEngineManager::getInstance(), nullptr);
+    engine::ScriptEngineManager::destroyInstance();
+}
+
+TEST(EngineVersion, Constants)
+{
+    EXPECT_STREQ(engine::engineVersion(), "engine 1.0");
+    EXPECT_EQ(engine::statsGlyphImageLength(), 28127u);
+}
