@@ -1,14 +1,17 @@
 #pragma once
 
+#include "engine/core/Rect.h"
+
 #include <cstddef>
 
 namespace engine
 {
 
 /// What the platform view reports about the on-screen keyboard.
-/// TODO: begin and end rectangles (`Rect`) join once the geometry types are in.
 struct IMEKeyboardNotificationInfo
 {
+    Rect begin;            // keyboard frame before the animation
+    Rect end;              // keyboard frame after it
     float duration = 0.0f; // animation duration, seconds
 };
 

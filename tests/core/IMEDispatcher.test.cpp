@@ -81,6 +81,7 @@ TEST(IMEDispatcher, KeyboardNotificationsReachEveryDelegateInOrder)
 
     engine::IMEKeyboardNotificationInfo info;
     info.duration = 0.25f;
+    info.end = engine::Rect(0, 0, 320, 216);
     dispatcher()->dispatchKeyboardWillShow(info);
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
 
