@@ -1,5 +1,6 @@
 #include "engine/core/GeometryStrings.h"
 
+#include "support/DecimalCommaLocale.h"
 #include "support/MathPrinters.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,14 @@ TEST(GeometryStrings, NumbersKeepSevenDigitsAfterThePoint)
     EXPECT_EQ(p.x, static_cast<float>(3.1415926));
     EXPECT_NE(p.x, static_cast<float>(3.141592653589));
     EXPECT_EQ(p.y, static_cast<float>(1.9999999));
+}
+
+TEST(GeometryStrings, DecimalPointWhateverTheProcessLocale)
+{
+    test::DecimalCommaLocale locale;
+    if (!locale.isActive())
+        GTEST_SKIP() << "no decimal-comma locale on this machine";
+    EXPECT_EQ(engine::RectFromString("{{1.5,2.25},{0.5,8}}"), engine::Rect(1.5f, 2.25f, 0.5f, 8.0f));
 }
 
 TEST(GeometryStrings, RectFromString)
