@@ -15,10 +15,7 @@ struct BlendFunc
     bool operator==(const BlendFunc& other) const { return src == other.src && dst == other.dst; }
     bool operator!=(const BlendFunc& other) const { return !(*this == other); }
     /// By src, then dst: lets blend functions key ordered containers.
-    bool operator<(const BlendFunc& other) const
-    {
-        return src < other.src || (src == other.src && dst < other.dst);
-    }
+    bool operator<(const BlendFunc& other) const { return src < other.src || (src == other.src && dst < other.dst); }
 
     /// {GL_ONE, GL_ZERO}: the source replaces the destination.
     static const BlendFunc DISABLE;

@@ -5,8 +5,6 @@
 namespace engine
 {
 
-Color3B::Color3B(const Color4B& color) : r(color.r), g(color.g), b(color.b)
-{
-}
+Color3B::Color3B(const Color4B& color) : r(color.r), g(color.g), b(color.b) {}
 
 } // namespace engine

@@ -33,8 +33,8 @@ uint8_t lowByte(int value)
 } // namespace
 
 Color4B::Color4B(const Color4F& color)
-    : r(lowByte(truncateChannel(color.r))), g(lowByte(truncateChannel(color.g))),
-      b(lowByte(truncateChannel(color.b))), a(lowByte(truncateChannel(color.a)))
+    : r(lowByte(truncateChannel(color.r))), g(lowByte(truncateChannel(color.g))), b(lowByte(truncateChannel(color.b))),
+      a(lowByte(truncateChannel(color.a)))
 {
 }
 

@@ -19,9 +19,7 @@ struct Color4B
 
     /// Transparent black.
     constexpr Color4B() = default;
-    constexpr Color4B(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) : r(red), g(green), b(blue), a(alpha)
-    {
-    }
+    constexpr Color4B(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) : r(red), g(green), b(blue), a(alpha) {}
     /// Opaque: alpha 255.
     constexpr explicit Color4B(const Color3B& color) : r(color.r), g(color.g), b(color.b), a(255) {}
     /// Each channel is the float times 255 truncated toward zero; the low 8

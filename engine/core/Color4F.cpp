@@ -6,9 +6,7 @@
 namespace engine
 {
 
-Color4F::Color4F(const Color3B& color) : r(color.r / 255.0f), g(color.g / 255.0f), b(color.b / 255.0f), a(1.0f)
-{
-}
+Color4F::Color4F(const Color3B& color) : r(color.r / 255.0f), g(color.g / 255.0f), b(color.b / 255.0f), a(1.0f) {}
 
 Color4F::Color4F(const Color4B& color)
     : r(color.r / 255.0f), g(color.g / 255.0f), b(color.b / 255.0f), a(color.a / 255.0f)

@@ -1,7 +1,6 @@
 #include "engine/core/GeometryStrings.h"
 
-#include <algorithm>
-#include <cstdlib>
+#include "engine/core/Utils.h"
 
 namespace engine
 {
@@ -9,26 +8,13 @@ namespace engine
 namespace
 {
 
-// Number reading shared with the plist values: keep at most seven digits
-// after the decimal point, then the C library conversion. The copy is bounded
-// so long texts cannot run past the working buffer.
-double readNumber(const std::string& text)
-{
-    constexpr size_t bufferSize = 256;
-    std::string copy = text.substr(0, bufferSize - 1);
-    const size_t dot = copy.find('.');
-    if (dot != std::string::npos && dot < bufferSize - 8)
-        copy.resize(std::min(copy.size(), dot + 8));
-    return std::atof(copy.c_str());
-}
-
 bool readPair(const std::string& text, float* first, float* second)
 {
     std::vector<std::string> pieces;
     if (!splitWithForm(text, pieces))
         return false;
-    *first = static_cast<float>(readNumber(pieces[0]));
-    *second = static_cast<float>(readNumber(pieces[1]));
+    *first = static_cast<float>(utils::atof(pieces[0].c_str()));
+    *second = static_cast<float>(utils::atof(pieces[1].c_str()));
     return true;
 }
 

@@ -63,8 +63,8 @@ public:
     /// View matrix of a camera at eye looking at target. Degenerate input
     /// (eye on target, up along the view) yields zero axes, not NaNs.
     static void createLookAt(const Vec3& eye, const Vec3& target, const Vec3& up, Mat4* dst);
-    static void createLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ,
-                             float upX, float upY, float upZ, Mat4* dst);
+    static void createLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ, float upX,
+                             float upY, float upZ, Mat4* dst);
 
     /// this = this x other.
     void multiply(const Mat4& other);

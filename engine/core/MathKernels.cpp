@@ -14,8 +14,8 @@ void multiplyMatrix(const float* m1, const float* m2, float* dst)
         const float* weights = m2 + col * 4;
         for (int row = 0; row < 4; ++row)
         {
-            product[col * 4 + row] = m1[row] * weights[0] + m1[4 + row] * weights[1] + m1[8 + row] * weights[2] +
-                                     m1[12 + row] * weights[3];
+            product[col * 4 + row] =
+                m1[row] * weights[0] + m1[4 + row] * weights[1] + m1[8 + row] * weights[2] + m1[12 + row] * weights[3];
         }
     }
     for (int i = 0; i < 16; ++i)
