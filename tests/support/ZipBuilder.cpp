@@ -1,0 +1,114 @@
+#include "support/ZipBuilder.h"
+
+#include <stdexcept>
+#include <zlib.h>
+
+namespace test
+{
+
+namespace
+{
+
+void put16(std::string& out, uint32_t value)
+{
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>(value >> 8 & 0xFF);
+}
+
+void put32(std::string& out, uint32_t value)
+{
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+std::string rawDeflate(const std::string& input)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2 failed");
+    std::string out(deflateBound(&stream, input.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+    stream.avail_in = static_cast<uInt>(input.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    int result = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        throw std::runtime_error("deflate failed");
+    return out;
+}
+
+} // namespace
+
+void ZipBuilder::add(const std::string& name, const std::string& content, bool deflate)
+{
+    Entry entry;
+    entry.name = name;
+    entry.crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
+    entry.size = static_cast<uint32_t>(content.size());
+    entry.method = deflate ? 8 : 0;
+    entry.data = deflate ? rawDeflate(content) : content;
+    m_entries.push_back(entry);
+}
+
+size_t ZipBuilder::firstDataOffset() const
+{
+    return 30 + (m_entries.empty() ? 0 : m_entries[0].name.size());
+}
+
+std::string ZipBuilder::build() const
+{
+    std::string out;
+    std::string central;
+    for (const auto& e : m_entries)
+    {
+        uint32_t offset = static_cast<uint32_t>(out.size());
+        put32(out, 0x04034b50);
+        put16(out, 20);
+        put16(out, 0);
+        put16(out, e.method);
+        put16(out, 0);
+        put16(out, 0x21);
+        put32(out, e.crc);
+        put32(out, static_cast<uint32_t>(e.data.size()));
+        put32(out, e.size);
+        put16(out, static_cast<uint32_t>(e.name.size()));
+        put16(out, 0);
+        out += e.name;
+        out += e.data;
+
+        put32(central, 0x02014b50);
+        put16(central, 20);
+        put16(central, 20);
+        put16(central, 0);
+        put16(central, e.method);
+        put16(central, 0);
+        put16(central, 0x21);
+        put32(central, e.crc);
+        put32(central, static_cast<uint32_t>(e.data.size()));
+        put32(central, e.size);
+        put16(central, static_cast<uint32_t>(e.name.size()));
+        put16(central, 0);
+        put16(central, 0);
+        put16(central, 0);
+        put16(central, 0);
+        put32(central, 0);
+        put32(central, offset);
+        central += e.name;
+    }
+    uint32_t centralOffset = static_cast<uint32_t>(out.size());
+    out += central;
+    put32(out, 0x06054b50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, static_cast<uint32_t>(m_entries.size()));
+    put16(out, static_cast<uint32_t>(m_entries.size()));
+    put32(out, static_cast<uint32_t>(central.size()));
+    put32(out, centralOffset);
+    put16(out, 0);
+    return out;
+}
+
+} // namespace test
