@@ -2,19 +2,19 @@
 
 #include "engine/core/Log.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
 #include <minizip/unzip.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <ftw.h>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace engine
 {
@@ -205,8 +205,7 @@ unsigned char* FileUtils::getFileData(const std::string& filename, const char* m
     return buffer;
 }
 
-unsigned char* FileUtils::getFileDataFromZip(const std::string& zipPath, const std::string& entryName,
-    ssize_t* size)
+unsigned char* FileUtils::getFileDataFromZip(const std::string& zipPath, const std::string& entryName, ssize_t* size)
 {
     if (size)
         *size = 0;
@@ -224,8 +223,8 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipPath, const s
         unzGetCurrentFileInfo64(file, &info, name, sizeof(name), nullptr, 0, nullptr, 0) == UNZ_OK)
     {
         bool plausible = info.uncompressed_size <= kMaxZipEntrySize &&
-            (info.compression_method != 0 || info.uncompressed_size == info.compressed_size) &&
-            info.uncompressed_size <= info.compressed_size * kMaxDeflateRatio + 1024;
+                         (info.compression_method != 0 || info.uncompressed_size == info.compressed_size) &&
+                         info.uncompressed_size <= info.compressed_size * kMaxDeflateRatio + 1024;
         if (!plausible)
             log("FileUtils: zip entry %s in %s claims an implausible size", entryName.c_str(), zipPath.c_str());
         if (plausible && unzOpenCurrentFile(file) == UNZ_OK)
@@ -425,7 +424,7 @@ bool FileUtils::writeStringToFile(const std::string& dataStr, const std::string&
 bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath)
 {
     return detail::writeFileAtomically(getSuitableFOpen(fullPath), data.getBytes(),
-        data.isNull() ? 0 : static_cast<size_t>(data.getSize()));
+                                       data.isNull() ? 0 : static_cast<size_t>(data.getSize()));
 }
 
 bool FileUtils::writeValueMapToFile(const ValueMap&, const std::string&)
@@ -586,7 +585,7 @@ bool FileUtils::isDirectoryExistInternal(const std::string& dirPath) const
 }
 
 std::string FileUtils::getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,
-    const std::string& searchPath) const
+                                          const std::string& searchPath) const
 {
     std::string folder;
     std::string file = filename;
@@ -600,7 +599,7 @@ std::string FileUtils::getPathForFilename(const std::string& filename, const std
 }
 
 std::string FileUtils::getFullPathForDirectoryAndFilename(const std::string& directory,
-    const std::string& filename) const
+                                                          const std::string& filename) const
 {
     std::string path = directory;
     if (!path.empty() && path.back() != '/')
@@ -615,7 +614,8 @@ int base64Decode(const unsigned char* in, unsigned int inLength, unsigned char**
     if (!*out)
         return 0;
 
-    auto sextet = [](unsigned char c) -> int {
+    auto sextet = [](unsigned char c) -> int
+    {
         if (c >= 'A' && c <= 'Z')
             return c - 'A';
         if (c >= 'a' && c <= 'z')

@@ -45,8 +45,7 @@ public:
     /// One entry of a zip archive (path used unresolved) into a buffer the caller frees with `free`. Null with
     /// *size 0 when the archive or entry is missing, the entry is implausibly large, or its bytes do not
     /// match the size and checksum of its header.
-    virtual unsigned char* getFileDataFromZip(const std::string& zipPath, const std::string& entryName,
-        ssize_t* size);
+    virtual unsigned char* getFileDataFromZip(const std::string& zipPath, const std::string& entryName, ssize_t* size);
 
     /// Resolves a name through the lookup dictionary, the search paths and the resolution directories; the
     /// answer is cached under the name as passed (a cached answer is returned even if the file has since
@@ -117,9 +116,9 @@ protected:
     virtual bool isFileExistInternal(const std::string& filePath) const = 0;
     virtual bool isDirectoryExistInternal(const std::string& dirPath) const;
     virtual std::string getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,
-        const std::string& searchPath) const;
+                                           const std::string& searchPath) const;
     virtual std::string getFullPathForDirectoryAndFilename(const std::string& directory,
-        const std::string& filename) const;
+                                                           const std::string& filename) const;
 
     Data readFileData(const std::string& filename, bool text);
 

@@ -3,11 +3,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/PropertyList.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace engine
 {
@@ -67,7 +68,7 @@ ValueMap readMap(const Data& data)
     Value root;
     if (data.isNull() ||
         !PropertyList::parse(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()),
-            root) ||
+                             root) ||
         root.getType() != Value::Type::MAP)
         return ValueMap();
     return std::move(root.asValueMap());
@@ -175,7 +176,7 @@ ValueVector FileUtilsLinux::getValueVectorFromFile(const std::string& filename)
     Value root;
     if (data.isNull() ||
         !PropertyList::parse(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()),
-            root) ||
+                             root) ||
         root.getType() != Value::Type::VECTOR)
         return ValueVector();
     return std::move(root.asValueVector());
@@ -191,7 +192,7 @@ bool FileUtilsLinux::isFileExistInternal(const std::string& filePath) const
 }
 
 std::string FileUtilsLinux::getFullPathForDirectoryAndFilename(const std::string& directory,
-    const std::string& filename) const
+                                                               const std::string& filename) const
 {
     std::string path = withSlash(directory) + filename;
     if (path.empty() || path[0] != '/')

@@ -40,7 +40,7 @@ public:
 protected:
     bool isFileExistInternal(const std::string& filePath) const override;
     std::string getFullPathForDirectoryAndFilename(const std::string& directory,
-        const std::string& filename) const override;
+                                                   const std::string& filename) const override;
 
 private:
     std::string m_bundlePath;

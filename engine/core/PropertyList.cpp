@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 
+#include <locale.h> // Required for: newlocale(), strtod_l(): saved numbers must not follow the process locale
 #include <plist/plist.h>
 #include <tinyxml2.h>
 
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h> // Required for: newlocale(), strtod_l(): saved numbers must not follow the process locale
 #include <vector>
 
 namespace engine
@@ -346,9 +346,15 @@ bool appendEscaped(std::string& out, const std::string& text)
     {
         switch (c)
         {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
         default:
             // Raw control characters (and a raw CR, which XML folds into LF) would not survive a read.
             if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n')
@@ -390,8 +396,10 @@ bool isWritable(const Value& value)
     {
     case Value::Type::NONE:
     case Value::Type::BYTE:
-    case Value::Type::INT_KEY_MAP: return false;
-    default: return true;
+    case Value::Type::INT_KEY_MAP:
+        return false;
+    default:
+        return true;
     }
 }
 
@@ -407,8 +415,8 @@ bool writeXmlValue(std::string& out, const Value& value, int depth)
     case Value::Type::DOUBLE:
         indent(out, depth);
         out += "<real>";
-        appendReal(out, value.getType() == Value::Type::FLOAT ? static_cast<double>(value.asFloat())
-                                                               : value.asDouble());
+        appendReal(out,
+                   value.getType() == Value::Type::FLOAT ? static_cast<double>(value.asFloat()) : value.asDouble());
         out += "</real>\n";
         return true;
     case Value::Type::BOOLEAN:
@@ -490,7 +498,7 @@ bool PropertyList::parse(const char* bytes, size_t size, Value& root)
     if (!bytes || size == 0)
         return false;
     bool ok = size >= 8 && std::memcmp(bytes, "bplist00", 8) == 0 ? parseBinary(bytes, size, root)
-                                                                   : parseXml(bytes, size, root);
+                                                                  : parseXml(bytes, size, root);
     if (!ok)
         root.clear();
     return ok;

@@ -4,12 +4,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/PropertyList.h"
 
+#include <locale.h> // Required for: strtod_l(): legacy numbers use a decimal point whatever the locale
 #include <tinyxml2.h>
 
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
-#include <locale.h> // Required for: strtod_l(): legacy numbers use a decimal point whatever the locale
+#include <cstring>
 #include <new>
 #include <optional>
 
@@ -154,7 +154,7 @@ void UserDefault::load()
     Value root;
     if (data.isNull() ||
         !PropertyList::parse(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()),
-            root) ||
+                             root) ||
         root.getType() != Value::Type::MAP)
     {
         log("UserDefault: %s is not a settings file; starting empty", m_storePath.c_str());
@@ -204,8 +204,10 @@ void UserDefault::deleteValueForKey(const char* key)
 
 bool UserDefault::getBoolForKey(const char* key, bool defaultValue)
 {
-    auto legacy = migrateLegacy(key, s_legacyFilePath, [](const char* text) { return std::strcmp(text, "true") == 0; },
-        [&](const auto& value) {
+    auto legacy = migrateLegacy(
+        key, s_legacyFilePath, [](const char* text) { return std::strcmp(text, "true") == 0; },
+        [&](const auto& value)
+        {
             setBoolForKey(key, value);
             flush();
         });
@@ -217,8 +219,10 @@ bool UserDefault::getBoolForKey(const char* key, bool defaultValue)
 
 int UserDefault::getIntegerForKey(const char* key, int defaultValue)
 {
-    auto legacy = migrateLegacy(key, s_legacyFilePath, [](const char* text) { return atoi(text); },
-        [&](const auto& value) {
+    auto legacy = migrateLegacy(
+        key, s_legacyFilePath, [](const char* text) { return atoi(text); },
+        [&](const auto& value)
+        {
             setIntegerForKey(key, value);
             flush();
         });
@@ -230,8 +234,10 @@ int UserDefault::getIntegerForKey(const char* key, int defaultValue)
 
 float UserDefault::getFloatForKey(const char* key, float defaultValue)
 {
-    auto legacy = migrateLegacy(key, s_legacyFilePath, [](const char* text) { return static_cast<float>(parseDecimal(text)); },
-        [&](const auto& value) {
+    auto legacy = migrateLegacy(
+        key, s_legacyFilePath, [](const char* text) { return static_cast<float>(parseDecimal(text)); },
+        [&](const auto& value)
+        {
             setFloatForKey(key, value);
             flush();
         });
@@ -244,10 +250,11 @@ float UserDefault::getFloatForKey(const char* key, float defaultValue)
 double UserDefault::getDoubleForKey(const char* key, double defaultValue)
 {
     auto legacy = migrateLegacy(key, s_legacyFilePath, parseDecimal,
-        [&](const auto& value) {
-            setDoubleForKey(key, value);
-            flush();
-        });
+                                [&](const auto& value)
+                                {
+                                    setDoubleForKey(key, value);
+                                    flush();
+                                });
     if (legacy)
         return *legacy;
     const Value* value = find(key);
@@ -256,8 +263,10 @@ double UserDefault::getDoubleForKey(const char* key, double defaultValue)
 
 std::string UserDefault::getStringForKey(const char* key, const std::string& defaultValue)
 {
-    auto legacy = migrateLegacy(key, s_legacyFilePath, [](const char* text) { return std::string(text); },
-        [&](const auto& value) {
+    auto legacy = migrateLegacy(
+        key, s_legacyFilePath, [](const char* text) { return std::string(text); },
+        [&](const auto& value)
+        {
             setStringForKey(key, value);
             flush();
         });
@@ -282,7 +291,7 @@ Data UserDefault::getDataForKey(const char* key, const Data& defaultValue)
         {
             unsigned char* bytes = nullptr;
             int length = base64Decode(reinterpret_cast<const unsigned char*>(text),
-                static_cast<unsigned int>(std::strlen(text)), &bytes);
+                                      static_cast<unsigned int>(std::strlen(text)), &bytes);
             // Text that is not base64 stays in the file; the store answers instead.
             if (bytes)
             {
@@ -306,7 +315,7 @@ Data UserDefault::getDataForKey(const char* key, const Data& defaultValue)
             std::string text = encoded->second.asString();
             unsigned char* bytes = nullptr;
             int length = base64Decode(reinterpret_cast<const unsigned char*>(text.data()),
-                static_cast<unsigned int>(text.size()), &bytes);
+                                      static_cast<unsigned int>(text.size()), &bytes);
             Data data;
             if (bytes)
                 data.fastSet(bytes, length);
@@ -344,7 +353,8 @@ void UserDefault::setStringForKey(const char* key, const std::string& value)
 void UserDefault::setDataForKey(const char* key, const Data& value)
 {
     ValueMap wrapper;
-    wrapper[kDataTag] = Value(base64Encode(value.getBytes(), value.isNull() ? 0 : static_cast<size_t>(value.getSize())));
+    wrapper[kDataTag] =
+        Value(base64Encode(value.getBytes(), value.isNull() ? 0 : static_cast<size_t>(value.getSize())));
     store(key, Value(std::move(wrapper)));
 }
 

@@ -1,10 +1,11 @@
 #include "engine/json/Json.h"
 
+#include <locale.h> // Required for: newlocale(), strtof_l(): numbers must not follow the process locale
+
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h> // Required for: newlocale(), strtof_l(): numbers must not follow the process locale
 
 namespace engine
 {
@@ -123,11 +124,26 @@ const char* parseString(Json* item, const char* p)
         ++q;
         switch (*q)
         {
-        case 'b': *out++ = '\b'; ++q; break;
-        case 'f': *out++ = '\f'; ++q; break;
-        case 'n': *out++ = '\n'; ++q; break;
-        case 'r': *out++ = '\r'; ++q; break;
-        case 't': *out++ = '\t'; ++q; break;
+        case 'b':
+            *out++ = '\b';
+            ++q;
+            break;
+        case 'f':
+            *out++ = '\f';
+            ++q;
+            break;
+        case 'n':
+            *out++ = '\n';
+            ++q;
+            break;
+        case 'r':
+            *out++ = '\r';
+            ++q;
+            break;
+        case 't':
+            *out++ = '\t';
+            ++q;
+            break;
         case 'u':
         {
             unsigned code = 0;
@@ -151,7 +167,9 @@ const char* parseString(Json* item, const char* p)
             out = writeUtf8(out, code);
             break;
         }
-        default: *out++ = *q++; break;
+        default:
+            *out++ = *q++;
+            break;
         }
     }
     *out = '\0';

@@ -6,12 +6,12 @@
 #include "support/ZipBuilder.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -193,7 +193,8 @@ TEST_F(FileUtilsTest, LookupDictionaryRenamesRequests)
 TEST_F(FileUtilsTest, LookupDictionaryFileNeedsVersionOne)
 {
     put("new.png");
-    auto makeFile = [&](int version, bool withFilenames) {
+    auto makeFile = [&](int version, bool withFilenames)
+    {
         engine::ValueMap metadata;
         metadata["version"] = engine::Value(version);
         engine::ValueMap filenames;
@@ -284,8 +285,7 @@ TEST_F(FileUtilsTest, FileExtension)
     {
         const char* path;
         const char* extension;
-    } cases[] = {{"Dir.old/Readme", ".old/readme"}, {"A.PNG", ".png"}, {"none", ""}, {"a.b.Plist", ".plist"},
-        {"", ""}};
+    } cases[] = {{"Dir.old/Readme", ".old/readme"}, {"A.PNG", ".png"}, {"none", ""}, {"a.b.Plist", ".plist"}, {"", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(m_files->getFileExtension(c.path), c.extension) << c.path;
 }
@@ -387,7 +387,7 @@ TEST(Base64Test, DecodeTable)
     {
         unsigned char* out = nullptr;
         int length = engine::base64Decode(reinterpret_cast<const unsigned char*>(c.input),
-            static_cast<unsigned>(strlen(c.input)), &out);
+                                          static_cast<unsigned>(strlen(c.input)), &out);
         if (c.length < 0)
         {
             EXPECT_EQ(length, 0) << c.input;
@@ -409,7 +409,7 @@ TEST(Base64Test, EncodeRoundTrips)
         EXPECT_EQ(encoded.size() % 4, 0u);
         unsigned char* out = nullptr;
         int length = engine::base64Decode(reinterpret_cast<const unsigned char*>(encoded.data()),
-            static_cast<unsigned>(encoded.size()), &out);
+                                          static_cast<unsigned>(encoded.size()), &out);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(out), static_cast<size_t>(length)), text);
         free(out);
     }
@@ -482,7 +482,8 @@ TEST_F(FileUtilsZipTest, ImplausibleSizeIsRefusedBeforeAllocating)
     zip.add("a.txt", "tiny", true);
     std::string bytes = zip.build();
     // Patch the uncompressed size (local header offset 22, central header offset 24) to 3 GiB.
-    auto patch = [&](size_t offset) {
+    auto patch = [&](size_t offset)
+    {
         bytes[offset] = 0;
         bytes[offset + 1] = 0;
         bytes[offset + 2] = 0;

@@ -4,8 +4,8 @@
 
 #include <climits>
 #include <clocale>
-#include <memory>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace
@@ -45,19 +45,20 @@ TEST_P(JsonFailTest, ParseFails)
     EXPECT_EQ(parse(GetParam().text), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Malformed, JsonFailTest,
+INSTANTIATE_TEST_SUITE_P(
+    Malformed, JsonFailTest,
     ::testing::Values(FailCase{"Empty", ""}, FailCase{"OnlyWhitespace", " \t\n"}, FailCase{"Word", "nul"},
-        FailCase{"TrailingCommaArray", "[1,]"}, FailCase{"TrailingCommaObject", "{\"a\":1,}"},
-        FailCase{"MissingColon", "{\"a\" 1}"}, FailCase{"UnquotedName", "{a:1}"},
-        FailCase{"UnclosedArray", "[1, 2"}, FailCase{"UnclosedObject", "{\"a\":1"},
-        FailCase{"ArrayBadSeparator", "[1;2]"}, FailCase{"LoneMinus", "-"}, FailCase{"Plus", "+1"},
-        FailCase{"BackslashAtEnd", "\"abc\\"}, FailCase{"BackslashAtEndInObject", "{\"a\":\"x\\"},
-        FailCase{"ShortUnicodeAtEnd", "\"\\u12"}, FailCase{"ShortUnicodeBeforeQuote", "\"\\u12\""},
-        FailCase{"UnicodeNotHex", "\"\\u12g4\""}, FailCase{"UnicodeSignedHex", "\"\\u-123\""},
-        FailCase{"ShortLowSurrogate", "\"\\ud83d\\ude0\""}, FailCase{"NameWithBackslashAtEnd", "{\"a\\"},
-        FailCase{"TooDeep", std::string(engine::kJsonMaxDepth + 1, '[') +
-                                std::string(engine::kJsonMaxDepth + 1, ']')},
-        FailCase{"VeryDeepUnclosed", std::string(1000000, '[')}),
+                      FailCase{"TrailingCommaArray", "[1,]"}, FailCase{"TrailingCommaObject", "{\"a\":1,}"},
+                      FailCase{"MissingColon", "{\"a\" 1}"}, FailCase{"UnquotedName", "{a:1}"},
+                      FailCase{"UnclosedArray", "[1, 2"}, FailCase{"UnclosedObject", "{\"a\":1"},
+                      FailCase{"ArrayBadSeparator", "[1;2]"}, FailCase{"LoneMinus", "-"}, FailCase{"Plus", "+1"},
+                      FailCase{"BackslashAtEnd", "\"abc\\"}, FailCase{"BackslashAtEndInObject", "{\"a\":\"x\\"},
+                      FailCase{"ShortUnicodeAtEnd", "\"\\u12"}, FailCase{"ShortUnicodeBeforeQuote", "\"\\u12\""},
+                      FailCase{"UnicodeNotHex", "\"\\u12g4\""}, FailCase{"UnicodeSignedHex", "\"\\u-123\""},
+                      FailCase{"ShortLowSurrogate", "\"\\ud83d\\ude0\""}, FailCase{"NameWithBackslashAtEnd", "{\"a\\"},
+                      FailCase{"TooDeep", std::string(engine::kJsonMaxDepth + 1, '[') +
+                                              std::string(engine::kJsonMaxDepth + 1, ']')},
+                      FailCase{"VeryDeepUnclosed", std::string(1000000, '[')}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(JsonTest, NestingUpToTheLimitParses)
@@ -83,8 +84,8 @@ TEST(JsonTest, Scalars)
     {
         const char* text;
         int type;
-    } cases[] = {{"null", engine::Json_NULL}, {"false", engine::Json_False}, {"true", engine::Json_True},
-        {"nullx", engine::Json_NULL}, {"\"s\"", engine::Json_String}, {"12", engine::Json_Number}};
+    } cases[] = {{"null", engine::Json_NULL},  {"false", engine::Json_False},  {"true", engine::Json_True},
+                 {"nullx", engine::Json_NULL}, {"\"s\"", engine::Json_String}, {"12", engine::Json_Number}};
     for (const auto& c : cases)
     {
         auto root = parse(c.text);
@@ -161,13 +162,14 @@ TEST(JsonTest, StringEscapes)
         {R"("a\b\f\n\r\tz")", "a\b\f\n\r\tz"},
         {R"("\"\\\/\q")", "\"\\/q"},
         {R"("\u00e9")", "\xC3\xA9"},
-        {R"("\u00E9\u0041")", "\xC3\xA9" "A"},
+        {R"("\u00E9\u0041")", "\xC3\xA9"
+                              "A"},
         {R"("\u20ac")", "\xE2\x82\xAC"},
         {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
         {R"("a\u0000b")", "ab"},
-        {R"("a\ude00b")", "ab"},           // lone low surrogate
-        {R"("a\ud83db")", "ab"},           // high surrogate without a second escape
-        {R"("a\ud83d\u0041b")", "ab"},     // second escape is not a low surrogate: both dropped
+        {R"("a\ude00b")", "ab"},            // lone low surrogate
+        {R"("a\ud83db")", "ab"},            // high surrogate without a second escape
+        {R"("a\ud83d\u0041b")", "ab"},      // second escape is not a low surrogate: both dropped
         {"\"unterminated", "unterminated"}, // ends at the end of the text
         {R"("")", ""},
     };
@@ -295,8 +297,10 @@ TEST(JsonTest, DebugAllocatorReceivesTheSource)
     static int calls = 0;
     static bool sawFile = true;
     calls = 0;
-    engine::Json_setAllocHooks(nullptr,
-        [](size_t size, const char* file, int line) -> void* {
+    engine::Json_setAllocHooks(
+        nullptr,
+        [](size_t size, const char* file, int line) -> void*
+        {
             ++calls;
             sawFile = sawFile && file && line > 0;
             return std::malloc(size);

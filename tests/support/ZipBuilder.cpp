@@ -1,7 +1,8 @@
 #include "support/ZipBuilder.h"
 
-#include <stdexcept>
 #include <zlib.h>
+
+#include <stdexcept>
 
 namespace test
 {
