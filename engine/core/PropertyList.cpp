@@ -3,13 +3,13 @@
 #include "engine/core/Log.h"
 
 #include <locale.h> // Required for: newlocale(), strtod_l(): saved numbers must not follow the process locale
-#include <plist/plist.h>
 #include <tinyxml2.h>
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -172,58 +172,250 @@ bool parseXml(const char* bytes, size_t size, Value& root)
     return readXmlValue(element, root, 0) == Convert::Ok;
 }
 
-// ---- binary reading (libplist) -----------------------------------------------------------------------------
+// ---- binary reading ---------------------------------------------------------------------------------------
 
-Convert readNode(plist_t node, Value& out, int depth)
+// Reader of the "bplist00" encoding: a header, the objects, an offset table and a 32-byte trailer. Every
+// offset, count and reference is bounds-checked, references that loop back into an object being read are
+// refused, and a visit budget stops files whose shared references would expand exponentially.
+class BinaryReader
 {
-    switch (plist_get_node_type(node))
+public:
+    BinaryReader(const unsigned char* bytes, size_t size) : m_bytes(bytes), m_size(size) {}
+
+    bool read(Value& root)
     {
-    case PLIST_BOOLEAN:
-    {
-        uint8_t value = 0;
-        plist_get_bool_val(node, &value);
-        out = Value(value != 0);
-        return Convert::Ok;
+        if (m_size < 8 + 32)
+            return false;
+        const unsigned char* trailer = m_bytes + m_size - 32;
+        m_offsetSize = trailer[6];
+        m_refSize = trailer[7];
+        uint64_t objectCount = readBE(trailer + 8, 8);
+        uint64_t top = readBE(trailer + 16, 8);
+        m_offsetTable = readBE(trailer + 24, 8);
+        uint64_t objectsEnd = m_size - 32;
+        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8 || objectCount == 0 ||
+            top >= objectCount || m_offsetTable < 8 || m_offsetTable > objectsEnd ||
+            objectCount > (objectsEnd - m_offsetTable) / m_offsetSize)
+            return false;
+        m_objectCount = objectCount;
+        m_objectsEnd = m_offsetTable;
+        m_active.assign(objectCount, false);
+        return readObject(top, root, 0) == Convert::Ok;
     }
-    case PLIST_UINT:
+
+private:
+    static uint64_t readBE(const unsigned char* p, unsigned length)
     {
-        uint64_t raw = 0;
-        plist_get_uint_val(node, &raw);
-        // The library keeps signed 64-bit integers in two's complement.
-        auto value = static_cast<int64_t>(raw);
-        if (value < INT_MIN || value > INT_MAX)
+        uint64_t value = 0;
+        for (unsigned i = 0; i < length; ++i)
+            value = value << 8 | p[i];
+        return value;
+    }
+
+    // True when [offset, offset + length) lies inside the object area.
+    bool fits(uint64_t offset, uint64_t length) const
+    {
+        return offset <= m_objectsEnd && length <= m_objectsEnd - offset;
+    }
+
+    // Element count of a string, data or container whose marker is at `offset`; `start` receives where the
+    // elements begin.
+    bool readCount(uint64_t offset, uint64_t& count, uint64_t& start) const
+    {
+        unsigned info = m_bytes[offset] & 0x0F;
+        start = offset + 1;
+        if (info != 0x0F)
         {
-            log("FileUtils: property-list integer %lld is out of range, dropped", static_cast<long long>(value));
-            return Convert::Dropped;
+            count = info;
+            return true;
         }
-        out = Value(static_cast<int>(value));
-        return Convert::Ok;
+        if (!fits(start, 1))
+            return false;
+        unsigned char marker = m_bytes[start];
+        if ((marker & 0xF0) != 0x10 || (marker & 0x0F) > 3)
+            return false;
+        unsigned length = 1u << (marker & 0x0F);
+        if (!fits(start + 1, length))
+            return false;
+        count = readBE(m_bytes + start + 1, length);
+        start += 1 + length;
+        return true;
     }
-    case PLIST_REAL:
+
+    static void appendUtf8(std::string& out, uint32_t code)
     {
-        double value = 0;
-        plist_get_real_val(node, &value);
-        out = Value(value);
-        return Convert::Ok;
+        if (code < 0x80)
+            out += static_cast<char>(code);
+        else if (code < 0x800)
+        {
+            out += static_cast<char>(0xC0 | code >> 6);
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+        else if (code < 0x10000)
+        {
+            out += static_cast<char>(0xE0 | code >> 12);
+            out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+        else
+        {
+            out += static_cast<char>(0xF0 | code >> 18);
+            out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+            out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
     }
-    case PLIST_STRING:
+
+    bool readString(uint64_t offset, std::string& out) const
     {
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
-        out = Value(std::string(text ? text : ""));
-        free(text);
-        return Convert::Ok;
+        unsigned type = m_bytes[offset] >> 4;
+        uint64_t count = 0;
+        uint64_t start = 0;
+        if ((type != 0x5 && type != 0x6) || !readCount(offset, count, start))
+            return false;
+        if (type == 0x5)
+        {
+            if (!fits(start, count))
+                return false;
+            out.assign(reinterpret_cast<const char*>(m_bytes + start), static_cast<size_t>(count));
+            return true;
+        }
+        if (count > m_objectsEnd / 2 || !fits(start, count * 2))
+            return false;
+        out.clear();
+        const unsigned char* p = m_bytes + start;
+        for (uint64_t i = 0; i < count; ++i)
+        {
+            uint32_t unit = static_cast<uint32_t>(readBE(p + 2 * i, 2));
+            if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count)
+            {
+                uint32_t low = static_cast<uint32_t>(readBE(p + 2 * (i + 1), 2));
+                if (low >= 0xDC00 && low <= 0xDFFF)
+                {
+                    appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10 | (low - 0xDC00)));
+                    ++i;
+                    continue;
+                }
+            }
+            // An unpaired surrogate has no UTF-8 form.
+            appendUtf8(out, unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit);
+        }
+        return true;
     }
-    case PLIST_ARRAY:
+
+    bool objectOffset(uint64_t index, uint64_t& offset) const
     {
-        if (depth >= PropertyList::kMaxDepth)
+        if (index >= m_objectCount)
+            return false;
+        offset = readBE(m_bytes + m_offsetTable + index * m_offsetSize, m_offsetSize);
+        return offset >= 8 && fits(offset, 1);
+    }
+
+    Convert readObject(uint64_t index, Value& out, int depth)
+    {
+        uint64_t offset = 0;
+        if (!objectOffset(index, offset) || ++m_visits > kMaxVisits)
             return Convert::Failed;
+        unsigned char marker = m_bytes[offset];
+        unsigned info = marker & 0x0F;
+        switch (marker >> 4)
+        {
+        case 0x0:
+            if (marker == 0x08 || marker == 0x09)
+            {
+                out = Value(marker == 0x09);
+                return Convert::Ok;
+            }
+            return marker == 0x00 ? Convert::Dropped : Convert::Failed;
+        case 0x1:
+        {
+            if (info > 4 || !fits(offset + 1, 1u << info))
+                return Convert::Failed;
+            int64_t value = 0;
+            bool inRange = true;
+            if (info == 4)
+            {
+                // 128-bit: only values whose high half is the sign extension of the low half fit.
+                uint64_t high = readBE(m_bytes + offset + 1, 8);
+                value = static_cast<int64_t>(readBE(m_bytes + offset + 9, 8));
+                inRange = high == (value < 0 ? ~0ull : 0);
+            }
+            else if (info == 3)
+                value = static_cast<int64_t>(readBE(m_bytes + offset + 1, 8));
+            else
+                value = static_cast<int64_t>(readBE(m_bytes + offset + 1, 1u << info));
+            if (!inRange || value < INT_MIN || value > INT_MAX)
+            {
+                log("FileUtils: property-list integer out of range, dropped");
+                return Convert::Dropped;
+            }
+            out = Value(static_cast<int>(value));
+            return Convert::Ok;
+        }
+        case 0x2:
+        {
+            if (info == 2 && fits(offset + 1, 4))
+            {
+                uint32_t bits = static_cast<uint32_t>(readBE(m_bytes + offset + 1, 4));
+                float value;
+                std::memcpy(&value, &bits, 4);
+                out = Value(static_cast<double>(value));
+                return Convert::Ok;
+            }
+            if (info == 3 && fits(offset + 1, 8))
+            {
+                uint64_t bits = readBE(m_bytes + offset + 1, 8);
+                double value;
+                std::memcpy(&value, &bits, 8);
+                out = Value(value);
+                return Convert::Ok;
+            }
+            return Convert::Failed;
+        }
+        case 0x3: // date
+        case 0x4: // data
+        case 0x8: // uid
+        case 0xC: // set
+            return Convert::Dropped;
+        case 0x5:
+        case 0x6:
+        {
+            std::string text;
+            if (!readString(offset, text))
+                return Convert::Failed;
+            out = Value(std::move(text));
+            return Convert::Ok;
+        }
+        case 0xA:
+        case 0xD:
+        {
+            bool isDict = marker >> 4 == 0xD;
+            uint64_t count = 0;
+            uint64_t start = 0;
+            if (depth >= PropertyList::kMaxDepth || !readCount(offset, count, start) ||
+                count > m_objectsEnd / m_refSize / (isDict ? 2 : 1) ||
+                !fits(start, count * m_refSize * (isDict ? 2 : 1)))
+                return Convert::Failed;
+            // A container that references itself, directly or not, would never end.
+            if (m_active[index])
+                return Convert::Failed;
+            m_active[index] = true;
+            Convert result = isDict ? readDict(start, count, out, depth) : readArray(start, count, out, depth);
+            m_active[index] = false;
+            return result;
+        }
+        default:
+            return Convert::Failed;
+        }
+    }
+
+    Convert readArray(uint64_t start, uint64_t count, Value& out, int depth)
+    {
         ValueVector vector;
-        uint32_t count = plist_array_get_size(node);
-        for (uint32_t i = 0; i < count; ++i)
+        for (uint64_t i = 0; i < count; ++i)
         {
             Value value;
-            Convert result = readNode(plist_array_get_item(node, i), value, depth + 1);
+            Convert result = readObject(readBE(m_bytes + start + i * m_refSize, m_refSize), value, depth + 1);
             if (result == Convert::Failed)
                 return result;
             if (result == Convert::Ok)
@@ -232,56 +424,45 @@ Convert readNode(plist_t node, Value& out, int depth)
         out = Value(std::move(vector));
         return Convert::Ok;
     }
-    case PLIST_DICT:
+
+    Convert readDict(uint64_t start, uint64_t count, Value& out, int depth)
     {
-        if (depth >= PropertyList::kMaxDepth)
-            return Convert::Failed;
         ValueMap map;
-        plist_dict_iter iter = nullptr;
-        plist_dict_new_iter(node, &iter);
-        Convert status = Convert::Ok;
-        for (;;)
+        for (uint64_t i = 0; i < count; ++i)
         {
-            char* key = nullptr;
-            plist_t item = nullptr;
-            plist_dict_next_item(node, iter, &key, &item);
-            if (!item)
-            {
-                free(key);
-                break;
-            }
+            uint64_t keyOffset = 0;
+            std::string key;
+            if (!objectOffset(readBE(m_bytes + start + i * m_refSize, m_refSize), keyOffset) ||
+                !readString(keyOffset, key))
+                return Convert::Failed;
             Value value;
-            Convert result = readNode(item, value, depth + 1);
-            if (result == Convert::Ok)
-                map[key ? key : ""] = std::move(value);
-            free(key);
+            uint64_t valueRef = readBE(m_bytes + start + (count + i) * m_refSize, m_refSize);
+            Convert result = readObject(valueRef, value, depth + 1);
             if (result == Convert::Failed)
-            {
-                status = result;
-                break;
-            }
+                return result;
+            if (result == Convert::Ok)
+                map[key] = std::move(value);
         }
-        free(iter);
-        if (status == Convert::Ok)
-            out = Value(std::move(map));
-        return status;
+        out = Value(std::move(map));
+        return Convert::Ok;
     }
-    default:
-        return Convert::Dropped;
-    }
-}
+
+    static constexpr uint64_t kMaxVisits = 1u << 20;
+
+    const unsigned char* m_bytes;
+    size_t m_size;
+    unsigned m_offsetSize = 0;
+    unsigned m_refSize = 0;
+    uint64_t m_objectCount = 0;
+    uint64_t m_offsetTable = 0;
+    uint64_t m_objectsEnd = 0;
+    uint64_t m_visits = 0;
+    std::vector<bool> m_active;
+};
 
 bool parseBinary(const char* bytes, size_t size, Value& root)
 {
-    if (size > UINT32_MAX)
-        return false;
-    plist_t plist = nullptr;
-    plist_from_bin(bytes, static_cast<uint32_t>(size), &plist);
-    if (!plist)
-        return false;
-    bool ok = readNode(plist, root, 0) == Convert::Ok;
-    plist_free(plist);
-    return ok;
+    return BinaryReader(reinterpret_cast<const unsigned char*>(bytes), size).read(root);
 }
 
 // ---- XML writing -------------------------------------------------------------------------------------------

@@ -178,6 +178,53 @@ TEST_F(PropertyListTest, MalformedInputReadsEmpty)
     EXPECT_TRUE(files()->getValueMapFromData(nullptr, 10).empty());
 }
 
+// Builds a binary property list from objects (each given as its encoded bytes) with one-byte offsets and refs.
+std::string binaryPlist(const std::vector<std::string>& objects, uint8_t top = 0)
+{
+    std::string out = "bplist00";
+    std::string offsets;
+    for (const auto& object : objects)
+    {
+        offsets += static_cast<char>(out.size());
+        out += object;
+    }
+    size_t tableOffset = out.size();
+    out += offsets;
+    std::string trailer(32, '\0');
+    trailer[6] = 1;
+    trailer[7] = 1;
+    trailer[15] = static_cast<char>(objects.size());
+    trailer[23] = static_cast<char>(top);
+    trailer[31] = static_cast<char>(tableOffset);
+    return out + trailer;
+}
+
+TEST_F(PropertyListTest, HostileBinaryInputIsRefused)
+{
+    // A container that contains itself.
+    std::string cycle = binaryPlist({std::string("\xA1\x00", 2)});
+    // Forty levels of arrays that each reference the next one twice: 2^40 paths through 41 objects.
+    std::vector<std::string> doubling;
+    for (int i = 0; i < 40; ++i)
+        doubling.push_back(std::string("\xA2", 1) + static_cast<char>(i + 1) + static_cast<char>(i + 1));
+    doubling.push_back(std::string("\x10\x01", 2));
+    std::string exponential = binaryPlist(doubling);
+    // A reference to an object that does not exist, and a count running past the end.
+    std::string badRef = binaryPlist({std::string("\xA1\x07", 2)});
+    std::string longString = binaryPlist({std::string("\x5F\x13\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 10)});
+    for (const auto& bytes : {cycle, exponential, badRef, longString})
+    {
+        engine::Value root;
+        EXPECT_FALSE(engine::PropertyList::parse(bytes.data(), bytes.size(), root));
+    }
+
+    // The same builder makes a readable list, so the refusals above are about the content.
+    std::string fine = binaryPlist({std::string("\xA2\x01\x02", 3), std::string("\x10\x05", 2), "\x09"});
+    engine::Value root;
+    ASSERT_TRUE(engine::PropertyList::parse(fine.data(), fine.size(), root));
+    EXPECT_EQ(root, Value(ValueVector{Value(5), Value(true)}));
+}
+
 TEST_F(PropertyListTest, NumbersIgnoreTheLocale)
 {
     test::DecimalCommaLocale comma;
