@@ -523,8 +523,15 @@ bool appendEscaped(std::string& out, const std::string& text)
 {
     if (!isEncodableText(text))
         return false;
+    // XML readers drop text made only of white space, so such text is written as character references.
+    bool onlySpace = std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n'; });
     for (char c : text)
     {
+        if (onlySpace)
+        {
+            out += "&#" + std::to_string(static_cast<int>(c)) + ";";
+            continue;
+        }
         switch (c)
         {
         case '<':

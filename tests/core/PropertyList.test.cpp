@@ -56,6 +56,8 @@ TEST_F(PropertyListTest, EveryTypeRoundTrips)
     map["string"] = Value("text <&> \"quoted\" \xC3\xA9 \xF0\x9F\x98\x80");
     map["control"] = Value("a\x01\tb\r\nc");
     map["empty"] = Value("");
+    map["blank"] = Value(" \t\n");
+    map[" \t"] = Value("blank key");
     map["int"] = Value(-2147483647 - 1);
     map["intMax"] = Value(2147483647);
     map["double"] = Value(0.1);
