@@ -12,7 +12,7 @@ packages=(
     # images and compression
     libpng-dev libjpeg-dev libtiff-dev libwebp-dev zlib1g-dev libminizip-dev
     # data formats and hashing
-    libtinyxml2-dev libplist-dev libxxhash-dev uthash-dev
+    libtinyxml2-dev libxxhash-dev uthash-dev
     # text
     libfreetype-dev libfontconfig-dev fonts-wqy-microhei
     # audio and network

@@ -2,9 +2,11 @@
 
 #include "engine/core/ApplicationProtocol.h"
 #include "engine/core/Clock.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/PoolManager.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/UserDefault.h"
 #include "engine/renderer/Configuration.h"
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/RenderState.h"
@@ -457,6 +459,8 @@ void Director::reset()
 
     stopAnimation();
 
+    FileUtils::destroyInstance();
+    UserDefault::destroyInstance();
     RenderState::StateBlock::terminate();
     destroyTextureCache();
 }
