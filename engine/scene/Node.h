@@ -221,11 +221,14 @@ public:
 
     /// Queues the node's render commands; empty at Node.
     virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
-    virtual void draw();
+    /// draw with the Director's renderer and the last model-view transform.
+    /// Not virtual, so that subclasses override only the full form.
+    void draw();
     /// The per-frame walk: refreshes the model-view transforms and draws the
     /// subtree in child order.
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
-    virtual void visit();
+    /// visit from the top of the Director's model-view stack. Not virtual.
+    void visit();
 
     /// The scene at the root of this node's tree, or null (also for a scene itself).
     virtual Scene* getScene() const;
