@@ -203,7 +203,8 @@ void EventDispatcher::removeEventListener(EventListener* listener)
         return;
 
     bool isFound = false;
-    auto removeFrom = [&](EventListenerVector::List* listeners) {
+    auto removeFrom = [&](EventListenerVector::List* listeners)
+    {
         if (!listeners)
             return;
         auto position = std::find(listeners->begin(), listeners->end(), listener);
@@ -310,7 +311,8 @@ void EventDispatcher::removeEventListenersForListenerID(const EventListener::Lis
     if (found != m_listenerMap.end())
     {
         EventListenerVector* listeners = found->second.get();
-        auto removeAll = [this](EventListenerVector::List* list) {
+        auto removeAll = [this](EventListenerVector::List* list)
+        {
             if (!list)
                 return;
             for (auto position = list->begin(); position != list->end();)
@@ -481,9 +483,9 @@ void EventDispatcher::sortEventListenersOfFixedPriority(const EventListener::Lis
         return;
     auto& fixed = *listeners->getFixedPriorityListeners();
     // Stable: equal priorities keep the order of registration.
-    std::stable_sort(fixed.begin(), fixed.end(), [](const EventListener* a, const EventListener* b) {
-        return a->getFixedPriority() < b->getFixedPriority();
-    });
+    std::stable_sort(fixed.begin(), fixed.end(),
+                     [](const EventListener* a, const EventListener* b)
+                     { return a->getFixedPriority() < b->getFixedPriority(); });
     ssize_t index = 0;
     for (const EventListener* listener : fixed)
     {
@@ -506,7 +508,8 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const EventListener
     m_nodePriorityMap.clear();
     visitTarget(rootNode, true);
 
-    auto rankOf = [this](const EventListener* listener) {
+    auto rankOf = [this](const EventListener* listener)
+    {
         auto found = m_nodePriorityMap.find(listener->getAssociatedNode());
         return found == m_nodePriorityMap.end() ? 0 : found->second;
     };
@@ -595,7 +598,8 @@ void EventDispatcher::dispatchEvent(Event* event)
 
     if (EventListenerVector* listeners = getListeners(listenerID))
     {
-        auto onEvent = [event](EventListener* listener) {
+        auto onEvent = [event](EventListener* listener)
+        {
             event->setCurrentTarget(listener->getAssociatedNode());
             if (listener->getCallback())
                 listener->getCallback()(event);
@@ -745,7 +749,8 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
         for (Touch* touch : originalTouches)
         {
             bool isSwallowed = false;
-            auto onTouchEvent = [&](EventListener* l) {
+            auto onTouchEvent = [&](EventListener* l)
+            {
                 auto* listener = static_cast<EventListenerTouchOneByOne*>(l);
                 if (!listener->isRegistered())
                     return false;
@@ -816,7 +821,8 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
 
     if (allAtOnceListeners && !mutableTouches.empty())
     {
-        auto onTouchesEvent = [&](EventListener* l) {
+        auto onTouchesEvent = [&](EventListener* l)
+        {
             auto* listener = static_cast<EventListenerTouchAllAtOnce*>(l);
             if (!listener->isRegistered())
                 return false;
@@ -866,7 +872,8 @@ void EventDispatcher::releaseEndedTouches(EventTouch* event)
 
     // Listeners that were paused, disabled or skipped since began still hold
     // the finger; it is gone now, whoever saw it end.
-    auto release = [event](EventListener* listener) {
+    auto release = [event](EventListener* listener)
+    {
         if (listener->getType() != EventListener::Type::TOUCH_ONE_BY_ONE)
             return;
         auto& claimed = static_cast<EventListenerTouchOneByOne*>(listener)->m_claimedTouches;
@@ -890,11 +897,13 @@ void EventDispatcher::updateListeners(Event* event)
     if (m_inDispatch > 1)
         return;
 
-    auto onUpdateListeners = [this](const EventListener::ListenerID& listenerID) {
+    auto onUpdateListeners = [this](const EventListener::ListenerID& listenerID)
+    {
         EventListenerVector* listeners = getListeners(listenerID);
         if (!listeners)
             return;
-        auto eraseUnregistered = [](EventListenerVector::List* list) {
+        auto eraseUnregistered = [](EventListenerVector::List* list)
+        {
             if (!list)
                 return;
             for (auto position = list->begin(); position != list->end();)

@@ -26,7 +26,8 @@ EventListenerAcceleration::~EventListenerAcceleration() = default;
 bool EventListenerAcceleration::init(const AccelerationCallback& callback)
 {
     onAccelerationEvent = callback;
-    auto onEvent = [this](Event* event) {
+    auto onEvent = [this](Event* event)
+    {
         if (onAccelerationEvent)
             onAccelerationEvent(static_cast<EventAcceleration*>(event)->getAccelerationPtr(), event);
     };

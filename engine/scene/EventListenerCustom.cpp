@@ -24,7 +24,8 @@ EventListenerCustom::~EventListenerCustom() = default;
 bool EventListenerCustom::init(const ListenerID& listenerId, const CustomCallback& callback)
 {
     m_onCustomEvent = callback;
-    auto onEvent = [this](Event* event) {
+    auto onEvent = [this](Event* event)
+    {
         if (m_onCustomEvent)
             m_onCustomEvent(static_cast<EventCustom*>(event));
     };

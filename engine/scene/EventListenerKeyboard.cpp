@@ -23,7 +23,8 @@ EventListenerKeyboard::~EventListenerKeyboard() = default;
 
 bool EventListenerKeyboard::init()
 {
-    auto onEvent = [this](Event* event) {
+    auto onEvent = [this](Event* event)
+    {
         auto* keyboardEvent = static_cast<EventKeyboard*>(event);
         if (keyboardEvent->isPressed())
         {

@@ -383,8 +383,8 @@ bool Node::canAddChild(const Node* child) const
     }
     if (child->m_parent)
     {
-        log("Node: can't add child '%s' to '%s', it already has a parent '%s'; remove it first",
-            child->m_name.c_str(), m_name.c_str(), child->m_parent->m_name.c_str());
+        log("Node: can't add child '%s' to '%s', it already has a parent '%s'; remove it first", child->m_name.c_str(),
+            m_name.c_str(), child->m_parent->m_name.c_str());
         return false;
     }
     for (const Node* ancestor = this; ancestor; ancestor = ancestor->m_parent)
@@ -731,9 +731,7 @@ void Node::cleanup()
 
 // --- drawing ----------------------------------------------------------------
 
-void Node::draw(Renderer*, const Mat4&, uint32_t)
-{
-}
+void Node::draw(Renderer*, const Mat4&, uint32_t) {}
 
 void Node::draw()
 {
@@ -943,9 +941,7 @@ void Node::pause()
     m_eventDispatcher->pauseEventListenersForTarget(this);
 }
 
-void Node::update(float)
-{
-}
+void Node::update(float) {}
 
 // --- transforms -------------------------------------------------------------
 
@@ -1241,9 +1237,7 @@ void Node::disableCascadeColor()
         child->updateDisplayedColor(Color3B::WHITE);
 }
 
-void Node::setOpacityModifyRGB(bool)
-{
-}
+void Node::setOpacityModifyRGB(bool) {}
 
 bool Node::isOpacityModifyRGB() const
 {

@@ -10,10 +10,11 @@
 #include "engine/core/Vec3.h"
 #include "engine/core/Vector.h"
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <sys/types.h>
 
 namespace engine
 {
@@ -381,8 +382,8 @@ protected:
     void* m_userData = nullptr;
     Ref* m_userObject = nullptr; // retained
     int m_orderOfArrival = 0;
-    Scheduler* m_scheduler = nullptr; // retained
-    ActionManager* m_actionManager = nullptr; // retained
+    Scheduler* m_scheduler = nullptr;             // retained
+    ActionManager* m_actionManager = nullptr;     // retained
     EventDispatcher* m_eventDispatcher = nullptr; // retained
     bool m_running = false;
     bool m_visible = true;

@@ -92,8 +92,6 @@ void Scene::render(Renderer* renderer)
     Camera::setVisitingCamera(nullptr);
 }
 
-void Scene::stepPhysicsAndNavigation(float)
-{
-}
+void Scene::stepPhysicsAndNavigation(float) {}
 
 } // namespace engine

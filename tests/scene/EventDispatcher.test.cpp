@@ -39,7 +39,8 @@ protected:
     EventListenerKeyboard* keyListener(const std::string& name, bool stop = false)
     {
         auto* listener = EventListenerKeyboard::create();
-        listener->onKeyPressed = [this, name, stop](EventKeyboard::KeyCode, Event* event) {
+        listener->onKeyPressed = [this, name, stop](EventKeyboard::KeyCode, Event* event)
+        {
             heard.push_back(name);
             if (stop)
                 event->stopPropagation();
@@ -65,19 +66,17 @@ protected:
     {
         auto* listener = EventListenerTouchOneByOne::create();
         listener->setSwallowTouches(swallow);
-        listener->onTouchBegan = [this, name, claim](Touch* touch, Event*) {
+        listener->onTouchBegan = [this, name, claim](Touch* touch, Event*)
+        {
             heard.push_back(name + ":began" + std::to_string(touch->getID()));
             return claim;
         };
-        listener->onTouchMoved = [this, name](Touch* touch, Event*) {
-            heard.push_back(name + ":moved" + std::to_string(touch->getID()));
-        };
-        listener->onTouchEnded = [this, name](Touch* touch, Event*) {
-            heard.push_back(name + ":ended" + std::to_string(touch->getID()));
-        };
-        listener->onTouchCancelled = [this, name](Touch* touch, Event*) {
-            heard.push_back(name + ":cancelled" + std::to_string(touch->getID()));
-        };
+        listener->onTouchMoved = [this, name](Touch* touch, Event*)
+        { heard.push_back(name + ":moved" + std::to_string(touch->getID())); };
+        listener->onTouchEnded = [this, name](Touch* touch, Event*)
+        { heard.push_back(name + ":ended" + std::to_string(touch->getID())); };
+        listener->onTouchCancelled = [this, name](Touch* touch, Event*)
+        { heard.push_back(name + ":cancelled" + std::to_string(touch->getID())); };
         return listener;
     }
 
@@ -188,7 +187,8 @@ TEST_F(EventDispatcherTest, ListenersAddedOrRemovedDuringADispatch)
     EventListenerKeyboard* late = keyListener("late");
     EventListenerKeyboard* victim = keyListener("victim");
     auto* adder = EventListenerKeyboard::create();
-    adder->onKeyPressed = [&](EventKeyboard::KeyCode, Event*) {
+    adder->onKeyPressed = [&](EventKeyboard::KeyCode, Event*)
+    {
         heard.push_back("adder");
         if (!late->isRegistered())
             dispatcher->addEventListenerWithFixedPriority(late, -10);
@@ -201,7 +201,7 @@ TEST_F(EventDispatcherTest, ListenersAddedOrRemovedDuringADispatch)
     pressKey();
     EXPECT_EQ(take(), (Names{"adder"}));
     EXPECT_FALSE(victim->isRegistered());
-    frame(); // drains the autorelease pool
+    frame();                                    // drains the autorelease pool
     EXPECT_EQ(victim->getReferenceCount(), 1u); // the dispatcher let go
     pressKey();
     EXPECT_EQ(take(), (Names{"late", "adder"}));
@@ -326,7 +326,8 @@ TEST_F(EventDispatcherTest, SwallowedTouchesStopAtTheirClaimer)
     dispatcher->addEventListenerWithSceneGraphPriority(touchListener("B", true, false), below);
     std::vector<std::vector<int>> allAtOnce;
     auto* all = EventListenerTouchAllAtOnce::create();
-    all->onTouchesBegan = [&](const std::vector<Touch*>& touches, Event*) {
+    all->onTouchesBegan = [&](const std::vector<Touch*>& touches, Event*)
+    {
         std::vector<int> ids;
         for (Touch* t : touches)
             ids.push_back(t->getID());
@@ -336,7 +337,8 @@ TEST_F(EventDispatcherTest, SwallowedTouchesStopAtTheirClaimer)
 
     // A swallows only the touches it claims: make it claim odd ids.
     auto* picky = touchListener("P", true, true);
-    picky->onTouchBegan = [this](Touch* touch, Event*) {
+    picky->onTouchBegan = [this](Touch* touch, Event*)
+    {
         heard.push_back("P:began" + std::to_string(touch->getID()));
         return touch->getID() % 2 == 1;
     };
@@ -363,7 +365,8 @@ TEST_F(EventDispatcherTest, AllAtOnceListenersSeeTheUnswallowedTouches)
     dispatcher->addEventListenerWithFixedPriority(picky, -1);
     std::vector<int> seen;
     auto* all = EventListenerTouchAllAtOnce::create();
-    all->onTouchesBegan = [&](const std::vector<Touch*>& touches, Event*) {
+    all->onTouchesBegan = [&](const std::vector<Touch*>& touches, Event*)
+    {
         for (Touch* t : touches)
             seen.push_back(t->getID());
     };
@@ -376,7 +379,8 @@ TEST_F(EventDispatcherTest, StoppingAtBeganHidesTheWholeEvent)
 {
     Scene* scene = runScene();
     auto* stopper = touchListener("S", true, false);
-    stopper->onTouchBegan = [this](Touch*, Event* event) {
+    stopper->onTouchBegan = [this](Touch*, Event* event)
+    {
         heard.push_back("S");
         event->stopPropagation();
         return true;
@@ -445,7 +449,8 @@ TEST_F(EventDispatcherTest, TouchListenersAddedDuringATouchWaitForTheNextEvent)
     Node* node = addNode(scene);
     EventListenerTouchOneByOne* late = touchListener("late", true, false);
     auto* adder = touchListener("adder", false, false);
-    adder->onTouchBegan = [&](Touch*, Event*) {
+    adder->onTouchBegan = [&](Touch*, Event*)
+    {
         heard.push_back("adder");
         if (!late->isRegistered())
             dispatcher->addEventListenerWithSceneGraphPriority(late, node);

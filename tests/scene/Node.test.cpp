@@ -201,7 +201,8 @@ TEST_F(NodeTest, EnumerateChildrenPatterns)
 {
     // root - a - b, a - item2, c - item, c - b
     Node* root = Node::create();
-    auto add = [](Node* parent, const std::string& name) {
+    auto add = [](Node* parent, const std::string& name)
+    {
         Node* child = Node::create();
         parent->addChild(child, 0, name);
         return child;
@@ -219,21 +220,21 @@ TEST_F(NodeTest, EnumerateChildrenPatterns)
         std::vector<Node*> expected;
     };
     const std::vector<Case> cases = {
-        {"a/b", {ab}},
-        {"//item", {citem}},     // whole-name match: not item2
-        {"//item.*", {}},        // filled below
-        {"b/..", {ab, cb}},      // one level down, under any alphanumeric name
-        {"x/b", {}},
-        {"[unclosed", {}},       // not a regular expression: nothing, no throw
+        {"a/b", {ab}},      {"//item", {citem}}, // whole-name match: not item2
+        {"//item.*", {}},                        // filled below
+        {"b/..", {ab, cb}},                      // one level down, under any alphanumeric name
+        {"x/b", {}},        {"[unclosed", {}},   // not a regular expression: nothing, no throw
         {"//(", {}},
     };
     for (const Case& test : cases)
     {
         std::vector<Node*> found;
-        root->enumerateChildren(test.pattern, [&](Node* node) {
-            found.push_back(node);
-            return false;
-        });
+        root->enumerateChildren(test.pattern,
+                                [&](Node* node)
+                                {
+                                    found.push_back(node);
+                                    return false;
+                                });
         if (test.pattern == "//item.*")
             EXPECT_EQ(found.size(), 2u) << test.pattern;
         else
@@ -283,8 +284,8 @@ TEST_F(NodeTest, LifecycleOrderOfAddAndRemoveOnRunningNodes)
 
     parent->retain();
     scene->removeChild(parent, true);
-    EXPECT_EQ(takeLog(), (std::vector<std::string>{"p:exitStart", "c:exitStart", "p:exit", "c:exit", "p:cleanup",
-                                                   "c:cleanup"}));
+    EXPECT_EQ(takeLog(),
+              (std::vector<std::string>{"p:exitStart", "c:exitStart", "p:exit", "c:exit", "p:cleanup", "c:cleanup"}));
     EXPECT_FALSE(child->isRunning());
     EXPECT_EQ(parent->getParent(), nullptr);
 
