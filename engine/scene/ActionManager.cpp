@@ -7,6 +7,10 @@ void ActionManager::update(float)
 {
 }
 
+void ActionManager::addAction(Action*, Node*, bool)
+{
+}
+
 void ActionManager::removeAllActionsFromTarget(Node*)
 {
 }

@@ -87,6 +87,8 @@ bool Director::init()
 
     initTextureCache();
 
+    initMatrixStack();
+
     m_renderer = new (std::nothrow) Renderer();
     RenderState::StateBlock::initialize();
     return true;
@@ -217,8 +219,135 @@ void Director::setDepthTest(bool on)
 
 void Director::setProjection(Projection projection)
 {
+    const Size size = m_winSizeInPoints;
+    switch (projection)
+    {
+    case Projection::_2D:
+    {
+        Mat4 orthographic;
+        Mat4::createOrthographicOffCenter(0, size.width, 0, size.height, -1024, 1024, &orthographic);
+        loadMatrix(MatrixStackType::PROJECTION, orthographic);
+        loadIdentityMatrix(MatrixStackType::MODELVIEW);
+        break;
+    }
+    case Projection::_3D:
+    {
+        const float zEye = getZEye();
+        Mat4 perspective;
+        Mat4 lookAt;
+        Mat4::createPerspective(60, size.width / size.height, 10, zEye + size.height / 2, &perspective);
+        Mat4::createLookAt(Vec3(size.width / 2, size.height / 2, zEye), Vec3(size.width / 2, size.height / 2, 0),
+                           Vec3(0.0f, 1.0f, 0.0f), &lookAt);
+        loadMatrix(MatrixStackType::PROJECTION, perspective * lookAt);
+        loadIdentityMatrix(MatrixStackType::MODELVIEW);
+        break;
+    }
+    default:
+        break;
+    }
     m_projection = projection;
     m_eventDispatcher->dispatchEvent(m_eventProjectionChanged);
+}
+
+float Director::getZEye() const
+{
+    return m_winSizeInPoints.height / 1.1566f;
+}
+
+// --- matrix stacks ----------------------------------------------------------
+
+void Director::initMatrixStack()
+{
+    for (std::vector<Mat4>* stack : {&m_modelViewMatrixStack, &m_projectionMatrixStack, &m_textureMatrixStack})
+    {
+        stack->clear();
+        stack->push_back(Mat4::IDENTITY);
+    }
+}
+
+void Director::resetMatrixStack()
+{
+    initMatrixStack();
+}
+
+std::vector<Mat4>* Director::stackFor(MatrixStackType type)
+{
+    switch (type)
+    {
+    case MatrixStackType::MODELVIEW:
+        return &m_modelViewMatrixStack;
+    case MatrixStackType::PROJECTION:
+        return &m_projectionMatrixStack;
+    case MatrixStackType::TEXTURE:
+        return &m_textureMatrixStack;
+    }
+    return nullptr;
+}
+
+void Director::pushMatrix(MatrixStackType type)
+{
+    if (std::vector<Mat4>* stack = stackFor(type))
+    {
+        Mat4 top = stack->back(); // push_back may reallocate under a reference
+        stack->push_back(top);
+    }
+}
+
+void Director::popMatrix(MatrixStackType type)
+{
+    std::vector<Mat4>* stack = stackFor(type);
+    // The bottom matrix stays: an unbalanced pop must not leave the stack empty.
+    if (stack && stack->size() > 1)
+        stack->pop_back();
+    else if (stack)
+        log("Director: popMatrix without a matching pushMatrix ignored");
+}
+
+void Director::loadIdentityMatrix(MatrixStackType type)
+{
+    if (std::vector<Mat4>* stack = stackFor(type))
+        stack->back() = Mat4::IDENTITY;
+}
+
+void Director::loadMatrix(MatrixStackType type, const Mat4& mat)
+{
+    if (std::vector<Mat4>* stack = stackFor(type))
+        stack->back() = mat;
+}
+
+const Mat4& Director::getMatrix(MatrixStackType type) const
+{
+    if (type == MatrixStackType::TEXTURE)
+        return m_textureMatrixStack.back();
+    if (type == MatrixStackType::PROJECTION)
+        return m_projectionMatrixStack.back();
+    return m_modelViewMatrixStack.back();
+}
+
+void Director::getClipTransform(Mat4* dst) const
+{
+    if (dst)
+        Mat4::multiply(m_projectionMatrixStack.back(), m_modelViewMatrixStack.back(), dst);
+}
+
+Vec2 Director::convertToGL(const Vec2& point) const
+{
+    if (!m_openGLView)
+    {
+        log("Director: convertToGL needs a GL view");
+        return point;
+    }
+    Mat4 transform;
+    getClipTransform(&transform);
+    const Mat4 inverse = transform.getInversed();
+
+    const float zClip = transform.m[14] / transform.m[15];
+    const Size& designSize = m_openGLView->getDesignResolutionSize();
+    const Vec4 clip(2.0f * point.x / designSize.width - 1.0f, 1.0f - 2.0f * point.y / designSize.height, zClip, 1.0f);
+    Vec4 glCoord;
+    inverse.transformVector(clip, &glCoord);
+    const float factor = 1.0f / glCoord.w;
+    return Vec2(glCoord.x * factor, glCoord.y * factor);
 }
 
 Size Director::getWinSizeInPixels() const

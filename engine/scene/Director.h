@@ -1,7 +1,9 @@
 #pragma once
 
+#include "engine/core/Mat4.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Size.h"
+#include "engine/core/Vec2.h"
 
 #include <sys/time.h>
 #include <thread>
@@ -23,6 +25,15 @@ namespace experimental
 {
 class FrameBuffer;
 }
+
+/// The Director's three matrix stacks. Other values select none (getMatrix
+/// falls back to the model-view stack).
+enum class MatrixStackType : int32_t
+{
+    MODELVIEW = 0,
+    PROJECTION = 1,
+    TEXTURE = 2,
+};
 
 /// Owner of the running scene, the scene stack and the frame loop.
 ///
@@ -99,6 +110,24 @@ public:
     bool isPurgeScheduled() const { return m_purgeDirectorInNextLoop; }
     std::thread::id getEngineThreadId() const { return m_engineThreadId; }
 
+    // Matrix stacks. Each holds one identity matrix after initMatrixStack;
+    // every push must be paired with a pop.
+    void initMatrixStack();
+    void resetMatrixStack();
+    void pushMatrix(MatrixStackType type);
+    void popMatrix(MatrixStackType type);
+    void loadIdentityMatrix(MatrixStackType type);
+    void loadMatrix(MatrixStackType type, const Mat4& mat);
+    /// Top of the stack; the model-view stack for an unknown type.
+    const Mat4& getMatrix(MatrixStackType type) const;
+    /// dst = projection top x model-view top; nothing for a null dst.
+    void getClipTransform(Mat4* dst) const;
+    /// Eye distance of the 3D projection: window height / 1.1566.
+    float getZEye() const;
+    /// A point in view coordinates (origin top left, y down) to scene
+    /// coordinates (origin bottom left). Needs a GL view.
+    Vec2 convertToGL(const Vec2& point) const;
+
     void setDefaultValues();
     void setGLDefaultValues();
     void setAlphaBlending(bool on);
@@ -146,6 +175,12 @@ protected:
     experimental::FrameBuffer* m_defaultFBO = nullptr;
     bool m_isStatusLabelUpdated = true;
     std::thread::id m_engineThreadId;
+    std::vector<Mat4> m_modelViewMatrixStack;
+    std::vector<Mat4> m_projectionMatrixStack;
+    std::vector<Mat4> m_textureMatrixStack;
+
+private:
+    std::vector<Mat4>* stackFor(MatrixStackType type);
 };
 
 } // namespace engine

@@ -2,19 +2,36 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/StringUtils.h"
 #include "engine/scene/ActionManager.h"
+#include "engine/scene/Camera.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Touch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
+#include <regex>
 
 namespace engine
 {
 
 namespace
 {
-uint32_t s_globalOrderOfArrival = 0;
+
+// Tie-break among siblings of equal local z; the first child ever added gets 1.
+int s_globalOrderOfArrival = 1;
+
+constexpr float kDegreesToRadians = 0.01745329238f;
+constexpr float kRadiansToDegrees = 57.29578018f;
+
+uint8_t scaleChannel(uint8_t value, uint8_t parent)
+{
+    return static_cast<uint8_t>(value * parent / 255.0);
+}
+
 } // namespace
 
 Node* Node::create()
@@ -29,12 +46,11 @@ Node* Node::create()
     return nullptr;
 }
 
-Node::Node()
+Node::Node() : m_director(Director::getInstance())
 {
-    Director* director = Director::getInstance();
-    m_scheduler = director->getScheduler();
-    m_actionManager = director->getActionManager();
-    m_eventDispatcher = director->getEventDispatcher();
+    m_scheduler = m_director->getScheduler();
+    m_actionManager = m_director->getActionManager();
+    m_eventDispatcher = m_director->getEventDispatcher();
     m_scheduler->retain();
     m_actionManager->retain();
     m_eventDispatcher->retain();
@@ -42,16 +58,20 @@ Node::Node()
 
 Node::~Node()
 {
+    if (m_userObject)
+        m_userObject->release();
+
+    // The child list releases the children last; they must not point back here.
     for (Node* child : m_children)
-    {
         child->m_parent = nullptr;
-        child->release();
-    }
+
     m_actionManager->removeAllActionsFromTarget(this);
     m_scheduler->unscheduleAllForTarget(this);
-    m_eventDispatcher->release();
     m_actionManager->release();
     m_scheduler->release();
+
+    m_eventDispatcher->removeEventListenersForTarget(this);
+    m_eventDispatcher->release();
 }
 
 bool Node::init()
@@ -59,54 +79,495 @@ bool Node::init()
     return true;
 }
 
+std::string Node::getDescription() const
+{
+    return StringUtils::format("<Node | Tag = %d", m_tag);
+}
+
+// --- draw order -------------------------------------------------------------
+
+void Node::setLocalZOrder(int localZOrder)
+{
+    if (m_localZOrder == localZOrder)
+        return;
+    storeLocalZOrder(localZOrder);
+    if (m_parent)
+        m_parent->reorderChild(this, localZOrder);
+    m_eventDispatcher->setDirtyForNode(this);
+}
+
+void Node::setGlobalZOrder(float globalZOrder)
+{
+    if (m_globalZOrder == globalZOrder)
+        return;
+    m_globalZOrder = globalZOrder;
+    m_eventDispatcher->setDirtyForNode(this);
+}
+
+// --- geometry ---------------------------------------------------------------
+
+void Node::markTransformDirty()
+{
+    m_transformDirty = true;
+    m_inverseDirty = true;
+    m_transformUpdated = true;
+}
+
+void Node::setScaleX(float scaleX)
+{
+    if (m_scaleX == scaleX)
+        return;
+    m_scaleX = scaleX;
+    markTransformDirty();
+}
+
+void Node::setScaleY(float scaleY)
+{
+    if (m_scaleY == scaleY)
+        return;
+    m_scaleY = scaleY;
+    markTransformDirty();
+}
+
+void Node::setScaleZ(float scaleZ)
+{
+    if (m_scaleZ == scaleZ)
+        return;
+    m_scaleZ = scaleZ;
+    markTransformDirty();
+}
+
+void Node::setScale(float scale)
+{
+    if (m_scaleX == scale && m_scaleY == scale && m_scaleZ == scale)
+        return;
+    m_scaleX = m_scaleY = m_scaleZ = scale;
+    markTransformDirty();
+}
+
+void Node::setScale(float scaleX, float scaleY)
+{
+    if (m_scaleX == scaleX && m_scaleY == scaleY)
+        return;
+    m_scaleX = scaleX;
+    m_scaleY = scaleY;
+    markTransformDirty();
+}
+
+void Node::setPosition(const Vec2& position)
+{
+    setPosition(position.x, position.y);
+}
+
+void Node::setPosition(float x, float y)
+{
+    if (m_position.x == x && m_position.y == y)
+        return;
+    m_position.x = x;
+    m_position.y = y;
+    markTransformDirty();
+    m_usingNormalizedPosition = false;
+}
+
+void Node::getPosition(float* x, float* y) const
+{
+    if (x)
+        *x = m_position.x;
+    if (y)
+        *y = m_position.y;
+}
+
+void Node::setPositionX(float x)
+{
+    setPosition(x, m_position.y);
+}
+
+void Node::setPositionY(float y)
+{
+    setPosition(m_position.x, y);
+}
+
+void Node::setPosition3D(const Vec3& position)
+{
+    setPositionZ(position.z);
+    setPosition(position.x, position.y);
+}
+
+void Node::setPositionZ(float positionZ)
+{
+    if (m_positionZ == positionZ)
+        return;
+    m_positionZ = positionZ;
+    markTransformDirty();
+}
+
+void Node::setNormalizedPosition(const Vec2& position)
+{
+    if (m_normalizedPosition.equals(position))
+        return;
+    m_normalizedPosition = position;
+    m_usingNormalizedPosition = true;
+    m_normalizedPositionDirty = true;
+    markTransformDirty();
+}
+
+void Node::setSkewX(float skewX)
+{
+    if (m_skewX == skewX)
+        return;
+    m_skewX = skewX;
+    markTransformDirty();
+}
+
+void Node::setSkewY(float skewY)
+{
+    if (m_skewY == skewY)
+        return;
+    m_skewY = skewY;
+    markTransformDirty();
+}
+
+void Node::setAnchorPoint(const Vec2& anchorPoint)
+{
+    if (m_anchorPoint.equals(anchorPoint))
+        return;
+    m_anchorPoint = anchorPoint;
+    m_anchorPointInPoints = Vec2(m_contentSize.width * anchorPoint.x, m_contentSize.height * anchorPoint.y);
+    markTransformDirty();
+}
+
+void Node::setContentSize(const Size& contentSize)
+{
+    if (m_contentSize.equals(contentSize))
+        return;
+    m_contentSize = contentSize;
+    m_anchorPointInPoints = Vec2(contentSize.width * m_anchorPoint.x, contentSize.height * m_anchorPoint.y);
+    m_contentSizeDirty = true;
+    markTransformDirty();
+}
+
+void Node::setVisible(bool visible)
+{
+    if (m_visible == visible)
+        return;
+    m_visible = visible;
+    // The matrices went stale while nothing visited the node.
+    if (m_visible)
+        markTransformDirty();
+}
+
+void Node::setRotation(float rotation)
+{
+    if (m_rotationZ_X == rotation)
+        return;
+    m_rotationZ_X = m_rotationZ_Y = rotation;
+    markTransformDirty();
+    updateRotationQuat();
+}
+
+void Node::setRotation3D(const Vec3& rotation)
+{
+    if (m_rotationX == rotation.x && m_rotationY == rotation.y && m_rotationZ_X == rotation.z)
+        return;
+    markTransformDirty();
+    m_rotationX = rotation.x;
+    m_rotationY = rotation.y;
+    m_rotationZ_X = m_rotationZ_Y = rotation.z;
+    updateRotationQuat();
+}
+
+void Node::setRotationQuat(const Quaternion& quat)
+{
+    m_rotationQuat = quat;
+    updateRotation3D();
+    markTransformDirty();
+}
+
+void Node::setRotationSkewX(float rotationX)
+{
+    if (m_rotationZ_X == rotationX)
+        return;
+    m_rotationZ_X = rotationX;
+    markTransformDirty();
+    updateRotationQuat();
+}
+
+void Node::setRotationSkewY(float rotationY)
+{
+    if (m_rotationZ_Y == rotationY)
+        return;
+    m_rotationZ_Y = rotationY;
+    markTransformDirty();
+    updateRotationQuat();
+}
+
+void Node::updateRotationQuat()
+{
+    // Half angles; a z rotation only when the two skew angles agree.
+    const float halfRadX = m_rotationX * kDegreesToRadians * 0.5f;
+    const float halfRadY = m_rotationY * kDegreesToRadians * 0.5f;
+    const float halfRadZ = m_rotationZ_X == m_rotationZ_Y ? -m_rotationZ_X * kDegreesToRadians * 0.5f : 0.0f;
+    const float sinX = std::sin(halfRadX);
+    const float cosX = std::cos(halfRadX);
+    const float sinY = std::sin(halfRadY);
+    const float cosY = std::cos(halfRadY);
+    const float sinZ = std::sin(halfRadZ);
+    const float cosZ = std::cos(halfRadZ);
+    m_rotationQuat.x = sinX * cosY * cosZ - cosX * sinY * sinZ;
+    m_rotationQuat.y = cosX * sinY * cosZ + sinX * cosY * sinZ;
+    m_rotationQuat.z = cosX * cosY * sinZ - sinX * sinY * cosZ;
+    m_rotationQuat.w = cosX * cosY * cosZ + sinX * sinY * sinZ;
+}
+
+void Node::updateRotation3D()
+{
+    const float x = m_rotationQuat.x;
+    const float y = m_rotationQuat.y;
+    const float z = m_rotationQuat.z;
+    const float w = m_rotationQuat.w;
+    m_rotationX = std::atan2(2.0f * (w * x + y * z), 1.0f - 2.0f * (x * x + y * y));
+    float sy = 2.0f * (w * y - z * x);
+    sy = std::clamp(sy, -1.0f, 1.0f);
+    m_rotationY = std::asin(sy);
+    m_rotationZ_X = std::atan2(2.0f * (w * z + x * y), 1.0f - 2.0f * (y * y + z * z));
+
+    m_rotationX *= kRadiansToDegrees;
+    m_rotationY *= kRadiansToDegrees;
+    m_rotationZ_X = m_rotationZ_Y = -m_rotationZ_X * kRadiansToDegrees;
+}
+
+void Node::setIgnoreAnchorPointForPosition(bool ignore)
+{
+    if (m_ignoreAnchorPointForPosition == ignore)
+        return;
+    m_ignoreAnchorPointForPosition = ignore;
+    markTransformDirty();
+}
+
+// --- tree -------------------------------------------------------------------
+
 void Node::addChild(Node* child)
 {
-    addChild(child, child ? child->m_localZOrder : 0, child ? child->m_tag : -1);
+    if (!canAddChild(child))
+        return;
+    addChild(child, child->m_localZOrder, child->m_name);
 }
 
 void Node::addChild(Node* child, int localZOrder)
 {
-    addChild(child, localZOrder, child ? child->m_tag : -1);
+    if (!canAddChild(child))
+        return;
+    addChild(child, localZOrder, child->m_name);
 }
 
 void Node::addChild(Node* child, int localZOrder, int tag)
 {
+    if (!canAddChild(child))
+        return;
+    addChildHelper(child, localZOrder, tag, "", true);
+}
+
+void Node::addChild(Node* child, int localZOrder, const std::string& name)
+{
+    if (!canAddChild(child))
+        return;
+    addChildHelper(child, localZOrder, INVALID_TAG, name, false);
+}
+
+bool Node::canAddChild(const Node* child) const
+{
     if (!child)
     {
         log("Node: can't add a null child to '%s'", m_name.c_str());
-        return;
+        return false;
     }
     if (child->m_parent)
     {
-        log("Node: can't add child '%s' to '%s', it already has a parent", child->m_name.c_str(), m_name.c_str());
-        return;
+        log("Node: can't add child '%s' to '%s', it already has a parent '%s'; remove it first", child->m_name.c_str(),
+            m_name.c_str(), child->m_parent->m_name.c_str());
+        return false;
     }
-    for (Node* n = this; n; n = n->m_parent)
+    for (const Node* ancestor = this; ancestor; ancestor = ancestor->m_parent)
     {
-        if (n == child)
+        if (ancestor == child)
         {
-            log("Node: can't add '%s' under itself or its own descendant", child->m_name.c_str());
-            return;
+            log("Node: can't add '%s' to '%s', it is that node or one of its ancestors", child->m_name.c_str(),
+                m_name.c_str());
+            return false;
         }
     }
-    insertChild(child, localZOrder);
-    child->m_tag = tag;
+    return true;
+}
+
+void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag)
+{
+    if (m_children.empty())
+        m_children.reserve(4);
+
+    m_transformUpdated = true;
+    m_reorderChildDirty = true;
+    m_children.pushBack(child);
+    child->m_localZOrder = localZOrder;
+
+    if (setTag)
+        child->setTag(tag);
+    else
+        child->setName(name);
+
     child->setParent(this);
+    child->setOrderOfArrival(s_globalOrderOfArrival++);
+
     if (m_running)
     {
         child->onEnter();
         if (m_transitionFinished)
             child->onEnterTransitionDidFinish();
     }
+
+    if (m_cascadeColorEnabled)
+        updateCascadeColor();
+    if (m_cascadeOpacityEnabled)
+        updateCascadeOpacity();
 }
 
-void Node::insertChild(Node* child, int localZOrder)
+Node* Node::getChildByTag(int tag) const
 {
-    m_reorderChildDirty = true;
-    child->retain();
-    m_children.push_back(child);
-    child->m_localZOrder = localZOrder;
-    child->m_orderOfArrival = ++s_globalOrderOfArrival;
+    for (Node* child : m_children)
+    {
+        if (child && child->m_tag == tag)
+            return child;
+    }
+    return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const
+{
+    const size_t hash = std::hash<std::string>()(name);
+    for (Node* child : m_children)
+    {
+        if (child->m_hashOfName == hash && child->m_name == name)
+            return child;
+    }
+    return nullptr;
+}
+
+void Node::enumerateChildren(const std::string& name, const std::function<bool(Node*)>& callback) const
+{
+    const size_t length = name.length();
+    size_t start = 0;
+    size_t count = length;
+
+    bool searchRecursively = false;
+    if (length > 2 && name[0] == '/' && name[1] == '/')
+    {
+        searchRecursively = true;
+        start = 2;
+        count -= 2;
+    }
+
+    bool searchFromParent = false;
+    if (length >= 4 && name.compare(length - 3, 3, "/..") == 0)
+    {
+        searchFromParent = true;
+        count -= 3;
+    }
+
+    std::string pattern = name.substr(start, count);
+    if (searchFromParent)
+        pattern.insert(0, "[[:alnum:]]+/");
+
+    if (searchRecursively)
+        doEnumerateRecursive(this, pattern, callback);
+    else
+        doEnumerate(pattern, callback);
+}
+
+bool Node::doEnumerateRecursive(const Node* node, const std::string& name,
+                                const std::function<bool(Node*)>& callback) const
+{
+    if (node->doEnumerate(name, callback))
+        return true;
+    // A copy: the callback may change the tree.
+    const Vector<Node*> children = node->m_children;
+    for (Node* child : children)
+    {
+        if (doEnumerateRecursive(child, name, callback))
+            return true;
+    }
+    return false;
+}
+
+bool Node::doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const
+{
+    const size_t slash = name.find('/');
+    std::string searchName = name;
+    bool needRecursive = false;
+    if (slash != std::string::npos)
+    {
+        searchName = name.substr(0, slash);
+        name.erase(0, slash + 1);
+        needRecursive = true;
+    }
+
+    // The pattern is caller input: a malformed one matches nothing.
+    std::regex expression;
+    try
+    {
+        expression = std::regex(searchName);
+    }
+    catch (const std::regex_error&)
+    {
+        log("Node: enumerateChildren pattern '%s' is not a valid regular expression", searchName.c_str());
+        return false;
+    }
+
+    const Vector<Node*> children = m_children;
+    for (Node* child : children)
+    {
+        bool matched = false;
+        try
+        {
+            matched = std::regex_match(child->m_name, expression);
+        }
+        catch (const std::regex_error&)
+        {
+            log("Node: enumerateChildren pattern '%s' is too complex to match", searchName.c_str());
+            return false;
+        }
+        if (!matched)
+            continue;
+        if (needRecursive)
+        {
+            if (child->doEnumerate(name, callback))
+                return true;
+        }
+        else if (callback(child))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Node::setParent(Node* parent)
+{
+    m_parent = parent;
+    markTransformDirty();
+}
+
+void Node::setName(const std::string& name)
+{
+    m_name = name;
+    m_hashOfName = std::hash<std::string>()(m_name);
+}
+
+void Node::setUserObject(Ref* userObject)
+{
+    if (userObject)
+        userObject->retain();
+    if (m_userObject)
+        m_userObject->release();
+    m_userObject = userObject;
 }
 
 void Node::removeFromParent()
@@ -122,24 +583,41 @@ void Node::removeFromParentAndCleanup(bool cleanup)
 
 void Node::removeChild(Node* child, bool cleanup)
 {
-    auto found = std::find(m_children.begin(), m_children.end(), child);
-    if (found == m_children.end())
+    if (m_children.empty())
         return;
-    detachChild(child, static_cast<size_t>(found - m_children.begin()), cleanup);
+    const ssize_t index = m_children.getIndex(child);
+    if (index != -1)
+        detachChild(child, index, cleanup);
 }
 
-void Node::detachChild(Node* child, size_t index, bool cleanup)
+void Node::removeChildByTag(int tag, bool cleanup)
+{
+    if (Node* child = getChildByTag(tag))
+        removeChild(child, cleanup);
+}
+
+void Node::removeChildByName(const std::string& name, bool cleanup)
+{
+    if (Node* child = getChildByName(name))
+        removeChild(child, cleanup);
+}
+
+void Node::detachChild(Node* child, ssize_t index, bool doCleanup)
 {
     if (m_running)
     {
         child->onExitTransitionDidStart();
         child->onExit();
     }
-    if (cleanup)
+    if (doCleanup)
         child->cleanup();
     child->setParent(nullptr);
-    m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(index));
-    child->release();
+
+    // The notices above may have changed the list.
+    if (index >= m_children.size() || m_children.at(index) != child)
+        index = m_children.getIndex(child);
+    if (index != -1)
+        m_children.erase(index);
 }
 
 void Node::removeAllChildren()
@@ -149,8 +627,7 @@ void Node::removeAllChildren()
 
 void Node::removeAllChildrenWithCleanup(bool cleanup)
 {
-    std::vector<Node*> children;
-    children.swap(m_children);
+    const Vector<Node*> children = m_children;
     for (Node* child : children)
     {
         if (m_running)
@@ -162,15 +639,52 @@ void Node::removeAllChildrenWithCleanup(bool cleanup)
             child->cleanup();
         child->setParent(nullptr);
     }
-    for (Node* child : children)
-        child->release();
+    m_children.clear();
 }
 
-// Children are walked over a copy: a lifecycle call may change the list.
+void Node::reorderChild(Node* child, int localZOrder)
+{
+    if (!child || child->m_parent != this)
+        return;
+    m_reorderChildDirty = true;
+    child->setOrderOfArrival(s_globalOrderOfArrival++);
+    child->storeLocalZOrder(localZOrder);
+}
+
+void Node::sortAllChildren()
+{
+    if (!m_reorderChildDirty)
+        return;
+    std::stable_sort(m_children.begin(), m_children.end(), nodeComparisonLess);
+    m_reorderChildDirty = false;
+}
+
+bool Node::nodeComparisonLess(Node* n1, Node* n2)
+{
+    return n1->getLocalZOrder() < n2->getLocalZOrder() ||
+           (n1->getLocalZOrder() == n2->getLocalZOrder() && n1->m_orderOfArrival < n2->m_orderOfArrival);
+}
+
+Scene* Node::getScene() const
+{
+    if (!m_parent)
+        return nullptr;
+    const Node* root = m_parent;
+    while (root->m_parent)
+        root = root->m_parent;
+    return dynamic_cast<Scene*>(const_cast<Node*>(root));
+}
+
+// --- lifecycle --------------------------------------------------------------
+// Children are walked over a retaining copy: a notice may change the list.
+
 void Node::onEnter()
 {
+    if (m_onEnterCallback)
+        m_onEnterCallback();
     m_transitionFinished = false;
-    for (Node* child : std::vector<Node*>(m_children))
+    const Vector<Node*> children = m_children;
+    for (Node* child : children)
         child->onEnter();
     resume();
     m_running = true;
@@ -178,31 +692,193 @@ void Node::onEnter()
 
 void Node::onEnterTransitionDidFinish()
 {
+    if (m_onEnterTransitionDidFinishCallback)
+        m_onEnterTransitionDidFinishCallback();
     m_transitionFinished = true;
-    for (Node* child : std::vector<Node*>(m_children))
+    const Vector<Node*> children = m_children;
+    for (Node* child : children)
         child->onEnterTransitionDidFinish();
 }
 
 void Node::onExitTransitionDidStart()
 {
-    for (Node* child : std::vector<Node*>(m_children))
+    if (m_onExitTransitionDidStartCallback)
+        m_onExitTransitionDidStartCallback();
+    const Vector<Node*> children = m_children;
+    for (Node* child : children)
         child->onExitTransitionDidStart();
 }
 
 void Node::onExit()
 {
+    if (m_onExitCallback)
+        m_onExitCallback();
     pause();
     m_running = false;
-    for (Node* child : std::vector<Node*>(m_children))
+    const Vector<Node*> children = m_children;
+    for (Node* child : children)
         child->onExit();
 }
 
 void Node::cleanup()
 {
-    m_actionManager->removeAllActionsFromTarget(this);
+    stopAllActions();
     unscheduleAllCallbacks();
-    for (Node* child : std::vector<Node*>(m_children))
+    const Vector<Node*> children = m_children;
+    for (Node* child : children)
         child->cleanup();
+}
+
+// --- drawing ----------------------------------------------------------------
+
+void Node::draw(Renderer*, const Mat4&, uint32_t) {}
+
+void Node::draw()
+{
+    draw(m_director->getRenderer(), m_modelViewTransform, FLAGS_TRANSFORM_DIRTY);
+}
+
+void Node::visit()
+{
+    // A copy: the visit pushes onto the stack this matrix lives in.
+    const Mat4 parentTransform = m_director->getMatrix(MatrixStackType::MODELVIEW);
+    visit(m_director->getRenderer(), parentTransform, FLAGS_TRANSFORM_DIRTY);
+}
+
+void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    if (!m_visible)
+        return;
+
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+
+    m_director->pushMatrix(MatrixStackType::MODELVIEW);
+    m_director->loadMatrix(MatrixStackType::MODELVIEW, m_modelViewTransform);
+
+    const bool visibleByCamera = isVisitableByVisitingCamera();
+    if (!m_children.empty())
+    {
+        sortAllChildren();
+        const ssize_t count = m_children.size();
+        ssize_t i = 0;
+        for (; i < count; ++i)
+        {
+            Node* child = m_children.at(i);
+            if (!child || child->getLocalZOrder() >= 0)
+                break;
+            child->visit(renderer, m_modelViewTransform, flags);
+        }
+        if (visibleByCamera)
+            draw(renderer, m_modelViewTransform, flags);
+        for (; i < count; ++i)
+        {
+            if (Node* child = m_children.at(i))
+                child->visit(renderer, m_modelViewTransform, flags);
+        }
+    }
+    else if (visibleByCamera)
+    {
+        draw(renderer, m_modelViewTransform, flags);
+    }
+
+    m_director->popMatrix(MatrixStackType::MODELVIEW);
+}
+
+bool Node::isVisitableByVisitingCamera() const
+{
+    const Camera* camera = Camera::getVisitingCamera();
+    return !camera || (camera->getCameraFlag() & m_cameraMask) != 0;
+}
+
+uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags)
+{
+    // Only nodes with a parent can place themselves by its size.
+    if (m_usingNormalizedPosition && m_parent &&
+        ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || m_normalizedPositionDirty))
+    {
+        const Size& size = m_parent->getContentSize();
+        m_position.x = m_normalizedPosition.x * size.width;
+        m_position.y = m_normalizedPosition.y * size.height;
+        markTransformDirty();
+        m_normalizedPositionDirty = false;
+    }
+
+    uint32_t flags = parentFlags;
+    if (m_transformUpdated)
+        flags |= FLAGS_TRANSFORM_DIRTY;
+    if (m_contentSizeDirty)
+        flags |= FLAGS_CONTENT_SIZE_DIRTY;
+
+    if (flags & FLAGS_DIRTY_MASK)
+        m_modelViewTransform = transform(parentTransform);
+
+    m_transformUpdated = false;
+    m_contentSizeDirty = false;
+    return flags;
+}
+
+Rect Node::getBoundingBox() const
+{
+    const Rect rect(0, 0, m_contentSize.width, m_contentSize.height);
+    return RectApplyAffineTransform(rect, getNodeToParentAffineTransform());
+}
+
+// --- services ---------------------------------------------------------------
+
+void Node::setEventDispatcher(EventDispatcher* dispatcher)
+{
+    if (!dispatcher)
+    {
+        log("Node: setEventDispatcher needs a dispatcher; '%s' keeps its own", m_name.c_str());
+        return;
+    }
+    if (dispatcher == m_eventDispatcher)
+        return;
+    m_eventDispatcher->removeEventListenersForTarget(this);
+    dispatcher->retain();
+    m_eventDispatcher->release();
+    m_eventDispatcher = dispatcher;
+}
+
+void Node::setActionManager(ActionManager* actionManager)
+{
+    if (!actionManager)
+    {
+        log("Node: setActionManager needs an action manager; '%s' keeps its own", m_name.c_str());
+        return;
+    }
+    if (actionManager == m_actionManager)
+        return;
+    m_actionManager->removeAllActionsFromTarget(this);
+    actionManager->retain();
+    m_actionManager->release();
+    m_actionManager = actionManager;
+}
+
+void Node::setScheduler(Scheduler* scheduler)
+{
+    if (!scheduler)
+    {
+        log("Node: setScheduler needs a scheduler; '%s' keeps its own", m_name.c_str());
+        return;
+    }
+    if (scheduler == m_scheduler)
+        return;
+    m_scheduler->unscheduleAllForTarget(this);
+    scheduler->retain();
+    m_scheduler->release();
+    m_scheduler = scheduler;
+}
+
+Action* Node::runAction(Action* action)
+{
+    m_actionManager->addAction(action, this, !m_running);
+    return action;
+}
+
+void Node::stopAllActions()
+{
+    m_actionManager->removeAllActionsFromTarget(this);
 }
 
 void Node::scheduleUpdate()
@@ -255,22 +931,327 @@ void Node::resume()
 {
     m_scheduler->resumeTarget(this);
     m_actionManager->resumeTarget(this);
+    m_eventDispatcher->resumeEventListenersForTarget(this);
 }
 
 void Node::pause()
 {
     m_scheduler->pauseTarget(this);
     m_actionManager->pauseTarget(this);
+    m_eventDispatcher->pauseEventListenersForTarget(this);
 }
 
-void Node::update(float)
-{
-}
+void Node::update(float) {}
 
-void Node::visit(Renderer* renderer)
+// --- transforms -------------------------------------------------------------
+
+void Node::updateTransform()
 {
     for (Node* child : m_children)
-        child->visit(renderer);
+        child->updateTransform();
+}
+
+const Mat4& Node::getNodeToParentTransform() const
+{
+    if (!m_transformDirty)
+        return m_transform;
+
+    float x = m_position.x;
+    float y = m_position.y;
+    const float z = m_positionZ;
+    if (m_ignoreAnchorPointForPosition)
+    {
+        x += m_anchorPointInPoints.x;
+        y += m_anchorPointInPoints.y;
+    }
+
+    const bool needsSkew = m_skewX != 0.0f || m_skewY != 0.0f;
+    const Vec2 scaledAnchor(m_anchorPointInPoints.x * m_scaleX, m_anchorPointInPoints.y * m_scaleY);
+    if (!needsSkew && !m_anchorPointInPoints.isZero())
+    {
+        x -= scaledAnchor.x;
+        y -= scaledAnchor.y;
+    }
+
+    Mat4 translation;
+    Mat4::createTranslation(x + scaledAnchor.x, y + scaledAnchor.y, z, &translation);
+    Mat4::createRotation(m_rotationQuat, &m_transform);
+
+    if (m_rotationZ_X != m_rotationZ_Y)
+    {
+        // The two axes turn by different angles; the quaternion holds no z turn then.
+        const float radiansX = m_rotationZ_X * kDegreesToRadians;
+        const float radiansY = m_rotationZ_Y * kDegreesToRadians;
+        const float cosX = std::cos(radiansX);
+        const float sinX = std::sin(-radiansX);
+        const float cosY = std::cos(radiansY);
+        const float sinY = std::sin(-radiansY);
+        float* m = m_transform.m;
+        const float m0 = m[0], m1 = m[1], m4 = m[4], m5 = m[5], m8 = m[8], m9 = m[9];
+        m[0] = cosY * m0 - sinX * m1;
+        m[4] = cosY * m4 - sinX * m5;
+        m[8] = cosY * m8 - sinX * m9;
+        m[1] = sinY * m0 + cosX * m1;
+        m[5] = sinY * m4 + cosX * m5;
+        m[9] = sinY * m8 + cosX * m9;
+    }
+
+    m_transform = translation * m_transform;
+    m_transform.translate(-scaledAnchor.x, -scaledAnchor.y, 0.0f);
+
+    float* m = m_transform.m;
+    if (m_scaleX != 1.0f)
+    {
+        m[0] *= m_scaleX;
+        m[1] *= m_scaleX;
+        m[2] *= m_scaleX;
+    }
+    if (m_scaleY != 1.0f)
+    {
+        m[4] *= m_scaleY;
+        m[5] *= m_scaleY;
+        m[6] *= m_scaleY;
+    }
+    if (m_scaleZ != 1.0f)
+    {
+        m[8] *= m_scaleZ;
+        m[9] *= m_scaleZ;
+        m[10] *= m_scaleZ;
+    }
+
+    if (needsSkew)
+    {
+        Mat4 skew;
+        skew.m[1] = std::tan(m_skewY * kDegreesToRadians);
+        skew.m[4] = std::tan(m_skewX * kDegreesToRadians);
+        m_transform = m_transform * skew;
+        if (!m_anchorPointInPoints.isZero())
+        {
+            const float ax = m_anchorPointInPoints.x;
+            const float ay = m_anchorPointInPoints.y;
+            m[12] += m[0] * -ax + m[4] * -ay;
+            m[13] += m[1] * -ax + m[5] * -ay;
+        }
+    }
+
+    if (m_useAdditionalTransform)
+        m_transform = m_transform * m_additionalTransform;
+
+    m_transformDirty = false;
+    return m_transform;
+}
+
+AffineTransform Node::getNodeToParentAffineTransform() const
+{
+    AffineTransform result;
+    affineTransformFromMat4(getNodeToParentTransform(), &result);
+    return result;
+}
+
+Mat4 Node::getNodeToParentTransform(Node* ancestor) const
+{
+    Mat4 result = getNodeToParentTransform();
+    for (const Node* p = m_parent; p && p != ancestor; p = p->m_parent)
+        result = p->getNodeToParentTransform() * result;
+    return result;
+}
+
+AffineTransform Node::getNodeToParentAffineTransform(Node* ancestor) const
+{
+    AffineTransform result = getNodeToParentAffineTransform();
+    for (const Node* p = m_parent; p && p != ancestor; p = p->m_parent)
+        result = AffineTransformConcat(result, p->getNodeToParentAffineTransform());
+    return result;
+}
+
+void Node::setNodeToParentTransform(const Mat4& transform)
+{
+    m_transform = transform;
+    m_transformDirty = false;
+    m_transformUpdated = true;
+    // The cached inverse belongs to the old matrix.
+    m_inverseDirty = true;
+}
+
+void Node::setAdditionalTransform(const Mat4* additionalTransform)
+{
+    if (additionalTransform)
+    {
+        m_additionalTransform = *additionalTransform;
+        m_useAdditionalTransform = true;
+    }
+    else
+    {
+        m_useAdditionalTransform = false;
+    }
+    markTransformDirty();
+}
+
+const Mat4& Node::getParentToNodeTransform() const
+{
+    if (m_inverseDirty)
+    {
+        m_inverse = getNodeToParentTransform().getInversed();
+        m_inverseDirty = false;
+    }
+    return m_inverse;
+}
+
+AffineTransform Node::getParentToNodeAffineTransform() const
+{
+    AffineTransform result;
+    affineTransformFromMat4(getParentToNodeTransform(), &result);
+    return result;
+}
+
+Mat4 Node::getNodeToWorldTransform() const
+{
+    return getNodeToParentTransform(nullptr);
+}
+
+AffineTransform Node::getNodeToWorldAffineTransform() const
+{
+    return getNodeToParentAffineTransform(nullptr);
+}
+
+Mat4 Node::getWorldToNodeTransform() const
+{
+    return getNodeToWorldTransform().getInversed();
+}
+
+AffineTransform Node::getWorldToNodeAffineTransform() const
+{
+    return AffineTransformInvert(getNodeToWorldAffineTransform());
+}
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const
+{
+    Vec3 point(worldPoint.x, worldPoint.y, 0.0f);
+    getWorldToNodeTransform().transformPoint(&point);
+    return Vec2(point.x, point.y);
+}
+
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const
+{
+    Vec3 point(nodePoint.x, nodePoint.y, 0.0f);
+    getNodeToWorldTransform().transformPoint(&point);
+    return Vec2(point.x, point.y);
+}
+
+Vec2 Node::convertTouchToNodeSpace(Touch* touch) const
+{
+    return convertToNodeSpace(touch->getLocation());
+}
+
+Mat4 Node::transform(const Mat4& parentTransform)
+{
+    return parentTransform * getNodeToParentTransform();
+}
+
+// --- colour and opacity -----------------------------------------------------
+
+void Node::setOpacity(uint8_t opacity)
+{
+    m_displayedOpacity = m_realOpacity = opacity;
+    updateCascadeOpacity();
+}
+
+void Node::updateDisplayedOpacity(uint8_t parentOpacity)
+{
+    m_displayedOpacity = scaleChannel(m_realOpacity, parentOpacity);
+    updateColor();
+    if (m_cascadeOpacityEnabled)
+    {
+        for (Node* child : m_children)
+            child->updateDisplayedOpacity(m_displayedOpacity);
+    }
+}
+
+void Node::setCascadeOpacityEnabled(bool cascadeOpacityEnabled)
+{
+    if (m_cascadeOpacityEnabled == cascadeOpacityEnabled)
+        return;
+    m_cascadeOpacityEnabled = cascadeOpacityEnabled;
+    if (cascadeOpacityEnabled)
+        updateCascadeOpacity();
+    else
+        disableCascadeOpacity();
+}
+
+void Node::updateCascadeOpacity()
+{
+    uint8_t parentOpacity = 255;
+    if (m_parent && m_parent->isCascadeOpacityEnabled())
+        parentOpacity = m_parent->getDisplayedOpacity();
+    updateDisplayedOpacity(parentOpacity);
+}
+
+void Node::disableCascadeOpacity()
+{
+    m_displayedOpacity = m_realOpacity;
+    for (Node* child : m_children)
+        child->updateDisplayedOpacity(255);
+}
+
+void Node::setColor(const Color3B& color)
+{
+    m_displayedColor = m_realColor = color;
+    updateCascadeColor();
+}
+
+void Node::updateDisplayedColor(const Color3B& parentColor)
+{
+    m_displayedColor.r = scaleChannel(m_realColor.r, parentColor.r);
+    m_displayedColor.g = scaleChannel(m_realColor.g, parentColor.g);
+    m_displayedColor.b = scaleChannel(m_realColor.b, parentColor.b);
+    updateColor();
+    if (m_cascadeColorEnabled)
+    {
+        for (Node* child : m_children)
+            child->updateDisplayedColor(m_displayedColor);
+    }
+}
+
+void Node::setCascadeColorEnabled(bool cascadeColorEnabled)
+{
+    if (m_cascadeColorEnabled == cascadeColorEnabled)
+        return;
+    m_cascadeColorEnabled = cascadeColorEnabled;
+    if (cascadeColorEnabled)
+        updateCascadeColor();
+    else
+        disableCascadeColor();
+}
+
+void Node::updateCascadeColor()
+{
+    Color3B parentColor = Color3B::WHITE;
+    if (m_parent && m_parent->isCascadeColorEnabled())
+        parentColor = m_parent->getDisplayedColor();
+    updateDisplayedColor(parentColor);
+}
+
+void Node::disableCascadeColor()
+{
+    for (Node* child : m_children)
+        child->updateDisplayedColor(Color3B::WHITE);
+}
+
+void Node::setOpacityModifyRGB(bool) {}
+
+bool Node::isOpacityModifyRGB() const
+{
+    return false;
+}
+
+void Node::setCameraMask(uint16_t mask, bool applyChildren)
+{
+    m_cameraMask = mask;
+    if (applyChildren)
+    {
+        for (Node* child : m_children)
+            child->setCameraMask(mask, true);
+    }
 }
 
 } // namespace engine

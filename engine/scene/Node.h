@@ -1,64 +1,256 @@
 #pragma once
 
+#include "engine/core/AffineTransform.h"
+#include "engine/core/Color3B.h"
+#include "engine/core/Mat4.h"
+#include "engine/core/Quaternion.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Size.h"
+#include "engine/core/Vec2.h"
+#include "engine/core/Vec3.h"
+#include "engine/core/Vector.h"
+
+#include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
-#include <sys/types.h>
-#include <vector>
 
 namespace engine
 {
 
+class Action;
 class ActionManager;
+class Director;
 class EventDispatcher;
 class Renderer;
 class Scene;
 class Scheduler;
+class Touch;
 
-/// Element of the scene graph: owns an ordered list of children (each
-/// retained; the parent link is not a reference), drives the lifecycle
-/// notices down the tree and reaches the Director's Scheduler,
-/// ActionManager and EventDispatcher.
+/// Element of the scene graph.
+///
+/// A node owns an ordered list of children (each retained; the parent link
+/// is not a reference), carries its local geometry, draw order, tag and name,
+/// colour and opacity, drives the lifecycle notices down the tree and reaches
+/// the Director's Scheduler, ActionManager and EventDispatcher (each retained).
+///
+/// Coordinates are points with the origin at the lower left and y up; angles
+/// are degrees, and a positive 2D rotation turns clockwise. The node-to-parent
+/// matrix is translate(position) x rotate x scale x translate(-anchor in
+/// points), cached until a geometry setter marks it dirty.
+///
+/// Children are ordered by local z, then by order of arrival: a child added
+/// or reordered later goes behind its siblings of equal z. A visit draws the
+/// children with negative z, then the node, then the rest.
+///
+/// Engine thread only.
 class Node : public Ref
 {
 public:
+    /// Visit flags passed from parent to child.
+    enum : uint32_t
+    {
+        FLAGS_TRANSFORM_DIRTY = 1,
+        FLAGS_CONTENT_SIZE_DIRTY = 2,
+        FLAGS_DIRTY_MASK = FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY,
+    };
+
+    static const int INVALID_TAG = -1;
+
     static Node* create();
 
     ~Node() override;
     virtual bool init();
+    /// "<Node | Tag = N" (no closing bracket).
+    virtual std::string getDescription() const;
 
-    // Tree.
+    // --- draw order ---------------------------------------------------------
+
+    /// On a change, has the parent re-sort its children and tells the event
+    /// dispatcher that this subtree's order changed.
+    virtual void setLocalZOrder(int localZOrder);
+    /// Stores the value only.
+    virtual void storeLocalZOrder(int localZOrder) { m_localZOrder = localZOrder; }
+    virtual int getLocalZOrder() const { return m_localZOrder; }
+    virtual void setGlobalZOrder(float globalZOrder);
+    virtual float getGlobalZOrder() const { return m_globalZOrder; }
+    void setOrderOfArrival(int orderOfArrival) { m_orderOfArrival = orderOfArrival; }
+    int getOrderOfArrival() const { return m_orderOfArrival; }
+
+    // --- geometry -----------------------------------------------------------
+
+    virtual void setScaleX(float scaleX);
+    virtual float getScaleX() const { return m_scaleX; }
+    virtual void setScaleY(float scaleY);
+    virtual float getScaleY() const { return m_scaleY; }
+    virtual void setScaleZ(float scaleZ);
+    virtual float getScaleZ() const { return m_scaleZ; }
+    /// Sets X, Y and Z.
+    virtual void setScale(float scale);
+    /// The X scale.
+    virtual float getScale() const { return m_scaleX; }
+    /// Sets X and Y; Z is unchanged.
+    virtual void setScale(float scaleX, float scaleY);
+
+    virtual void setPosition(const Vec2& position);
+    /// Fractions of the parent's content size, applied at the next visit.
+    virtual void setNormalizedPosition(const Vec2& position);
+    virtual const Vec2& getPosition() const { return m_position; }
+    virtual const Vec2& getNormalizedPosition() const { return m_normalizedPosition; }
+    /// The one position setter that stores; the others call it.
+    virtual void setPosition(float x, float y);
+    virtual void getPosition(float* x, float* y) const;
+    virtual void setPositionX(float x);
+    virtual float getPositionX() const { return m_position.x; }
+    virtual void setPositionY(float y);
+    virtual float getPositionY() const { return m_position.y; }
+    virtual void setPosition3D(const Vec3& position);
+    virtual Vec3 getPosition3D() const { return Vec3(m_position.x, m_position.y, m_positionZ); }
+    virtual void setPositionZ(float positionZ);
+    virtual float getPositionZ() const { return m_positionZ; }
+
+    virtual void setSkewX(float skewX);
+    virtual float getSkewX() const { return m_skewX; }
+    virtual void setSkewY(float skewY);
+    virtual float getSkewY() const { return m_skewY; }
+
+    /// Normalized: (0, 0) lower left, (1, 1) upper right of the content.
+    virtual void setAnchorPoint(const Vec2& anchorPoint);
+    virtual const Vec2& getAnchorPoint() const { return m_anchorPoint; }
+    virtual const Vec2& getAnchorPointInPoints() const { return m_anchorPointInPoints; }
+    virtual void setContentSize(const Size& contentSize);
+    virtual const Size& getContentSize() const { return m_contentSize; }
+
+    /// An invisible node draws nothing of itself or its subtree.
+    virtual void setVisible(bool visible);
+    virtual bool isVisible() const { return m_visible; }
+
+    /// Clockwise 2D rotation in degrees (both rotation-skew angles).
+    virtual void setRotation(float rotation);
+    virtual float getRotation() const { return m_rotationZ_X; }
+    /// Degrees about X, Y and Z.
+    virtual void setRotation3D(const Vec3& rotation);
+    virtual Vec3 getRotation3D() const { return Vec3(m_rotationX, m_rotationY, m_rotationZ_X); }
+    virtual void setRotationQuat(const Quaternion& quat);
+    virtual Quaternion getRotationQuat() const { return m_rotationQuat; }
+    virtual void setRotationSkewX(float rotationX);
+    virtual float getRotationSkewX() const { return m_rotationZ_X; }
+    virtual void setRotationSkewY(float rotationY);
+    virtual float getRotationSkewY() const { return m_rotationZ_Y; }
+
+    /// When set, the position places the node's lower-left corner rather
+    /// than its anchor point.
+    virtual void setIgnoreAnchorPointForPosition(bool ignore);
+    virtual bool isIgnoreAnchorPointForPosition() const { return m_ignoreAnchorPointForPosition; }
+
+    // --- tree ---------------------------------------------------------------
+
+    // Adding refuses, with a log line, a null child, this node or one of its
+    // ancestors, and a child that still has a parent.
     virtual void addChild(Node* child);
     virtual void addChild(Node* child, int localZOrder);
+    /// Sets the child's tag; its name is kept.
     virtual void addChild(Node* child, int localZOrder, int tag);
-    virtual void removeChild(Node* child, bool cleanup = true);
+    /// Sets the child's name; its tag is kept.
+    virtual void addChild(Node* child, int localZOrder, const std::string& name);
+    virtual Node* getChildByTag(int tag) const;
+    virtual Node* getChildByName(const std::string& name) const;
+    /// Calls `callback` with the descendants whose names match `name`, until
+    /// it returns true. `name` is a regular expression matched against whole
+    /// names; "a/b" goes one level per part, a leading "//" searches at every
+    /// depth, a trailing "/.." reports the parent level's match. An invalid
+    /// expression matches nothing.
+    virtual void enumerateChildren(const std::string& name, const std::function<bool(Node*)>& callback) const;
+    virtual Vector<Node*>& getChildren() { return m_children; }
+    virtual const Vector<Node*>& getChildren() const { return m_children; }
+    virtual ssize_t getChildrenCount() const { return m_children.size(); }
+    virtual void setParent(Node* parent);
+    virtual Node* getParent() { return m_parent; }
+    virtual const Node* getParent() const { return m_parent; }
     virtual void removeFromParent();
     virtual void removeFromParentAndCleanup(bool cleanup);
+    virtual void removeChild(Node* child, bool cleanup = true);
+    virtual void removeChildByTag(int tag, bool cleanup = true);
+    virtual void removeChildByName(const std::string& name, bool cleanup = true);
     virtual void removeAllChildren();
     virtual void removeAllChildrenWithCleanup(bool cleanup);
-    const std::vector<Node*>& getChildren() const { return m_children; }
-    ssize_t getChildrenCount() const { return static_cast<ssize_t>(m_children.size()); }
-    Node* getParent() const { return m_parent; }
-    virtual void setParent(Node* parent) { m_parent = parent; }
-    virtual int getLocalZOrder() const { return m_localZOrder; }
+    /// Gives `child` a new local z and moves it behind its siblings of that z.
+    /// Nothing happens when `child` is not a child of this node.
+    virtual void reorderChild(Node* child, int localZOrder);
+    /// Sorts the children when their order changed since the last sort.
+    virtual void sortAllChildren();
+
     virtual int getTag() const { return m_tag; }
     virtual void setTag(int tag) { m_tag = tag; }
     virtual const std::string& getName() const { return m_name; }
-    virtual void setName(const std::string& name) { m_name = name; }
+    virtual void setName(const std::string& name);
 
-    // Lifecycle. Overrides must call the Node version.
+    /// Not owned.
+    virtual void* getUserData() { return m_userData; }
+    virtual const void* getUserData() const { return m_userData; }
+    virtual void setUserData(void* userData) { m_userData = userData; }
+    /// Retained.
+    virtual Ref* getUserObject() { return m_userObject; }
+    virtual const Ref* getUserObject() const { return m_userObject; }
+    virtual void setUserObject(Ref* userObject);
+
+    // --- lifecycle ----------------------------------------------------------
+
+    /// True between onEnter and onExit.
     virtual bool isRunning() const { return m_running; }
+    // Overrides must call the Node version.
     virtual void onEnter();
     virtual void onEnterTransitionDidFinish();
     virtual void onExitTransitionDidStart();
     virtual void onExit();
+    /// Stops the node's actions and timers, recursively.
     virtual void cleanup();
 
-    // Scheduling.
-    virtual Scheduler* getScheduler() const { return m_scheduler; }
-    virtual ActionManager* getActionManager() const { return m_actionManager; }
+    void setOnEnterCallback(const std::function<void()>& callback) { m_onEnterCallback = callback; }
+    void setOnExitCallback(const std::function<void()>& callback) { m_onExitCallback = callback; }
+    void setOnEnterTransitionDidFinishCallback(const std::function<void()>& callback)
+    {
+        m_onEnterTransitionDidFinishCallback = callback;
+    }
+    void setOnExitTransitionDidStartCallback(const std::function<void()>& callback)
+    {
+        m_onExitTransitionDidStartCallback = callback;
+    }
+
+    // --- drawing ------------------------------------------------------------
+
+    /// Queues the node's render commands; empty at Node.
+    virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
+    /// draw with the Director's renderer and the last model-view transform.
+    /// Not virtual, so that subclasses override only the full form.
+    void draw();
+    /// The per-frame walk: refreshes the model-view transforms and draws the
+    /// subtree in child order.
+    virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    /// visit from the top of the Director's model-view stack. Not virtual.
+    void visit();
+
+    /// The scene at the root of this node's tree, or null (also for a scene itself).
+    virtual Scene* getScene() const;
+    /// The content rectangle in the parent's space.
+    virtual Rect getBoundingBox() const;
+
+    // --- services -----------------------------------------------------------
+
+    virtual void setEventDispatcher(EventDispatcher* dispatcher);
     virtual EventDispatcher* getEventDispatcher() const { return m_eventDispatcher; }
+    virtual void setActionManager(ActionManager* actionManager);
+    virtual ActionManager* getActionManager() { return m_actionManager; }
+    virtual const ActionManager* getActionManager() const { return m_actionManager; }
+    /// Hands the action to the ActionManager with this node as target.
+    virtual Action* runAction(Action* action);
+    void stopAllActions();
+    virtual void setScheduler(Scheduler* scheduler);
+    virtual Scheduler* getScheduler() { return m_scheduler; }
+    virtual const Scheduler* getScheduler() const { return m_scheduler; }
+
+    /// Calls update(dt) every frame.
     void scheduleUpdate();
     void scheduleUpdateWithPriority(int priority);
     void unscheduleUpdate();
@@ -68,31 +260,147 @@ public:
     void scheduleOnce(SEL_SCHEDULE selector, float delay);
     void unschedule(SEL_SCHEDULE selector);
     void unscheduleAllCallbacks();
+    /// Resumes (pauses) this node's timers, actions and event listeners; not
+    /// its children's.
     virtual void resume();
     virtual void pause();
     virtual void update(float delta);
 
-    /// Visits the subtree (drawing comes with the renderer).
-    virtual void visit(Renderer* renderer);
+    // --- transforms ---------------------------------------------------------
+
+    virtual void updateTransform();
+    virtual const Mat4& getNodeToParentTransform() const;
+    virtual AffineTransform getNodeToParentAffineTransform() const;
+    /// This node's matrix up to (not including) `ancestor`; null goes to the root.
+    virtual Mat4 getNodeToParentTransform(Node* ancestor) const;
+    virtual AffineTransform getNodeToParentAffineTransform(Node* ancestor) const;
+    /// Overrides the computed matrix until a geometry setter runs.
+    virtual void setNodeToParentTransform(const Mat4& transform);
+    /// An extra matrix applied after the node's own; null switches it off.
+    void setAdditionalTransform(const Mat4* additionalTransform);
+    virtual const Mat4& getParentToNodeTransform() const;
+    virtual AffineTransform getParentToNodeAffineTransform() const;
+    virtual Mat4 getNodeToWorldTransform() const;
+    virtual AffineTransform getNodeToWorldAffineTransform() const;
+    virtual Mat4 getWorldToNodeTransform() const;
+    virtual AffineTransform getWorldToNodeAffineTransform() const;
+
+    Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    /// The touch's scene location in this node's space.
+    Vec2 convertTouchToNodeSpace(Touch* touch) const;
+
+    /// parentTransform x this node's node-to-parent matrix.
+    Mat4 transform(const Mat4& parentTransform);
+    /// This node's visit flags; refreshes the model-view transform.
+    uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+    /// The world transform computed by the last visit.
+    const Mat4& getModelViewTransform() const { return m_modelViewTransform; }
+    /// Whether the visiting camera (if any) sees this node.
+    bool isVisitableByVisitingCamera() const;
+
+    // --- colour and opacity -------------------------------------------------
+
+    virtual uint8_t getOpacity() const { return m_realOpacity; }
+    virtual uint8_t getDisplayedOpacity() const { return m_displayedOpacity; }
+    virtual void setOpacity(uint8_t opacity);
+    virtual void updateDisplayedOpacity(uint8_t parentOpacity);
+    virtual bool isCascadeOpacityEnabled() const { return m_cascadeOpacityEnabled; }
+    virtual void setCascadeOpacityEnabled(bool cascadeOpacityEnabled);
+    virtual const Color3B& getColor() const { return m_realColor; }
+    virtual const Color3B& getDisplayedColor() const { return m_displayedColor; }
+    virtual void setColor(const Color3B& color);
+    virtual void updateDisplayedColor(const Color3B& parentColor);
+    virtual bool isCascadeColorEnabled() const { return m_cascadeColorEnabled; }
+    virtual void setCascadeColorEnabled(bool cascadeColorEnabled);
+    virtual void setOpacityModifyRGB(bool value);
+    virtual bool isOpacityModifyRGB() const;
+
+    /// Bits tested against the visiting camera's flag.
+    virtual void setCameraMask(uint16_t mask, bool applyChildren = true);
+    uint16_t getCameraMask() const { return m_cameraMask; }
+
+    /// Child order: local z, then order of arrival.
+    static bool nodeComparisonLess(Node* n1, Node* n2);
 
 protected:
     Node();
-    void insertChild(Node* child, int localZOrder);
-    void detachChild(Node* child, size_t index, bool cleanup);
 
-    std::vector<Node*> m_children;
-    Node* m_parent = nullptr;
+    virtual void updateCascadeOpacity();
+    virtual void disableCascadeOpacity();
+    virtual void updateCascadeColor();
+    virtual void disableCascadeColor();
+    /// Hook for subclasses with vertex colours; empty at Node.
+    virtual void updateColor() {}
+
+    void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
+    /// Logs and returns false when `child` can't be added to this node.
+    bool canAddChild(const Node* child) const;
+    void detachChild(Node* child, ssize_t index, bool doCleanup);
+    bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
+    bool doEnumerateRecursive(const Node* node, const std::string& name,
+                              const std::function<bool(Node*)>& callback) const;
+    void markTransformDirty();
+    void updateRotationQuat();
+    void updateRotation3D();
+
+    float m_rotationX = 0.0f;
+    float m_rotationY = 0.0f;
+    float m_rotationZ_X = 0.0f;
+    float m_rotationZ_Y = 0.0f;
+    Quaternion m_rotationQuat;
+    float m_scaleX = 1.0f;
+    float m_scaleY = 1.0f;
+    float m_scaleZ = 1.0f;
+    Vec2 m_position;
+    float m_positionZ = 0.0f;
+    Vec2 m_normalizedPosition;
+    bool m_usingNormalizedPosition = false;
+    bool m_normalizedPositionDirty = false;
+    float m_skewX = 0.0f;
+    float m_skewY = 0.0f;
+    Vec2 m_anchorPointInPoints;
+    Vec2 m_anchorPoint;
+    Size m_contentSize;
+    bool m_contentSizeDirty = true;
+    Mat4 m_modelViewTransform;
+    mutable Mat4 m_transform;
+    mutable bool m_transformDirty = true;
+    mutable Mat4 m_inverse;
+    mutable bool m_inverseDirty = true;
+    Mat4 m_additionalTransform;
+    bool m_useAdditionalTransform = false;
+    bool m_transformUpdated = true;
     int m_localZOrder = 0;
-    uint32_t m_orderOfArrival = 0;
-    int m_tag = -1;
+    float m_globalZOrder = 0.0f;
+    Vector<Node*> m_children;
+    Node* m_parent = nullptr; // not retained
+    Director* m_director = nullptr;
+    int m_tag = INVALID_TAG;
     std::string m_name;
-    bool m_running = false;
-    bool m_transitionFinished = false;
-    bool m_reorderChildDirty = false;
-
-    Scheduler* m_scheduler = nullptr; // retained
-    ActionManager* m_actionManager = nullptr; // retained
+    size_t m_hashOfName = 0;
+    void* m_userData = nullptr;
+    Ref* m_userObject = nullptr; // retained
+    int m_orderOfArrival = 0;
+    Scheduler* m_scheduler = nullptr;             // retained
+    ActionManager* m_actionManager = nullptr;     // retained
     EventDispatcher* m_eventDispatcher = nullptr; // retained
+    bool m_running = false;
+    bool m_visible = true;
+    bool m_ignoreAnchorPointForPosition = false;
+    bool m_reorderChildDirty = false;
+    bool m_transitionFinished = false;
+    uint8_t m_displayedOpacity = 255;
+    uint8_t m_realOpacity = 255;
+    Color3B m_displayedColor = Color3B::WHITE;
+    Color3B m_realColor = Color3B::WHITE;
+    bool m_cascadeColorEnabled = false;
+    bool m_cascadeOpacityEnabled = false;
+    uint16_t m_cameraMask = 1;
+    std::function<void()> m_onEnterCallback;
+    std::function<void()> m_onExitCallback;
+    std::function<void()> m_onEnterTransitionDidFinishCallback;
+    std::function<void()> m_onExitTransitionDidStartCallback;
 };
 
 } // namespace engine

@@ -1,0 +1,47 @@
+#include "engine/scene/EventListenerAcceleration.h"
+
+#include "engine/scene/EventAcceleration.h"
+
+#include <new>
+
+namespace engine
+{
+
+const EventListener::ListenerID EventListenerAcceleration::LISTENER_ID = "__engine_acceleration";
+
+EventListenerAcceleration* EventListenerAcceleration::create(const AccelerationCallback& callback)
+{
+    auto* listener = new (std::nothrow) EventListenerAcceleration();
+    if (listener && listener->init(callback))
+    {
+        listener->autorelease();
+        return listener;
+    }
+    delete listener;
+    return nullptr;
+}
+
+EventListenerAcceleration::~EventListenerAcceleration() = default;
+
+bool EventListenerAcceleration::init(const AccelerationCallback& callback)
+{
+    onAccelerationEvent = callback;
+    auto onEvent = [this](Event* event)
+    {
+        if (onAccelerationEvent)
+            onAccelerationEvent(static_cast<EventAcceleration*>(event)->getAccelerationPtr(), event);
+    };
+    return EventListener::init(Type::ACCELERATION, LISTENER_ID, onEvent);
+}
+
+bool EventListenerAcceleration::checkAvailable()
+{
+    return true;
+}
+
+EventListenerAcceleration* EventListenerAcceleration::clone()
+{
+    return create(onAccelerationEvent);
+}
+
+} // namespace engine

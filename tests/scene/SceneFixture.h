@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engine/core/Clock.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/GLView.h"
+#include "engine/scene/Scene.h"
+
+#include <gtest/gtest.h>
+
+namespace test
+{
+
+/// A view with a design resolution and no surface.
+class FakeView : public engine::GLView
+{
+public:
+    FakeView(float width, float height)
+    {
+        setFrameSize(width, height);
+        setDesignResolutionSize(width, height, engine::ResolutionPolicy::EXACT_FIT);
+    }
+    void end() override { release(); }
+    bool isOpenGLReady() override { return true; }
+    void swapBuffers() override {}
+};
+
+/// A fresh Director per test, stepped frame by frame; purged afterwards.
+class SceneFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        engine::Clock::setStepped(true);
+        director = engine::Director::getInstance();
+        dispatcher = director->getEventDispatcher();
+        dispatcher->setEnabled(true);
+    }
+    void TearDown() override
+    {
+        director->end();
+        director->mainLoop();
+        engine::Clock::setStepped(false);
+    }
+    void frame()
+    {
+        engine::Clock::advance(1.0 / 60.0);
+        director->mainLoop();
+    }
+    /// Runs a new scene and returns it once it is running.
+    engine::Scene* runScene()
+    {
+        engine::Scene* scene = engine::Scene::create();
+        director->runWithScene(scene);
+        frame();
+        return scene;
+    }
+
+    engine::Director* director = nullptr;
+    engine::EventDispatcher* dispatcher = nullptr;
+};
+
+} // namespace test
