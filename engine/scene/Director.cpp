@@ -7,6 +7,9 @@
 #include "engine/core/Scheduler.h"
 #include "engine/renderer/Configuration.h"
 #include "engine/renderer/FrameBuffer.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramStateCache.h"
+#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/TextureCache.h"
@@ -87,6 +90,8 @@ bool Director::init()
 
     m_renderer = new (std::nothrow) Renderer();
     RenderState::StateBlock::initialize();
+
+    DirectorProtocol::registerInstance(this);
     return true;
 }
 
@@ -189,14 +194,9 @@ void Director::setGLDefaultValues()
 void Director::setAlphaBlending(bool on)
 {
     if (on)
-    {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    }
+        GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     else
-    {
-        glDisable(GL_BLEND);
-    }
+        GL::blendFunc(GL_ONE, GL_ZERO);
 }
 
 void Director::setDepthTest(bool on)
@@ -210,6 +210,13 @@ void Director::setDepthTest(bool on)
     else
     {
         glDisable(GL_DEPTH_TEST);
+    }
+    // Keep the default render-state block equal to GL.
+    if (RenderState::StateBlock* defaultState = RenderState::StateBlock::_defaultState)
+    {
+        defaultState->setDepthTest(on);
+        if (on)
+            defaultState->setDepthFunction(GL_LEQUAL);
     }
 }
 
@@ -231,6 +238,26 @@ void Director::setContentScaleFactor(float scaleFactor)
         m_contentScaleFactor = scaleFactor;
         m_isStatusLabelUpdated = true;
     }
+}
+
+// --- renderer services -----------------------------------------------------
+
+const Mat4& Director::getMatrix(MatrixStackType)
+{
+    return m_identityMatrix;
+}
+
+void Director::resetMatrixStack()
+{
+}
+
+uint32_t Director::addCustomEventListener(const std::string&, int, std::function<void()>)
+{
+    return 0;
+}
+
+void Director::removeCustomEventListener(uint32_t)
+{
 }
 
 // --- scene stack ------------------------------------------------------------
@@ -404,6 +431,10 @@ void Director::drawScene()
     m_renderer->render();
     m_eventDispatcher->dispatchEvent(m_eventAfterDraw);
 
+    // Catches GL state changed behind the state cache's back (debug builds).
+    if (m_openGLView && GL::isStateCheckEnabled())
+        GL::checkStateCache();
+
     m_totalFrames++;
 
     if (m_openGLView)
@@ -457,6 +488,9 @@ void Director::reset()
 
     stopAnimation();
 
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
+    GL::invalidateStateCache();
     RenderState::StateBlock::terminate();
     destroyTextureCache();
 }

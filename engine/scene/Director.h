@@ -2,6 +2,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Size.h"
+#include "engine/renderer/DirectorProtocol.h"
 
 #include <sys/time.h>
 #include <thread>
@@ -33,7 +34,7 @@ class FrameBuffer;
 /// start of the next one, after its Scheduler update.
 ///
 /// Engine thread only; workers post through the Scheduler's queue.
-class Director : public Ref
+class Director : public Ref, public DirectorProtocol
 {
 public:
     enum class Projection
@@ -83,10 +84,10 @@ public:
     EventDispatcher* getEventDispatcher() const { return m_eventDispatcher; }
     Renderer* getRenderer() const { return m_renderer; }
     TextureCache* getTextureCache() const { return m_textureCache; }
-    float getAnimationInterval() const { return m_animationInterval; }
+    float getAnimationInterval() const override { return m_animationInterval; }
     float getDeltaTime() const { return m_deltaTime; }
     bool isPaused() const { return m_paused; }
-    uint32_t getTotalFrames() const { return m_totalFrames; }
+    uint32_t getTotalFrames() const override { return m_totalFrames; }
     float getSecondsPerFrame() const { return m_secondsPerFrame; }
     float getContentScaleFactor() const { return m_contentScaleFactor; }
     void setContentScaleFactor(float scaleFactor);
@@ -98,6 +99,17 @@ public:
     Size getWinSizeInPixels() const;
     bool isPurgeScheduled() const { return m_purgeDirectorInNextLoop; }
     std::thread::id getEngineThreadId() const { return m_engineThreadId; }
+
+    // What the renderer asks of the Director (DirectorProtocol).
+    /// Top of a matrix stack. The stacks are not built yet: every stack is
+    /// one identity matrix for now.
+    const Mat4& getMatrix(MatrixStackType type) override;
+    void resetMatrixStack() override;
+    /// Not supported until the EventDispatcher has custom listeners:
+    /// returns 0 (no listener added).
+    uint32_t addCustomEventListener(const std::string& eventName, int fixedPriority,
+                                    std::function<void()> callback) override;
+    void removeCustomEventListener(uint32_t listenerId) override;
 
     void setDefaultValues();
     void setGLDefaultValues();
@@ -146,6 +158,7 @@ protected:
     experimental::FrameBuffer* m_defaultFBO = nullptr;
     bool m_isStatusLabelUpdated = true;
     std::thread::id m_engineThreadId;
+    Mat4 m_identityMatrix;
 };
 
 } // namespace engine
