@@ -25,6 +25,8 @@ GLuint s_currentProgram = kUnknown;
 GLuint s_boundTextures[MAX_ACTIVE_TEXTURE] = {kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown,
                                               kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown,
                                               kUnknown, kUnknown, kUnknown, kUnknown};
+// Target of each cached binding, for the debug check only.
+GLenum s_boundTargets[MAX_ACTIVE_TEXTURE] = {};
 GLenum s_activeTexture = kUnknown;
 GLenum s_blendingSource = kUnknown;
 GLenum s_blendingDest = kUnknown;
@@ -116,6 +118,7 @@ void bindTextureN(GLuint textureUnit, GLuint textureId, GLenum textureType)
     if (s_boundTextures[textureUnit] == textureId)
         return;
     s_boundTextures[textureUnit] = textureId;
+    s_boundTargets[textureUnit] = textureType;
 
     const GLenum unit = GL_TEXTURE0 + textureUnit;
     if (s_activeTexture != unit)
@@ -244,14 +247,8 @@ std::vector<std::string> checkStateCache()
         if (s_boundTextures[unit] == kUnknown)
             continue;
         glActiveTexture(GL_TEXTURE0 + unit);
-        GLint bound = getInteger(GL_TEXTURE_BINDING_2D);
-        if (static_cast<GLuint>(bound) != s_boundTextures[unit])
-        {
-            // bindTextureN shares the slots with other targets.
-            const GLint cube = getInteger(GL_TEXTURE_BINDING_CUBE_MAP);
-            if (static_cast<GLuint>(cube) == s_boundTextures[unit])
-                bound = cube;
-        }
+        const GLint bound = getInteger(s_boundTargets[unit] == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_BINDING_CUBE_MAP
+                                                                                  : GL_TEXTURE_BINDING_2D);
         char what[48];
         std::snprintf(what, sizeof(what), "texture on unit %u", unit);
         m.expect(what, s_boundTextures[unit], static_cast<GLuint>(bound));
