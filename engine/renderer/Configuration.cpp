@@ -1,5 +1,7 @@
 #include "engine/renderer/Configuration.h"
 
+#include <GLES2/gl2.h>
+
 #include <new>
 
 namespace engine
@@ -8,12 +10,27 @@ namespace engine
 namespace
 {
 Configuration* s_sharedConfiguration = nullptr;
+
+// Until the engine version text lands in engine/core.
+constexpr const char* kEngineVersion = "engine 1.0";
+// GL_MAX_SAMPLES_APPLE; not in the standard ES 2 headers.
+constexpr GLenum kMaxSamplesApple = 0x8D57;
+
+std::string glString(GLenum name)
+{
+    const GLubyte* text = glGetString(name);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
 } // namespace
 
 Configuration* Configuration::getInstance()
 {
     if (!s_sharedConfiguration)
+    {
         s_sharedConfiguration = new (std::nothrow) Configuration();
+        if (s_sharedConfiguration)
+            s_sharedConfiguration->init();
+    }
     return s_sharedConfiguration;
 }
 
@@ -22,6 +39,15 @@ void Configuration::destroyInstance()
     if (s_sharedConfiguration)
         s_sharedConfiguration->release();
     s_sharedConfiguration = nullptr;
+}
+
+bool Configuration::init()
+{
+    m_valueDict["engine.version"] = Value(kEngineVersion);
+    m_valueDict["engine.compiled_with_profiler"] = Value(false);
+    m_valueDict["engine.compiled_with_gl_state_cache"] = Value(true);
+    m_valueDict["engine.build_type"] = Value("RELEASE");
+    return true;
 }
 
 const Value& Configuration::getValue(const std::string& key, const Value& defaultValue) const
@@ -35,8 +61,60 @@ void Configuration::setValue(const std::string& key, const Value& value)
     m_valueDict[key] = value;
 }
 
+std::string Configuration::getInfo() const
+{
+    return Value(ValueMap(m_valueDict)).getDescription();
+}
+
 void Configuration::gatherGPUInfo()
 {
+    m_valueDict["gl.vendor"] = Value(glString(GL_VENDOR));
+    m_valueDict["gl.renderer"] = Value(glString(GL_RENDERER));
+    m_valueDict["gl.version"] = Value(glString(GL_VERSION));
+
+    const GLubyte* extensions = glGetString(GL_EXTENSIONS);
+
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_maxTextureSize);
+    m_valueDict["gl.max_texture_size"] = Value(m_maxTextureSize);
+    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &m_maxTextureUnits);
+    m_valueDict["gl.max_texture_units"] = Value(m_maxTextureUnits);
+    // Unknown to most drivers: leave 0 rather than keep the GL error around.
+    m_maxSamplesAllowed = 0;
+    glGetIntegerv(kMaxSamplesApple, &m_maxSamplesAllowed);
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    m_valueDict["gl.max_samples_allowed"] = Value(m_maxSamplesAllowed);
+
+    gatherExtensionInfo(reinterpret_cast<const char*>(extensions));
+}
+
+void Configuration::gatherExtensionInfo(const char* extensions)
+{
+    m_hasGLExtensions = extensions != nullptr;
+    m_glExtensions = extensions ? extensions : "";
+
+    m_supportsETC1 = checkForGLExtension("GL_OES_compressed_ETC1_RGB8_texture");
+    m_valueDict["gl.supports_ETC1"] = Value(m_supportsETC1);
+    m_supportsS3TC = checkForGLExtension("GL_EXT_texture_compression_s3tc");
+    m_valueDict["gl.supports_S3TC"] = Value(m_supportsS3TC);
+    m_supportsATITC = checkForGLExtension("GL_AMD_compressed_ATC_texture");
+    m_valueDict["gl.supports_ATITC"] = Value(m_supportsATITC);
+    m_supportsPVRTC = checkForGLExtension("GL_IMG_texture_compression_pvrtc");
+    m_valueDict["gl.supports_PVRTC"] = Value(m_supportsPVRTC);
+    m_supportsNPOT = true;
+    m_valueDict["gl.supports_NPOT"] = Value(true);
+    m_supportsBGRA8888 = checkForGLExtension("GL_IMG_texture_format_BGRA888");
+    m_valueDict["gl.supports_BGRA8888"] = Value(m_supportsBGRA8888);
+    m_supportsDiscardFramebuffer = checkForGLExtension("GL_EXT_discard_framebuffer");
+    m_valueDict["gl.supports_discard_framebuffer"] = Value(m_supportsDiscardFramebuffer);
+    m_supportsShareableVAO = checkForGLExtension("vertex_array_object");
+    m_valueDict["gl.supports_vertex_array_object"] = Value(m_supportsShareableVAO);
+}
+
+bool Configuration::checkForGLExtension(const char* name) const
+{
+    return m_hasGLExtensions && m_glExtensions.find(name) != std::string::npos;
 }
 
 } // namespace engine

@@ -9,6 +9,9 @@
 #include "engine/core/UserDefault.h"
 #include "engine/renderer/Configuration.h"
 #include "engine/renderer/FrameBuffer.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramStateCache.h"
+#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/TextureCache.h"
@@ -16,6 +19,7 @@
 #include "engine/scene/DisplayLinkDirector.h"
 #include "engine/scene/EventCustom.h"
 #include "engine/scene/EventDispatcher.h"
+#include "engine/scene/EventListenerCustom.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
@@ -91,6 +95,8 @@ bool Director::init()
 
     m_renderer = new (std::nothrow) Renderer();
     RenderState::StateBlock::initialize();
+
+    DirectorProtocol::registerInstance(this);
     return true;
 }
 
@@ -111,6 +117,10 @@ Director::~Director()
     delete m_eventAfterVisit;
     delete m_eventProjectionChanged;
     delete m_renderer;
+
+    for (auto& entry : m_customListeners)
+        entry.second->release();
+    m_customListeners.clear();
 
     if (m_eventDispatcher)
         m_eventDispatcher->release();
@@ -193,14 +203,9 @@ void Director::setGLDefaultValues()
 void Director::setAlphaBlending(bool on)
 {
     if (on)
-    {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    }
+        GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     else
-    {
-        glDisable(GL_BLEND);
-    }
+        GL::blendFunc(GL_ONE, GL_ZERO);
 }
 
 void Director::setDepthTest(bool on)
@@ -214,6 +219,13 @@ void Director::setDepthTest(bool on)
     else
     {
         glDisable(GL_DEPTH_TEST);
+    }
+    // Keep the default render-state block equal to GL.
+    if (RenderState::StateBlock* defaultState = RenderState::StateBlock::_defaultState)
+    {
+        defaultState->setDepthTest(on);
+        if (on)
+            defaultState->setDepthFunction(GL_LEQUAL);
     }
 }
 
@@ -362,6 +374,39 @@ void Director::setContentScaleFactor(float scaleFactor)
         m_contentScaleFactor = scaleFactor;
         m_isStatusLabelUpdated = true;
     }
+}
+
+// --- renderer services -----------------------------------------------------
+
+const Mat4& Director::getMatrix(MatrixStackType type)
+{
+    return static_cast<const Director*>(this)->getMatrix(type);
+}
+
+uint32_t Director::addCustomEventListener(const std::string& eventName, int fixedPriority,
+                                          std::function<void()> callback)
+{
+    if (!callback)
+        return 0;
+    auto* listener =
+        EventListenerCustom::create(eventName, [callback = std::move(callback)](EventCustom*) { callback(); });
+    if (!listener)
+        return 0;
+    m_eventDispatcher->addEventListenerWithFixedPriority(listener, fixedPriority);
+    const uint32_t id = ++m_lastCustomListenerId;
+    m_customListeners[id] = listener;
+    listener->retain();
+    return id;
+}
+
+void Director::removeCustomEventListener(uint32_t listenerId)
+{
+    auto found = m_customListeners.find(listenerId);
+    if (found == m_customListeners.end())
+        return;
+    m_eventDispatcher->removeEventListener(found->second);
+    found->second->release();
+    m_customListeners.erase(found);
 }
 
 // --- scene stack ------------------------------------------------------------
@@ -535,6 +580,10 @@ void Director::drawScene()
     m_renderer->render();
     m_eventDispatcher->dispatchEvent(m_eventAfterDraw);
 
+    // Catches GL state changed behind the state cache's back (debug builds).
+    if (m_openGLView && GL::isStateCheckEnabled())
+        GL::checkStateCache();
+
     m_totalFrames++;
 
     if (m_openGLView)
@@ -590,6 +639,9 @@ void Director::reset()
 
     FileUtils::destroyInstance();
     UserDefault::destroyInstance();
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
+    GL::invalidateStateCache();
     RenderState::StateBlock::terminate();
     destroyTextureCache();
 }

@@ -4,7 +4,9 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Size.h"
 #include "engine/core/Vec2.h"
+#include "engine/renderer/DirectorProtocol.h"
 
+#include <map>
 #include <sys/time.h>
 #include <thread>
 #include <vector>
@@ -15,6 +17,7 @@ namespace engine
 class ActionManager;
 class EventCustom;
 class EventDispatcher;
+class EventListenerCustom;
 class GLView;
 class Renderer;
 class Scene;
@@ -26,15 +29,6 @@ namespace experimental
 class FrameBuffer;
 }
 
-/// The Director's three matrix stacks. Other values select none (getMatrix
-/// falls back to the model-view stack).
-enum class MatrixStackType : int32_t
-{
-    MODELVIEW = 0,
-    PROJECTION = 1,
-    TEXTURE = 2,
-};
-
 /// Owner of the running scene, the scene stack and the frame loop.
 ///
 /// One frame (`drawScene`): compute the delta time, run the Scheduler
@@ -44,7 +38,7 @@ enum class MatrixStackType : int32_t
 /// start of the next one, after its Scheduler update.
 ///
 /// Engine thread only; workers post through the Scheduler's queue.
-class Director : public Ref
+class Director : public Ref, public DirectorProtocol
 {
 public:
     enum class Projection
@@ -94,10 +88,10 @@ public:
     EventDispatcher* getEventDispatcher() const { return m_eventDispatcher; }
     Renderer* getRenderer() const { return m_renderer; }
     TextureCache* getTextureCache() const { return m_textureCache; }
-    float getAnimationInterval() const { return m_animationInterval; }
+    float getAnimationInterval() const override { return m_animationInterval; }
     float getDeltaTime() const { return m_deltaTime; }
     bool isPaused() const { return m_paused; }
-    uint32_t getTotalFrames() const { return m_totalFrames; }
+    uint32_t getTotalFrames() const override { return m_totalFrames; }
     float getSecondsPerFrame() const { return m_secondsPerFrame; }
     float getContentScaleFactor() const { return m_contentScaleFactor; }
     void setContentScaleFactor(float scaleFactor);
@@ -113,7 +107,7 @@ public:
     // Matrix stacks. Each holds one identity matrix after initMatrixStack;
     // every push must be paired with a pop.
     void initMatrixStack();
-    void resetMatrixStack();
+    void resetMatrixStack() override;
     void pushMatrix(MatrixStackType type);
     void popMatrix(MatrixStackType type);
     void loadIdentityMatrix(MatrixStackType type);
@@ -127,6 +121,11 @@ public:
     /// A point in view coordinates (origin top left, y down) to scene
     /// coordinates (origin bottom left). Needs a GL view.
     Vec2 convertToGL(const Vec2& point) const;
+    // What the renderer asks of the Director (DirectorProtocol).
+    const Mat4& getMatrix(MatrixStackType type) override;
+    uint32_t addCustomEventListener(const std::string& eventName, int fixedPriority,
+                                    std::function<void()> callback) override;
+    void removeCustomEventListener(uint32_t listenerId) override;
 
     void setDefaultValues();
     void setGLDefaultValues();
@@ -181,6 +180,10 @@ protected:
 
 private:
     std::vector<Mat4>* stackFor(MatrixStackType type);
+    Mat4 m_identityMatrix;
+    // Listeners added for the renderer, by the id handed out; each retained.
+    std::map<uint32_t, EventListenerCustom*> m_customListeners;
+    uint32_t m_lastCustomListenerId = 0;
 };
 
 } // namespace engine

@@ -1,0 +1,12 @@
+#include "engine/renderer/DirectorProtocol.h"
+
+namespace engine
+{
+
+DirectorProtocol::~DirectorProtocol()
+{
+    if (s_registered == this)
+        s_registered = nullptr;
+}
+
+} // namespace engine

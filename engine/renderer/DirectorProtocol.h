@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/core/Mat4.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace engine
+{
+
+/// The Director's three matrix stacks.
+enum class MatrixStackType
+{
+    MODELVIEW = 0,
+    PROJECTION = 1,
+    TEXTURE = 2,
+};
+
+/// What the renderer asks of the Director, which lives in engine/scene.
+///
+/// The Director registers itself here when it is built, so that GL programs
+/// and the state cache reach its matrix stacks, frame count and event
+/// dispatcher without the renderer depending on the scene library. Without a
+/// registered Director the renderer works with identity matrices, time 0 and
+/// no event listeners.
+class DirectorProtocol
+{
+public:
+    virtual ~DirectorProtocol();
+
+    /// Top of the given stack.
+    virtual const Mat4& getMatrix(MatrixStackType type) = 0;
+    /// Leaves one identity matrix on each stack.
+    virtual void resetMatrixStack() = 0;
+    virtual uint32_t getTotalFrames() const = 0;
+    /// Seconds between frames.
+    virtual float getAnimationInterval() const = 0;
+
+    /// Calls `callback` whenever the custom event `eventName` is dispatched,
+    /// at the given fixed priority. Returns an id for
+    /// `removeCustomEventListener`, 0 when the listener could not be added.
+    virtual uint32_t addCustomEventListener(const std::string& eventName, int fixedPriority,
+                                            std::function<void()> callback) = 0;
+    /// Removes a listener added above; 0 and unknown ids are ignored.
+    virtual void removeCustomEventListener(uint32_t listenerId) = 0;
+
+    /// The registered Director, or null.
+    static DirectorProtocol* getRegisteredInstance() { return s_registered; }
+
+protected:
+    DirectorProtocol() = default;
+    /// Makes `director` the one the renderer talks to (null forgets it).
+    static void registerInstance(DirectorProtocol* director) { s_registered = director; }
+
+private:
+    static inline DirectorProtocol* s_registered = nullptr;
+};
+
+} // namespace engine
