@@ -1,5 +1,7 @@
 #include "engine/renderer/Configuration.h"
 
+#include "engine/core/EngineVersion.h"
+
 #include <GLES2/gl2.h>
 
 #include <new>
@@ -12,7 +14,6 @@ namespace
 Configuration* s_sharedConfiguration = nullptr;
 
 // Until the engine version text lands in engine/core.
-constexpr const char* kEngineVersion = "engine 1.0";
 // GL_MAX_SAMPLES_APPLE; not in the standard ES 2 headers.
 constexpr GLenum kMaxSamplesApple = 0x8D57;
 
@@ -43,7 +44,7 @@ void Configuration::destroyInstance()
 
 bool Configuration::init()
 {
-    m_valueDict["engine.version"] = Value(kEngineVersion);
+    m_valueDict["engine.version"] = Value(engineVersion());
     m_valueDict["engine.compiled_with_profiler"] = Value(false);
     m_valueDict["engine.compiled_with_gl_state_cache"] = Value(true);
     m_valueDict["engine.build_type"] = Value("RELEASE");

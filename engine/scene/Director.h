@@ -180,7 +180,6 @@ protected:
 
 private:
     std::vector<Mat4>* stackFor(MatrixStackType type);
-    Mat4 m_identityMatrix;
     // Listeners added for the renderer, by the id handed out; each retained.
     std::map<uint32_t, EventListenerCustom*> m_customListeners;
     uint32_t m_lastCustomListenerId = 0;
