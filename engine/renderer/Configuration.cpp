@@ -13,7 +13,6 @@ namespace
 {
 Configuration* s_sharedConfiguration = nullptr;
 
-// Until the engine version text lands in engine/core.
 // GL_MAX_SAMPLES_APPLE; not in the standard ES 2 headers.
 constexpr GLenum kMaxSamplesApple = 0x8D57;
 
