@@ -1,0 +1,48 @@
+// Writes small valid files of every image format into the fuzz corpus folders given on the command line:
+//   image_fuzz_seeds <folder>   (creates <folder>/<target>/ for every image fuzz target)
+#include "support/ImageFixtures.h"
+
+#include <sys/stat.h>
+
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+        return 2;
+    const std::string root = std::string(argv[1]) + "/";
+    auto folder = [&](const std::string& name) {
+        mkdir(root.c_str(), 0755);
+        mkdir((root + name).c_str(), 0755);
+        return root + name + "/";
+    };
+    const test::Bytes rgba = test::patternRgba(5, 4, 100);
+    const test::Bytes rgb = test::patternRgb(5, 4);
+
+    test::PngSpec spec;
+    spec.width = 5;
+    spec.height = 4;
+    spec.rows = rgba;
+    const test::Bytes png = test::makePng(spec);
+    spec.interlaced = true;
+    const test::Bytes interlaced = test::makePng(spec);
+    const test::Bytes jpeg = test::makeJpeg(5, 4, 3, rgb, 90);
+    const test::Bytes tiff = test::makeTiff(5, 4, 4, rgba, 2);
+    const test::Bytes webp = test::makeWebp(5, 4, rgba, true);
+    const test::Bytes tga = test::makeTga(2, 5, 4, 24, 0x20, rgb);
+    const test::Bytes rle = test::makeTga(10, 2, 2, 24, 0, {0x81, 1, 2, 3, 0x01, 4, 5, 6, 7, 8, 9});
+
+    test::writeFile(folder("image_png_fuzz") + "rgba.png", png);
+    test::writeFile(folder("image_png_fuzz") + "interlaced.png", interlaced);
+    test::writeFile(folder("image_jpeg_fuzz") + "rgb.jpg", jpeg);
+    test::writeFile(folder("image_tiff_fuzz") + "rgba.tif", tiff);
+    test::writeFile(folder("image_webp_fuzz") + "rgba.webp", webp);
+    test::writeFile(folder("image_tga_fuzz") + "top.tga", tga);
+    test::writeFile(folder("image_tga_fuzz") + "rle.tga", rle);
+    test::writeFile(folder("image_envelope_fuzz") + "png.gz", test::gzipWrap(png));
+    test::writeFile(folder("image_envelope_fuzz") + "png.enz", test::enzWrap(png));
+    for (const auto& [name, bytes] : {std::pair{"png", png}, {"jpg", jpeg}, {"tif", tiff}, {"webp", webp},
+             {"tga", tga}, {"gz", test::gzipWrap(png)}, {"enz", test::enzWrap(png)}})
+        test::writeFile(folder("image_fuzz") + "seed." + name, bytes);
+    return 0;
+}
