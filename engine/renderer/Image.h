@@ -44,11 +44,7 @@ public:
     };
 
     /// One mipmap level: an address inside (or beside) the image's data and its length in bytes.
-    struct MipmapInfo
-    {
-        unsigned char* address = nullptr;
-        int len = 0;
-    };
+    using MipmapInfo = engine::MipmapInfo;
 
     static constexpr int kMaxMipmaps = 16;
     /// Largest pixel buffer a decode may produce (256 MiB, a 8192 x 8192 RGBA image).

@@ -1,10 +1,301 @@
 #include "engine/renderer/TextureCache.h"
 
+#include "engine/core/FileUtils.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/StringUtils.h"
+#include "engine/renderer/Texture2D.h"
+
+#include <cstdio>
+#include <new>
+
 namespace engine
 {
 
+namespace
+{
+
+bool isNinePatchImage(const std::string& path)
+{
+    static const std::string kSuffix = ".9.png";
+    return path.size() > kSuffix.size() && path.compare(path.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
+}
+
+std::string fullPathOf(const std::string& path)
+{
+    FileUtils* files = FileUtils::getInstance();
+    return files ? files->fullPathForFilename(path) : std::string();
+}
+
+} // namespace
+
+TextureCache::TextureCache(Scheduler* scheduler) : m_scheduler(scheduler)
+{
+}
+
+TextureCache::~TextureCache()
+{
+    waitForQuit();
+    if (m_scheduler && m_asyncRefCount > 0)
+        m_scheduler->unschedule(static_cast<SEL_SCHEDULE>(&TextureCache::addImageAsyncCallBack), this);
+    for (auto& entry : m_textures)
+        entry.second->release();
+    // The loader has stopped: what is still queued is ours alone.
+    for (AsyncStruct* request : m_asyncStructQueue)
+        delete request;
+}
+
+std::string TextureCache::getDescription() const
+{
+    return StringUtils::format("<TextureCache | Number of textures = %d>", int(m_textures.size()));
+}
+
+Texture2D* TextureCache::addImage(const std::string& path)
+{
+    const std::string fullPath = fullPathOf(path);
+    if (fullPath.empty())
+        return nullptr;
+    auto found = m_textures.find(fullPath);
+    if (found != m_textures.end())
+        return found->second;
+
+    auto* image = new (std::nothrow) Image();
+    if (!image)
+        return nullptr;
+    Texture2D* texture = nullptr;
+    if (image->initWithImageFile(fullPath))
+        texture = makeTexture(image, fullPath, path);
+    image->release();
+    return texture;
+}
+
+Texture2D* TextureCache::addImage(Image* image, const std::string& key)
+{
+    auto found = m_textures.find(key);
+    if (found != m_textures.end())
+        return found->second;
+    if (!image)
+        return nullptr;
+    auto* texture = new (std::nothrow) Texture2D();
+    if (!texture)
+        return nullptr;
+    if (!texture->initWithImage(image))
+    {
+        texture->release();
+        return nullptr;
+    }
+    m_textures.emplace(key, texture);
+    return texture;
+}
+
+Texture2D* TextureCache::makeTexture(Image* image, const std::string& key, const std::string& ninePatchPath)
+{
+    auto* texture = new (std::nothrow) Texture2D();
+    if (!texture)
+        return nullptr;
+    if (!texture->initWithImage(image))
+    {
+        texture->release();
+        return nullptr;
+    }
+    parseNinePatchImage(image, texture, ninePatchPath);
+    // The cache keeps the creation reference.
+    m_textures.emplace(key, texture);
+    return texture;
+}
+
+void TextureCache::addImageAsync(const std::string& path, const Callback& callback)
+{
+    const std::string fullPath = fullPathOf(path);
+    auto found = m_textures.find(fullPath);
+    if (!fullPath.empty() && found != m_textures.end())
+    {
+        if (callback)
+            callback(found->second);
+        return;
+    }
+    FileUtils* files = FileUtils::getInstance();
+    if (fullPath.empty() || !files || !files->isFileExist(fullPath))
+    {
+        if (callback)
+            callback(nullptr);
+        return;
+    }
+
+    if (!m_loadingThread)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_requestMutex);
+            m_needQuit = false;
+        }
+        m_loadingThread = std::make_unique<std::thread>(&TextureCache::loadImage, this);
+    }
+    if (m_asyncRefCount == 0 && m_scheduler)
+        m_scheduler->schedule(static_cast<SEL_SCHEDULE>(&TextureCache::addImageAsyncCallBack), this, 0.0f, false);
+    ++m_asyncRefCount;
+
+    auto* request = new AsyncStruct(fullPath, callback);
+    m_asyncStructQueue.push_back(request);
+    {
+        std::lock_guard<std::mutex> lock(m_requestMutex);
+        m_requestQueue.push_back(request);
+    }
+    m_sleepCondition.notify_one();
+}
+
+void TextureCache::loadImage()
+{
+    for (;;)
+    {
+        AsyncStruct* request = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(m_requestMutex);
+            // Tied to the emptiness test, so a request queued while we decide to sleep still wakes us.
+            m_sleepCondition.wait(lock, [this] { return m_needQuit || !m_requestQueue.empty(); });
+            if (m_needQuit)
+                return;
+            request = m_requestQueue.front();
+            m_requestQueue.pop_front();
+        }
+        request->loadSuccess = request->image.initWithImageFileThreadSafe(request->filename);
+        {
+            std::lock_guard<std::mutex> lock(m_responseMutex);
+            m_responseQueue.push_back(request);
+        }
+    }
+}
+
+void TextureCache::addImageAsyncCallBack(float)
+{
+    for (;;)
+    {
+        AsyncStruct* request = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_responseMutex);
+            if (m_responseQueue.empty())
+                break;
+            request = m_responseQueue.front();
+            m_responseQueue.pop_front();
+        }
+        // Responses come back in submission order, so the request is the oldest one pending.
+        m_asyncStructQueue.pop_front();
+
+        Texture2D* texture = nullptr;
+        auto found = m_textures.find(request->filename);
+        if (found != m_textures.end())
+            texture = found->second;
+        else if (request->loadSuccess)
+            texture = makeTexture(&request->image, request->filename, request->filename);
+
+        // The callback may start new requests; take it out first.
+        Callback callback = std::move(request->callback);
+        delete request;
+        --m_asyncRefCount;
+        if (callback)
+            callback(texture);
+    }
+    if (m_asyncRefCount == 0 && m_scheduler)
+        m_scheduler->unschedule(static_cast<SEL_SCHEDULE>(&TextureCache::addImageAsyncCallBack), this);
+}
+
+void TextureCache::unbindImageAsync(const std::string& path)
+{
+    if (m_asyncStructQueue.empty())
+        return;
+    const std::string fullPath = fullPathOf(path);
+    for (AsyncStruct* request : m_asyncStructQueue)
+    {
+        if (request->filename == fullPath)
+            request->callback = nullptr;
+    }
+}
+
+void TextureCache::unbindAllImageAsync()
+{
+    for (AsyncStruct* request : m_asyncStructQueue)
+        request->callback = nullptr;
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& key) const
+{
+    auto found = m_textures.find(key);
+    if (found == m_textures.end())
+        found = m_textures.find(fullPathOf(key));
+    return found == m_textures.end() ? nullptr : found->second;
+}
+
+std::string TextureCache::getTextureFilePath(Texture2D* texture) const
+{
+    for (const auto& entry : m_textures)
+    {
+        if (entry.second == texture)
+            return entry.first;
+    }
+    return std::string();
+}
+
+void TextureCache::removeTextureForKey(const std::string& key)
+{
+    auto found = m_textures.find(key);
+    if (found == m_textures.end())
+        found = m_textures.find(fullPathOf(key));
+    if (found == m_textures.end())
+        return;
+    Texture2D* texture = found->second;
+    m_textures.erase(found);
+    texture->release();
+}
+
+void TextureCache::removeAllTextures()
+{
+    auto textures = std::move(m_textures);
+    m_textures.clear();
+    for (auto& entry : textures)
+        entry.second->release();
+}
+
 void TextureCache::waitForQuit()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_requestMutex);
+        m_needQuit = true;
+    }
+    m_sleepCondition.notify_one();
+    if (m_loadingThread && m_loadingThread->joinable())
+        m_loadingThread->join();
+}
+
+std::string TextureCache::dumpDebugInfo() const
+{
+    std::string report;
+    uint32_t totalBytes = 0;
+    char line[4096];
+    for (const auto& entry : m_textures)
+    {
+        const Texture2D* texture = entry.second;
+        const uint32_t bpp = uint32_t(texture->getBitsPerPixelForFormat());
+        const uint32_t w = uint32_t(texture->getPixelsWide());
+        const uint32_t h = uint32_t(texture->getPixelsHigh());
+        const uint32_t bits = w * bpp * h;
+        totalBytes += bits >> 3;
+        std::snprintf(line, sizeof(line), "\"%s\" rc=%lu id=%lu %lu x %lu @ %ld bpp => %lu KB\n", entry.first.c_str(),
+            static_cast<unsigned long>(texture->getReferenceCount()), static_cast<unsigned long>(texture->getName()),
+            static_cast<unsigned long>(w), static_cast<unsigned long>(h), static_cast<long>(bpp),
+            static_cast<unsigned long>(bits >> 13));
+        report += line;
+    }
+    std::snprintf(line, sizeof(line), "TextureCache dumpDebugInfo: %ld textures, for %lu KB (%.2f MB)\n",
+        static_cast<long>(m_textures.size()), static_cast<unsigned long>(totalBytes >> 10),
+        double(float(totalBytes) * 9.536743e-7f));
+    report += line;
+    return report;
+}
+
+void TextureCache::parseNinePatchImage(Image* image, Texture2D* texture, const std::string& path)
+{
+    if (!image || !texture || !isNinePatchImage(path))
+        return;
+    // The border scan belongs to the sprite-frame code's nine-patch parser; until it exists the texture
+    // gets no cap insets.
 }
 
 } // namespace engine

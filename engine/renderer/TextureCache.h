@@ -1,19 +1,110 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/renderer/Image.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
 
 namespace engine
 {
 
-/// Shares textures by full path and loads them, also on a loader thread.
+class Scheduler;
+class Texture2D;
+
+/// Makes every texture loaded from an image file and keeps it for reuse, keyed by the file's full path.
+///
+/// Loads run synchronously (`addImage`) or asynchronously (`addImageAsync`): one loader thread, started by
+/// the first asynchronous request, reads and decodes files in submission order while the engine thread goes
+/// on; a per-frame callback on the scheduler turns each decoded image into a texture on the engine thread
+/// and calls the requester back there. GL, the texture map and the callbacks stay on the engine thread; the
+/// loader touches only a request's own Image and the file read. Nothing is cached when a file cannot be
+/// decoded or its texture cannot be made.
+///
+/// Call `waitForQuit` before releasing the last reference (the destructor does it if needed): it stops the
+/// loader after the request it is decoding. Requests still queued then are dropped without their callbacks.
 class TextureCache : public Ref
 {
 public:
-    TextureCache() = default;
-    ~TextureCache() override = default;
+    using Callback = std::function<void(Texture2D*)>;
 
-    /// Stops the loader thread and waits for it.
+    /// `scheduler` drives the per-frame completion of asynchronous loads (the Director's; not retained).
+    explicit TextureCache(Scheduler* scheduler = nullptr);
+    ~TextureCache() override;
+
+    virtual std::string getDescription() const;
+
+    /// Loads and caches the file's texture, or returns the one cached under its full path. Null when the
+    /// file is missing, cannot be decoded or uploaded. The cache owns the reference.
+    Texture2D* addImage(const std::string& path);
+    /// The texture cached under `key` exactly, or a new one made from `image` and cached under it; null
+    /// when the upload fails.
+    Texture2D* addImage(Image* image, const std::string& key);
+
+    /// Loads on the loader thread and calls `callback` (may be empty) on the engine thread with the texture,
+    /// or null on failure. A cached or missing file is answered before this returns.
+    virtual void addImageAsync(const std::string& path, const Callback& callback);
+    /// Empties the callbacks of pending requests for the file; their textures are still cached.
+    virtual void unbindImageAsync(const std::string& path);
+    virtual void unbindAllImageAsync();
+
+    /// Looks the key up as given, then as its full path. No reference is added.
+    Texture2D* getTextureForKey(const std::string& key) const;
+    /// The key of an entry holding the texture; empty when there is none.
+    std::string getTextureFilePath(Texture2D* texture) const;
+    void removeTextureForKey(const std::string& key);
+    /// Empties the cache; textures retained elsewhere live on, uncached.
+    void removeAllTextures();
+
+    /// Stops the loader thread and joins it; later asynchronous requests are never decoded.
     void waitForQuit();
+
+    /// One line per texture (key, reference count, GL name, size, bits per pixel, kilobytes) and a total.
+    std::string dumpDebugInfo() const;
+
+    /// Records the cap insets of a ".9.png" file on its texture.
+    void parseNinePatchImage(Image* image, Texture2D* texture, const std::string& path);
+
+    /// Number of cached textures.
+    size_t getTextureCount() const { return m_textures.size(); }
+
+private:
+    struct AsyncStruct
+    {
+        AsyncStruct(const std::string& fullPath, const Callback& requestCallback)
+            : filename(fullPath), callback(requestCallback)
+        {
+        }
+
+        std::string filename;
+        Callback callback;
+        Image image;
+        bool loadSuccess = false;
+    };
+
+    void loadImage();
+    void addImageAsyncCallBack(float dt);
+    /// The texture of a decoded image, cached under `key`; null (and nothing cached) when the upload fails.
+    Texture2D* makeTexture(Image* image, const std::string& key, const std::string& ninePatchPath);
+
+    Scheduler* m_scheduler = nullptr;
+    std::unique_ptr<std::thread> m_loadingThread;
+    std::deque<AsyncStruct*> m_asyncStructQueue;
+    std::deque<AsyncStruct*> m_requestQueue;
+    std::deque<AsyncStruct*> m_responseQueue;
+    std::mutex m_requestMutex;
+    std::mutex m_responseMutex;
+    std::condition_variable m_sleepCondition;
+    /// Guarded by m_requestMutex.
+    bool m_needQuit = false;
+    int m_asyncRefCount = 0;
+    std::unordered_map<std::string, Texture2D*> m_textures;
 };
 
 } // namespace engine

@@ -152,7 +152,7 @@ void Director::setDefaultValues()
 
 void Director::initTextureCache()
 {
-    m_textureCache = new (std::nothrow) TextureCache();
+    m_textureCache = new (std::nothrow) TextureCache(m_scheduler);
 }
 
 void Director::destroyTextureCache()

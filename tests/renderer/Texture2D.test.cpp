@@ -1,0 +1,307 @@
+#include "engine/renderer/Texture2D.h"
+
+#include "engine/core/RefPtr.h"
+#include "engine/renderer/Image.h"
+#include "support/GlTest.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+using engine::Texture2D;
+using PF = engine::Texture2D::PixelFormat;
+using Bytes = std::vector<uint8_t>;
+
+namespace
+{
+
+engine::RefPtr<Texture2D> newTexture()
+{
+    return engine::RefPtr<Texture2D>::adopt(new Texture2D());
+}
+
+engine::RefPtr<engine::Image> rawImage(int width, int height, const Bytes& rgba, bool premultiplied = false)
+{
+    auto image = engine::RefPtr<engine::Image>::adopt(new engine::Image());
+    EXPECT_TRUE(image->initWithRawData(rgba.data(), ssize_t(rgba.size()), width, height, 8, premultiplied));
+    return image;
+}
+
+Bytes convert(const Bytes& in, PF from, PF to, PF* result)
+{
+    unsigned char* out = nullptr;
+    ssize_t outLen = 0;
+    *result = Texture2D::convertDataToFormat(in.data(), ssize_t(in.size()), from, to, &out, &outLen);
+    Bytes bytes(out, out + outLen);
+    if (out != in.data())
+        std::free(out);
+    return bytes;
+}
+
+uint16_t word(const Bytes& b)
+{
+    uint16_t v;
+    std::memcpy(&v, b.data(), 2);
+    return v;
+}
+
+GLint boundParameter(GLenum name)
+{
+    GLint value = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
+    return value;
+}
+
+// Draws the texture over the viewport with nearest sampling and a trivial program.
+void drawTexture(GLuint name, int width, int height)
+{
+    const char* vs = "attribute vec2 a_pos; varying vec2 v_uv;"
+                     "void main() { v_uv = a_pos * 0.5 + 0.5; gl_Position = vec4(a_pos, 0.0, 1.0); }";
+    const char* fs = "precision mediump float; varying vec2 v_uv; uniform sampler2D u_tex;"
+                     "void main() { gl_FragColor = texture2D(u_tex, v_uv); }";
+    auto compile = [](GLenum type, const char* source) {
+        GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        return shader;
+    };
+    GLuint program = glCreateProgram();
+    GLuint v = compile(GL_VERTEX_SHADER, vs);
+    GLuint f = compile(GL_FRAGMENT_SHADER, fs);
+    glAttachShader(program, v);
+    glAttachShader(program, f);
+    glBindAttribLocation(program, 0, "a_pos");
+    glLinkProgram(program);
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "u_tex"), 0);
+    const float quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glDisable(GL_BLEND);
+    glViewport(0, 0, width, height);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDisableVertexAttribArray(0);
+    glUseProgram(0);
+    glDeleteProgram(program);
+    glDeleteShader(v);
+    glDeleteShader(f);
+}
+
+} // namespace
+
+TEST(Texture2D, PixelFormatTable)
+{
+    const auto& table = Texture2D::getPixelFormatInfoMap();
+    EXPECT_EQ(table.size(), 13u);
+    EXPECT_EQ(table.at(PF::RGBA4444).type, uint32_t(GL_UNSIGNED_SHORT_4_4_4_4));
+    EXPECT_EQ(table.at(PF::PVRTC4A).internalFormat, 0x8C02u);
+    EXPECT_FALSE(table.at(PF::A8).alpha);
+    EXPECT_TRUE(table.at(PF::AI88).alpha);
+    for (PF missing : {PF::NONE, PF::AUTO, PF::ETC, PF::S3TC_DXT1, PF::ATC_RGB})
+    {
+        EXPECT_EQ(Texture2D::findPixelFormatInfo(missing), nullptr);
+        EXPECT_EQ(Texture2D::getBitsPerPixelForFormat(missing), 0);
+    }
+}
+
+TEST(Texture2D, ConvertsOnePixelToEveryFormat)
+{
+    const Bytes rgba = {255, 128, 0, 255};
+    PF result;
+    EXPECT_EQ(word(convert(rgba, PF::RGBA8888, PF::RGB565, &result)), (31 << 11) | (32 << 5) | 0);
+    EXPECT_EQ(result, PF::RGB565);
+    EXPECT_EQ(word(convert(rgba, PF::RGBA8888, PF::RGBA4444, &result)), (15 << 12) | (8 << 8) | (0 << 4) | 15);
+    EXPECT_EQ(word(convert(rgba, PF::RGBA8888, PF::RGBA5551, &result)), (31 << 11) | (16 << 6) | (0 << 1) | 1);
+    EXPECT_EQ(convert(rgba, PF::RGBA8888, PF::I8, &result), Bytes{151});
+    EXPECT_EQ(convert(rgba, PF::RGBA8888, PF::AI88, &result), (Bytes{151, 255}));
+    EXPECT_EQ(convert(rgba, PF::RGBA8888, PF::A8, &result), Bytes{255});
+    EXPECT_EQ(convert(rgba, PF::RGBA8888, PF::RGB888, &result), (Bytes{255, 128, 0}));
+
+    EXPECT_EQ(convert({9}, PF::I8, PF::RGBA8888, &result), (Bytes{9, 9, 9, 255}));
+    EXPECT_EQ(convert({9, 7}, PF::AI88, PF::RGBA8888, &result), (Bytes{9, 9, 9, 7}));
+    EXPECT_EQ(convert({9, 200}, PF::AI88, PF::A8, &result), Bytes{200});
+    EXPECT_EQ(word(convert({255, 255}, PF::AI88, PF::RGBA5551, &result)), 0xFFFF);
+    EXPECT_EQ(convert({1, 2, 3, 4, 5, 6, 7}, PF::RGB888, PF::RGBA8888, &result), (Bytes{1, 2, 3, 255, 4, 5, 6, 255}));
+}
+
+TEST(Texture2D, PairsWithoutAConversionKeepTheData)
+{
+    struct Case
+    {
+        PF from;
+        PF to;
+    };
+    const Case cases[] = {{PF::I8, PF::A8}, {PF::RGBA8888, PF::BGRA8888}, {PF::RGB565, PF::RGBA8888},
+        {PF::A8, PF::RGBA8888}, {PF::RGBA8888, PF::AUTO}, {PF::RGB888, PF::RGB888}, {PF::PVRTC4, PF::RGBA8888}};
+    const Bytes data = {1, 2, 3, 4};
+    for (const Case& c : cases)
+    {
+        unsigned char* out = nullptr;
+        ssize_t outLen = 0;
+        EXPECT_EQ(Texture2D::convertDataToFormat(data.data(), 4, c.from, c.to, &out, &outLen), c.from);
+        EXPECT_EQ(out, data.data());
+        EXPECT_EQ(outLen, 4);
+    }
+}
+
+TEST(Texture2D, UnpackAlignmentFollowsTheRowLength)
+{
+    EXPECT_EQ(Texture2D::unpackAlignmentForRow(12), 4); // RGBA8888, width 3
+    EXPECT_EQ(Texture2D::unpackAlignmentForRow(8), 8);  // RGBA8888, width 2
+    EXPECT_EQ(Texture2D::unpackAlignmentForRow(15), 1); // RGB888, width 5
+    EXPECT_EQ(Texture2D::unpackAlignmentForRow(6), 2);  // RGB565, width 3
+}
+
+using Texture2DGl = test::GlTest;
+
+TEST_F(Texture2DGl, UploadSetsTheUnpackAlignmentForItsRows)
+{
+    struct Case
+    {
+        PF format;
+        int width;
+        int bytesPerPixel;
+        GLint alignment;
+    };
+    const Case cases[] = {{PF::RGBA8888, 3, 4, 4}, {PF::RGBA8888, 2, 4, 8}, {PF::RGB888, 5, 3, 1}, {PF::RGB565, 3, 2, 2}};
+    for (const Case& c : cases)
+    {
+        Bytes data(size_t(c.width) * 2 * c.bytesPerPixel, 0x55);
+        auto texture = newTexture();
+        ASSERT_TRUE(texture->initWithData(data.data(), ssize_t(data.size()), c.format, c.width, 2, {}));
+        GLint alignment = 0;
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        EXPECT_EQ(alignment, c.alignment) << int(c.format) << " width " << c.width;
+    }
+}
+
+TEST_F(Texture2DGl, DrawnRgbaTextureReadsBackExactPixels)
+{
+    const int size = 4;
+    Bytes pixels;
+    for (int i = 0; i < size * size; ++i)
+        pixels.insert(pixels.end(), {uint8_t(i * 16), uint8_t(255 - i * 8), uint8_t(i * 3 + 1), 255});
+    auto image = rawImage(size, size, pixels);
+    auto texture = newTexture();
+    texture->setAliasTexParameters();
+    ASSERT_TRUE(texture->initWithImage(image.get(), PF::RGBA8888));
+    EXPECT_NE(texture->getName(), 0u);
+    EXPECT_EQ(texture->getPixelsWide(), size);
+    EXPECT_EQ(texture->getContentSizeInPixels().width, float(size));
+    EXPECT_EQ(texture->getMaxS(), 1.0f);
+    drawTexture(texture->getName(), size, size);
+    // Row 0 of the data is texture row t = 0, which the quad puts at the bottom of the viewport.
+    for (int y = 0; y < size; ++y)
+    {
+        for (int x = 0; x < size; ++x)
+        {
+            const uint8_t* p = pixels.data() + (y * size + x) * 4;
+            EXPECT_EQ(readPixel(x, y), engine::Color4B(p[0], p[1], p[2], p[3])) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(Texture2DGl, ImagesConvertToTheDefaultFormatUnlessAuto)
+{
+    auto image = engine::RefPtr<engine::Image>::adopt(new engine::Image());
+    // A 2 x 1 RGB888 image from a TGA (stored B, G, R).
+    const Bytes tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0, 30, 20, 10, 60, 50, 40};
+    ASSERT_TRUE(image->initWithImageData(tga.data(), ssize_t(tga.size())));
+    ASSERT_EQ(image->getRenderFormat(), PF::RGB888);
+
+    const PF saved = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(PF::RGBA4444);
+    auto converted = newTexture();
+    EXPECT_TRUE(converted->initWithImage(image.get()));
+    EXPECT_EQ(converted->getPixelFormat(), PF::RGBA4444);
+    Texture2D::setDefaultAlphaPixelFormat(PF::AUTO);
+    auto kept = newTexture();
+    EXPECT_TRUE(kept->initWithImage(image.get()));
+    EXPECT_EQ(kept->getPixelFormat(), PF::RGB888);
+    Texture2D::setDefaultAlphaPixelFormat(saved);
+
+    auto premultiplied = newTexture();
+    EXPECT_TRUE(premultiplied->initWithImage(rawImage(1, 1, {1, 1, 1, 1}, true).get()));
+    EXPECT_TRUE(premultiplied->hasPremultipliedAlpha());
+}
+
+TEST_F(Texture2DGl, BadUploadsFailBeforeTouchingTheTexture)
+{
+    Bytes data(16, 0xFF);
+    auto texture = newTexture();
+    EXPECT_FALSE(texture->initWithData(data.data(), 15, PF::RGBA8888, 2, 2, {}));
+    EXPECT_FALSE(texture->initWithData(data.data(), 16, PF::RGBA8888, 0, 2, {}));
+    EXPECT_FALSE(texture->initWithData(data.data(), 16, PF::ETC, 2, 2, {}));
+    EXPECT_FALSE(texture->initWithData(data.data(), 16, PF::AUTO, 2, 2, {}));
+    EXPECT_FALSE(texture->initWithData(data.data(), 16, PF::PVRTC4, 2, 2, {}));
+    EXPECT_FALSE(texture->initWithData(nullptr, 16, PF::RGBA8888, 2, 2, {}));
+    EXPECT_FALSE(texture->initWithImage(nullptr));
+    EXPECT_EQ(texture->getName(), 0u);
+
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    Bytes wide(size_t(maxSize + 1) * 4, 0);
+    EXPECT_FALSE(texture->initWithImage(rawImage(maxSize + 1, 1, wide).get()));
+    EXPECT_EQ(texture->getName(), 0u);
+    EXPECT_EQ(texture->getDescription(), "<Texture2D | Name = 0 | Dimensions = 0 x 0 | Coordinates = (0.00, 0.00)>");
+
+    // Mipmap levels are each checked against their own size.
+    engine::MipmapInfo levels[2] = {{data.data(), 16}, {data.data(), 3}};
+    EXPECT_FALSE(texture->initWithMipmaps(levels, 2, PF::RGBA8888, 2, 2));
+    levels[1].len = 4;
+    EXPECT_TRUE(texture->initWithMipmaps(levels, 2, PF::RGBA8888, 2, 2));
+    EXPECT_TRUE(texture->hasMipmaps());
+    EXPECT_EQ(boundParameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_NEAREST);
+}
+
+TEST_F(Texture2DGl, FilteringChangesTouchGlOnlyWhenTheyChange)
+{
+    Bytes data(16, 0xFF);
+    auto texture = newTexture();
+    texture->setAliasTexParameters();
+    ASSERT_TRUE(texture->initWithData(data.data(), 16, PF::RGBA8888, 2, 2, {}));
+    EXPECT_EQ(boundParameter(GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+    EXPECT_EQ(boundParameter(GL_TEXTURE_MAG_FILTER), GL_NEAREST);
+    EXPECT_EQ(boundParameter(GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
+    texture->setAntiAliasTexParameters();
+    EXPECT_EQ(boundParameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+    // Already linear: a change made behind its back is left alone.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    texture->setAntiAliasTexParameters();
+    EXPECT_EQ(boundParameter(GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+}
+
+TEST_F(Texture2DGl, UpdateReplacesARectangleInsideTheTexture)
+{
+    Bytes data(16, 0);
+    auto texture = newTexture();
+    texture->setAliasTexParameters();
+    ASSERT_TRUE(texture->initWithData(data.data(), 16, PF::RGBA8888, 2, 2, {}));
+    const Bytes red = {255, 0, 0, 255};
+    EXPECT_FALSE(texture->updateWithData(red.data(), 2, 0, 1, 1));
+    EXPECT_FALSE(texture->updateWithData(red.data(), -1, 0, 1, 1));
+    ASSERT_TRUE(texture->updateWithData(red.data(), 1, 1, 1, 1));
+    drawTexture(texture->getName(), 2, 2);
+    EXPECT_EQ(readPixel(1, 1), engine::Color4B(255, 0, 0, 255));
+    EXPECT_EQ(readPixel(0, 0), engine::Color4B(0, 0, 0, 0));
+    EXPECT_FALSE(newTexture()->updateWithData(red.data(), 0, 0, 1, 1));
+}
+
+TEST(Texture2D, NinePatchInsets)
+{
+    auto texture = newTexture();
+    EXPECT_FALSE(texture->isContain9PatchInfo());
+    auto* frame = reinterpret_cast<engine::SpriteFrame*>(0x10);
+    texture->addSpriteFrameCapInset(nullptr, engine::Rect(1, 2, 3, 4));
+    texture->addSpriteFrameCapInset(frame, engine::Rect(5, 6, 7, 8));
+    EXPECT_TRUE(texture->isContain9PatchInfo());
+    EXPECT_EQ(texture->getSpriteFrameCapInset(frame).origin.x, 5);
+    EXPECT_EQ(texture->getSpriteFrameCapInset(reinterpret_cast<engine::SpriteFrame*>(0x20)).origin.x, 1);
+    EXPECT_EQ(texture->getSpriteFrameCapInset(nullptr).size.height, 4);
+}
