@@ -36,6 +36,8 @@ public:
     virtual uint32_t getTotalFrames() const = 0;
     /// Seconds between frames.
     virtual float getAnimationInterval() const = 0;
+    /// Pixels per point; textures report their size in points with it.
+    virtual float getContentScaleFactor() const { return 1.0f; }
 
     /// Calls `callback` whenever the custom event `eventName` is dispatched,
     /// at the given fixed priority. Returns an id for

@@ -2,6 +2,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
+#include "engine/renderer/Configuration.h"
+#include "engine/renderer/DirectorProtocol.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Image.h"
 
 #include <GLES2/gl2.h>
@@ -27,34 +32,18 @@ using PF = Texture2D::PixelFormat;
 
 PF s_defaultAlphaPixelFormat = PF::AUTO;
 
-// ---- what the texture needs from the rest of the renderer ----
-
-void bindTexture(GLuint name)
-{
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, name);
-}
-
-void deleteTexture(GLuint name)
-{
-    glDeleteTextures(1, &name);
-}
-
+// 0 until the GPU has been probed; GL itself then refuses what is too large.
 int maxTextureSize()
 {
-    GLint size = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
-    return size;
+    Configuration* conf = Configuration::getInstance();
+    return conf ? conf->getMaxTextureSize() : 0;
 }
 
 bool gpuTakesCompressedTextures()
 {
-    return false;
-}
-
-float contentScaleFactor()
-{
-    return 1.0f;
+    Configuration* conf = Configuration::getInstance();
+    return conf
+        && (conf->supportsPVRTC() || conf->supportsETC() || conf->supportsS3TC() || conf->supportsATITC());
 }
 
 // ---- conversion ----
@@ -286,7 +275,7 @@ Texture2D::~Texture2D()
 {
     setGLProgram(nullptr);
     if (m_name)
-        deleteTexture(m_name);
+        GL::deleteTexture(m_name);
 }
 
 bool Texture2D::initWithMipmaps(const MipmapInfo* levels, int count, PixelFormat format, int pixelsWide,
@@ -333,11 +322,11 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* levels, int count, PixelFormat
 
     if (m_name)
     {
-        deleteTexture(m_name);
+        GL::deleteTexture(m_name);
         m_name = 0;
     }
     glGenTextures(1, &m_name);
-    bindTexture(m_name);
+    GL::bindTexture2D(m_name);
 
     const bool mipmapped = count > 1;
     GLint minFilter = m_antialiasEnabled ? (mipmapped ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR)
@@ -377,6 +366,8 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* levels, int count, PixelFormat
     m_maxT = 1.0f;
     m_hasPremultipliedAlpha = false;
     m_hasMipmaps = mipmapped;
+    GLProgramCache* programs = GLProgramCache::getInstance();
+    setGLProgram(programs ? programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE) : nullptr);
     return true;
 }
 
@@ -433,7 +424,7 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
     if (!m_name || !data || !info || info->compressed || width < 0 || height < 0 || offsetX < 0 || offsetY < 0
         || int64_t(offsetX) + width > m_pixelsWide || int64_t(offsetY) + height > m_pixelsHigh)
         return false;
-    bindTexture(m_name);
+    GL::bindTexture2D(m_name);
     glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, info->format, info->type, data);
     return true;
 }
@@ -445,7 +436,7 @@ void Texture2D::setAntiAliasTexParameters()
     m_antialiasEnabled = true;
     if (!m_name)
         return;
-    bindTexture(m_name);
+    GL::bindTexture2D(m_name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, m_hasMipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
@@ -457,14 +448,15 @@ void Texture2D::setAliasTexParameters()
     m_antialiasEnabled = false;
     if (!m_name)
         return;
-    bindTexture(m_name);
+    GL::bindTexture2D(m_name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, m_hasMipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
 Size Texture2D::getContentSize() const
 {
-    const float scale = contentScaleFactor();
+    DirectorProtocol* director = DirectorProtocol::getRegisteredInstance();
+    const float scale = director ? director->getContentScaleFactor() : 1.0f;
     return Size(m_contentSize.width / scale, m_contentSize.height / scale);
 }
 
@@ -481,6 +473,12 @@ int Texture2D::getBitsPerPixelForFormat(PixelFormat format)
 
 void Texture2D::setGLProgram(GLProgram* program)
 {
+    if (program == m_shaderProgram)
+        return;
+    if (program)
+        program->retain();
+    if (m_shaderProgram)
+        m_shaderProgram->release();
     m_shaderProgram = program;
 }
 

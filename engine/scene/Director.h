@@ -93,7 +93,7 @@ public:
     bool isPaused() const { return m_paused; }
     uint32_t getTotalFrames() const override { return m_totalFrames; }
     float getSecondsPerFrame() const { return m_secondsPerFrame; }
-    float getContentScaleFactor() const { return m_contentScaleFactor; }
+    float getContentScaleFactor() const override { return m_contentScaleFactor; }
     void setContentScaleFactor(float scaleFactor);
     bool isDisplayStats() const { return m_displayStats; }
     void setDisplayStats(bool displayStats) { m_displayStats = displayStats; }

@@ -2,7 +2,10 @@
 
 #include "engine/core/RefPtr.h"
 #include "engine/renderer/Image.h"
-#include "support/GlTest.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLStateCache.h"
+#include "RendererTest.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -53,44 +56,6 @@ GLint boundParameter(GLenum name)
     GLint value = 0;
     glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
     return value;
-}
-
-// Draws the texture over the viewport with nearest sampling and a trivial program.
-void drawTexture(GLuint name, int width, int height)
-{
-    const char* vs = "attribute vec2 a_pos; varying vec2 v_uv;"
-                     "void main() { v_uv = a_pos * 0.5 + 0.5; gl_Position = vec4(a_pos, 0.0, 1.0); }";
-    const char* fs = "precision mediump float; varying vec2 v_uv; uniform sampler2D u_tex;"
-                     "void main() { gl_FragColor = texture2D(u_tex, v_uv); }";
-    auto compile = [](GLenum type, const char* source) {
-        GLuint shader = glCreateShader(type);
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        return shader;
-    };
-    GLuint program = glCreateProgram();
-    GLuint v = compile(GL_VERTEX_SHADER, vs);
-    GLuint f = compile(GL_FRAGMENT_SHADER, fs);
-    glAttachShader(program, v);
-    glAttachShader(program, f);
-    glBindAttribLocation(program, 0, "a_pos");
-    glLinkProgram(program);
-    glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "u_tex"), 0);
-    const float quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glDisable(GL_BLEND);
-    glViewport(0, 0, width, height);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glDisableVertexAttribArray(0);
-    glUseProgram(0);
-    glDeleteProgram(program);
-    glDeleteShader(v);
-    glDeleteShader(f);
 }
 
 } // namespace
@@ -158,7 +123,22 @@ TEST(Texture2D, UnpackAlignmentFollowsTheRowLength)
     EXPECT_EQ(Texture2D::unpackAlignmentForRow(6), 2);  // RGB565, width 3
 }
 
-using Texture2DGl = test::GlTest;
+class Texture2DGl : public test::RendererTest
+{
+protected:
+    // Draws the texture over the viewport through its own program, with identity matrices.
+    static void drawTexture(Texture2D* texture, int width, int height)
+    {
+        test::FakeDirector director;
+        ASSERT_NE(texture->getGLProgram(), nullptr);
+        texture->getGLProgram()->use();
+        texture->getGLProgram()->setUniformsForBuiltins();
+        engine::GL::bindTexture2D(texture->getName());
+        engine::GL::blendFunc(GL_ONE, GL_ZERO);
+        glViewport(0, 0, width, height);
+        drawFullScreenQuad();
+    }
+};
 
 TEST_F(Texture2DGl, UploadSetsTheUnpackAlignmentForItsRows)
 {
@@ -195,7 +175,9 @@ TEST_F(Texture2DGl, DrawnRgbaTextureReadsBackExactPixels)
     EXPECT_EQ(texture->getPixelsWide(), size);
     EXPECT_EQ(texture->getContentSizeInPixels().width, float(size));
     EXPECT_EQ(texture->getMaxS(), 1.0f);
-    drawTexture(texture->getName(), size, size);
+    EXPECT_EQ(texture->getGLProgram(),
+        engine::GLProgramCache::getInstance()->getGLProgram(engine::GLProgram::SHADER_NAME_POSITION_TEXTURE));
+    drawTexture(texture.get(), size, size);
     // Row 0 of the data is texture row t = 0, which the quad puts at the bottom of the viewport.
     for (int y = 0; y < size; ++y)
     {
@@ -250,6 +232,7 @@ TEST_F(Texture2DGl, BadUploadsFailBeforeTouchingTheTexture)
     EXPECT_FALSE(texture->initWithImage(rawImage(maxSize + 1, 1, wide).get()));
     EXPECT_EQ(texture->getName(), 0u);
     EXPECT_EQ(texture->getDescription(), "<Texture2D | Name = 0 | Dimensions = 0 x 0 | Coordinates = (0.00, 0.00)>");
+    EXPECT_EQ(texture->getGLProgram(), nullptr);
 
     // Mipmap levels are each checked against their own size.
     engine::MipmapInfo levels[2] = {{data.data(), 16}, {data.data(), 3}};
@@ -287,7 +270,7 @@ TEST_F(Texture2DGl, UpdateReplacesARectangleInsideTheTexture)
     EXPECT_FALSE(texture->updateWithData(red.data(), 2, 0, 1, 1));
     EXPECT_FALSE(texture->updateWithData(red.data(), -1, 0, 1, 1));
     ASSERT_TRUE(texture->updateWithData(red.data(), 1, 1, 1, 1));
-    drawTexture(texture->getName(), 2, 2);
+    drawTexture(texture.get(), 2, 2);
     EXPECT_EQ(readPixel(1, 1), engine::Color4B(255, 0, 0, 255));
     EXPECT_EQ(readPixel(0, 0), engine::Color4B(0, 0, 0, 0));
     EXPECT_FALSE(newTexture()->updateWithData(red.data(), 0, 0, 1, 1));
@@ -304,4 +287,18 @@ TEST(Texture2D, NinePatchInsets)
     EXPECT_EQ(texture->getSpriteFrameCapInset(frame).origin.x, 5);
     EXPECT_EQ(texture->getSpriteFrameCapInset(reinterpret_cast<engine::SpriteFrame*>(0x20)).origin.x, 1);
     EXPECT_EQ(texture->getSpriteFrameCapInset(nullptr).size.height, 4);
+}
+
+TEST_F(Texture2DGl, ContentSizeIsInPoints)
+{
+    struct ScaledDirector : test::FakeDirector
+    {
+        float getContentScaleFactor() const override { return 2.0f; }
+    } director;
+    std::vector<uint8_t> data(size_t(128) * 64 * 4, 0);
+    auto texture = newTexture();
+    ASSERT_TRUE(texture->initWithData(data.data(), ssize_t(data.size()), PF::RGBA8888, 128, 64, {}));
+    EXPECT_EQ(texture->getContentSize().width, 64.0f);
+    EXPECT_EQ(texture->getContentSize().height, 32.0f);
+    EXPECT_EQ(texture->getContentSizeInPixels().width, 128.0f);
 }

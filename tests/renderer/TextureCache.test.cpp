@@ -3,7 +3,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/RefPtr.h"
 #include "engine/renderer/Texture2D.h"
-#include "support/GlTest.h"
+#include "RendererTest.h"
 #include "support/ImageFixtures.h"
 #include "support/TempDir.h"
 
@@ -16,12 +16,12 @@ using engine::TextureCache;
 namespace
 {
 
-class TextureCacheTest : public test::GlTest
+class TextureCacheTest : public test::RendererTest
 {
 protected:
     void SetUp() override
     {
-        test::GlTest::SetUp();
+        test::RendererTest::SetUp();
         m_files = engine::FileUtils::getInstance();
         ASSERT_NE(m_files, nullptr);
         m_savedSearchPaths = m_files->getSearchPaths();
@@ -34,6 +34,7 @@ protected:
         m_cache->waitForQuit();
         m_cache = nullptr;
         m_files->setSearchPaths(m_savedSearchPaths);
+        test::RendererTest::TearDown();
     }
 
     std::string writePng(const std::string& name, int width, int height)
