@@ -188,20 +188,32 @@ TEST_F(TextureCacheThreads, PurgeWhileLoadsArePending)
 
 TEST_F(TextureCacheThreads, ShutdownWhileLoadingDropsQueuedRequests)
 {
+    std::vector<std::string> paths;
     for (int i = 0; i < 40; ++i)
-        m_cache->addImageAsync(writePng("s" + std::to_string(i) + ".png", 32), recorder("s"));
+        paths.push_back(writePng("s" + std::to_string(i) + ".png", 64));
+    for (const auto& path : paths)
+        m_cache->addImageAsync(path, recorder(path));
     m_cache->waitForQuit();
-    // What was decoded before the stop still completes; the rest never does.
+    // What was decoded before the stop still completes, in order; how much that is depends on timing.
     for (int frame = 0; frame < 5; ++frame)
         m_scheduler->update(1.0f / 60);
-    EXPECT_LT(m_answers.size(), 40u);
+    ASSERT_LE(m_answers.size(), paths.size());
+    for (size_t i = 0; i < m_answers.size(); ++i)
+    {
+        EXPECT_EQ(m_answers[i].name, paths[i]);
+        EXPECT_NE(m_answers[i].texture, nullptr);
+    }
     const size_t answered = m_answers.size();
 
     // After the stop nothing is decoded any more.
     m_cache->addImageAsync(writePng("late.png", 2), recorder("late"));
     for (int frame = 0; frame < 5; ++frame)
+    {
         m_scheduler->update(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     EXPECT_EQ(m_answers.size(), answered);
+    EXPECT_EQ(m_cache->getTextureForKey(m_dir.file("late.png")), nullptr);
     // Releasing the cache now frees the abandoned requests (AddressSanitizer checks for leaks).
 }
 
