@@ -65,11 +65,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool ok = false;
     switch (IMAGE_FUZZ_DECODER)
     {
-    case Png: ok = image->initWithPngData(data, length); break;
-    case Jpeg: ok = image->initWithJpgData(data, length); break;
-    case Tiff: ok = image->initWithTiffData(data, length); break;
-    case Webp: ok = image->initWithWebpData(data, length); break;
-    default: ok = image->initWithImageData(data, length); break;
+    case Png:
+        ok = image->initWithPngData(data, length);
+        break;
+    case Jpeg:
+        ok = image->initWithJpgData(data, length);
+        break;
+    case Tiff:
+        ok = image->initWithTiffData(data, length);
+        break;
+    case Webp:
+        ok = image->initWithWebpData(data, length);
+        break;
+    default:
+        ok = image->initWithImageData(data, length);
+        break;
     }
     checkImage(*image, ok);
     image->release();

@@ -11,7 +11,8 @@ int main(int argc, char** argv)
     if (argc != 2)
         return 2;
     const std::string root = std::string(argv[1]) + "/";
-    auto folder = [&](const std::string& name) {
+    auto folder = [&](const std::string& name)
+    {
         mkdir(root.c_str(), 0755);
         mkdir((root + name).c_str(), 0755);
         return root + name + "/";
@@ -41,8 +42,13 @@ int main(int argc, char** argv)
     test::writeFile(folder("image_tga_fuzz") + "rle.tga", rle);
     test::writeFile(folder("image_envelope_fuzz") + "png.gz", test::gzipWrap(png));
     test::writeFile(folder("image_envelope_fuzz") + "png.enz", test::enzWrap(png));
-    for (const auto& [name, bytes] : {std::pair{"png", png}, {"jpg", jpeg}, {"tif", tiff}, {"webp", webp},
-             {"tga", tga}, {"gz", test::gzipWrap(png)}, {"enz", test::enzWrap(png)}})
+    for (const auto& [name, bytes] : {std::pair{"png", png},
+                                      {"jpg", jpeg},
+                                      {"tif", tiff},
+                                      {"webp", webp},
+                                      {"tga", tga},
+                                      {"gz", test::gzipWrap(png)},
+                                      {"enz", test::enzWrap(png)}})
         test::writeFile(folder("image_fuzz") + "seed." + name, bytes);
     return 0;
 }

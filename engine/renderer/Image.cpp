@@ -11,11 +11,10 @@
 #include <jerror.h>
 // clang-format on
 #include <png.h>
-#include <tiffio.h>
-#include <webp/decode.h>
-
 #include <sys/stat.h>
+#include <tiffio.h>
 #include <unistd.h>
+#include <webp/decode.h>
 
 #include <algorithm>
 #include <atomic>
@@ -64,8 +63,8 @@ bool isValidPKMHeader(const unsigned char* p, ssize_t length)
     int paddedHeight = be16(10);
     int width = be16(12);
     int height = be16(14);
-    return format == 0 && paddedWidth >= width && paddedWidth - width < 4 && paddedHeight >= height
-        && paddedHeight - height < 4;
+    return format == 0 && paddedWidth >= width && paddedWidth - width < 4 && paddedHeight >= height &&
+           paddedHeight - height < 4;
 }
 
 // ---- PNG ----
@@ -91,9 +90,7 @@ void pngReadCallback(png_structp png, png_bytep out, png_size_t length)
     png_longjmp(png, 1);
 }
 
-void pngWarningCallback(png_structp, png_const_charp)
-{
-}
+void pngWarningCallback(png_structp, png_const_charp) {}
 
 struct PngDecode
 {
@@ -142,11 +139,20 @@ bool pngDecodeInto(PngDecode* d, PngSource* source)
     int channels = 0;
     switch (d->colorType)
     {
-    case PNG_COLOR_TYPE_GRAY: channels = 1; break;
-    case PNG_COLOR_TYPE_RGB: channels = 3; break;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: channels = 2; break;
-    case PNG_COLOR_TYPE_RGB_ALPHA: channels = 4; break;
-    default: return false;
+    case PNG_COLOR_TYPE_GRAY:
+        channels = 1;
+        break;
+    case PNG_COLOR_TYPE_RGB:
+        channels = 3;
+        break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        channels = 2;
+        break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        channels = 4;
+        break;
+    default:
+        return false;
     }
     size_t rowBytes = png_get_rowbytes(d->png, d->info);
     if (!checkedImageBytes(width, height, channels, &d->pixelsLength) || rowBytes != size_t(width) * channels)
@@ -188,14 +194,15 @@ void jpegEmitMessage(j_common_ptr cinfo, int level)
     case JWRN_HIT_MARKER:
     case JWRN_MUST_RESYNC:
     case JWRN_HUFF_BAD_CODE:
-    case JWRN_BOGUS_PROGRESSION: jpegErrorExit(cinfo);
-    default: cinfo->err->num_warnings++; break;
+    case JWRN_BOGUS_PROGRESSION:
+        jpegErrorExit(cinfo);
+    default:
+        cinfo->err->num_warnings++;
+        break;
     }
 }
 
-void jpegOutputMessage(j_common_ptr)
-{
-}
+void jpegOutputMessage(j_common_ptr) {}
 
 void jpegProgress(j_common_ptr cinfo)
 {
@@ -240,8 +247,8 @@ bool jpegDecodeInto(JpegDecode* d, const unsigned char* data, size_t length)
         return false;
     jpeg_start_decompress(&d->cinfo);
     const int components = d->cinfo.output_components;
-    if (components != (d->grey ? 1 : 3)
-        || !checkedImageBytes(d->cinfo.output_width, d->cinfo.output_height, components, &d->pixelsLength))
+    if (components != (d->grey ? 1 : 3) ||
+        !checkedImageBytes(d->cinfo.output_width, d->cinfo.output_height, components, &d->pixelsLength))
         return false;
     d->width = int(d->cinfo.output_width);
     d->height = int(d->cinfo.output_height);
@@ -311,9 +318,7 @@ int tiffMapProc(thandle_t, void**, toff_t*)
     return 0;
 }
 
-void tiffUnmapProc(thandle_t, void*, toff_t)
-{
-}
+void tiffUnmapProc(thandle_t, void*, toff_t) {}
 
 int tiffSilentHandler(TIFF*, void*, const char*, const char*, va_list)
 {
@@ -362,9 +367,7 @@ void pngWriteCallback(png_structp png, png_bytep data, png_size_t length)
     out->insert(out->end(), data, data + length);
 }
 
-void pngFlushCallback(png_structp)
-{
-}
+void pngFlushCallback(png_structp) {}
 
 struct PngEncode
 {
@@ -373,14 +376,14 @@ struct PngEncode
 };
 
 bool pngEncodeInto(PngEncode* e, const std::vector<png_bytep>* rows, int width, int height, bool alpha,
-    std::vector<unsigned char>* out)
+                   std::vector<unsigned char>* out)
 {
     if (setjmp(png_jmpbuf(e->png)))
         return false;
     png_set_write_fn(e->png, out, pngWriteCallback, pngFlushCallback);
     png_set_IHDR(e->png, e->info, png_uint_32(width), png_uint_32(height), 8,
-        alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-        PNG_FILTER_TYPE_DEFAULT);
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(e->png, e->info);
     png_write_image(e->png, const_cast<png_bytepp>(rows->data()));
     png_write_end(e->png, e->info);
@@ -546,14 +549,22 @@ bool Image::decode(const unsigned char* data, ssize_t dataLen)
     m_fileType = detectFormat(data, dataLen);
     switch (m_fileType)
     {
-    case Format::PNG: return initWithPngData(data, dataLen);
-    case Format::JPG: return initWithJpgData(data, dataLen);
-    case Format::TIFF: return initWithTiffData(data, dataLen);
-    case Format::WEBP: return initWithWebpData(data, dataLen);
-    case Format::PVR: return initWithPVRData(data, dataLen);
-    case Format::ETC: return initWithETCData(data, dataLen);
-    case Format::S3TC: return initWithS3TCData(data, dataLen);
-    case Format::ATITC: return initWithATITCData(data, dataLen);
+    case Format::PNG:
+        return initWithPngData(data, dataLen);
+    case Format::JPG:
+        return initWithJpgData(data, dataLen);
+    case Format::TIFF:
+        return initWithTiffData(data, dataLen);
+    case Format::WEBP:
+        return initWithWebpData(data, dataLen);
+    case Format::PVR:
+        return initWithPVRData(data, dataLen);
+    case Format::ETC:
+        return initWithETCData(data, dataLen);
+    case Format::S3TC:
+        return initWithS3TCData(data, dataLen);
+    case Format::ATITC:
+        return initWithATITCData(data, dataLen);
     default:
     {
         // TGA has no signature: it is whatever is left.
@@ -572,9 +583,8 @@ Image::Format Image::detectFormat(const unsigned char* data, ssize_t dataLen)
         return Format::PNG;
     if (dataLen >= 5 && data[0] == 0xFF && data[1] == 0xD8)
         return Format::JPG;
-    if (dataLen >= 5
-        && ((data[0] == 'I' && data[1] == 'I' && data[2] == 0x2A && data[3] == 0)
-            || (data[0] == 'M' && data[1] == 'M' && data[2] == 0 && data[3] == 0x2A)))
+    if (dataLen >= 5 && ((data[0] == 'I' && data[1] == 'I' && data[2] == 0x2A && data[3] == 0) ||
+                         (data[0] == 'M' && data[1] == 'M' && data[2] == 0 && data[3] == 0x2A)))
         return Format::TIFF;
     if (dataLen >= 13 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0)
         return Format::WEBP;
@@ -628,10 +638,18 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen)
 
     switch (d.colorType)
     {
-    case PNG_COLOR_TYPE_GRAY: m_renderFormat = PF::I8; break;
-    case PNG_COLOR_TYPE_RGB: m_renderFormat = PF::RGB888; break;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: m_renderFormat = PF::AI88; break;
-    default: m_renderFormat = PF::RGBA8888; break;
+    case PNG_COLOR_TYPE_GRAY:
+        m_renderFormat = PF::I8;
+        break;
+    case PNG_COLOR_TYPE_RGB:
+        m_renderFormat = PF::RGB888;
+        break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        m_renderFormat = PF::AI88;
+        break;
+    default:
+        m_renderFormat = PF::RGBA8888;
+        break;
     }
     m_data = d.pixels;
     m_dataLen = ssize_t(d.pixelsLength);
@@ -678,7 +696,7 @@ bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen)
     TIFFOpenOptionsSetWarningHandlerExtR(options, tiffSilentHandler, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMaxDecodedBytes));
     TIFF* tif = TIFFClientOpenExt("file.tif", "r", &source, tiffReadProc, tiffWriteProc, tiffSeekProc, tiffCloseProc,
-        tiffSizeProc, tiffMapProc, tiffUnmapProc, options);
+                                  tiffSizeProc, tiffMapProc, tiffUnmapProc, options);
     TIFFOpenOptionsFree(options);
     if (!tif)
         return false;
@@ -763,10 +781,17 @@ bool Image::initWithTGAData(TGAImage* tga)
     {
         switch (tga->pixelDepth)
         {
-        case 16: format = PF::RGBA5551; break;
-        case 24: format = PF::RGB888; break;
-        case 32: format = PF::RGBA8888; break;
-        default: return false;
+        case 16:
+            format = PF::RGBA5551;
+            break;
+        case 24:
+            format = PF::RGB888;
+            break;
+        case 32:
+            format = PF::RGBA8888;
+            break;
+        default:
+            return false;
         }
     }
     else if (tga->type == 3 && tga->pixelDepth == 8)
@@ -841,8 +866,7 @@ bool Image::saveToFile(const std::string& filename, bool isToRGB)
         return false;
     const int sourceBytes = m_renderFormat == PF::RGBA8888 ? 4 : m_renderFormat == PF::RGB888 ? 3 : 0;
     size_t needed = 0;
-    if (sourceBytes == 0 || !checkedImageBytes(m_width, m_height, sourceBytes, &needed)
-        || m_dataLen < ssize_t(needed))
+    if (sourceBytes == 0 || !checkedImageBytes(m_width, m_height, sourceBytes, &needed) || m_dataLen < ssize_t(needed))
         return false;
 
     std::string lower = filename;

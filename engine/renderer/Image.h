@@ -64,7 +64,7 @@ public:
     /// Copies width x height RGBA8888 pixels. False for a size below 1, a buffer shorter than
     /// width x height x 4 bytes, or one above `kMaxDecodedBytes`. `bitsPerComponent` is not used.
     bool initWithRawData(const unsigned char* data, ssize_t dataLen, int width, int height, int bitsPerComponent,
-        bool preMulti = false);
+                         bool preMulti = false);
 
     /// Decoders of a single format, without envelope removal or detection.
     bool initWithPngData(const unsigned char* data, ssize_t dataLen);

@@ -40,7 +40,7 @@ void toEngineOrder(unsigned char* pixel, int bytesPerPixel, bool hasAlphaBit)
 }
 
 bool decodeRunLength(TGAImage& tga, const unsigned char* in, ssize_t length, ssize_t offset, int bytesPerPixel,
-    int orderBytes, bool hasAlphaBit)
+                     int orderBytes, bool hasAlphaBit)
 {
     const int64_t total = int64_t(tga.width) * tga.height;
     int64_t written = 0;

@@ -42,8 +42,7 @@ int maxTextureSize()
 bool gpuTakesCompressedTextures()
 {
     Configuration* conf = Configuration::getInstance();
-    return conf
-        && (conf->supportsPVRTC() || conf->supportsETC() || conf->supportsS3TC() || conf->supportsATITC());
+    return conf && (conf->supportsPVRTC() || conf->supportsETC() || conf->supportsS3TC() || conf->supportsATITC());
 }
 
 // ---- conversion ----
@@ -72,11 +71,16 @@ int bytesPerSourcePixel(PF format)
 {
     switch (format)
     {
-    case PF::I8: return 1;
-    case PF::AI88: return 2;
-    case PF::RGB888: return 3;
-    case PF::RGBA8888: return 4;
-    default: return 0;
+    case PF::I8:
+        return 1;
+    case PF::AI88:
+        return 2;
+    case PF::RGB888:
+        return 3;
+    case PF::RGBA8888:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -85,14 +89,19 @@ int bytesPerTargetPixel(PF format)
     switch (format)
     {
     case PF::A8:
-    case PF::I8: return 1;
+    case PF::I8:
+        return 1;
     case PF::AI88:
     case PF::RGB565:
     case PF::RGBA4444:
-    case PF::RGBA5551: return 2;
-    case PF::RGB888: return 3;
-    case PF::RGBA8888: return 4;
-    default: return 0;
+    case PF::RGBA5551:
+        return 2;
+    case PF::RGB888:
+        return 3;
+    case PF::RGBA8888:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -113,8 +122,12 @@ void writePixel(PF to, uint8_t r, uint8_t g, uint8_t b, uint8_t a, uint8_t l, un
         out[1] = g;
         out[2] = b;
         break;
-    case PF::I8: out[0] = l; break;
-    case PF::A8: out[0] = a; break;
+    case PF::I8:
+        out[0] = l;
+        break;
+    case PF::A8:
+        out[0] = a;
+        break;
     case PF::AI88:
         out[0] = l;
         out[1] = a;
@@ -137,7 +150,8 @@ void writePixel(PF to, uint8_t r, uint8_t g, uint8_t b, uint8_t a, uint8_t l, un
         std::memcpy(out, &v, 2);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -146,18 +160,19 @@ bool isConvertedPair(PF from, PF to)
     switch (from)
     {
     case PF::I8:
-        return to == PF::RGBA8888 || to == PF::RGB888 || to == PF::RGB565 || to == PF::AI88 || to == PF::RGBA4444
-            || to == PF::RGBA5551;
+        return to == PF::RGBA8888 || to == PF::RGB888 || to == PF::RGB565 || to == PF::AI88 || to == PF::RGBA4444 ||
+               to == PF::RGBA5551;
     case PF::AI88:
-        return to == PF::RGBA8888 || to == PF::RGB888 || to == PF::RGB565 || to == PF::A8 || to == PF::I8
-            || to == PF::RGBA4444 || to == PF::RGBA5551;
+        return to == PF::RGBA8888 || to == PF::RGB888 || to == PF::RGB565 || to == PF::A8 || to == PF::I8 ||
+               to == PF::RGBA4444 || to == PF::RGBA5551;
     case PF::RGB888:
-        return to == PF::RGBA8888 || to == PF::RGB565 || to == PF::I8 || to == PF::AI88 || to == PF::RGBA4444
-            || to == PF::RGBA5551;
+        return to == PF::RGBA8888 || to == PF::RGB565 || to == PF::I8 || to == PF::AI88 || to == PF::RGBA4444 ||
+               to == PF::RGBA5551;
     case PF::RGBA8888:
-        return to == PF::RGB888 || to == PF::RGB565 || to == PF::A8 || to == PF::I8 || to == PF::AI88
-            || to == PF::RGBA4444 || to == PF::RGBA5551;
-    default: return false;
+        return to == PF::RGB888 || to == PF::RGB565 || to == PF::A8 || to == PF::I8 || to == PF::AI88 ||
+               to == PF::RGBA4444 || to == PF::RGBA5551;
+    default:
+        return false;
     }
 }
 
@@ -209,7 +224,7 @@ Texture2D::PixelFormat Texture2D::getDefaultAlphaPixelFormat()
 }
 
 Texture2D::PixelFormat Texture2D::convertDataToFormat(const unsigned char* data, ssize_t dataLen, PixelFormat from,
-    PixelFormat to, unsigned char** outData, ssize_t* outDataLen)
+                                                      PixelFormat to, unsigned char** outData, ssize_t* outDataLen)
 {
     *outData = const_cast<unsigned char*>(data);
     *outDataLen = dataLen;
@@ -278,8 +293,7 @@ Texture2D::~Texture2D()
         GL::deleteTexture(m_name);
 }
 
-bool Texture2D::initWithMipmaps(const MipmapInfo* levels, int count, PixelFormat format, int pixelsWide,
-    int pixelsHigh)
+bool Texture2D::initWithMipmaps(const MipmapInfo* levels, int count, PixelFormat format, int pixelsWide, int pixelsHigh)
 {
     if (!levels || count < 1 || count > 16)
         return false;
@@ -343,11 +357,10 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* levels, int count, PixelFormat
     for (int i = 0, w = pixelsWide, h = pixelsHigh; i < count; ++i)
     {
         if (info->compressed)
-            glCompressedTexImage2D(GL_TEXTURE_2D, i, info->internalFormat, w, h, 0, levels[i].len,
-                levels[i].address);
+            glCompressedTexImage2D(GL_TEXTURE_2D, i, info->internalFormat, w, h, 0, levels[i].len, levels[i].address);
         else
             glTexImage2D(GL_TEXTURE_2D, i, GLint(info->internalFormat), w, h, 0, info->format, info->type,
-                levels[i].address);
+                         levels[i].address);
         err = glGetError();
         if (err != GL_NO_ERROR)
         {
@@ -372,7 +385,7 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* levels, int count, PixelFormat
 }
 
 bool Texture2D::initWithData(const void* data, ssize_t dataLen, PixelFormat format, int pixelsWide, int pixelsHigh,
-    const Size&)
+                             const Size&)
 {
     if (!data || dataLen <= 0 || dataLen > 0x7FFFFFFF)
         return false;
@@ -400,17 +413,17 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format)
 
     if (image->getNumberOfMipmaps() > 1)
         return initWithMipmaps(image->getMipmaps(), image->getNumberOfMipmaps(), imageFormat, image->getWidth(),
-            image->getHeight());
+                               image->getHeight());
     if (image->isCompressed())
-        return initWithData(image->getData(), image->getDataLen(), imageFormat, image->getWidth(),
-            image->getHeight(), Size(float(image->getWidth()), float(image->getHeight())));
+        return initWithData(image->getData(), image->getDataLen(), imageFormat, image->getWidth(), image->getHeight(),
+                            Size(float(image->getWidth()), float(image->getHeight())));
 
     unsigned char* converted = nullptr;
     ssize_t convertedLen = 0;
     PixelFormat uploaded =
         convertDataToFormat(image->getData(), image->getDataLen(), imageFormat, wanted, &converted, &convertedLen);
     bool ok = initWithData(converted, convertedLen, uploaded, image->getWidth(), image->getHeight(),
-        Size(float(image->getWidth()), float(image->getHeight())));
+                           Size(float(image->getWidth()), float(image->getHeight())));
     if (converted != image->getData())
         std::free(converted);
     if (ok)
@@ -421,8 +434,8 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format)
 bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height)
 {
     const PixelFormatInfo* info = findPixelFormatInfo(m_pixelFormat);
-    if (!m_name || !data || !info || info->compressed || width < 0 || height < 0 || offsetX < 0 || offsetY < 0
-        || int64_t(offsetX) + width > m_pixelsWide || int64_t(offsetY) + height > m_pixelsHigh)
+    if (!m_name || !data || !info || info->compressed || width < 0 || height < 0 || offsetX < 0 || offsetY < 0 ||
+        int64_t(offsetX) + width > m_pixelsWide || int64_t(offsetY) + height > m_pixelsHigh)
         return false;
     GL::bindTexture2D(m_name);
     glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, info->format, info->type, data);
@@ -508,8 +521,8 @@ const Rect& Texture2D::getSpriteFrameCapInset(SpriteFrame* spriteFrame) const
 
 std::string Texture2D::getDescription() const
 {
-    return StringUtils::format("<Texture2D | Name = %u | Dimensions = %ld x %ld | Coordinates = (%.2f, %.2f)>",
-        m_name, long(m_pixelsWide), long(m_pixelsHigh), double(m_maxS), double(m_maxT));
+    return StringUtils::format("<Texture2D | Name = %u | Dimensions = %ld x %ld | Coordinates = (%.2f, %.2f)>", m_name,
+                               long(m_pixelsWide), long(m_pixelsHigh), double(m_maxS), double(m_maxT));
 }
 
 } // namespace engine

@@ -95,8 +95,8 @@ public:
     /// Converts 8-bit pixel data (I8, AI88, RGB888, RGBA8888) to another format. Hands out either a new
     /// buffer (malloc; the caller frees it) and returns `to`, or the input unchanged and returns `from` when
     /// the pair is not converted or no memory is left. A trailing partial pixel is ignored.
-    static PixelFormat convertDataToFormat(const unsigned char* data, ssize_t dataLen, PixelFormat from,
-        PixelFormat to, unsigned char** outData, ssize_t* outDataLen);
+    static PixelFormat convertDataToFormat(const unsigned char* data, ssize_t dataLen, PixelFormat from, PixelFormat to,
+                                           unsigned char** outData, ssize_t* outDataLen);
 
     /// Unpack alignment for one uncompressed level whose rows hold `rowBytes` bytes: 8, 4, 2 or 1.
     static int unpackAlignmentForRow(int64_t rowBytes);
@@ -108,11 +108,10 @@ public:
     /// 1). False, with the texture unchanged, for no levels, a format without a row, a compressed format
     /// the GPU cannot take, a size below 1 or above the GPU's maximum, or a level shorter than its size
     /// needs; false too when GL refuses a level.
-    bool initWithMipmaps(const MipmapInfo* levels, int count, PixelFormat format, int pixelsWide,
-        int pixelsHigh);
+    bool initWithMipmaps(const MipmapInfo* levels, int count, PixelFormat format, int pixelsWide, int pixelsHigh);
     /// One level; the content size argument is not used (it becomes the pixel size).
     bool initWithData(const void* data, ssize_t dataLen, PixelFormat format, int pixelsWide, int pixelsHigh,
-        const Size& contentSize);
+                      const Size& contentSize);
     /// Uploads a decoded image converted to the default alpha pixel format.
     bool initWithImage(Image* image);
     /// Uploads a decoded image converted to `format` (NONE and AUTO keep the image's format). Images with

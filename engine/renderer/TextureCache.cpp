@@ -28,9 +28,7 @@ std::string fullPathOf(const std::string& path)
 
 } // namespace
 
-TextureCache::TextureCache(Scheduler* scheduler) : m_scheduler(scheduler)
-{
-}
+TextureCache::TextureCache(Scheduler* scheduler) : m_scheduler(scheduler) {}
 
 TextureCache::~TextureCache()
 {
@@ -278,14 +276,14 @@ std::string TextureCache::dumpDebugInfo() const
         const uint32_t bits = w * bpp * h;
         totalBytes += bits >> 3;
         std::snprintf(line, sizeof(line), "\"%s\" rc=%lu id=%lu %lu x %lu @ %ld bpp => %lu KB\n", entry.first.c_str(),
-            static_cast<unsigned long>(texture->getReferenceCount()), static_cast<unsigned long>(texture->getName()),
-            static_cast<unsigned long>(w), static_cast<unsigned long>(h), static_cast<long>(bpp),
-            static_cast<unsigned long>(bits >> 13));
+                      static_cast<unsigned long>(texture->getReferenceCount()),
+                      static_cast<unsigned long>(texture->getName()), static_cast<unsigned long>(w),
+                      static_cast<unsigned long>(h), static_cast<long>(bpp), static_cast<unsigned long>(bits >> 13));
         report += line;
     }
     std::snprintf(line, sizeof(line), "TextureCache dumpDebugInfo: %ld textures, for %lu KB (%.2f MB)\n",
-        static_cast<long>(m_textures.size()), static_cast<unsigned long>(totalBytes >> 10),
-        double(float(totalBytes) * 9.536743e-7f));
+                  static_cast<long>(m_textures.size()), static_cast<unsigned long>(totalBytes >> 10),
+                  double(float(totalBytes) * 9.536743e-7f));
     report += line;
     return report;
 }

@@ -27,8 +27,8 @@ uint16_t readBigEndian16(const unsigned char* p)
 }
 
 // Returns Z_OK with the inflated buffer, or a zlib error with nothing allocated.
-int inflateLoop(const unsigned char* in, ssize_t inLength, unsigned char** out, ssize_t* outLength,
-    ssize_t hint, ssize_t maxOut)
+int inflateLoop(const unsigned char* in, ssize_t inLength, unsigned char** out, ssize_t* outLength, ssize_t hint,
+                ssize_t maxOut)
 {
     *out = nullptr;
     *outLength = 0;
@@ -110,8 +110,8 @@ bool ZipUtils::isGZipBuffer(const unsigned char* buffer, ssize_t length)
 
 bool ZipUtils::isENZBuffer(const unsigned char* buffer, ssize_t length)
 {
-    return buffer && length >= kEnzHeaderLength && buffer[0] == 'E' && buffer[1] == 'N' && buffer[2] == 'Z'
-        && (buffer[3] == '!' || buffer[3] == 'p');
+    return buffer && length >= kEnzHeaderLength && buffer[0] == 'E' && buffer[1] == 'N' && buffer[2] == 'Z' &&
+           (buffer[3] == '!' || buffer[3] == 'p');
 }
 
 ssize_t ZipUtils::inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out)
@@ -120,7 +120,7 @@ ssize_t ZipUtils::inflateMemory(const unsigned char* in, ssize_t inLength, unsig
 }
 
 ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
-    ssize_t outLengthHint, ssize_t maxOutLength)
+                                        ssize_t outLengthHint, ssize_t maxOutLength)
 {
     unsigned char* buffer = nullptr;
     ssize_t length = 0;
@@ -140,13 +140,13 @@ ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLengt
 }
 
 ssize_t ZipUtils::inflateENZBuffer(const unsigned char* buffer, ssize_t length, unsigned char** out,
-    ssize_t maxOutLength)
+                                   ssize_t maxOutLength)
 {
     if (!out)
         return -1;
     *out = nullptr;
-    if (!buffer || length < kEnzHeaderLength || buffer[0] != 'E' || buffer[1] != 'N' || buffer[2] != 'Z'
-        || buffer[3] != '!')
+    if (!buffer || length < kEnzHeaderLength || buffer[0] != 'E' || buffer[1] != 'N' || buffer[2] != 'Z' ||
+        buffer[3] != '!')
         return -1;
     uint16_t compressionType = readBigEndian16(buffer + 4);
     uint16_t version = readBigEndian16(buffer + 6);
@@ -161,8 +161,7 @@ ssize_t ZipUtils::inflateENZBuffer(const unsigned char* buffer, ssize_t length, 
     if (!result)
         return -1;
     uLongf realLength = declared;
-    int err = uncompress(result, &realLength, buffer + kEnzHeaderLength,
-        static_cast<uLong>(length - kEnzHeaderLength));
+    int err = uncompress(result, &realLength, buffer + kEnzHeaderLength, static_cast<uLong>(length - kEnzHeaderLength));
     if (err != Z_OK || realLength == 0)
     {
         std::free(result);

@@ -27,14 +27,14 @@ public:
     /// As `inflateMemory` with the first output size given; the output doubles as needed up to
     /// `maxOutLength`. A stream that needs more, is corrupt, or ends early fails.
     static ssize_t inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
-        ssize_t outLengthHint, ssize_t maxOutLength = kMaxInflatedLength);
+                                         ssize_t outLengthHint, ssize_t maxOutLength = kMaxInflatedLength);
 
     /// Unwraps a plain ENZ buffer (16-byte big-endian header, then a zlib stream). Returns the real inflated
     /// length, or -1 with *out null when the header is wrong, its length is 0 or above `maxOutLength`, the
     /// stream is corrupt or holds more than the header says. The enciphered variant is refused: it needs a
     /// key, and this engine ships none.
     static ssize_t inflateENZBuffer(const unsigned char* buffer, ssize_t length, unsigned char** out,
-        ssize_t maxOutLength = kMaxInflatedLength);
+                                    ssize_t maxOutLength = kMaxInflatedLength);
 };
 
 } // namespace engine

@@ -2,17 +2,17 @@
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/RefPtr.h"
+
 #include "support/ImageFixtures.h"
 #include "support/TempDir.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
-#include <zlib.h>
-
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 
 using engine::Image;
 using PF = engine::Texture2D::PixelFormat;
@@ -73,7 +73,8 @@ test::PngSpec png(int width, int height, int colorType, int bitDepth, Bytes rows
 // Rewrites a PNG's IHDR size and its checksum.
 Bytes withPngSize(Bytes file, uint32_t width, uint32_t height)
 {
-    auto put = [&](size_t at, uint32_t v) {
+    auto put = [&](size_t at, uint32_t v)
+    {
         for (int i = 0; i < 4; ++i)
             file[at + i] = uint8_t(v >> (24 - 8 * i));
     };
@@ -107,19 +108,35 @@ std::vector<DecodeCase> decodeCases()
     cases.push_back({"png grey", test::makePng(png(2, 1, 0, 8, {9, 200})), PF::I8, 2, 1, false, {9, 200}});
     // Four 2-bit samples 0, 1, 2, 3 in one byte.
     cases.push_back({"png grey 2-bit", test::makePng(png(4, 1, 0, 2, {0x1B})), PF::I8, 4, 1, false, {0, 85, 170, 255}});
-    cases.push_back(
-        {"png grey alpha", test::makePng(png(2, 1, 4, 8, {50, 10, 60, 255})), PF::AI88, 2, 1, false, {50, 10, 60, 255}});
+    cases.push_back({"png grey alpha",
+                     test::makePng(png(2, 1, 4, 8, {50, 10, 60, 255})),
+                     PF::AI88,
+                     2,
+                     1,
+                     false,
+                     {50, 10, 60, 255}});
     test::PngSpec greyKey = png(2, 1, 0, 8, {5, 6});
     greyKey.trns = {0, 6};
     cases.push_back({"png grey tRNS", test::makePng(greyKey), PF::AI88, 2, 1, false, {5, 255, 6, 0}});
-    cases.push_back({"png rgb 16-bit", test::makePng(png(1, 1, 2, 16, {0x12, 0x34, 0xAB, 0xCD, 0xFF, 0x00})),
-        PF::RGB888, 1, 1, false, {0x12, 0xAB, 0xFF}});
+    cases.push_back({"png rgb 16-bit",
+                     test::makePng(png(1, 1, 2, 16, {0x12, 0x34, 0xAB, 0xCD, 0xFF, 0x00})),
+                     PF::RGB888,
+                     1,
+                     1,
+                     false,
+                     {0x12, 0xAB, 0xFF}});
     test::PngSpec palette = png(3, 1, 3, 8, {0, 1, 2});
     palette.palette = {255, 0, 0, 0, 255, 0, 0, 0, 255};
-    cases.push_back({"png palette", test::makePng(palette), PF::RGB888, 3, 1, false, {255, 0, 0, 0, 255, 0, 0, 0, 255}});
+    cases.push_back(
+        {"png palette", test::makePng(palette), PF::RGB888, 3, 1, false, {255, 0, 0, 0, 255, 0, 0, 0, 255}});
     palette.trns = {255, 127, 0};
-    cases.push_back({"png palette tRNS", test::makePng(palette), PF::RGBA8888, 3, 1, true,
-        {255, 0, 0, 255, 0, 127, 0, 127, 0, 0, 0, 0}});
+    cases.push_back({"png palette tRNS",
+                     test::makePng(palette),
+                     PF::RGBA8888,
+                     3,
+                     1,
+                     true,
+                     {255, 0, 0, 255, 0, 127, 0, 127, 0, 0, 0, 0}});
 
     const Bytes greyPixels = {10, 10, 10, 10, 200, 200, 200, 200};
     cases.push_back({"jpeg rgb", test::makeJpeg(3, 2, 3, rgb), PF::RGB888, 3, 2, false, {}});
@@ -130,14 +147,20 @@ std::vector<DecodeCase> decodeCases()
         {"tiff rgba strips", test::makeTiff(3, 2, 4, rgba, 2), PF::RGBA8888, 3, 2, true, premultiplied(rgba)});
 
     cases.push_back({"webp alpha", test::makeWebp(3, 2, rgba, true), PF::RGBA8888, 3, 2, false, rgba});
-    cases.push_back({"webp opaque", test::makeWebp(3, 2, rgb, false), PF::RGBA8888, 3, 2, false, test::patternRgba(3, 2)});
+    cases.push_back(
+        {"webp opaque", test::makeWebp(3, 2, rgb, false), PF::RGBA8888, 3, 2, false, test::patternRgba(3, 2)});
 
     cases.push_back({"tga 24", test::makeTga(2, 1, 1, 24, 0, {1, 2, 3}), PF::RGB888, 1, 1, false, {3, 2, 1}});
     cases.push_back({"tga 32", test::makeTga(2, 1, 1, 32, 8, {1, 2, 3, 4}), PF::RGBA8888, 1, 1, false, {3, 2, 1, 4}});
     cases.push_back({"tga 16", test::makeTga(2, 1, 1, 16, 0, {0x00, 0x7C}), PF::RGBA5551, 1, 1, false, {0x01, 0xF8}});
     cases.push_back({"tga grey", test::makeTga(3, 1, 2, 8, 0x20, {1, 2}), PF::I8, 1, 2, false, {2, 1}});
-    cases.push_back(
-        {"tga run-length", test::makeTga(10, 2, 1, 24, 0, {0x81, 1, 2, 3}), PF::RGB888, 2, 1, false, {3, 2, 1, 3, 2, 1}});
+    cases.push_back({"tga run-length",
+                     test::makeTga(10, 2, 1, 24, 0, {0x81, 1, 2, 3}),
+                     PF::RGB888,
+                     2,
+                     1,
+                     false,
+                     {3, 2, 1, 3, 2, 1}});
 
     const Bytes plainPng = test::makePng(png(3, 2, 2, 8, rgb));
     cases.push_back({"gzip png", test::gzipWrap(plainPng), PF::RGB888, 3, 2, false, rgb});

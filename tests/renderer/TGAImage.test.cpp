@@ -46,7 +46,7 @@ TEST(TGAImage, StatusOfBadHeaders)
         {"run-length stops inside a pixel", makeTga(10, 2, 2, 24, 0, {0x83, 1, 2}), TGAImage::Truncated},
         {"literal run longer than the data", makeTga(10, 2, 2, 24, 0, {0x03, 1, 2, 3, 4, 5, 6}), TGAImage::Truncated},
         {"ID field longer than the file", Bytes{200, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0},
-            TGAImage::Truncated},
+         TGAImage::Truncated},
     };
     for (const Case& c : cases)
     {
@@ -93,7 +93,8 @@ TEST(TGAImage, RunLengthPacketsRepeatOrCopyPixels)
     Bytes body = {0x83, 1, 2, 3, 0x03, 10, 11, 12, 20, 21, 22, 30, 31, 32, 40, 41, 42};
     auto tga = load(makeTga(10, 4, 2, 24, 0, body));
     ASSERT_EQ(tga->status, TGAImage::Ok);
-    EXPECT_EQ(pixelsOf(*tga), (Bytes{3, 2, 1, 3, 2, 1, 3, 2, 1, 3, 2, 1, 12, 11, 10, 22, 21, 20, 32, 31, 30, 42, 41, 40}));
+    EXPECT_EQ(pixelsOf(*tga),
+              (Bytes{3, 2, 1, 3, 2, 1, 3, 2, 1, 3, 2, 1, 12, 11, 10, 22, 21, 20, 32, 31, 30, 42, 41, 40}));
 }
 
 TEST(TGAImage, RunsAreClippedToTheImage)

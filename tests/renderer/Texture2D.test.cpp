@@ -1,10 +1,11 @@
 #include "engine/renderer/Texture2D.h"
 
 #include "engine/core/RefPtr.h"
-#include "engine/renderer/Image.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Image.h"
+
 #include "RendererTest.h"
 
 #include <GLES2/gl2.h>
@@ -102,8 +103,9 @@ TEST(Texture2D, PairsWithoutAConversionKeepTheData)
         PF from;
         PF to;
     };
-    const Case cases[] = {{PF::I8, PF::A8}, {PF::RGBA8888, PF::BGRA8888}, {PF::RGB565, PF::RGBA8888},
-        {PF::A8, PF::RGBA8888}, {PF::RGBA8888, PF::AUTO}, {PF::RGB888, PF::RGB888}, {PF::PVRTC4, PF::RGBA8888}};
+    const Case cases[] = {{PF::I8, PF::A8},          {PF::RGBA8888, PF::BGRA8888}, {PF::RGB565, PF::RGBA8888},
+                          {PF::A8, PF::RGBA8888},    {PF::RGBA8888, PF::AUTO},     {PF::RGB888, PF::RGB888},
+                          {PF::PVRTC4, PF::RGBA8888}};
     const Bytes data = {1, 2, 3, 4};
     for (const Case& c : cases)
     {
@@ -149,7 +151,8 @@ TEST_F(Texture2DGl, UploadSetsTheUnpackAlignmentForItsRows)
         int bytesPerPixel;
         GLint alignment;
     };
-    const Case cases[] = {{PF::RGBA8888, 3, 4, 4}, {PF::RGBA8888, 2, 4, 8}, {PF::RGB888, 5, 3, 1}, {PF::RGB565, 3, 2, 2}};
+    const Case cases[] = {
+        {PF::RGBA8888, 3, 4, 4}, {PF::RGBA8888, 2, 4, 8}, {PF::RGB888, 5, 3, 1}, {PF::RGB565, 3, 2, 2}};
     for (const Case& c : cases)
     {
         Bytes data(size_t(c.width) * 2 * c.bytesPerPixel, 0x55);
@@ -176,7 +179,7 @@ TEST_F(Texture2DGl, DrawnRgbaTextureReadsBackExactPixels)
     EXPECT_EQ(texture->getContentSizeInPixels().width, float(size));
     EXPECT_EQ(texture->getMaxS(), 1.0f);
     EXPECT_EQ(texture->getGLProgram(),
-        engine::GLProgramCache::getInstance()->getGLProgram(engine::GLProgram::SHADER_NAME_POSITION_TEXTURE));
+              engine::GLProgramCache::getInstance()->getGLProgram(engine::GLProgram::SHADER_NAME_POSITION_TEXTURE));
     drawTexture(texture.get(), size, size);
     // Row 0 of the data is texture row t = 0, which the quad puts at the bottom of the viewport.
     for (int y = 0; y < size; ++y)

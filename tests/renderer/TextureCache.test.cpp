@@ -3,6 +3,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/RefPtr.h"
 #include "engine/renderer/Texture2D.h"
+
 #include "RendererTest.h"
 #include "support/ImageFixtures.h"
 #include "support/TempDir.h"
@@ -121,8 +122,9 @@ TEST_F(TextureCacheTest, DebugReport)
     const std::string full = writePng("big.png", 64, 64);
     Texture2D* texture = m_cache->addImage(full);
     ASSERT_NE(texture, nullptr);
-    const std::string expected = "\"" + full + "\" rc=1 id=" + std::to_string(texture->getName())
-        + " 64 x 64 @ 32 bpp => 16 KB\nTextureCache dumpDebugInfo: 1 textures, for 16 KB (0.02 MB)\n";
+    const std::string expected =
+        "\"" + full + "\" rc=1 id=" + std::to_string(texture->getName()) +
+        " 64 x 64 @ 32 bpp => 16 KB\nTextureCache dumpDebugInfo: 1 textures, for 16 KB (0.02 MB)\n";
     EXPECT_EQ(m_cache->dumpDebugInfo(), expected);
 }
 

@@ -1,10 +1,10 @@
 // The texture cache's loader thread: built and run under ThreadSanitizer too.
-#include "engine/renderer/TextureCache.h"
-
 #include "engine/core/FileUtils.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Scheduler.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
+
 #include "support/GlTest.h"
 #include "support/ImageFixtures.h"
 #include "support/TempDir.h"
@@ -57,9 +57,7 @@ protected:
 
     TextureCache::Callback recorder(const std::string& name)
     {
-        return [this, name](Texture2D* texture) {
-            m_answers.push_back({name, texture, std::this_thread::get_id()});
-        };
+        return [this, name](Texture2D* texture) { m_answers.push_back({name, texture, std::this_thread::get_id()}); };
     }
 
     // Runs frames until `count` answers arrived (or five seconds passed).

@@ -32,7 +32,8 @@ Bytes sample(size_t size)
     return data;
 }
 
-Bytes inflateAll(const Bytes& in, ssize_t* length, ssize_t hint = 256 * 1024, ssize_t cap = ZipUtils::kMaxInflatedLength)
+Bytes inflateAll(const Bytes& in, ssize_t* length, ssize_t hint = 256 * 1024,
+                 ssize_t cap = ZipUtils::kMaxInflatedLength)
 {
     unsigned char* out = reinterpret_cast<unsigned char*>(1);
     *length = ZipUtils::inflateMemoryWithHint(in.data(), ssize_t(in.size()), &out, hint, cap);

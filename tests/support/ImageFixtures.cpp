@@ -6,10 +6,9 @@
 // clang-format on
 #include <png.h>
 #include <tiffio.h>
+#include <unistd.h>
 #include <webp/encode.h>
 #include <zlib.h>
-
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -29,19 +28,22 @@ void pngWrite(png_structp png, png_bytep data, png_size_t length)
     out->insert(out->end(), data, data + length);
 }
 
-void pngFlush(png_structp)
-{
-}
+void pngFlush(png_structp) {}
 
 int channelsOf(int colorType)
 {
     switch (colorType)
     {
-    case 0: return 1;
-    case 2: return 3;
-    case 3: return 1;
-    case 4: return 2;
-    default: return 4;
+    case 0:
+        return 1;
+    case 2:
+        return 3;
+    case 3:
+        return 1;
+    case 4:
+        return 2;
+    default:
+        return 4;
     }
 }
 
@@ -59,8 +61,8 @@ Bytes makePng(const PngSpec& spec)
     }
     png_set_write_fn(png, &out, pngWrite, pngFlush);
     png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth, spec.colorType,
-        spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-        PNG_FILTER_TYPE_DEFAULT);
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
     for (size_t i = 0; i + 2 < spec.palette.size(); i += 3)
         palette.push_back(png_color{spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
@@ -172,7 +174,7 @@ Bytes makeWebp(int width, int height, const Bytes& pixels, bool withAlpha)
 }
 
 Bytes makeTga(int type, int width, int height, int depth, uint8_t descriptor, const Bytes& body, const Bytes& imageId,
-    int colourMapLength, int colourMapEntryBits)
+              int colourMapLength, int colourMapEntryBits)
 {
     Bytes out(18, 0);
     out[0] = uint8_t(imageId.size());
@@ -227,8 +229,22 @@ Bytes zlibWrap(const Bytes& data)
 Bytes enzWrap(const Bytes& data, int64_t declaredLength)
 {
     uint32_t length = uint32_t(declaredLength < 0 ? int64_t(data.size()) : declaredLength);
-    Bytes out = {'E', 'N', 'Z', '!', 0, 0, 0, 2, 0, 0, 0, 0, uint8_t(length >> 24), uint8_t(length >> 16),
-        uint8_t(length >> 8), uint8_t(length)};
+    Bytes out = {'E',
+                 'N',
+                 'Z',
+                 '!',
+                 0,
+                 0,
+                 0,
+                 2,
+                 0,
+                 0,
+                 0,
+                 0,
+                 uint8_t(length >> 24),
+                 uint8_t(length >> 16),
+                 uint8_t(length >> 8),
+                 uint8_t(length)};
     Bytes stream = zlibWrap(data);
     out.insert(out.end(), stream.begin(), stream.end());
     return out;

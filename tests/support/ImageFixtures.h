@@ -33,7 +33,7 @@ Bytes makeWebp(int width, int height, const Bytes& pixels, bool withAlpha);
 
 /// A TGA header (18 bytes) followed by `body`.
 Bytes makeTga(int type, int width, int height, int depth, uint8_t descriptor, const Bytes& body,
-    const Bytes& imageId = {}, int colourMapLength = 0, int colourMapEntryBits = 0);
+              const Bytes& imageId = {}, int colourMapLength = 0, int colourMapEntryBits = 0);
 
 Bytes gzipWrap(const Bytes& data);
 Bytes zlibWrap(const Bytes& data);
