@@ -13,6 +13,7 @@ namespace engine
 {
 
 class Renderer;
+class TextureCache;
 
 /// The Director's three matrix stacks.
 enum class MatrixStackType
@@ -55,6 +56,8 @@ public:
 
     /// The renderer the Director owns, or null.
     virtual Renderer* getRenderer() const = 0;
+    /// The texture cache the Director owns, or null.
+    virtual TextureCache* getTextureCache() const { return nullptr; }
     /// Distance in front of the camera being visited of `transform`'s origin.
     /// False, with `depth` untouched, when no camera is being visited.
     virtual bool getVisitingCameraDepth(const Mat4& transform, float* depth) const = 0;

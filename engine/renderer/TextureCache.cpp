@@ -3,6 +3,8 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
+#include "engine/renderer/Image.h"
+#include "engine/renderer/NinePatchImageParser.h"
 #include "engine/renderer/Texture2D.h"
 
 #include <cstdio>
@@ -13,12 +15,6 @@ namespace engine
 
 namespace
 {
-
-bool isNinePatchImage(const std::string& path)
-{
-    static const std::string kSuffix = ".9.png";
-    return path.size() > kSuffix.size() && path.compare(path.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
-}
 
 std::string fullPathOf(const std::string& path)
 {
@@ -290,10 +286,12 @@ std::string TextureCache::dumpDebugInfo() const
 
 void TextureCache::parseNinePatchImage(Image* image, Texture2D* texture, const std::string& path)
 {
-    if (!image || !texture || !isNinePatchImage(path))
+    if (!image || !texture || !NinePatchImageParser::isNinePatchImage(path))
         return;
-    // The border scan belongs to the sprite-frame code's nine-patch parser; until it exists the texture
-    // gets no cap insets.
+    const NinePatchImageParser parser(image, Rect(0, 0, static_cast<float>(image->getWidth()),
+                                                  static_cast<float>(image->getHeight())),
+                                      false);
+    texture->addSpriteFrameCapInset(nullptr, parser.parseCapInset());
 }
 
 } // namespace engine

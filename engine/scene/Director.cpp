@@ -13,7 +13,9 @@
 #include "engine/renderer/GLProgramStateCache.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderState.h"
+#include "engine/renderer/AnimationCache.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/SpriteFrameCache.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/Camera.h"
@@ -702,6 +704,8 @@ void Director::reset()
 
     stopAnimation();
 
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
     FileUtils::destroyInstance();
     UserDefault::destroyInstance();
     GLProgramCache::destroyInstance();

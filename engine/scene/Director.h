@@ -87,7 +87,7 @@ public:
     ActionManager* getActionManager() const { return m_actionManager; }
     EventDispatcher* getEventDispatcher() const { return m_eventDispatcher; }
     Renderer* getRenderer() const override { return m_renderer; }
-    TextureCache* getTextureCache() const { return m_textureCache; }
+    TextureCache* getTextureCache() const override { return m_textureCache; }
     float getAnimationInterval() const override { return m_animationInterval; }
     float getDeltaTime() const { return m_deltaTime; }
     bool isPaused() const { return m_paused; }

@@ -1,0 +1,41 @@
+#include "engine/renderer/AnimationFrame.h"
+
+#include "engine/renderer/SpriteFrame.h"
+
+#include <new>
+
+namespace engine
+{
+
+AnimationFrame* AnimationFrame::create(SpriteFrame* spriteFrame, float delayUnits, const ValueMap& userInfo)
+{
+    if (!spriteFrame)
+        return nullptr;
+    auto* frame = new (std::nothrow) AnimationFrame();
+    if (!frame)
+        return nullptr;
+    frame->setSpriteFrame(spriteFrame);
+    frame->m_delayUnits = delayUnits;
+    frame->m_userInfo = userInfo;
+    frame->autorelease();
+    return frame;
+}
+
+AnimationFrame::~AnimationFrame()
+{
+    if (m_spriteFrame)
+        m_spriteFrame->release();
+}
+
+void AnimationFrame::setSpriteFrame(SpriteFrame* spriteFrame)
+{
+    if (spriteFrame == m_spriteFrame)
+        return;
+    if (spriteFrame)
+        spriteFrame->retain();
+    if (m_spriteFrame)
+        m_spriteFrame->release();
+    m_spriteFrame = spriteFrame;
+}
+
+} // namespace engine

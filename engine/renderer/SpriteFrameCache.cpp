@@ -1,0 +1,250 @@
+#include "engine/renderer/SpriteFrameCache.h"
+
+#include "engine/core/FileUtils.h"
+#include "engine/core/GeometryStrings.h"
+#include "engine/core/Log.h"
+#include "engine/renderer/DirectorProtocol.h"
+#include "engine/renderer/Image.h"
+#include "engine/renderer/NinePatchImageParser.h"
+#include "engine/renderer/SpriteFrame.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
+
+#include <cmath>
+#include <new>
+
+namespace engine
+{
+
+SpriteFrameCache* SpriteFrameCache::s_instance = nullptr;
+
+namespace
+{
+
+TextureCache* textureCache()
+{
+    DirectorProtocol* director = DirectorProtocol::getRegisteredInstance();
+    return director ? director->getTextureCache() : nullptr;
+}
+
+const Value& valueOf(const ValueMap& map, const std::string& key)
+{
+    static const Value none;
+    auto found = map.find(key);
+    return found == map.end() ? none : found->second;
+}
+
+} // namespace
+
+SpriteFrameCache* SpriteFrameCache::getInstance()
+{
+    if (!s_instance)
+        s_instance = new (std::nothrow) SpriteFrameCache();
+    return s_instance;
+}
+
+void SpriteFrameCache::destroyInstance()
+{
+    if (s_instance)
+    {
+        SpriteFrameCache* instance = s_instance;
+        s_instance = nullptr;
+        instance->release();
+    }
+}
+
+SpriteFrameCache::SpriteFrameCache() : m_loadedFileNames(std::make_unique<std::set<std::string>>())
+{
+    m_spriteFrames.max_load_factor(1.0f);
+    m_spriteFrames.reserve(20);
+    m_spriteFramesAliases.reserve(20);
+}
+
+SpriteFrameCache::~SpriteFrameCache()
+{
+    for (auto& entry : m_spriteFrames)
+        entry.second->release();
+}
+
+void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
+{
+    FileUtils* files = FileUtils::getInstance();
+    if (!files)
+        return;
+    const std::string fullPath = files->fullPathForFilename(plist);
+    if (fullPath.empty() || isSpriteFramesWithFileLoaded(plist))
+        return;
+
+    const ValueMap dictionary = files->getValueMapFromFile(fullPath);
+
+    std::string texturePath;
+    auto metadata = dictionary.find("metadata");
+    if (metadata != dictionary.end())
+    {
+        texturePath = valueOf(metadata->second.asValueMap(), "textureFileName").asString();
+        if (!texturePath.empty())
+            texturePath = files->fullPathFromRelativeFile(texturePath, plist);
+    }
+    if (texturePath.empty())
+    {
+        texturePath = plist;
+        const size_t dot = texturePath.find_last_of('.');
+        if (dot != std::string::npos)
+            texturePath.erase(dot);
+        texturePath += ".png";
+    }
+
+    TextureCache* cache = textureCache();
+    Texture2D* texture = cache ? cache->addImage(texturePath) : nullptr;
+    if (!texture)
+        return;
+    addSpriteFramesWithDictionary(dictionary, texture);
+    m_loadedFileNames->insert(plist);
+}
+
+void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFileName)
+{
+    TextureCache* cache = textureCache();
+    Texture2D* texture = cache ? cache->addImage(textureFileName) : nullptr;
+    if (texture)
+        addSpriteFramesWithFile(plist, texture);
+}
+
+void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture2D* texture)
+{
+    FileUtils* files = FileUtils::getInstance();
+    if (!files || isSpriteFramesWithFileLoaded(plist))
+        return;
+    const std::string fullPath = files->fullPathForFilename(plist);
+    if (fullPath.empty())
+        return;
+    addSpriteFramesWithDictionary(files->getValueMapFromFile(fullPath), texture);
+    m_loadedFileNames->insert(plist);
+}
+
+void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary, Texture2D* texture)
+{
+    auto framesEntry = dictionary.find("frames");
+    if (framesEntry == dictionary.end() || framesEntry->second.getType() != Value::Type::MAP)
+    {
+        log("SpriteFrameCache: a sheet without \"frames\" adds nothing");
+        return;
+    }
+    if (!texture)
+    {
+        log("SpriteFrameCache: a sheet without texture adds nothing");
+        return;
+    }
+    int format = 0;
+    auto metadata = dictionary.find("metadata");
+    if (metadata != dictionary.end())
+        format = valueOf(metadata->second.asValueMap(), "format").asInt();
+    if (format < 0 || format > 3)
+    {
+        log("SpriteFrameCache: sheet format %d is not supported (0 to 3)", format);
+        return;
+    }
+
+    // The texture's file is decoded again for the nine-patch border scan,
+    // only when a nine-patch frame needs it.
+    std::unique_ptr<Image> image;
+    bool imageTried = false;
+    NinePatchImageParser parser;
+
+    for (const auto& entry : framesEntry->second.asValueMap())
+    {
+        const std::string& name = entry.first;
+        const ValueMap& frameDict = entry.second.asValueMap();
+        if (m_spriteFrames.count(name))
+            continue;
+
+        Rect rect;
+        bool rotated = false;
+        Vec2 offset;
+        Size originalSize;
+        switch (format)
+        {
+        case 0:
+            rect = Rect(valueOf(frameDict, "x").asFloat(), valueOf(frameDict, "y").asFloat(),
+                        valueOf(frameDict, "width").asFloat(), valueOf(frameDict, "height").asFloat());
+            offset = Vec2(valueOf(frameDict, "offsetX").asFloat(), valueOf(frameDict, "offsetY").asFloat());
+            originalSize = Size(static_cast<float>(std::abs(valueOf(frameDict, "originalWidth").asInt())),
+                                static_cast<float>(std::abs(valueOf(frameDict, "originalHeight").asInt())));
+            break;
+        case 1:
+        case 2:
+            rect = RectFromString(valueOf(frameDict, "frame").asString());
+            rotated = format == 2 && valueOf(frameDict, "rotated").asBool();
+            offset = PointFromString(valueOf(frameDict, "offset").asString());
+            originalSize = SizeFromString(valueOf(frameDict, "sourceSize").asString());
+            break;
+        default:
+        {
+            const Size spriteSize = SizeFromString(valueOf(frameDict, "spriteSize").asString());
+            const Rect textureRect = RectFromString(valueOf(frameDict, "textureRect").asString());
+            rect = Rect(textureRect.origin, spriteSize);
+            rotated = valueOf(frameDict, "textureRotated").asBool();
+            offset = PointFromString(valueOf(frameDict, "spriteOffset").asString());
+            originalSize = SizeFromString(valueOf(frameDict, "spriteSourceSize").asString());
+            for (const Value& alias : valueOf(frameDict, "aliases").asValueVector())
+                m_spriteFramesAliases[alias.asString()] = Value(name);
+            break;
+        }
+        }
+
+        SpriteFrame* frame = SpriteFrame::createWithTexture(texture, rect, rotated, offset, originalSize);
+        if (!frame)
+            continue;
+
+        if (NinePatchImageParser::isNinePatchImage(name))
+        {
+            if (!imageTried)
+            {
+                imageTried = true;
+                TextureCache* cache = textureCache();
+                const std::string key = cache ? cache->getTextureFilePath(texture) : std::string();
+                image.reset(new (std::nothrow) Image());
+                if (key.empty() || !image || !image->initWithImageFile(key))
+                {
+                    log("SpriteFrameCache: no image to scan for the nine-patch frame '%s'", name.c_str());
+                    image.reset();
+                }
+            }
+            parser.setSpriteFrameInfo(image.get(), frame->getRectInPixels(), frame->isRotated());
+            texture->addSpriteFrameCapInset(frame, parser.parseCapInset());
+        }
+
+        frame->retain();
+        m_spriteFrames.emplace(name, frame);
+    }
+}
+
+void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name)
+{
+    if (!frame || m_spriteFrames.count(name))
+        return;
+    frame->retain();
+    m_spriteFrames.emplace(name, frame);
+}
+
+SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const
+{
+    auto found = m_spriteFrames.find(name);
+    if (found != m_spriteFrames.end())
+        return found->second;
+    auto alias = m_spriteFramesAliases.find(name);
+    if (alias == m_spriteFramesAliases.end())
+        return nullptr;
+    const std::string target = alias->second.asString();
+    if (target.empty())
+        return nullptr;
+    found = m_spriteFrames.find(target);
+    return found == m_spriteFrames.end() ? nullptr : found->second;
+}
+
+bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) const
+{
+    return m_loadedFileNames->count(plist) != 0;
+}
+
+} // namespace engine
