@@ -255,7 +255,10 @@ void Director::setViewport()
 {
     // Call site of GLView::setViewPortInPoints(0, 0, w, h): the view turns it
     // into the default viewport that cameras without a frame buffer apply.
-    // The base GLView does not offer it yet, so nothing is handed over here.
+    // Until the base GLView offers it, the window's points are stretched
+    // over the whole frame.
+    const Size& frame = m_openGLView->getFrameSize();
+    Camera::setDefaultViewport(experimental::Viewport(0.0f, 0.0f, frame.width, frame.height));
 }
 
 float Director::getZEye() const
@@ -460,8 +463,8 @@ Rect Director::getVisibleRect() const
 
 Vec2 Director::projectToWindow(const Vec3& worldPoint) const
 {
-    // Cameras render with the Director's projection until they carry their
-    // own view-projection.
+    if (Camera* camera = Camera::getVisitingCamera())
+        return camera->projectGL(worldPoint);
     Mat4 viewProjection;
     getClipTransform(&viewProjection);
     Vec4 clip;

@@ -4,6 +4,9 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventCustom.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/EventListenerCustom.h"
 
 #include <algorithm>
 #include <new>
@@ -30,11 +33,27 @@ Scene::Scene()
     m_defaultCamera = Camera::create();
     if (m_defaultCamera)
         addChild(m_defaultCamera);
+    if (m_eventDispatcher)
+    {
+        m_eventProjectionChangedListener = EventListenerCustom::create(
+            Director::EVENT_PROJECTION_CHANGED, [this](EventCustom*) { onProjectionChanged(); });
+        if (m_eventProjectionChangedListener)
+        {
+            m_eventProjectionChangedListener->retain();
+            m_eventDispatcher->addEventListenerWithFixedPriority(m_eventProjectionChangedListener, 1);
+        }
+    }
     Camera::setVisitingCamera(nullptr);
 }
 
 Scene::~Scene()
 {
+    if (m_eventProjectionChangedListener)
+    {
+        if (m_eventDispatcher)
+            m_eventDispatcher->removeEventListener(m_eventProjectionChangedListener);
+        m_eventProjectionChangedListener->release();
+    }
     // The cameras outlive this body (the children go last); they must not
     // reach back into a half-destroyed scene.
     for (Camera* camera : m_cameras)
@@ -76,8 +95,15 @@ const std::vector<Camera*>& Scene::getCameras()
     return m_cameras;
 }
 
+void Scene::onProjectionChanged()
+{
+    if (m_defaultCamera)
+        m_defaultCamera->initDefault();
+}
+
 void Scene::render(Renderer* renderer)
 {
+    Director* director = Director::getInstance();
     const Mat4 transform = getNodeToParentTransform();
     // A copy: a node's draw may add or remove cameras.
     const std::vector<Camera*> cameras = getCameras();
@@ -86,12 +112,25 @@ void Scene::render(Renderer* renderer)
         if (!camera->isVisible())
             continue;
         Camera::setVisitingCamera(camera);
+
+        director->pushMatrix(MatrixStackType::PROJECTION);
+        director->loadMatrix(MatrixStackType::PROJECTION, camera->getViewProjectionMatrix());
+
+        camera->apply();
+        camera->clearBackground();
+
         visit(renderer, transform, 0);
+        // The navigation mesh's debug drawing joins this pass once scenes can hold one.
         renderer->render();
+
+        director->popMatrix(MatrixStackType::PROJECTION);
     }
+    // The 3D physics world's debug pass goes here once scenes can hold one.
     Camera::setVisitingCamera(nullptr);
+    experimental::FrameBuffer::applyDefaultFBO();
 }
 
+// Scenes hold no physics world or navigation mesh yet: nothing to step.
 void Scene::stepPhysicsAndNavigation(float) {}
 
 } // namespace engine

@@ -8,6 +8,7 @@ namespace engine
 {
 
 class Camera;
+class EventListenerCustom;
 class Renderer;
 
 /// Root of a screen. The Director renders the running scene once a frame,
@@ -38,6 +39,10 @@ public:
     /// Steps navigation meshes and 3D physics; none are enabled here.
     void stepPhysicsAndNavigation(float deltaTime);
 
+    /// Re-initialises the default camera for the Director's new projection
+    /// or window size.
+    void onProjectionChanged();
+
 protected:
     Scene();
 
@@ -47,6 +52,7 @@ private:
     std::vector<Camera*> m_cameras; // not retained: each camera is a node of the tree
     Camera* m_defaultCamera = nullptr;
     bool m_cameraOrderDirty = true;
+    EventListenerCustom* m_eventProjectionChangedListener = nullptr; // retained
 };
 
 } // namespace engine

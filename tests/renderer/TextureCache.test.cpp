@@ -130,10 +130,13 @@ TEST_F(TextureCacheTest, DebugReport)
 
 TEST_F(TextureCacheTest, NinePatchNamesAreRecognisedOnlyWithAStem)
 {
-    // The border scan is not there yet; the call must stay harmless for both kinds of names.
-    Texture2D* texture = m_cache->addImage(writePng("btn.9.png", 3, 3));
-    ASSERT_NE(texture, nullptr);
+    Texture2D* ninePatch = m_cache->addImage(writePng("btn.9.png", 3, 3));
+    ASSERT_NE(ninePatch, nullptr);
+    EXPECT_TRUE(ninePatch->isContain9PatchInfo());
+
+    Texture2D* plain = m_cache->addImage(writePng("plain.png", 3, 3));
+    ASSERT_NE(plain, nullptr);
     auto image = engine::RefPtr<engine::Image>::adopt(new engine::Image());
-    m_cache->parseNinePatchImage(image.get(), texture, ".9.png");
-    EXPECT_FALSE(texture->isContain9PatchInfo());
+    m_cache->parseNinePatchImage(image.get(), plain, ".9.png");
+    EXPECT_FALSE(plain->isContain9PatchInfo());
 }
