@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
+#include "engine/renderer/GLProgramState.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Director.h"
@@ -60,6 +61,8 @@ Node::~Node()
 {
     if (m_userObject)
         m_userObject->release();
+    if (m_glProgramState)
+        m_glProgramState->release();
 
     // The child list releases the children last; they must not point back here.
     for (Node* child : m_children)
@@ -782,6 +785,31 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     }
 
     m_director->popMatrix(MatrixStackType::MODELVIEW);
+}
+
+void Node::setGLProgramState(GLProgramState* glProgramState)
+{
+    if (glProgramState == m_glProgramState)
+        return;
+    if (glProgramState)
+        glProgramState->retain();
+    if (m_glProgramState)
+        m_glProgramState->release();
+    m_glProgramState = glProgramState;
+    if (m_glProgramState)
+        m_glProgramState->setNodeBinding(this);
+}
+
+void Node::setGLProgram(GLProgram* program)
+{
+    if (m_glProgramState && m_glProgramState->getGLProgram() == program)
+        return;
+    setGLProgramState(program ? GLProgramState::getOrCreateWithGLProgram(program) : nullptr);
+}
+
+GLProgram* Node::getGLProgram() const
+{
+    return m_glProgramState ? m_glProgramState->getGLProgram() : nullptr;
 }
 
 bool Node::isVisitableByVisitingCamera() const

@@ -23,6 +23,8 @@ class Action;
 class ActionManager;
 class Director;
 class EventDispatcher;
+class GLProgram;
+class GLProgramState;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -194,6 +196,17 @@ public:
     virtual Ref* getUserObject() { return m_userObject; }
     virtual const Ref* getUserObject() const { return m_userObject; }
     virtual void setUserObject(Ref* userObject);
+
+    // --- drawing state ------------------------------------------------------
+
+    /// Retained and bound to this node.
+    virtual void setGLProgramState(GLProgramState* glProgramState);
+    GLProgramState* getGLProgramState() const { return m_glProgramState; }
+    /// Takes the cached program state of `program` (nothing when the
+    /// current state already uses it).
+    virtual void setGLProgram(GLProgram* program);
+    /// The program state's program, or null.
+    GLProgram* getGLProgram() const;
 
     // --- lifecycle ----------------------------------------------------------
 
@@ -381,6 +394,7 @@ protected:
     size_t m_hashOfName = 0;
     void* m_userData = nullptr;
     Ref* m_userObject = nullptr; // retained
+    GLProgramState* m_glProgramState = nullptr; // retained
     int m_orderOfArrival = 0;
     Scheduler* m_scheduler = nullptr;             // retained
     ActionManager* m_actionManager = nullptr;     // retained

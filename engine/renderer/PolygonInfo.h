@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/core/Rect.h"
+#include "engine/renderer/TrianglesCommand.h"
+
+#include <string>
+
+namespace engine
+{
+
+struct V3F_C4B_T2F_Quad;
+
+/// The triangles a sprite draws: normally its own quad (4 vertices, 6
+/// indices, borrowed), or arrays of its own after a copy.
+class PolygonInfo
+{
+public:
+    PolygonInfo() = default;
+    /// Deep copy: the copy owns its arrays.
+    PolygonInfo(const PolygonInfo& other);
+    PolygonInfo& operator=(const PolygonInfo& other);
+    ~PolygonInfo();
+
+    /// Points the triangles at `quad` (borrowed) with the shared quad indices
+    /// 0, 1, 2, 3, 2, 1, dropping arrays it owned.
+    void setQuad(V3F_C4B_T2F_Quad* quad);
+
+    ssize_t getVertCount() const { return triangles.vertCount; }
+
+    /// In pixels.
+    Rect rect;
+    std::string filename;
+    TrianglesCommand::Triangles triangles;
+    bool isVertsOwner = false;
+
+private:
+    void releaseVertsAndIndices();
+};
+
+} // namespace engine
