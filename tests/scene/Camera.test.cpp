@@ -1,0 +1,133 @@
+#include "engine/scene/Camera.h"
+
+#include "engine/core/Vec4.h"
+#include "engine/renderer/FrameBuffer.h"
+#include "engine/scene/LayerColor.h"
+
+#include "RenderFixture.h"
+#include "support/MathPrinters.h"
+
+using engine::Camera;
+using engine::Color4B;
+using engine::Director;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace
+{
+
+using CameraTest = test::RenderFixture;
+
+void expectNear(const Vec3& actual, const Vec3& expected, float tolerance)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+TEST_F(CameraTest, DefaultCameraFollowsTheDirectorsProjection)
+{
+    engine::Scene* scene = runScene();
+    frame();
+    Camera* camera = scene->getDefaultCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(Camera::getDefaultCamera(), camera);
+    ASSERT_EQ(scene->getCameras().size(), 1u);
+    EXPECT_EQ(camera->getCameraFlag(), 1);
+    EXPECT_EQ(camera->getDepth(), 0);
+
+    // "3d": the eye above the window's centre, looking down at z = 0.
+    const float zEye = 64.0f / 1.1566f;
+    expectNear(camera->getPosition3D(), Vec3(32, 32, zEye), 1e-3f);
+    EXPECT_FLOAT_EQ(camera->getFOV(), 60.0f);
+    EXPECT_FLOAT_EQ(camera->getNearPlane(), 10.0f);
+    EXPECT_FLOAT_EQ(camera->getFarPlane(), zEye + 32.0f);
+    const Vec2 centre = camera->projectGL(Vec3(32, 32, 0));
+    EXPECT_NEAR(centre.x, 32.0f, 1e-3f);
+    EXPECT_NEAR(centre.y, 32.0f, 1e-3f);
+
+    director->setProjection(Director::Projection::_2D);
+    expectNear(camera->getPosition3D(), Vec3(0, 0, 0), 0.0f);
+    EXPECT_FLOAT_EQ(camera->getNearPlane(), -1024.0f);
+    EXPECT_FLOAT_EQ(camera->getFarPlane(), 1024.0f);
+    const Vec2 point = camera->projectGL(Vec3(10, 20, 0));
+    EXPECT_NEAR(point.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(point.y, 20.0f, 1e-4f);
+}
+
+TEST_F(CameraTest, ProjectAndUnprojectRoundTrip)
+{
+    for (auto projection : {Director::Projection::_3D, Director::Projection::_2D})
+    {
+        director->setProjection(projection);
+        engine::Scene* scene = runScene();
+        frame();
+        Camera* camera = scene->getDefaultCamera();
+        for (const Vec3& world : {Vec3(0, 0, 0), Vec3(10, 50, 0), Vec3(63, 1, 0), Vec3(32, 32, -20), Vec3(5, 40, 7)})
+        {
+            SCOPED_TRACE(testing::Message() << world.x << ", " << world.y << ", " << world.z);
+            const Vec2 window = camera->projectGL(world);
+            engine::Vec4 clip;
+            camera->getViewProjectionMatrix().transformVector(engine::Vec4(world.x, world.y, world.z, 1), &clip);
+            const float depth = (clip.z / clip.w + 1.0f) * 0.5f;
+            expectNear(camera->unprojectGL(Vec3(window.x, window.y, depth)), world, 2e-2f);
+        }
+    }
+}
+
+TEST_F(CameraTest, CameraMaskSelectsTheCamerasThatDraw)
+{
+    engine::Scene* scene = runScene();
+    engine::LayerColor* layer = engine::LayerColor::create(Color4B(255, 0, 0, 255));
+    layer->setCameraMask(2);
+    scene->addChild(layer);
+    frame();
+    EXPECT_TRUE(near(readPixel(32, 32), Color4B(0, 0, 0, 255)));
+
+    Camera* second = Camera::create();
+    second->setCameraFlag(2);
+    scene->addChild(second);
+    frame();
+    EXPECT_EQ(scene->getCameras().size(), 2u);
+    EXPECT_TRUE(near(readPixel(32, 32), Color4B(255, 0, 0, 255)));
+}
+
+TEST_F(CameraTest, RenderOrderPutsFrameBuffersFirstAndDepthLater)
+{
+    engine::Scene* scene = runScene();
+    Camera* later = Camera::create();
+    later->setDepth(1);
+    Camera* offscreen = Camera::create();
+    engine::experimental::FrameBuffer* buffer = engine::experimental::FrameBuffer::create();
+    ASSERT_NE(buffer, nullptr);
+    offscreen->setFrameBufferObject(buffer);
+    scene->addChild(later);
+    scene->addChild(offscreen);
+    frame();
+
+    EXPECT_EQ(scene->getDefaultCamera()->getRenderOrder(), 32512);
+    EXPECT_EQ(later->getRenderOrder(), 32513);
+    EXPECT_EQ(offscreen->getRenderOrder(), static_cast<int>(buffer->getFBO()) * 256);
+    ASSERT_LT(static_cast<int>(buffer->getFBO()), 127);
+    const std::vector<Camera*> expected = {offscreen, scene->getDefaultCamera(), later};
+    EXPECT_EQ(scene->getCameras(), expected);
+
+    // A camera leaving the tree leaves the list.
+    later->removeFromParent();
+    EXPECT_EQ(scene->getCameras().size(), 2u);
+}
+
+TEST_F(CameraTest, RemoveAllChildrenKeepsTheDefaultCamera)
+{
+    engine::Scene* scene = runScene();
+    scene->addChild(engine::Node::create());
+    scene->addChild(Camera::create());
+    frame();
+    scene->removeAllChildren();
+    ASSERT_EQ(scene->getChildrenCount(), 1);
+    EXPECT_EQ(scene->getChildren().at(0), scene->getDefaultCamera());
+    scene->setTag(3);
+    EXPECT_EQ(scene->getDescription(), "<Scene | tag = 3>");
+}
+
+} // namespace
