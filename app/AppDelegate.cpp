@@ -1,10 +1,13 @@
 #include "app/AppDelegate.h"
 
+#include "app/Screenshot.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/platform/DirectorCaller.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 
 AppDelegate::AppDelegate(const CommandLine& options) : m_options(options)
@@ -37,6 +40,19 @@ bool AppDelegate::applicationDidFinishLaunching()
             m_gameSeconds += static_cast<double>(dt);
         },
         this, 0, false);
+
+    if (!m_options.screenshotPath.empty())
+    {
+        // After the last frame is drawn and before it is presented.
+        director->getEventDispatcher()->addCustomEventListener(
+            engine::Director::EVENT_AFTER_DRAW, [this, view](engine::EventCustom*) {
+                if (m_framesRun != m_options.frames)
+                    return;
+                const engine::Size& size = view->getFrameSize();
+                m_screenshotWritten = saveScreenshot(m_options.screenshotPath, static_cast<int>(size.width),
+                                                     static_cast<int>(size.height));
+            });
+    }
 
     director->runWithScene(engine::Scene::create());
     m_launched = true;

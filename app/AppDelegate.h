@@ -19,10 +19,13 @@ public:
     /// Frames the scheduler ran and the game time they added up to.
     uint64_t getFramesRun() const { return m_framesRun; }
     double getGameSeconds() const { return m_gameSeconds; }
+    /// Whether the requested screenshot was written.
+    bool didWriteScreenshot() const { return m_screenshotWritten; }
 
 private:
     CommandLine m_options;
     bool m_launched = false;
     uint64_t m_framesRun = 0;
     double m_gameSeconds = 0.0;
+    bool m_screenshotWritten = false;
 };

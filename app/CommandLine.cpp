@@ -55,6 +55,16 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
         {
             options.headless = true;
         }
+        else if (std::strcmp(arg, "--screenshot") == 0)
+        {
+            if (!next || !*next)
+            {
+                options.error = "--screenshot needs a file name";
+                return options;
+            }
+            options.screenshotPath = next;
+            ++i;
+        }
         else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)
         {
             options.showHelp = true;
@@ -65,6 +75,8 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
             return options;
         }
     }
+    if (!options.screenshotPath.empty() && options.frames == 0)
+        options.error = "--screenshot needs --frames N (the frame to capture is the last one)";
     return options;
 }
 
@@ -75,5 +87,6 @@ const char* CommandLine::usage()
            "  --clock real|stepped\n"
            "                    stepped: every frame advances time by exactly one frame interval\n"
            "  --headless        draw off-screen\n"
+           "  --screenshot FILE write the last frame to FILE as PNG (with --frames)\n"
            "  --help            this text\n";
 }

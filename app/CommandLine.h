@@ -14,6 +14,8 @@ struct CommandLine
     bool headless = true;
     int frameWidth = 640;
     int frameHeight = 1136;
+    /// PNG file to write the last frame to (needs --frames); empty: none.
+    std::string screenshotPath;
     bool showHelp = false;
     std::string error;
 

@@ -36,6 +36,11 @@ int main(int argc, char** argv)
     app.run();
     if (!app.didLaunch())
         return 1;
+    if (!options.screenshotPath.empty() && !app.didWriteScreenshot())
+    {
+        std::fprintf(stderr, "game: no screenshot written to %s\n", options.screenshotPath.c_str());
+        return 1;
+    }
     std::printf("game: %llu frames, %.6f s of game time\n", static_cast<unsigned long long>(app.getFramesRun()),
                 app.getGameSeconds());
     return 0;

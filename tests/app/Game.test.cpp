@@ -1,3 +1,8 @@
+#include "engine/core/RefPtr.h"
+#include "engine/renderer/Image.h"
+
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -65,4 +70,23 @@ TEST(Game, BadArgumentsExitWithUsage)
         EXPECT_EQ(run.exitCode, 2) << arguments;
         EXPECT_NE(run.output.find("usage: game"), std::string::npos) << arguments;
     }
+}
+
+TEST(Game, ScreenshotWritesTheLastFrameAsPng)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("last.png");
+    const RunResult run = runGame("--headless --frames 3 --screenshot " + path);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    auto image = engine::RefPtr<engine::Image>::adopt(new engine::Image());
+    ASSERT_TRUE(image->initWithImageFile(path));
+    EXPECT_EQ(image->getWidth(), 640);
+    EXPECT_EQ(image->getHeight(), 1136);
+    // The empty first scene: the renderer's opaque black clear.
+    ASSERT_GE(image->getDataLen(), 3);
+    EXPECT_EQ(image->getData()[0], 0);
+
+    const RunResult withoutFrames = runGame("--headless --screenshot " + path);
+    EXPECT_EQ(withoutFrames.exitCode, 2);
+    EXPECT_NE(withoutFrames.output.find("--screenshot needs --frames"), std::string::npos) << withoutFrames.output;
 }

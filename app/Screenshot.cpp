@@ -1,0 +1,44 @@
+#include "app/Screenshot.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
+#include "engine/renderer/Image.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+bool saveScreenshot(const std::string& path, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+    {
+        engine::log("Screenshot: nothing to capture at %d x %d", width, height);
+        return false;
+    }
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    std::vector<unsigned char> pixels(rowBytes * static_cast<size_t>(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+
+    // GL hands the bottom row first; images start at the top.
+    std::vector<unsigned char> row(rowBytes);
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+    {
+        unsigned char* a = pixels.data() + rowBytes * static_cast<size_t>(top);
+        unsigned char* b = pixels.data() + rowBytes * static_cast<size_t>(bottom);
+        std::memcpy(row.data(), a, rowBytes);
+        std::memcpy(a, b, rowBytes);
+        std::memcpy(b, row.data(), rowBytes);
+    }
+
+    auto image = engine::RefPtr<engine::Image>::adopt(new engine::Image());
+    if (!image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), width, height, 8) ||
+        !image->saveToFile(path, true))
+    {
+        engine::log("Screenshot: could not write '%s'", path.c_str());
+        return false;
+    }
+    return true;
+}
