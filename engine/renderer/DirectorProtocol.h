@@ -1,6 +1,9 @@
 #pragma once
 
 #include "engine/core/Mat4.h"
+#include "engine/core/Rect.h"
+#include "engine/core/Vec2.h"
+#include "engine/core/Vec3.h"
 
 #include <cstdint>
 #include <functional>
@@ -8,6 +11,8 @@
 
 namespace engine
 {
+
+class Renderer;
 
 /// The Director's three matrix stacks.
 enum class MatrixStackType
@@ -21,9 +26,10 @@ enum class MatrixStackType
 ///
 /// The Director registers itself here when it is built, so that GL programs
 /// and the state cache reach its matrix stacks, frame count and event
-/// dispatcher without the renderer depending on the scene library. Without a
-/// registered Director the renderer works with identity matrices, time 0 and
-/// no event listeners.
+/// dispatcher, and render commands reach the renderer and the camera being
+/// visited, without the renderer depending on the scene library. Without a
+/// registered Director the renderer works with identity matrices, time 0, no
+/// event listeners, no group commands and no camera.
 class DirectorProtocol
 {
 public:
@@ -46,6 +52,20 @@ public:
                                             std::function<void()> callback) = 0;
     /// Removes a listener added above; 0 and unknown ids are ignored.
     virtual void removeCustomEventListener(uint32_t listenerId) = 0;
+
+    /// The renderer the Director owns, or null.
+    virtual Renderer* getRenderer() const = 0;
+    /// Distance in front of the camera being visited of `transform`'s origin.
+    /// False, with `depth` untouched, when no camera is being visited.
+    virtual bool getVisitingCameraDepth(const Mat4& transform, float* depth) const = 0;
+    /// Whether the camera being visited is the running scene's default
+    /// camera, the only one for which nodes are culled.
+    virtual bool isDefaultCameraVisiting() const = 0;
+    /// The visible part of the design resolution, in points.
+    virtual Rect getVisibleRect() const = 0;
+    /// `worldPoint` through the visiting camera, in window points with the
+    /// origin at the bottom left.
+    virtual Vec2 projectToWindow(const Vec3& worldPoint) const = 0;
 
     /// The registered Director, or null.
     static DirectorProtocol* getRegisteredInstance() { return s_registered; }

@@ -151,6 +151,15 @@ void blendFunc(GLenum sfactor, GLenum dfactor)
     setBlending(sfactor, dfactor);
 }
 
+bool getBlendFunc(GLenum* sfactor, GLenum* dfactor)
+{
+    if (s_blendingSource == kUnknown || !sfactor || !dfactor)
+        return false;
+    *sfactor = s_blendingSource;
+    *dfactor = s_blendingDest;
+    return true;
+}
+
 void bindVAO(GLuint vaoId)
 {
     Configuration* configuration = Configuration::getInstance();

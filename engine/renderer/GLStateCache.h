@@ -59,6 +59,10 @@ void deleteTexture(GLuint textureId);
 /// Mirrors the change into the default render-state block.
 void blendFunc(GLenum sfactor, GLenum dfactor);
 
+/// The blend function the cache last set; false when it does not know one
+/// (after invalidation).
+bool getBlendFunc(GLenum* sfactor, GLenum* dfactor);
+
 /// Binds a vertex-array object; does nothing without shareable VAOs.
 void bindVAO(GLuint vaoId);
 /// Enables exactly the attribute arrays whose bits are set (bits 0 to 15),

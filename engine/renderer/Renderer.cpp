@@ -1,28 +1,675 @@
 #include "engine/renderer/Renderer.h"
 
-#include <GLES2/gl2.h>
+#include "engine/core/Log.h"
+#include "engine/renderer/Configuration.h"
+#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/DirectorProtocol.h"
+#include "engine/renderer/GLExtensions.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/GroupCommand.h"
+#include "engine/renderer/GroupCommandManager.h"
+#include "engine/renderer/QuadCommand.h"
+#include "engine/renderer/RenderState.h"
+#include "engine/renderer/TrianglesCommand.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <new>
 
 namespace engine
 {
 
+namespace
+{
+// Offsets of the attributes inside a V3F_C4B_T2F.
+const void* const kPositionOffset = reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices));
+const void* const kColorOffset = reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors));
+const void* const kTexCoordOffset = reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords));
+
+/// Points attributes 0, 1 and 2 at the V3F_C4B_T2F layout of the bound buffer.
+void pointVertexAttributes()
+{
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
+                          kPositionOffset);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V3F_C4B_T2F),
+                          kColorOffset);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
+                          kTexCoordOffset);
+}
+
+const void* indexOffset(int firstIndex)
+{
+    return reinterpret_cast<const void*>(static_cast<uintptr_t>(firstIndex) * sizeof(GLushort));
+}
+} // namespace
+
+Renderer::Renderer()
+{
+    m_commandGroupStack.push_back(DEFAULT_RENDER_QUEUE);
+    m_renderGroups.emplace_back();
+    m_visitingQueue.push_back(false);
+    m_batchedCommands.reserve(64);
+    m_groupCommandManager = new (std::nothrow) GroupCommandManager(this);
+}
+
+Renderer::~Renderer()
+{
+    m_renderGroups.clear();
+    if (m_groupCommandManager)
+    {
+        // Group commands may outlive us and still hold the manager.
+        m_groupCommandManager->detachRenderer();
+        m_groupCommandManager->release();
+    }
+    if (m_glViewAssigned)
+    {
+        glDeleteBuffers(2, m_buffersVBO);
+        glDeleteBuffers(2, m_quadbuffersVBO);
+        if (m_usesVAO)
+        {
+            glext::deleteVertexArrays(1, &m_buffersVAO);
+            glext::deleteVertexArrays(1, &m_quadVAO);
+            GL::bindVAO(0);
+        }
+    }
+}
+
+// --- set-up -----------------------------------------------------------------
+
 void Renderer::initGLView()
 {
+    if (m_glViewAssigned)
+        return; // a second view keeps the buffers of the first (one context)
+    for (int i = 0; i < MAX_QUADS; ++i)
+    {
+        const auto first = static_cast<GLushort>(i * 4);
+        GLushort* quad = &m_quadIndices[i * 6];
+        quad[0] = first;
+        quad[1] = static_cast<GLushort>(first + 1);
+        quad[2] = static_cast<GLushort>(first + 2);
+        quad[3] = static_cast<GLushort>(first + 3);
+        quad[4] = static_cast<GLushort>(first + 2);
+        quad[5] = static_cast<GLushort>(first + 1);
+    }
+    setupBuffer();
+    m_glViewAssigned = true;
+}
+
+void Renderer::setupBuffer()
+{
+    Configuration* configuration = Configuration::getInstance();
+    m_usesVAO = configuration && configuration->supportsShareableVAO();
+    if (m_usesVAO)
+        setupVBOAndVAO();
+    else
+        setupVBO();
+}
+
+void Renderer::setupVBOAndVAO()
+{
+    struct Pair
+    {
+        GLuint* vao;
+        GLuint* buffers;
+        const V3F_C4B_T2F* vertices;
+        const GLushort* indices;
+    };
+    const Pair pairs[2] = {{&m_buffersVAO, m_buffersVBO, m_verts, m_indices},
+                           {&m_quadVAO, m_quadbuffersVBO, m_quadVerts, m_quadIndices}};
+    for (const Pair& pair : pairs)
+    {
+        glext::genVertexArrays(1, pair.vao);
+        GL::bindVAO(*pair.vao);
+        glGenBuffers(2, pair.buffers);
+        glBindBuffer(GL_ARRAY_BUFFER, pair.buffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4B_T2F) * VBO_SIZE, pair.vertices, GL_DYNAMIC_DRAW);
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+        pointVertexAttributes();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, pair.buffers[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, pair.indices, GL_STATIC_DRAW);
+        GL::bindVAO(0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+}
+
+void Renderer::setupVBO()
+{
+    glGenBuffers(2, m_buffersVBO);
+    glGenBuffers(2, m_quadbuffersVBO);
+    GL::bindVAO(0);
+    glBindBuffer(GL_ARRAY_BUFFER, m_buffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4B_T2F) * VBO_SIZE, m_verts, GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, m_quadbuffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4B_T2F) * VBO_SIZE, m_quadVerts, GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_buffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, m_indices, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadbuffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, m_quadIndices, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+// --- queues -----------------------------------------------------------------
+
+void Renderer::addCommand(RenderCommand* command)
+{
+    addCommand(command, m_commandGroupStack.back());
+}
+
+void Renderer::addCommand(RenderCommand* command, int renderQueueID)
+{
+    if (!command)
+    {
+        log("Renderer: addCommand needs a command");
+        return;
+    }
+    if (renderQueueID < 0 || static_cast<size_t>(renderQueueID) >= m_renderGroups.size())
+    {
+        log("Renderer: no render queue %d; command dropped", renderQueueID);
+        return;
+    }
+    m_renderGroups[static_cast<size_t>(renderQueueID)].push_back(command);
+}
+
+void Renderer::pushGroup(int renderQueueID)
+{
+    if (renderQueueID < 0 || static_cast<size_t>(renderQueueID) >= m_renderGroups.size())
+    {
+        // Keep push and pop paired: the caller still pops once.
+        log("Renderer: pushGroup with unknown render queue %d; using the current one", renderQueueID);
+        renderQueueID = m_commandGroupStack.back();
+    }
+    m_commandGroupStack.push_back(renderQueueID);
+}
+
+void Renderer::popGroup()
+{
+    if (m_commandGroupStack.size() > 1)
+        m_commandGroupStack.pop_back();
+    else
+        log("Renderer: popGroup without a matching pushGroup ignored");
+}
+
+int Renderer::createRenderQueue()
+{
+    m_renderGroups.emplace_back();
+    m_visitingQueue.push_back(false);
+    return static_cast<int>(m_renderGroups.size()) - 1;
+}
+
+size_t Renderer::getQueuedCommandCount(int renderQueueID) const
+{
+    if (renderQueueID < 0 || static_cast<size_t>(renderQueueID) >= m_renderGroups.size())
+        return 0;
+    return m_renderGroups[static_cast<size_t>(renderQueueID)].size();
+}
+
+// --- rendering --------------------------------------------------------------
+
+void Renderer::render()
+{
+    if (m_glViewAssigned)
+    {
+        for (RenderQueue& queue : m_renderGroups)
+            queue.sort();
+        visitRenderQueue(DEFAULT_RENDER_QUEUE);
+    }
+    clean();
+}
+
+void Renderer::applySubQueueState(RenderQueue::QUEUE_GROUP group)
+{
+    RenderState::StateBlock* defaultState = RenderState::StateBlock::_defaultState;
+    bool depthTest = true;
+    bool depthWrite = true;
+    bool blend = true;
+    if (group == RenderQueue::OPAQUE_3D)
+    {
+        blend = false;
+    }
+    else if (group == RenderQueue::TRANSPARENT_3D)
+    {
+        depthWrite = false;
+    }
+    else if (!m_isDepthTestFor2D)
+    {
+        depthTest = false;
+        depthWrite = false;
+    }
+
+    if (depthTest)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
+    if (blend)
+    {
+        glEnable(GL_BLEND);
+        // When the state cache last set (GL_ONE, GL_ZERO) it turned blending
+        // off instead of setting that function, so GL may still hold an old
+        // one; give GL the cached function so that blending stays off in
+        // effect and the cache stays right.
+        GLenum src = GL_ONE;
+        GLenum dst = GL_ZERO;
+        if (GL::getBlendFunc(&src, &dst) && src == GL_ONE && dst == GL_ZERO)
+        {
+            glBlendFunc(src, dst);
+            if (defaultState)
+                defaultState->setBlendFunc(src, dst);
+        }
+    }
+    else
+    {
+        glDisable(GL_BLEND);
+    }
+    if (defaultState)
+    {
+        defaultState->setDepthTest(depthTest);
+        defaultState->setDepthWrite(depthWrite);
+        defaultState->setBlend(blend);
+    }
+}
+
+void Renderer::visitRenderQueue(size_t index)
+{
+    // By index throughout: a command body that builds a group command grows
+    // the queue array under any reference held here.
+    m_visitingQueue[index] = true;
+    m_renderGroups[index].saveRenderState();
+
+    static const RenderQueue::QUEUE_GROUP order[] = {RenderQueue::GLOBALZ_NEG, RenderQueue::OPAQUE_3D,
+                                                     RenderQueue::TRANSPARENT_3D, RenderQueue::GLOBALZ_ZERO,
+                                                     RenderQueue::GLOBALZ_POS};
+    for (RenderQueue::QUEUE_GROUP group : order)
+    {
+        if (m_renderGroups[index].getSubQueueSize(group) == 0)
+            continue;
+        applySubQueueState(group);
+        for (size_t i = 0; i < m_renderGroups[index].getSubQueueSize(group); ++i)
+            processRenderCommand(m_renderGroups[index].getSubQueue(group)[i]);
+        flush();
+    }
+
+    m_renderGroups[index].restoreRenderState();
+    m_visitingQueue[index] = false;
+}
+
+void Renderer::processRenderCommand(RenderCommand* command)
+{
+    switch (command->getType())
+    {
+    case RenderCommand::Type::QUAD_COMMAND:
+        processQuadCommand(static_cast<QuadCommand*>(command));
+        break;
+    case RenderCommand::Type::TRIANGLES_COMMAND:
+        processTrianglesCommand(static_cast<TrianglesCommand*>(command));
+        break;
+    case RenderCommand::Type::CUSTOM_COMMAND:
+        flush();
+        static_cast<CustomCommand*>(command)->execute();
+        break;
+    case RenderCommand::Type::GROUP_COMMAND:
+    {
+        flush();
+        const int id = static_cast<GroupCommand*>(command)->getRenderQueueID();
+        if (id < 0 || static_cast<size_t>(id) >= m_renderGroups.size())
+            break; // built without a renderer: nothing was filed for it
+        if (m_visitingQueue[static_cast<size_t>(id)])
+        {
+            log("Renderer: group command for render queue %d inside that queue skipped", id);
+            break;
+        }
+        visitRenderQueue(static_cast<size_t>(id));
+        break;
+    }
+    default:
+        // Unset commands draw nothing. Batch, mesh and primitive commands
+        // arrive with texture atlases and vertex buffers, which this renderer
+        // does not have yet.
+        break;
+    }
+}
+
+void Renderer::processQuadCommand(QuadCommand* command)
+{
+    if (m_filledIndex > 0)
+    {
+        drawBatchedTriangles();
+        m_lastMaterialID = 0;
+    }
+
+    const ssize_t total = command->getQuadCount();
+    if (total <= 0)
+        return;
+    if (!command->getQuads())
+    {
+        log("Renderer: quad command with %zd quads and no quad data skipped", total);
+        return;
+    }
+
+    if (command->isSkipBatching() || (m_numberQuads + total) * 4 > VBO_SIZE)
+        drawBatchedQuads();
+
+    // Larger than one upload: the command goes in parts, each drawn when the array is full.
+    ssize_t done = 0;
+    while (done < total)
+    {
+        if (m_numberQuads >= MAX_QUADS)
+            drawBatchedQuads();
+        const int part = static_cast<int>(std::min<ssize_t>(total - done, MAX_QUADS - m_numberQuads));
+        m_batchQuadCommands.push_back({command, part});
+        fillQuads(command, static_cast<int>(done), part);
+        done += part;
+    }
+
+    if (command->isSkipBatching())
+        drawBatchedQuads();
+}
+
+void Renderer::processTrianglesCommand(TrianglesCommand* command)
+{
+    if (m_numberQuads > 0)
+    {
+        drawBatchedQuads();
+        m_lastMaterialID = 0;
+    }
+
+    const ssize_t vertexCount = command->getVertexCount();
+    const ssize_t indexCount = command->getIndexCount();
+    if (vertexCount <= 0 || indexCount <= 0)
+        return;
+    if (vertexCount > VBO_SIZE || indexCount > INDEX_VBO_SIZE || !command->getVertices() || !command->getIndices())
+    {
+        log("Renderer: triangles command with %zd vertices and %zd indices refused (at most %d and %d, with data)",
+            vertexCount, indexCount, VBO_SIZE, INDEX_VBO_SIZE);
+        return;
+    }
+
+    if (command->isSkipBatching() || m_filledVertex + vertexCount > VBO_SIZE ||
+        m_filledIndex + indexCount > INDEX_VBO_SIZE)
+        drawBatchedTriangles();
+
+    m_batchedCommands.push_back(command);
+    fillVerticesAndIndices(command);
+
+    if (command->isSkipBatching())
+        drawBatchedTriangles();
+}
+
+void Renderer::fillQuads(const QuadCommand* command, int firstQuad, int quadCount)
+{
+    const Mat4& modelView = command->getModelView();
+    const auto* source = reinterpret_cast<const V3F_C4B_T2F*>(command->getQuads() + firstQuad);
+    V3F_C4B_T2F* target = m_quadVerts + m_numberQuads * 4;
+    const int vertexCount = quadCount * 4;
+    std::memcpy(target, source, sizeof(V3F_C4B_T2F) * static_cast<size_t>(vertexCount));
+    for (int i = 0; i < vertexCount; ++i)
+    {
+        Vec3& position = target[i].vertices;
+        modelView.transformVector(position.x, position.y, position.z, 1.0f, &position);
+    }
+    m_numberQuads += quadCount;
+}
+
+void Renderer::fillVerticesAndIndices(const TrianglesCommand* command)
+{
+    const auto vertexCount = static_cast<int>(command->getVertexCount());
+    const auto indexCount = static_cast<int>(command->getIndexCount());
+    V3F_C4B_T2F* target = m_verts + m_filledVertex;
+    std::memcpy(target, command->getVertices(), sizeof(V3F_C4B_T2F) * static_cast<size_t>(vertexCount));
+    const Mat4& modelView = command->getModelView();
+    for (int i = 0; i < vertexCount; ++i)
+    {
+        Vec3& position = target[i].vertices;
+        modelView.transformVector(position.x, position.y, position.z, 1.0f, &position);
+    }
+
+    const unsigned short* indices = command->getIndices();
+    const auto base = static_cast<GLushort>(m_filledVertex);
+    for (int i = 0; i < indexCount; ++i)
+        m_indices[m_filledIndex + i] = static_cast<GLushort>(base + indices[i]);
+
+    m_filledVertex += vertexCount;
+    m_filledIndex += indexCount;
+}
+
+void Renderer::drawBatchedQuads()
+{
+    if (m_numberQuads < 1 || m_batchQuadCommands.empty())
+        return;
+
+    const auto bytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad) * static_cast<size_t>(m_numberQuads));
+    if (m_usesVAO)
+    {
+        GL::bindVAO(m_quadVAO);
+        glBindBuffer(GL_ARRAY_BUFFER, m_quadbuffersVBO[0]);
+        // Orphan the buffer so the driver need not wait for the last draw.
+        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+        if (void* mapped = glext::mapBuffer(GL_ARRAY_BUFFER))
+        {
+            std::memcpy(mapped, m_quadVerts, static_cast<size_t>(bytes));
+            glext::unmapBuffer(GL_ARRAY_BUFFER);
+        }
+        else
+        {
+            glBufferData(GL_ARRAY_BUFFER, bytes, m_quadVerts, GL_DYNAMIC_DRAW);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    else
+    {
+        glBindBuffer(GL_ARRAY_BUFFER, m_quadbuffersVBO[0]);
+        glBufferData(GL_ARRAY_BUFFER, bytes, m_quadVerts, GL_DYNAMIC_DRAW);
+        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        pointVertexAttributes();
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadbuffersVBO[1]);
+
+    int start = 0;
+    int count = 0;
+    for (const QuadBatch& batch : m_batchQuadCommands)
+    {
+        const uint32_t materialID = batch.command->getMaterialID();
+        if (materialID == MATERIAL_ID_DO_NOT_BATCH || materialID != m_lastMaterialID)
+        {
+            if (count > 0)
+            {
+                glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, indexOffset(start));
+                addDrawnBatches(1);
+                addDrawnVertices(count);
+                start += count;
+                count = 0;
+            }
+            m_lastMaterialID = materialID;
+            batch.command->useMaterial();
+        }
+        count += batch.quadCount * 6;
+    }
+    if (count > 0)
+    {
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, indexOffset(start));
+        addDrawnBatches(1);
+        addDrawnVertices(count);
+    }
+
+    if (m_usesVAO)
+    {
+        GL::bindVAO(0);
+    }
+    else
+    {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    m_batchQuadCommands.clear();
+    m_numberQuads = 0;
+}
+
+void Renderer::drawBatchedTriangles()
+{
+    if (m_filledVertex < 1 || m_filledIndex < 1 || m_batchedCommands.empty())
+        return;
+
+    const auto bytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F) * static_cast<size_t>(m_filledVertex));
+    if (m_usesVAO)
+    {
+        GL::bindVAO(m_buffersVAO);
+        glBindBuffer(GL_ARRAY_BUFFER, m_buffersVBO[0]);
+        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+        if (void* mapped = glext::mapBuffer(GL_ARRAY_BUFFER))
+        {
+            std::memcpy(mapped, m_verts, static_cast<size_t>(bytes));
+            glext::unmapBuffer(GL_ARRAY_BUFFER);
+        }
+        else
+        {
+            glBufferData(GL_ARRAY_BUFFER, bytes, m_verts, GL_DYNAMIC_DRAW);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    else
+    {
+        glBindBuffer(GL_ARRAY_BUFFER, m_buffersVBO[0]);
+        glBufferData(GL_ARRAY_BUFFER, bytes, m_verts, GL_DYNAMIC_DRAW);
+        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        pointVertexAttributes();
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_buffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort) * static_cast<size_t>(m_filledIndex)),
+                 m_indices, GL_STATIC_DRAW);
+
+    int start = 0;
+    int count = 0;
+    for (const TrianglesCommand* command : m_batchedCommands)
+    {
+        const uint32_t materialID = command->getMaterialID();
+        if (materialID == MATERIAL_ID_DO_NOT_BATCH || materialID != m_lastMaterialID)
+        {
+            if (count > 0)
+            {
+                glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, indexOffset(start));
+                addDrawnBatches(1);
+                addDrawnVertices(count);
+                start += count;
+                count = 0;
+            }
+            command->useMaterial();
+            m_lastMaterialID = materialID;
+        }
+        count += static_cast<int>(command->getIndexCount());
+    }
+    if (count > 0)
+    {
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, indexOffset(start));
+        addDrawnBatches(1);
+        addDrawnVertices(count);
+    }
+
+    if (m_usesVAO)
+    {
+        GL::bindVAO(0);
+    }
+    else
+    {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    m_batchedCommands.clear();
+    m_filledVertex = 0;
+    m_filledIndex = 0;
+}
+
+void Renderer::flush2D()
+{
+    if (m_numberQuads >= 1)
+    {
+        drawBatchedQuads();
+        m_lastMaterialID = 0;
+    }
+    if (m_filledIndex >= 1)
+    {
+        drawBatchedTriangles();
+        m_lastMaterialID = 0;
+    }
+}
+
+void Renderer::flush()
+{
+    flush2D();
+}
+
+void Renderer::clean()
+{
+    for (RenderQueue& queue : m_renderGroups)
+        queue.clear();
+    m_batchedCommands.clear();
+    m_batchQuadCommands.clear();
+    m_filledVertex = 0;
+    m_filledIndex = 0;
+    m_numberQuads = 0;
+    m_lastMaterialID = 0;
 }
 
 void Renderer::clear()
 {
     glDepthMask(GL_TRUE);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClearColor(m_clearColor.r, m_clearColor.g, m_clearColor.b, m_clearColor.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDepthMask(GL_FALSE);
+    if (RenderState::StateBlock* defaultState = RenderState::StateBlock::_defaultState)
+        defaultState->setDepthWrite(false);
 }
 
-void Renderer::render()
+void Renderer::setDepthTest(bool enable)
 {
+    RenderState::StateBlock* defaultState = RenderState::StateBlock::_defaultState;
+    if (enable)
+    {
+        glClearDepthf(1.0f);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        if (defaultState)
+        {
+            defaultState->setDepthTest(true);
+            defaultState->setDepthFunction(GL_LEQUAL);
+        }
+    }
+    else
+    {
+        glDisable(GL_DEPTH_TEST);
+        if (defaultState)
+            defaultState->setDepthTest(false);
+    }
+    m_isDepthTestFor2D = enable;
 }
 
-void Renderer::clearDrawStats()
+bool Renderer::checkVisibility(const Mat4& transform, const Size& size)
 {
+    DirectorProtocol* director = DirectorProtocol::getRegisteredInstance();
+    if (!director || !director->isDefaultCameraVisiting())
+        return true;
+
+    Rect visible = director->getVisibleRect();
+    const float hx = size.width / 2;
+    const float hy = size.height / 2;
+    Vec3 centre;
+    transform.transformVector(hx, hy, 0.0f, 1.0f, &centre);
+    const Vec2 projected = director->projectToWindow(centre);
+
+    const float* m = transform.m;
+    const float w = std::max(std::fabs(hx * m[0] + hy * m[4]), std::fabs(hx * m[0] - hy * m[4]));
+    const float h = std::max(std::fabs(hx * m[1] + hy * m[5]), std::fabs(hx * m[1] - hy * m[5]));
+    visible.origin.x -= w;
+    visible.origin.y -= h;
+    visible.size.width += w * 2;
+    visible.size.height += h * 2;
+    return visible.containsPoint(projected);
 }
 
 } // namespace engine

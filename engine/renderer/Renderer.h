@@ -1,24 +1,171 @@
 #pragma once
 
+#include "engine/core/Color4F.h"
+#include "engine/core/Mat4.h"
+#include "engine/core/Size.h"
+#include "engine/renderer/RenderQueue.h"
+#include "engine/renderer/VertexFormats.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+#include <vector>
+
 namespace engine
 {
 
-/// Draws the render commands queued during a frame.
+class GroupCommandManager;
+class QuadCommand;
+class RenderCommand;
+class TrianglesCommand;
+
+/// Turns the render commands nodes submit during the visit into GL draws.
+///
+/// How batching works. Commands are filed into render queues (queue 0, plus
+/// one per group command) and, within a queue, into five sub-queues drawn in
+/// this order: negative global order (sorted ascending), opaque 3D,
+/// transparent 3D (sorted far to near), global order 0 (submission order),
+/// positive global order (sorted ascending). Walking a sub-queue:
+/// - quads are copied, already transformed by their model-view, into one
+///   client array, and triangles into another; nothing is drawn yet;
+/// - a draw call is issued for the pending quads (or triangles) when a
+///   command of the other kind arrives, when the array would overflow
+///   (16384 quads; 65536 vertices or 98304 indices), when a custom, group,
+///   or group command arrives, when a command skips
+///   batching, and at the end of each sub-queue;
+/// - within one such upload, consecutive commands with the same non-zero
+///   material id share one glDrawElements; a change of id, or id 0, starts
+///   a new draw call (and binds the new material).
+/// So submission order is always preserved; only the number of draw calls
+/// depends on materials. A single quad command larger than the array is
+/// drawn in several uploads; a triangles command that cannot fit is refused
+/// with a log line.
+///
+/// Quad indices are written once (initGLView); only vertices are uploaded
+/// per draw. With vertex-array objects the upload orphans the buffer and
+/// writes through a mapped pointer; without, it goes through glBufferData and
+/// the attribute pointers are set each time.
+///
+/// Owned by the Director; engine thread only. The default render-state block
+/// must exist before render, clear or setDepthTest.
 class Renderer
 {
 public:
-    Renderer() = default;
-    ~Renderer() = default;
+    static constexpr int VBO_SIZE = 65536;
+    static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6 / 4;
+    /// Quads one upload holds.
+    static constexpr int MAX_QUADS = VBO_SIZE / 4;
+    static constexpr uint32_t MATERIAL_ID_DO_NOT_BATCH = 0;
+    static constexpr int DEFAULT_RENDER_QUEUE = 0;
+
+    /// Builds the queues and client arrays; creates no GL object.
+    Renderer();
+    ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    /// Sets the GL state the renderer relies on once a view exists.
+    /// Writes the quad indices and creates the GL buffers (and vertex-array
+    /// objects when supported). Needs the current GL context; called once
+    /// the Director has its view.
     void initGLView();
-    /// Clears the colour, depth and stencil buffers of the current target.
-    void clear();
-    /// Draws everything queued since the last call.
+    bool isGLViewAttached() const { return m_glViewAssigned; }
+
+    /// Files `command` into the queue on top of the group stack. The command
+    /// is borrowed until the next render.
+    void addCommand(RenderCommand* command);
+    /// Files `command` into the queue `renderQueueID` (logged and dropped
+    /// when there is no such queue).
+    void addCommand(RenderCommand* command, int renderQueueID);
+    void pushGroup(int renderQueueID);
+    /// The bottom (default) queue is never popped.
+    void popGroup();
+    /// Appends an empty queue; returns its id. For GroupCommandManager.
+    int createRenderQueue();
+    size_t getRenderQueueCount() const { return m_renderGroups.size(); }
+    /// Commands waiting in queue `renderQueueID` (0 for unknown ids).
+    size_t getQueuedCommandCount(int renderQueueID = DEFAULT_RENDER_QUEUE) const;
+
+    /// Draws and forgets everything submitted. Without a GL view the
+    /// commands are dropped undrawn.
     void render();
-    void clearDrawStats();
+    /// Clears colour and depth (not stencil) to opaque black and depth 1;
+    /// leaves depth writes off.
+    void clear();
+    /// Depth testing (GL_LEQUAL) for the 2D sub-queues of later passes.
+    void setDepthTest(bool enable);
+    bool isDepthTestFor2D() const { return m_isDepthTestFor2D; }
+    const Color4F& getClearColor() const { return m_clearColor; }
+
+    /// Whether a node with model-view `transform` and content `size` can be
+    /// seen by the running scene's default camera; true for other cameras.
+    bool checkVisibility(const Mat4& transform, const Size& size);
+
+    GroupCommandManager* getGroupCommandManager() const { return m_groupCommandManager; }
+
+    // Statistics: draw calls and indices (or vertices) drawn. Every command
+    // body that draws with GL itself adds what it drew.
+    void addDrawnBatches(int64_t number) { m_drawnBatches += number; }
+    void addDrawnVertices(int64_t number) { m_drawnVertices += number; }
+    int64_t getDrawnBatches() const { return m_drawnBatches; }
+    int64_t getDrawnVertices() const { return m_drawnVertices; }
+    void clearDrawStats()
+    {
+        m_drawnBatches = 0;
+        m_drawnVertices = 0;
+    }
+
+private:
+    struct QuadBatch
+    {
+        const QuadCommand* command;
+        int quadCount; // this part of the command (large commands are split)
+    };
+
+    void setupBuffer();
+    void setupVBOAndVAO();
+    void setupVBO();
+    void visitRenderQueue(size_t index);
+    void applySubQueueState(RenderQueue::QUEUE_GROUP group);
+    void processRenderCommand(RenderCommand* command);
+    void processQuadCommand(QuadCommand* command);
+    void processTrianglesCommand(TrianglesCommand* command);
+    void fillQuads(const QuadCommand* command, int firstQuad, int quadCount);
+    void fillVerticesAndIndices(const TrianglesCommand* command);
+    void drawBatchedQuads();
+    void drawBatchedTriangles();
+    void flush();
+    void flush2D();
+    void clean();
+
+    Color4F m_clearColor{0.0f, 0.0f, 0.0f, 1.0f};
+    std::vector<int> m_commandGroupStack;
+    std::vector<RenderQueue> m_renderGroups;
+    // Queues being drawn: a group command inside its own queue is not followed.
+    std::vector<bool> m_visitingQueue;
+
+    uint32_t m_lastMaterialID = 0;
+    std::vector<TrianglesCommand*> m_batchedCommands;
+    std::vector<QuadBatch> m_batchQuadCommands;
+
+    V3F_C4B_T2F m_verts[VBO_SIZE];
+    GLushort m_indices[INDEX_VBO_SIZE];
+    GLuint m_buffersVAO = 0;
+    GLuint m_buffersVBO[2] = {0, 0};
+    int m_filledVertex = 0;
+    int m_filledIndex = 0;
+
+    V3F_C4B_T2F m_quadVerts[VBO_SIZE];
+    GLushort m_quadIndices[INDEX_VBO_SIZE];
+    GLuint m_quadVAO = 0;
+    GLuint m_quadbuffersVBO[2] = {0, 0};
+    int m_numberQuads = 0;
+
+    bool m_glViewAssigned = false;
+    bool m_usesVAO = false; // decided at initGLView: the GL objects depend on it
+    int64_t m_drawnBatches = 0;
+    int64_t m_drawnVertices = 0;
+    bool m_isDepthTestFor2D = false;
+    GroupCommandManager* m_groupCommandManager = nullptr;
 };
 
 } // namespace engine

@@ -37,6 +37,10 @@ public:
     /// Cameras render in ascending render order.
     int getRenderOrder() const;
 
+    /// Distance in front of the camera of `transform`'s origin (positive
+    /// ahead of it); sorts transparent 3D commands.
+    float getDepthInView(const Mat4& transform) const;
+
     void onEnter() override;
     void onExit() override;
 

@@ -16,6 +16,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/ActionManager.h"
+#include "engine/scene/Camera.h"
 #include "engine/scene/DisplayLinkDirector.h"
 #include "engine/scene/EventCustom.h"
 #include "engine/scene/EventDispatcher.h"
@@ -210,28 +211,15 @@ void Director::setAlphaBlending(bool on)
 
 void Director::setDepthTest(bool on)
 {
-    if (on)
-    {
-        glClearDepthf(1.0f);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-    }
-    else
-    {
-        glDisable(GL_DEPTH_TEST);
-    }
-    // Keep the default render-state block equal to GL.
-    if (RenderState::StateBlock* defaultState = RenderState::StateBlock::_defaultState)
-    {
-        defaultState->setDepthTest(on);
-        if (on)
-            defaultState->setDepthFunction(GL_LEQUAL);
-    }
+    if (m_renderer)
+        m_renderer->setDepthTest(on);
 }
 
 void Director::setProjection(Projection projection)
 {
     const Size size = m_winSizeInPoints;
+    if (m_openGLView)
+        setViewport();
     switch (projection)
     {
     case Projection::_2D:
@@ -259,6 +247,13 @@ void Director::setProjection(Projection projection)
     }
     m_projection = projection;
     m_eventDispatcher->dispatchEvent(m_eventProjectionChanged);
+}
+
+void Director::setViewport()
+{
+    // Call site of GLView::setViewPortInPoints(0, 0, w, h): the view turns it
+    // into the default viewport that cameras without a frame buffer apply.
+    // The base GLView does not offer it yet, so nothing is handed over here.
 }
 
 float Director::getZEye() const
@@ -362,6 +357,38 @@ Vec2 Director::convertToGL(const Vec2& point) const
     return Vec2(glCoord.x * factor, glCoord.y * factor);
 }
 
+Vec2 Director::convertToUI(const Vec2& point) const
+{
+    if (!m_openGLView)
+    {
+        log("Director: convertToUI needs a GL view");
+        return point;
+    }
+    Mat4 transform;
+    getClipTransform(&transform);
+    Vec4 clip;
+    transform.transformVector(Vec4(point.x, point.y, 0.0f, 1.0f), &clip);
+    if (clip.w == 0.0f)
+        return Vec2::ZERO; // the point lies in the eye's plane: no screen position
+    const float factor = 1.0f / clip.w;
+    const Size& designSize = m_openGLView->getDesignResolutionSize();
+    return Vec2(designSize.width * (clip.x * factor + 1.0f) * 0.5f,
+                designSize.height * (1.0f - clip.y * factor) * 0.5f);
+}
+
+Size Director::getVisibleSize() const
+{
+    // The design size stands in for GLView::getVisibleSize until the view
+    // computes its visible area (they differ only under NO_BORDER).
+    return m_openGLView ? m_openGLView->getDesignResolutionSize() : Size::ZERO;
+}
+
+Vec2 Director::getVisibleOrigin() const
+{
+    // Zero until GLView::getVisibleOrigin exists (non-zero only under NO_BORDER).
+    return Vec2::ZERO;
+}
+
 Size Director::getWinSizeInPixels() const
 {
     return Size(m_winSizeInPoints.width * m_contentScaleFactor, m_winSizeInPoints.height * m_contentScaleFactor);
@@ -407,6 +434,40 @@ void Director::removeCustomEventListener(uint32_t listenerId)
     m_eventDispatcher->removeEventListener(found->second);
     found->second->release();
     m_customListeners.erase(found);
+}
+
+bool Director::getVisitingCameraDepth(const Mat4& transform, float* depth) const
+{
+    Camera* camera = Camera::getVisitingCamera();
+    if (!camera || !depth)
+        return false;
+    *depth = camera->getDepthInView(transform);
+    return true;
+}
+
+bool Director::isDefaultCameraVisiting() const
+{
+    Camera* camera = Camera::getVisitingCamera();
+    return m_runningScene && camera && camera == m_runningScene->getDefaultCamera();
+}
+
+Rect Director::getVisibleRect() const
+{
+    return Rect(getVisibleOrigin(), getVisibleSize());
+}
+
+Vec2 Director::projectToWindow(const Vec3& worldPoint) const
+{
+    // Cameras render with the Director's projection until they carry their
+    // own view-projection.
+    Mat4 viewProjection;
+    getClipTransform(&viewProjection);
+    Vec4 clip;
+    viewProjection.transformVector(Vec4(worldPoint.x, worldPoint.y, worldPoint.z, 1.0f), &clip);
+    if (clip.w == 0.0f)
+        return Vec2(-1.0e9f, -1.0e9f); // in the eye's plane: nowhere on screen
+    return Vec2((clip.x / clip.w + 1.0f) * 0.5f * m_winSizeInPoints.width,
+                (clip.y / clip.w + 1.0f) * 0.5f * m_winSizeInPoints.height);
 }
 
 // --- scene stack ------------------------------------------------------------
@@ -569,6 +630,8 @@ void Director::drawScene()
     if (m_nextScene)
         setNextScene();
 
+    pushMatrix(MatrixStackType::MODELVIEW);
+
     if (m_runningScene)
     {
         m_runningScene->stepPhysicsAndNavigation(m_deltaTime);
@@ -579,6 +642,8 @@ void Director::drawScene()
 
     m_renderer->render();
     m_eventDispatcher->dispatchEvent(m_eventAfterDraw);
+
+    popMatrix(MatrixStackType::MODELVIEW);
 
     // Catches GL state changed behind the state cache's back (debug builds).
     if (m_openGLView && GL::isStateCheckEnabled())

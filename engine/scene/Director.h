@@ -86,7 +86,7 @@ public:
     Scheduler* getScheduler() const { return m_scheduler; }
     ActionManager* getActionManager() const { return m_actionManager; }
     EventDispatcher* getEventDispatcher() const { return m_eventDispatcher; }
-    Renderer* getRenderer() const { return m_renderer; }
+    Renderer* getRenderer() const override { return m_renderer; }
     TextureCache* getTextureCache() const { return m_textureCache; }
     float getAnimationInterval() const override { return m_animationInterval; }
     float getDeltaTime() const { return m_deltaTime; }
@@ -100,7 +100,13 @@ public:
     Projection getProjection() const { return m_projection; }
     void setProjection(Projection projection);
     const Size& getWinSize() const { return m_winSizeInPoints; }
+    /// Window size times the content scale factor.
     Size getWinSizeInPixels() const;
+    /// The part of the design resolution the view shows, in points; zero
+    /// without a GL view.
+    Size getVisibleSize() const;
+    /// Lower-left corner of the visible part; zero without a GL view.
+    Vec2 getVisibleOrigin() const;
     bool isPurgeScheduled() const { return m_purgeDirectorInNextLoop; }
     std::thread::id getEngineThreadId() const { return m_engineThreadId; }
 
@@ -121,11 +127,18 @@ public:
     /// A point in view coordinates (origin top left, y down) to scene
     /// coordinates (origin bottom left). Needs a GL view.
     Vec2 convertToGL(const Vec2& point) const;
+    /// The inverse of convertToGL: a scene point (at depth 0) to view
+    /// coordinates. Needs a GL view.
+    Vec2 convertToUI(const Vec2& point) const;
     // What the renderer asks of the Director (DirectorProtocol).
     const Mat4& getMatrix(MatrixStackType type) override;
     uint32_t addCustomEventListener(const std::string& eventName, int fixedPriority,
                                     std::function<void()> callback) override;
     void removeCustomEventListener(uint32_t listenerId) override;
+    bool getVisitingCameraDepth(const Mat4& transform, float* depth) const override;
+    bool isDefaultCameraVisiting() const override;
+    Rect getVisibleRect() const override;
+    Vec2 projectToWindow(const Vec3& worldPoint) const override;
 
     void setDefaultValues();
     void setGLDefaultValues();
@@ -135,6 +148,8 @@ public:
 protected:
     Director();
 
+    /// Hands the view the viewport of the whole window, (0, 0, w, h) in points.
+    void setViewport();
     void setNextScene();
     void calculateDeltaTime();
     void purgeDirector();

@@ -147,12 +147,28 @@ public:
     float getAnimationInterval() const override { return animationInterval; }
     uint32_t addCustomEventListener(const std::string&, int, std::function<void()>) override { return 0; }
     void removeCustomEventListener(uint32_t) override {}
+    engine::Renderer* getRenderer() const override { return renderer; }
+    bool getVisitingCameraDepth(const engine::Mat4&, float* depth) const override
+    {
+        if (!cameraVisiting)
+            return false;
+        *depth = cameraDepth;
+        return true;
+    }
+    bool isDefaultCameraVisiting() const override { return defaultCameraVisiting; }
+    engine::Rect getVisibleRect() const override { return visibleRect; }
+    engine::Vec2 projectToWindow(const engine::Vec3& point) const override { return engine::Vec2(point.x, point.y); }
 
     engine::Mat4 projection;
     engine::Mat4 modelView;
     uint32_t totalFrames = 0;
     float animationInterval = 1.0f / 60.0f;
     int matrixResets = 0;
+    engine::Renderer* renderer = nullptr;
+    bool cameraVisiting = false;
+    float cameraDepth = 0.0f;
+    bool defaultCameraVisiting = false;
+    engine::Rect visibleRect;
 };
 
 } // namespace test
