@@ -4,6 +4,7 @@
 #include "engine/renderer/Configuration.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/DirectorProtocol.h"
+#include "engine/renderer/GLCallLog.h"
 #include "engine/renderer/GLExtensions.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
@@ -439,6 +440,14 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* command)
     m_filledIndex += indexCount;
 }
 
+void Renderer::drawIndexed(int start, int count)
+{
+    ENGINE_GL_TRACE("glDrawElements(GL_TRIANGLES, %d, first %d)", count, start);
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, indexOffset(start));
+    addDrawnBatches(1);
+    addDrawnVertices(count);
+}
+
 void Renderer::drawBatchedQuads()
 {
     if (m_numberQuads < 1 || m_batchQuadCommands.empty())
@@ -480,9 +489,7 @@ void Renderer::drawBatchedQuads()
         {
             if (count > 0)
             {
-                glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, indexOffset(start));
-                addDrawnBatches(1);
-                addDrawnVertices(count);
+                drawIndexed(start, count);
                 start += count;
                 count = 0;
             }
@@ -493,9 +500,7 @@ void Renderer::drawBatchedQuads()
     }
     if (count > 0)
     {
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, indexOffset(start));
-        addDrawnBatches(1);
-        addDrawnVertices(count);
+        drawIndexed(start, count);
     }
 
     if (m_usesVAO)
@@ -553,9 +558,7 @@ void Renderer::drawBatchedTriangles()
         {
             if (count > 0)
             {
-                glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, indexOffset(start));
-                addDrawnBatches(1);
-                addDrawnVertices(count);
+                drawIndexed(start, count);
                 start += count;
                 count = 0;
             }
@@ -566,9 +569,7 @@ void Renderer::drawBatchedTriangles()
     }
     if (count > 0)
     {
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, indexOffset(start));
-        addDrawnBatches(1);
-        addDrawnVertices(count);
+        drawIndexed(start, count);
     }
 
     if (m_usesVAO)
