@@ -3,7 +3,9 @@
 #include "engine/core/Clock.h"
 #include "engine/core/PoolManager.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/Vec4.h"
 #include "engine/scene/DisplayLinkDirector.h"
+#include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
@@ -236,3 +238,176 @@ TEST_F(DirectorTest, BadRequestsAreLoggedAndIgnored)
     frame();
     EXPECT_EQ(director->getRunningScene(), nullptr);
 }
+
+namespace
+{
+
+using engine::Mat4;
+using engine::MatrixStackType;
+using engine::Vec2;
+
+/// A view with a design resolution and no surface.
+class ProjectionView : public engine::GLView
+{
+public:
+    ProjectionView(float width, float height)
+    {
+        setFrameSize(width, height);
+        setDesignResolutionSize(width, height, engine::ResolutionPolicy::EXACT_FIT);
+    }
+    void end() override { release(); }
+    bool isOpenGLReady() override { return true; }
+    void swapBuffers() override {}
+};
+
+class DirectorProjectionTest : public DirectorTest
+{
+protected:
+    void SetUp() override
+    {
+        DirectorTest::SetUp();
+        auto* view = new ProjectionView(320, 568);
+        director->setOpenGLView(view);
+        view->release(); // the Director holds it
+    }
+};
+
+void expectNear(const Vec2& actual, const Vec2& expected, float tolerance = 0.01f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+}
+
+TEST_F(DirectorProjectionTest, ThreeDProjectionLooksAtTheWindowCentreFromZEye)
+{
+    director->setProjection(Director::Projection::_3D);
+    EXPECT_NEAR(director->getZEye(), 491.09f, 0.01f);
+
+    // Points of the z = 0 plane land where the eye sees them.
+    const Mat4& projection = director->getMatrix(MatrixStackType::PROJECTION);
+    auto toWindow = [&](float x, float y, float z) {
+        engine::Vec4 clip;
+        projection.transformVector(engine::Vec4(x, y, z, 1), &clip);
+        return Vec2((clip.x / clip.w + 1) * 160, (clip.y / clip.w + 1) * 284);
+    };
+    expectNear(toWindow(160, 284, 0), Vec2(160, 284));
+    // The visible half-height at z = 0 is zEye x tan 30 = 283.53, a bit under 284.
+    EXPECT_NEAR(toWindow(160, 284 + 283.53f, 0).y, 568, 0.05f);
+    // The far plane sits at zEye + 284 from the eye: z = -284 is just inside.
+    engine::Vec4 farClip;
+    projection.transformVector(engine::Vec4(160, 284, -283.9f, 1), &farClip);
+    EXPECT_LT(farClip.z / farClip.w, 1.0f);
+    projection.transformVector(engine::Vec4(160, 284, -284.1f, 1), &farClip);
+    EXPECT_GT(farClip.z / farClip.w, 1.0f);
+    EXPECT_EQ(director->getMatrix(MatrixStackType::MODELVIEW), Mat4::IDENTITY);
+}
+
+TEST_F(DirectorProjectionTest, ConvertToGLFlipsScreenPointsIntoTheScene)
+{
+    struct Case
+    {
+        Director::Projection projection;
+        Vec2 screen;
+        Vec2 scene;
+    };
+    const Case cases[] = {
+        {Director::Projection::_2D, {0, 0}, {0, 568}},      {Director::Projection::_2D, {160, 284}, {160, 284}},
+        {Director::Projection::_2D, {320, 568}, {320, 0}},  {Director::Projection::_3D, {160, 284}, {160, 284}},
+        {Director::Projection::_3D, {0, 0}, {0.26f, 567.53f}}, // the 3D eye sees slightly less than the window
+    };
+    for (const Case& c : cases)
+    {
+        director->setProjection(c.projection);
+        const Vec2 scene = director->convertToGL(c.screen);
+        expectNear(scene, c.scene, 0.5f);
+        // And back again, whatever the projection.
+        expectNear(director->convertToUI(scene), c.screen, 0.01f);
+    }
+}
+
+TEST_F(DirectorProjectionTest, ProjectionChangesAreAnnounced)
+{
+    int announcements = 0;
+    const uint32_t id = director->addCustomEventListener(Director::EVENT_PROJECTION_CHANGED, 1,
+                                                         [&announcements] { ++announcements; });
+    director->setProjection(Director::Projection::_2D);
+    director->setProjection(Director::Projection::CUSTOM);
+    EXPECT_EQ(announcements, 2);
+    EXPECT_EQ(director->getProjection(), Director::Projection::CUSTOM);
+    director->removeCustomEventListener(id);
+}
+
+TEST_F(DirectorProjectionTest, CustomProjectionKeepsTheMatrices)
+{
+    director->setProjection(Director::Projection::_2D);
+    const Mat4 before = director->getMatrix(MatrixStackType::PROJECTION);
+    director->setProjection(Director::Projection::CUSTOM);
+    EXPECT_EQ(director->getMatrix(MatrixStackType::PROJECTION), before);
+}
+
+TEST_F(DirectorProjectionTest, SizesFollowTheViewAndScale)
+{
+    director->setContentScaleFactor(2);
+    EXPECT_EQ(director->getWinSize(), engine::Size(320, 568));
+    EXPECT_EQ(director->getWinSizeInPixels(), engine::Size(640, 1136));
+    EXPECT_EQ(director->getVisibleSize(), engine::Size(320, 568));
+    EXPECT_EQ(director->getVisibleOrigin(), Vec2::ZERO);
+}
+
+TEST_F(DirectorTest, NoViewMeansNoVisibleArea)
+{
+    EXPECT_EQ(director->getVisibleSize(), engine::Size::ZERO);
+    EXPECT_EQ(director->getVisibleOrigin(), Vec2::ZERO);
+}
+
+TEST_F(DirectorTest, MatrixStacksPushPopLoadAndIgnoreUnknownKinds)
+{
+    Mat4 scale;
+    Mat4::createScale(2, 3, 4, &scale);
+    for (MatrixStackType type : {MatrixStackType::MODELVIEW, MatrixStackType::PROJECTION, MatrixStackType::TEXTURE})
+    {
+        EXPECT_EQ(director->getMatrix(type), Mat4::IDENTITY);
+        director->loadMatrix(type, scale);
+        director->pushMatrix(type);
+        EXPECT_EQ(director->getMatrix(type), scale); // a copy of the top
+        director->loadIdentityMatrix(type);
+        EXPECT_EQ(director->getMatrix(type), Mat4::IDENTITY);
+        director->popMatrix(type);
+        EXPECT_EQ(director->getMatrix(type), scale);
+        director->popMatrix(type); // unbalanced: the bottom matrix stays
+        EXPECT_EQ(director->getMatrix(type), scale);
+    }
+
+    const auto unknown = static_cast<MatrixStackType>(3);
+    Mat4 translate;
+    Mat4::createTranslation(1, 2, 3, &translate);
+    director->loadMatrix(MatrixStackType::MODELVIEW, translate);
+    director->pushMatrix(unknown);
+    director->loadMatrix(unknown, scale);
+    director->loadIdentityMatrix(unknown);
+    director->popMatrix(unknown);
+    EXPECT_EQ(director->getMatrix(unknown), translate); // falls back to the model-view top
+    EXPECT_EQ(director->getMatrix(MatrixStackType::PROJECTION), scale);
+
+    Mat4 clip;
+    director->getClipTransform(&clip);
+    EXPECT_EQ(clip, scale * translate);
+    director->getClipTransform(nullptr); // nothing happens
+
+    director->resetMatrixStack();
+    for (MatrixStackType type : {MatrixStackType::MODELVIEW, MatrixStackType::PROJECTION, MatrixStackType::TEXTURE})
+        EXPECT_EQ(director->getMatrix(type), Mat4::IDENTITY);
+}
+
+TEST_F(DirectorTest, FramesLeaveTheModelViewStackBalanced)
+{
+    Mat4 translate;
+    Mat4::createTranslation(5, 0, 0, &translate);
+    director->loadMatrix(MatrixStackType::MODELVIEW, translate);
+    director->runWithScene(engine::Scene::create());
+    frame();
+    frame();
+    EXPECT_EQ(director->getMatrix(MatrixStackType::MODELVIEW), translate);
+}
+
+} // namespace
