@@ -1,5 +1,8 @@
 // Submitting and rendering N textured one-quad commands of one material per
 // frame on the headless GL context. Reported: CPU time per frame and per quad.
+#include "engine/renderer/Renderer.h"
+
+#include "engine/platform/headless/EglContext.h"
 #include "engine/renderer/Configuration.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
@@ -7,13 +10,9 @@
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/QuadCommand.h"
 #include "engine/renderer/RenderState.h"
-#include "engine/renderer/Renderer.h"
-
-#include "engine/platform/headless/EglContext.h"
-
-#include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
@@ -72,8 +71,8 @@ void BM_RenderTexturedQuads(benchmark::State& state)
         renderer->clearDrawStats();
         for (size_t i = 0; i < count; ++i)
         {
-            commands[i].init(0, texture, programState, engine::BlendFunc::ALPHA_PREMULTIPLIED, &quads[i], 1,
-                             modelView, 0);
+            commands[i].init(0, texture, programState, engine::BlendFunc::ALPHA_PREMULTIPLIED, &quads[i], 1, modelView,
+                             0);
             renderer->addCommand(&commands[i]);
         }
         renderer->render();
@@ -83,9 +82,8 @@ void BM_RenderTexturedQuads(benchmark::State& state)
 
     state.counters["draws_per_frame"] = static_cast<double>(renderer->getDrawnBatches());
     state.counters["quads"] = static_cast<double>(count);
-    state.counters["per_quad"] =
-        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    state.counters["per_quad"] = benchmark::Counter(
+        static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 
     renderer.reset();
     glDeleteTextures(1, &texture);

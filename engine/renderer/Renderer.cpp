@@ -546,8 +546,9 @@ void Renderer::drawBatchedTriangles()
         pointVertexAttributes();
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort) * static_cast<size_t>(m_filledIndex)),
-                 m_indices, GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(sizeof(GLushort) * static_cast<size_t>(m_filledIndex)), m_indices,
+                 GL_STATIC_DRAW);
 
     int start = 0;
     int count = 0;

@@ -32,9 +32,8 @@ uint32_t rotl(uint32_t x, int r)
 uint32_t referenceXXH32(const unsigned char* p, size_t len)
 {
     const uint32_t P1 = 2654435761u, P2 = 2246822519u, P3 = 3266489917u, P4 = 668265263u, P5 = 374761393u;
-    auto read = [](const unsigned char* b) {
-        return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-    };
+    auto read = [](const unsigned char* b)
+    { return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24; };
     uint32_t h;
     size_t i = 0;
     if (len >= 16)

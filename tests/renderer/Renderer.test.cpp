@@ -49,10 +49,7 @@ struct TriangleRect
 {
     V3F_C4B_T2F verts[4];
     unsigned short indices[6] = {0, 1, 2, 3, 2, 1};
-    TrianglesCommand::Triangles triangles()
-    {
-        return {verts, indices, 4, 6};
-    }
+    TrianglesCommand::Triangles triangles() { return {verts, indices, 4, 6}; }
 };
 
 TriangleRect makeTriangleRect(float x0, float y0, float x1, float y1, Color4B color)
@@ -236,9 +233,8 @@ TEST_F(RendererFixture, ThreeDCommandsAtOrderZeroGoBetweenNegativeAndZero)
 {
     std::vector<std::string> order;
     engine::CustomCommand neg, flat, opaque, nearT, farT;
-    auto record = [&order](engine::CustomCommand& c, const char* name) {
-        c.func = [&order, name] { order.push_back(name); };
-    };
+    auto record = [&order](engine::CustomCommand& c, const char* name)
+    { c.func = [&order, name] { order.push_back(name); }; };
     director.cameraVisiting = true;
     neg.init(-1);
     record(neg, "neg");
@@ -282,9 +278,8 @@ TEST_F(RendererFixture, QuadCommandLargerThanTheBufferIsDrawnInParts)
     QuadCommand command;
     addQuads(command, quads.data(), static_cast<ssize_t>(quads.size()));
 
-    EXPECT_EQ(renderAndRecordDraws(),
-              (std::vector<std::string>{"glDrawElements(GL_TRIANGLES, 98304, first 0)",
-                                        "glDrawElements(GL_TRIANGLES, 600, first 0)"}));
+    EXPECT_EQ(renderAndRecordDraws(), (std::vector<std::string>{"glDrawElements(GL_TRIANGLES, 98304, first 0)",
+                                                                "glDrawElements(GL_TRIANGLES, 600, first 0)"}));
     EXPECT_EQ(readPixel(1, 1), kRed);
     EXPECT_EQ(readPixel(62, 62), kBlue);
 }
@@ -310,8 +305,7 @@ TEST_F(RendererFixture, SkipBatchingQuadsDrawAlone)
 {
     engine::GLProgramState* uColor = GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTexture_uColor");
     ASSERT_NE(uColor, nullptr);
-    V3F_C4B_T2F_Quad quads[3] = {makeQuad(0, 0, 4, 4, kRed), makeQuad(8, 0, 12, 4, kRed),
-                                 makeQuad(16, 0, 20, 4, kRed)};
+    V3F_C4B_T2F_Quad quads[3] = {makeQuad(0, 0, 4, 4, kRed), makeQuad(8, 0, 12, 4, kRed), makeQuad(16, 0, 20, 4, kRed)};
     QuadCommand a, b, c;
     addQuads(a, &quads[0], 1);
     b.init(0, white, uColor, BlendFunc::DISABLE, &quads[1], 1, Mat4::IDENTITY, 0);
@@ -332,7 +326,8 @@ TEST_F(RendererFixture, GroupCommandDrawsItsQueueInPlaceAndRestoresState)
     inside.init(0);
     after.init(0);
     before.func = [&] { order.push_back("before"); };
-    inside.func = [&] {
+    inside.func = [&]
+    {
         order.push_back("inside");
         glEnable(GL_CULL_FACE);
         glEnable(GL_DEPTH_TEST);
@@ -340,7 +335,8 @@ TEST_F(RendererFixture, GroupCommandDrawsItsQueueInPlaceAndRestoresState)
     };
     bool cull = true, depth = true;
     GLboolean mask = GL_TRUE;
-    after.func = [&] {
+    after.func = [&]
+    {
         order.push_back("after");
         cull = glIsEnabled(GL_CULL_FACE);
         depth = glIsEnabled(GL_DEPTH_TEST);
@@ -433,7 +429,8 @@ TEST_F(RendererFixture, DepthTestFor2DAppliesToLaterPasses)
 
 TEST_F(RendererFixture, CheckVisibilityCullsOnlyForTheDefaultCamera)
 {
-    const Mat4 farAway = [] {
+    const Mat4 farAway = []
+    {
         Mat4 m;
         Mat4::createTranslation(1000, 1000, 0, &m);
         return m;
@@ -474,7 +471,8 @@ TEST_F(RendererFixture, VertexArrayAndPlainBufferPathsDrawTheSamePixels)
     if (!engine::Configuration::getInstance()->supportsShareableVAO())
         GTEST_SKIP() << "no vertex-array objects on this driver";
 
-    auto drawScene = [this](Renderer& target) {
+    auto drawScene = [this](Renderer& target)
+    {
         V3F_C4B_T2F_Quad quads[2] = {makeQuad(0, 0, 30, 30, kRed), makeQuad(34, 0, 64, 30, kGreen)};
         TriangleRect tri = makeTriangleRect(10, 20, 50, 50, Color4B(0, 0, 255, 128));
         QuadCommand a, b;

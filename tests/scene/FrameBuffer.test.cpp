@@ -123,8 +123,8 @@ TEST_F(FrameBufferTest, OffScreenBufferAttachesItsTargetsAndGoesAway)
     FrameBuffer* fbo = FrameBuffer::create();
     ASSERT_NE(fbo, nullptr);
     fbo->retain();
-    auto* target = new engine::experimental::RenderTargetBase(engine::experimental::RenderTargetBase::Type::Texture2D,
-                                                               texture);
+    auto* target =
+        new engine::experimental::RenderTargetBase(engine::experimental::RenderTargetBase::Type::Texture2D, texture);
     fbo->attachRenderTarget(target);
     target->release();
     fbo->setClearColor(engine::Color4F(1, 0, 0, 1));
