@@ -4,10 +4,17 @@
 #include "engine/core/PoolManager.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Vec4.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/QuadCommand.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/scene/DisplayLinkDirector.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
 
+#include "support/GlTest.h"
+
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -160,7 +167,7 @@ TEST_F(DirectorTest, PauseStopsTheSchedulerAndResumeStartsWithAZeroDelta)
     int key;
     director->getScheduler()->schedulePerFrame([&](float dt) { deltas.push_back(dt); }, &key, 0, false);
     director->runWithScene(RecordingScene::create("A"));
-    frame();        // first frame after startAnimation: delta 0
+    frame(); // first frame after startAnimation: delta 0
     frame(0.5);
     const float interval = director->getAnimationInterval();
 
@@ -210,7 +217,8 @@ TEST_F(DirectorTest, ObjectsCreatedDuringAFrameLiveUntilItsEnd)
     RecordingScene* temp = nullptr;
     int key;
     director->getScheduler()->schedulePerFrame(
-        [&](float) {
+        [&](float)
+        {
             if (!temp)
                 temp = RecordingScene::create("temp");
         },
@@ -285,7 +293,8 @@ TEST_F(DirectorProjectionTest, ThreeDProjectionLooksAtTheWindowCentreFromZEye)
 
     // Points of the z = 0 plane land where the eye sees them.
     const Mat4& projection = director->getMatrix(MatrixStackType::PROJECTION);
-    auto toWindow = [&](float x, float y, float z) {
+    auto toWindow = [&](float x, float y, float z)
+    {
         engine::Vec4 clip;
         projection.transformVector(engine::Vec4(x, y, z, 1), &clip);
         return Vec2((clip.x / clip.w + 1) * 160, (clip.y / clip.w + 1) * 284);
@@ -311,8 +320,8 @@ TEST_F(DirectorProjectionTest, ConvertToGLFlipsScreenPointsIntoTheScene)
         Vec2 scene;
     };
     const Case cases[] = {
-        {Director::Projection::_2D, {0, 0}, {0, 568}},      {Director::Projection::_2D, {160, 284}, {160, 284}},
-        {Director::Projection::_2D, {320, 568}, {320, 0}},  {Director::Projection::_3D, {160, 284}, {160, 284}},
+        {Director::Projection::_2D, {0, 0}, {0, 568}},         {Director::Projection::_2D, {160, 284}, {160, 284}},
+        {Director::Projection::_2D, {320, 568}, {320, 0}},     {Director::Projection::_3D, {160, 284}, {160, 284}},
         {Director::Projection::_3D, {0, 0}, {0.26f, 567.53f}}, // the 3D eye sees slightly less than the window
     };
     for (const Case& c : cases)
@@ -328,8 +337,8 @@ TEST_F(DirectorProjectionTest, ConvertToGLFlipsScreenPointsIntoTheScene)
 TEST_F(DirectorProjectionTest, ProjectionChangesAreAnnounced)
 {
     int announcements = 0;
-    const uint32_t id = director->addCustomEventListener(Director::EVENT_PROJECTION_CHANGED, 1,
-                                                         [&announcements] { ++announcements; });
+    const uint32_t id =
+        director->addCustomEventListener(Director::EVENT_PROJECTION_CHANGED, 1, [&announcements] { ++announcements; });
     director->setProjection(Director::Projection::_2D);
     director->setProjection(Director::Projection::CUSTOM);
     EXPECT_EQ(announcements, 2);
@@ -408,6 +417,108 @@ TEST_F(DirectorTest, FramesLeaveTheModelViewStackBalanced)
     frame();
     frame();
     EXPECT_EQ(director->getMatrix(MatrixStackType::MODELVIEW), translate);
+}
+
+} // namespace
+
+namespace
+{
+
+/// A node that queues one white-textured quad over its content box.
+class QuadNode : public engine::Node
+{
+public:
+    static QuadNode* create(GLuint texture)
+    {
+        auto* node = new QuadNode();
+        node->init();
+        node->m_texture = texture;
+        node->autorelease();
+        return node;
+    }
+
+    void draw(engine::Renderer* renderer, const Mat4& transform, uint32_t flags) override
+    {
+        const engine::Size size = getContentSize();
+        const engine::Color4B white(255, 255, 255, 255);
+        m_quad.tl = {engine::Vec3(0, size.height, 0), white, {0, 1}};
+        m_quad.bl = {engine::Vec3(0, 0, 0), white, {0, 0}};
+        m_quad.tr = {engine::Vec3(size.width, size.height, 0), white, {1, 1}};
+        m_quad.br = {engine::Vec3(size.width, 0, 0), white, {1, 0}};
+        m_command.init(0, m_texture,
+                       engine::GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP"),
+                       engine::BlendFunc::ALPHA_PREMULTIPLIED, &m_quad, 1, transform, flags);
+        renderer->addCommand(&m_command);
+    }
+
+private:
+    GLuint m_texture = 0;
+    engine::V3F_C4B_T2F_Quad m_quad;
+    engine::QuadCommand m_command;
+};
+
+class DirectorDrawingTest : public test::GlTest
+{
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        engine::Clock::setStepped(true);
+        director = Director::getInstance();
+        auto* view = new ProjectionView(kWidth, kHeight);
+        director->setOpenGLView(view);
+        view->release();
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        const unsigned char white[4] = {255, 255, 255, 255};
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    void TearDown() override
+    {
+        director->end();
+        director->mainLoop();
+        engine::Clock::setStepped(false);
+        glDeleteTextures(1, &texture);
+    }
+    void frame()
+    {
+        engine::Clock::advance(1.0 / 60.0);
+        director->mainLoop();
+    }
+
+    Director* director = nullptr;
+    GLuint texture = 0;
+};
+
+TEST_F(DirectorDrawingTest, FramesDrawQueuedQuadsThroughTheProjectionAndKeepTheStateCacheRight)
+{
+    for (Director::Projection projection : {Director::Projection::_2D, Director::Projection::_3D})
+    {
+        director->setProjection(projection);
+        engine::Scene* scene = engine::Scene::create();
+        QuadNode* node = QuadNode::create(texture);
+        node->setContentSize(engine::Size(32, 32));
+        node->setPosition(Vec2(32, 0)); // the lower-right quarter of the window
+        scene->addChild(node);
+        if (director->getRunningScene())
+            director->replaceScene(scene);
+        else
+            director->runWithScene(scene);
+        frame();
+        frame();
+
+        EXPECT_EQ(readPixel(48, 16), engine::Color4B(255, 255, 255, 255));
+        EXPECT_EQ(readPixel(16, 16), engine::Color4B(0, 0, 0, 255)); // cleared to opaque black
+        EXPECT_EQ(readPixel(48, 48), engine::Color4B(0, 0, 0, 255));
+        EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1);
+        EXPECT_EQ(director->getRenderer()->getDrawnVertices(), 6);
+        EXPECT_TRUE(engine::GL::checkStateCache().empty());
+    }
 }
 
 } // namespace
