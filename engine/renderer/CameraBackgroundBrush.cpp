@@ -11,8 +11,6 @@ CameraBackgroundDepthBrush* CameraBackgroundBrush::createDepthBrush(float depth)
     return CameraBackgroundDepthBrush::create(depth);
 }
 
-void CameraBackgroundBrush::drawBackground(Camera*)
-{
-}
+void CameraBackgroundBrush::drawBackground(Camera*) {}
 
 } // namespace engine

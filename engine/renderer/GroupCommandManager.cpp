@@ -6,9 +6,7 @@
 namespace engine
 {
 
-GroupCommandManager::GroupCommandManager(Renderer* renderer) : m_renderer(renderer)
-{
-}
+GroupCommandManager::GroupCommandManager(Renderer* renderer) : m_renderer(renderer) {}
 
 int GroupCommandManager::getGroupID()
 {

@@ -6,9 +6,9 @@
 #include "engine/renderer/VertexFormats.h"
 
 #include <GLES2/gl2.h>
+#include <sys/types.h> // Required for: ssize_t
 
 #include <cstdint>
-#include <sys/types.h> // Required for: ssize_t
 
 namespace engine
 {

@@ -4,6 +4,7 @@
 #include "engine/renderer/Configuration.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/DirectorProtocol.h"
+#include "engine/renderer/GLCallLog.h"
 #include "engine/renderer/GLExtensions.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
@@ -439,6 +440,14 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* command)
     m_filledIndex += indexCount;
 }
 
+void Renderer::drawIndexed(int start, int count)
+{
+    ENGINE_GL_TRACE("glDrawElements(GL_TRIANGLES, %d, first %d)", count, start);
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, indexOffset(start));
+    addDrawnBatches(1);
+    addDrawnVertices(count);
+}
+
 void Renderer::drawBatchedQuads()
 {
     if (m_numberQuads < 1 || m_batchQuadCommands.empty())
@@ -480,9 +489,7 @@ void Renderer::drawBatchedQuads()
         {
             if (count > 0)
             {
-                glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, indexOffset(start));
-                addDrawnBatches(1);
-                addDrawnVertices(count);
+                drawIndexed(start, count);
                 start += count;
                 count = 0;
             }
@@ -493,9 +500,7 @@ void Renderer::drawBatchedQuads()
     }
     if (count > 0)
     {
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, indexOffset(start));
-        addDrawnBatches(1);
-        addDrawnVertices(count);
+        drawIndexed(start, count);
     }
 
     if (m_usesVAO)
@@ -541,8 +546,9 @@ void Renderer::drawBatchedTriangles()
         pointVertexAttributes();
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort) * static_cast<size_t>(m_filledIndex)),
-                 m_indices, GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(sizeof(GLushort) * static_cast<size_t>(m_filledIndex)), m_indices,
+                 GL_STATIC_DRAW);
 
     int start = 0;
     int count = 0;
@@ -553,9 +559,7 @@ void Renderer::drawBatchedTriangles()
         {
             if (count > 0)
             {
-                glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, indexOffset(start));
-                addDrawnBatches(1);
-                addDrawnVertices(count);
+                drawIndexed(start, count);
                 start += count;
                 count = 0;
             }
@@ -566,9 +570,7 @@ void Renderer::drawBatchedTriangles()
     }
     if (count > 0)
     {
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, indexOffset(start));
-        addDrawnBatches(1);
-        addDrawnVertices(count);
+        drawIndexed(start, count);
     }
 
     if (m_usesVAO)

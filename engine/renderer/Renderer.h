@@ -131,6 +131,8 @@ private:
     void processTrianglesCommand(TrianglesCommand* command);
     void fillQuads(const QuadCommand* command, int firstQuad, int quadCount);
     void fillVerticesAndIndices(const TrianglesCommand* command);
+    /// One glDrawElements of `count` indices from `start`, counted in the statistics.
+    void drawIndexed(int start, int count);
     void drawBatchedQuads();
     void drawBatchedTriangles();
     void flush();

@@ -3,9 +3,18 @@
 #include "engine/core/Clock.h"
 #include "engine/core/PoolManager.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/Vec4.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/QuadCommand.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/scene/DisplayLinkDirector.h"
+#include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
 
+#include "support/GlTest.h"
+
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -158,7 +167,7 @@ TEST_F(DirectorTest, PauseStopsTheSchedulerAndResumeStartsWithAZeroDelta)
     int key;
     director->getScheduler()->schedulePerFrame([&](float dt) { deltas.push_back(dt); }, &key, 0, false);
     director->runWithScene(RecordingScene::create("A"));
-    frame();        // first frame after startAnimation: delta 0
+    frame(); // first frame after startAnimation: delta 0
     frame(0.5);
     const float interval = director->getAnimationInterval();
 
@@ -208,7 +217,8 @@ TEST_F(DirectorTest, ObjectsCreatedDuringAFrameLiveUntilItsEnd)
     RecordingScene* temp = nullptr;
     int key;
     director->getScheduler()->schedulePerFrame(
-        [&](float) {
+        [&](float)
+        {
             if (!temp)
                 temp = RecordingScene::create("temp");
         },
@@ -236,3 +246,279 @@ TEST_F(DirectorTest, BadRequestsAreLoggedAndIgnored)
     frame();
     EXPECT_EQ(director->getRunningScene(), nullptr);
 }
+
+namespace
+{
+
+using engine::Mat4;
+using engine::MatrixStackType;
+using engine::Vec2;
+
+/// A view with a design resolution and no surface.
+class ProjectionView : public engine::GLView
+{
+public:
+    ProjectionView(float width, float height)
+    {
+        setFrameSize(width, height);
+        setDesignResolutionSize(width, height, engine::ResolutionPolicy::EXACT_FIT);
+    }
+    void end() override { release(); }
+    bool isOpenGLReady() override { return true; }
+    void swapBuffers() override {}
+};
+
+class DirectorProjectionTest : public DirectorTest
+{
+protected:
+    void SetUp() override
+    {
+        DirectorTest::SetUp();
+        auto* view = new ProjectionView(320, 568);
+        director->setOpenGLView(view);
+        view->release(); // the Director holds it
+    }
+};
+
+void expectNear(const Vec2& actual, const Vec2& expected, float tolerance = 0.01f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+}
+
+TEST_F(DirectorProjectionTest, ThreeDProjectionLooksAtTheWindowCentreFromZEye)
+{
+    director->setProjection(Director::Projection::_3D);
+    EXPECT_NEAR(director->getZEye(), 491.09f, 0.01f);
+
+    // Points of the z = 0 plane land where the eye sees them.
+    const Mat4& projection = director->getMatrix(MatrixStackType::PROJECTION);
+    auto toWindow = [&](float x, float y, float z)
+    {
+        engine::Vec4 clip;
+        projection.transformVector(engine::Vec4(x, y, z, 1), &clip);
+        return Vec2((clip.x / clip.w + 1) * 160, (clip.y / clip.w + 1) * 284);
+    };
+    expectNear(toWindow(160, 284, 0), Vec2(160, 284));
+    // The visible half-height at z = 0 is zEye x tan 30 = 283.53, a bit under 284.
+    EXPECT_NEAR(toWindow(160, 284 + 283.53f, 0).y, 568, 0.05f);
+    // The far plane sits at zEye + 284 from the eye: z = -284 is just inside.
+    engine::Vec4 farClip;
+    projection.transformVector(engine::Vec4(160, 284, -283.9f, 1), &farClip);
+    EXPECT_LT(farClip.z / farClip.w, 1.0f);
+    projection.transformVector(engine::Vec4(160, 284, -284.1f, 1), &farClip);
+    EXPECT_GT(farClip.z / farClip.w, 1.0f);
+    EXPECT_EQ(director->getMatrix(MatrixStackType::MODELVIEW), Mat4::IDENTITY);
+}
+
+TEST_F(DirectorProjectionTest, ConvertToGLFlipsScreenPointsIntoTheScene)
+{
+    struct Case
+    {
+        Director::Projection projection;
+        Vec2 screen;
+        Vec2 scene;
+    };
+    const Case cases[] = {
+        {Director::Projection::_2D, {0, 0}, {0, 568}},         {Director::Projection::_2D, {160, 284}, {160, 284}},
+        {Director::Projection::_2D, {320, 568}, {320, 0}},     {Director::Projection::_3D, {160, 284}, {160, 284}},
+        {Director::Projection::_3D, {0, 0}, {0.26f, 567.53f}}, // the 3D eye sees slightly less than the window
+    };
+    for (const Case& c : cases)
+    {
+        director->setProjection(c.projection);
+        const Vec2 scene = director->convertToGL(c.screen);
+        expectNear(scene, c.scene, 0.5f);
+        // And back again, whatever the projection.
+        expectNear(director->convertToUI(scene), c.screen, 0.01f);
+    }
+}
+
+TEST_F(DirectorProjectionTest, ProjectionChangesAreAnnounced)
+{
+    int announcements = 0;
+    const uint32_t id =
+        director->addCustomEventListener(Director::EVENT_PROJECTION_CHANGED, 1, [&announcements] { ++announcements; });
+    director->setProjection(Director::Projection::_2D);
+    director->setProjection(Director::Projection::CUSTOM);
+    EXPECT_EQ(announcements, 2);
+    EXPECT_EQ(director->getProjection(), Director::Projection::CUSTOM);
+    director->removeCustomEventListener(id);
+}
+
+TEST_F(DirectorProjectionTest, CustomProjectionKeepsTheMatrices)
+{
+    director->setProjection(Director::Projection::_2D);
+    const Mat4 before = director->getMatrix(MatrixStackType::PROJECTION);
+    director->setProjection(Director::Projection::CUSTOM);
+    EXPECT_EQ(director->getMatrix(MatrixStackType::PROJECTION), before);
+}
+
+TEST_F(DirectorProjectionTest, SizesFollowTheViewAndScale)
+{
+    director->setContentScaleFactor(2);
+    EXPECT_EQ(director->getWinSize(), engine::Size(320, 568));
+    EXPECT_EQ(director->getWinSizeInPixels(), engine::Size(640, 1136));
+    EXPECT_EQ(director->getVisibleSize(), engine::Size(320, 568));
+    EXPECT_EQ(director->getVisibleOrigin(), Vec2::ZERO);
+}
+
+TEST_F(DirectorTest, NoViewMeansNoVisibleArea)
+{
+    EXPECT_EQ(director->getVisibleSize(), engine::Size::ZERO);
+    EXPECT_EQ(director->getVisibleOrigin(), Vec2::ZERO);
+}
+
+TEST_F(DirectorTest, MatrixStacksPushPopLoadAndIgnoreUnknownKinds)
+{
+    Mat4 scale;
+    Mat4::createScale(2, 3, 4, &scale);
+    for (MatrixStackType type : {MatrixStackType::MODELVIEW, MatrixStackType::PROJECTION, MatrixStackType::TEXTURE})
+    {
+        EXPECT_EQ(director->getMatrix(type), Mat4::IDENTITY);
+        director->loadMatrix(type, scale);
+        director->pushMatrix(type);
+        EXPECT_EQ(director->getMatrix(type), scale); // a copy of the top
+        director->loadIdentityMatrix(type);
+        EXPECT_EQ(director->getMatrix(type), Mat4::IDENTITY);
+        director->popMatrix(type);
+        EXPECT_EQ(director->getMatrix(type), scale);
+        director->popMatrix(type); // unbalanced: the bottom matrix stays
+        EXPECT_EQ(director->getMatrix(type), scale);
+    }
+
+    const auto unknown = static_cast<MatrixStackType>(3);
+    Mat4 translate;
+    Mat4::createTranslation(1, 2, 3, &translate);
+    director->loadMatrix(MatrixStackType::MODELVIEW, translate);
+    director->pushMatrix(unknown);
+    director->loadMatrix(unknown, scale);
+    director->loadIdentityMatrix(unknown);
+    director->popMatrix(unknown);
+    EXPECT_EQ(director->getMatrix(unknown), translate); // falls back to the model-view top
+    EXPECT_EQ(director->getMatrix(MatrixStackType::PROJECTION), scale);
+
+    Mat4 clip;
+    director->getClipTransform(&clip);
+    EXPECT_EQ(clip, scale * translate);
+    director->getClipTransform(nullptr); // nothing happens
+
+    director->resetMatrixStack();
+    for (MatrixStackType type : {MatrixStackType::MODELVIEW, MatrixStackType::PROJECTION, MatrixStackType::TEXTURE})
+        EXPECT_EQ(director->getMatrix(type), Mat4::IDENTITY);
+}
+
+TEST_F(DirectorTest, FramesLeaveTheModelViewStackBalanced)
+{
+    Mat4 translate;
+    Mat4::createTranslation(5, 0, 0, &translate);
+    director->loadMatrix(MatrixStackType::MODELVIEW, translate);
+    director->runWithScene(engine::Scene::create());
+    frame();
+    frame();
+    EXPECT_EQ(director->getMatrix(MatrixStackType::MODELVIEW), translate);
+}
+
+} // namespace
+
+namespace
+{
+
+/// A node that queues one white-textured quad over its content box.
+class QuadNode : public engine::Node
+{
+public:
+    static QuadNode* create(GLuint texture)
+    {
+        auto* node = new QuadNode();
+        node->init();
+        node->m_texture = texture;
+        node->autorelease();
+        return node;
+    }
+
+    void draw(engine::Renderer* renderer, const Mat4& transform, uint32_t flags) override
+    {
+        const engine::Size size = getContentSize();
+        const engine::Color4B white(255, 255, 255, 255);
+        m_quad.tl = {engine::Vec3(0, size.height, 0), white, {0, 1}};
+        m_quad.bl = {engine::Vec3(0, 0, 0), white, {0, 0}};
+        m_quad.tr = {engine::Vec3(size.width, size.height, 0), white, {1, 1}};
+        m_quad.br = {engine::Vec3(size.width, 0, 0), white, {1, 0}};
+        m_command.init(0, m_texture,
+                       engine::GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP"),
+                       engine::BlendFunc::ALPHA_PREMULTIPLIED, &m_quad, 1, transform, flags);
+        renderer->addCommand(&m_command);
+    }
+
+private:
+    GLuint m_texture = 0;
+    engine::V3F_C4B_T2F_Quad m_quad;
+    engine::QuadCommand m_command;
+};
+
+class DirectorDrawingTest : public test::GlTest
+{
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        engine::Clock::setStepped(true);
+        director = Director::getInstance();
+        auto* view = new ProjectionView(kWidth, kHeight);
+        director->setOpenGLView(view);
+        view->release();
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        const unsigned char white[4] = {255, 255, 255, 255};
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    void TearDown() override
+    {
+        director->end();
+        director->mainLoop();
+        engine::Clock::setStepped(false);
+        glDeleteTextures(1, &texture);
+    }
+    void frame()
+    {
+        engine::Clock::advance(1.0 / 60.0);
+        director->mainLoop();
+    }
+
+    Director* director = nullptr;
+    GLuint texture = 0;
+};
+
+TEST_F(DirectorDrawingTest, FramesDrawQueuedQuadsThroughTheProjectionAndKeepTheStateCacheRight)
+{
+    for (Director::Projection projection : {Director::Projection::_2D, Director::Projection::_3D})
+    {
+        director->setProjection(projection);
+        engine::Scene* scene = engine::Scene::create();
+        QuadNode* node = QuadNode::create(texture);
+        node->setContentSize(engine::Size(32, 32));
+        node->setPosition(Vec2(32, 0)); // the lower-right quarter of the window
+        scene->addChild(node);
+        if (director->getRunningScene())
+            director->replaceScene(scene);
+        else
+            director->runWithScene(scene);
+        frame();
+        frame();
+
+        EXPECT_EQ(readPixel(48, 16), engine::Color4B(255, 255, 255, 255));
+        EXPECT_EQ(readPixel(16, 16), engine::Color4B(0, 0, 0, 255)); // cleared to opaque black
+        EXPECT_EQ(readPixel(48, 48), engine::Color4B(0, 0, 0, 255));
+        EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1);
+        EXPECT_EQ(director->getRenderer()->getDrawnVertices(), 6);
+        EXPECT_TRUE(engine::GL::checkStateCache().empty());
+    }
+}
+
+} // namespace
