@@ -249,12 +249,6 @@ void Camera::clearBackground()
         brush->drawBackground(this);
 }
 
-float Camera::getDepthInView(const Mat4& transform) const
-{
-    const Mat4 view = getNodeToWorldTransform().getInversed();
-    return -(view.m[2] * transform.m[12] + view.m[6] * transform.m[13] + view.m[10] * transform.m[14] + view.m[14]);
-}
-
 void Camera::onEnter()
 {
     if (!m_scene)

@@ -979,6 +979,30 @@ void Node::updateTransform()
         child->updateTransform();
 }
 
+void Node::turnAndPlace(const Mat4& translation) const
+{
+    if (m_rotationZ_X != m_rotationZ_Y)
+    {
+        // The two axes turn by different angles; the quaternion holds no z turn then.
+        const float radiansX = m_rotationZ_X * kDegreesToRadians;
+        const float radiansY = m_rotationZ_Y * kDegreesToRadians;
+        const float cosX = std::cos(radiansX);
+        const float sinX = std::sin(-radiansX);
+        const float cosY = std::cos(radiansY);
+        const float sinY = std::sin(-radiansY);
+        float* m = m_transform.m;
+        const float m0 = m[0], m1 = m[1], m4 = m[4], m5 = m[5], m8 = m[8], m9 = m[9];
+        m[0] = cosY * m0 - sinX * m1;
+        m[4] = cosY * m4 - sinX * m5;
+        m[8] = cosY * m8 - sinX * m9;
+        m[1] = sinY * m0 + cosX * m1;
+        m[5] = sinY * m4 + cosX * m5;
+        m[9] = sinY * m8 + cosX * m9;
+    }
+
+    m_transform = translation * m_transform;
+}
+
 const Mat4& Node::getNodeToParentTransform() const
 {
     if (!m_transformDirty)
@@ -1003,29 +1027,23 @@ const Mat4& Node::getNodeToParentTransform() const
 
     Mat4 translation;
     Mat4::createTranslation(x + scaledAnchor.x, y + scaledAnchor.y, z, &translation);
-    Mat4::createRotation(m_rotationQuat, &m_transform);
 
-    if (m_rotationZ_X != m_rotationZ_Y)
+    // Most nodes never turn: skip building and multiplying an identity rotation.
+    const bool unrotated = m_rotationZ_X == m_rotationZ_Y && m_rotationQuat.x == 0.0f && m_rotationQuat.y == 0.0f &&
+                           m_rotationQuat.z == 0.0f && m_rotationQuat.w == 1.0f;
+    if (unrotated)
     {
-        // The two axes turn by different angles; the quaternion holds no z turn then.
-        const float radiansX = m_rotationZ_X * kDegreesToRadians;
-        const float radiansY = m_rotationZ_Y * kDegreesToRadians;
-        const float cosX = std::cos(radiansX);
-        const float sinX = std::sin(-radiansX);
-        const float cosY = std::cos(radiansY);
-        const float sinY = std::sin(-radiansY);
-        float* m = m_transform.m;
-        const float m0 = m[0], m1 = m[1], m4 = m[4], m5 = m[5], m8 = m[8], m9 = m[9];
-        m[0] = cosY * m0 - sinX * m1;
-        m[4] = cosY * m4 - sinX * m5;
-        m[8] = cosY * m8 - sinX * m9;
-        m[1] = sinY * m0 + cosX * m1;
-        m[5] = sinY * m4 + cosX * m5;
-        m[9] = sinY * m8 + cosX * m9;
+        // translation x translate(-anchor), without the two full products.
+        m_transform = translation;
+        m_transform.m[12] = -scaledAnchor.x + translation.m[12];
+        m_transform.m[13] = -scaledAnchor.y + translation.m[13];
     }
-
-    m_transform = translation * m_transform;
-    m_transform.translate(-scaledAnchor.x, -scaledAnchor.y, 0.0f);
+    else
+    {
+        Mat4::createRotation(m_rotationQuat, &m_transform);
+        turnAndPlace(translation);
+        m_transform.translate(-scaledAnchor.x, -scaledAnchor.y, 0.0f);
+    }
 
     float* m = m_transform.m;
     if (m_scaleX != 1.0f)
@@ -1080,7 +1098,11 @@ Mat4 Node::getNodeToParentTransform(Node* ancestor) const
 {
     Mat4 result = getNodeToParentTransform();
     for (const Node* p = m_parent; p && p != ancestor; p = p->m_parent)
-        result = p->getNodeToParentTransform() * result;
+    {
+        const Mat4& parent = p->getNodeToParentTransform();
+        if (!parent.isIdentity())
+            result = parent * result;
+    }
     return result;
 }
 
@@ -1173,6 +1195,9 @@ Vec2 Node::convertTouchToNodeSpace(Touch* touch) const
 
 Mat4 Node::transform(const Mat4& parentTransform)
 {
+    // Children of an untransformed root skip a full matrix product.
+    if (parentTransform.isIdentity())
+        return getNodeToParentTransform();
     return parentTransform * getNodeToParentTransform();
 }
 

@@ -354,6 +354,9 @@ protected:
     bool doEnumerateRecursive(const Node* node, const std::string& name,
                               const std::function<bool(Node*)>& callback) const;
     void markTransformDirty();
+    /// m_transform (holding the rotation) becomes translation x rotation,
+    /// with the rotation-skew angles applied.
+    void turnAndPlace(const Mat4& translation) const;
     void updateRotationQuat();
     void updateRotation3D();
 
