@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/DirectorCaller.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -85,9 +86,11 @@ int Application::getCurrentLanguage()
 
 const char* Application::getCurrentLanguageCode()
 {
+    // At most two letters, always terminated.
     static char code[3];
-    std::strncpy(code, languageCodeOf(preferredLocale()).c_str(), 3);
-    code[2] = '\0';
+    const std::string language = languageCodeOf(preferredLocale());
+    std::memset(code, 0, sizeof code);
+    std::memcpy(code, language.data(), std::min<size_t>(language.size(), 2));
     return code;
 }
 
