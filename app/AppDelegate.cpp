@@ -1,7 +1,5 @@
 #include "app/AppDelegate.h"
 
-#include "app/Screenshot.h"
-
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/platform/DirectorCaller.h"
@@ -10,9 +8,9 @@
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 
-AppDelegate::AppDelegate(const CommandLine& options) : m_options(options)
-{
-}
+#include "app/Screenshot.h"
+
+AppDelegate::AppDelegate(const CommandLine& options) : m_options(options) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -35,7 +33,8 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     // Counts the frames the game saw and the time they carried.
     director->getScheduler()->schedulePerFrame(
-        [this](float dt) {
+        [this](float dt)
+        {
             ++m_framesRun;
             m_gameSeconds += static_cast<double>(dt);
         },
@@ -45,7 +44,9 @@ bool AppDelegate::applicationDidFinishLaunching()
     {
         // After the last frame is drawn and before it is presented.
         director->getEventDispatcher()->addCustomEventListener(
-            engine::Director::EVENT_AFTER_DRAW, [this, view](engine::EventCustom*) {
+            engine::Director::EVENT_AFTER_DRAW,
+            [this, view](engine::EventCustom*)
+            {
                 if (m_framesRun != m_options.frames)
                     return;
                 const engine::Size& size = view->getFrameSize();

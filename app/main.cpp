@@ -1,6 +1,7 @@
+#include "engine/platform/DirectorCaller.h"
+
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
-#include "engine/platform/DirectorCaller.h"
 
 #include <csignal>
 #include <cstdio>

@@ -131,7 +131,8 @@ int main(int argc, char** argv)
     }
 
     director->getScheduler()->schedulePerFrame(
-        [&](float) {
+        [&](float)
+        {
             bm_update(bunnies.data(), n, sw, sh);
             for (size_t i = 0; i < sprites.size(); ++i)
                 sprites[i]->setPosition(bunnies[i].x, BM_SCREEN_H - bunnies[i].y - sh);

@@ -288,9 +288,8 @@ void TextureCache::parseNinePatchImage(Image* image, Texture2D* texture, const s
 {
     if (!image || !texture || !NinePatchImageParser::isNinePatchImage(path))
         return;
-    const NinePatchImageParser parser(image, Rect(0, 0, static_cast<float>(image->getWidth()),
-                                                  static_cast<float>(image->getHeight())),
-                                      false);
+    const NinePatchImageParser parser(
+        image, Rect(0, 0, static_cast<float>(image->getWidth()), static_cast<float>(image->getHeight())), false);
     texture->addSpriteFrameCapInset(nullptr, parser.parseCapInset());
 }
 

@@ -231,10 +231,9 @@ void Camera::applyViewport()
         // Frame buffers carry no size of their own: off-screen targets are
         // made the size of the window.
         const Size size = Director::getInstance()->getWinSizeInPixels();
-        glViewport(static_cast<GLint>(m_viewport.left * size.width),
-                   static_cast<GLint>(m_viewport.bottom * size.height),
-                   static_cast<GLsizei>(size.width * m_viewport.width),
-                   static_cast<GLsizei>(size.height * m_viewport.height));
+        glViewport(
+            static_cast<GLint>(m_viewport.left * size.width), static_cast<GLint>(m_viewport.bottom * size.height),
+            static_cast<GLsizei>(size.width * m_viewport.width), static_cast<GLsizei>(size.height * m_viewport.height));
     }
     else
     {

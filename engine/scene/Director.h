@@ -6,8 +6,9 @@
 #include "engine/core/Vec2.h"
 #include "engine/renderer/DirectorProtocol.h"
 
-#include <map>
 #include <sys/time.h>
+
+#include <map>
 #include <thread>
 #include <vector>
 

@@ -89,18 +89,14 @@ void Layer::setTouchEnabled(bool enabled)
             EventListenerTouchAllAtOnce* listener = EventListenerTouchAllAtOnce::create();
             if (!listener)
                 return;
-            listener->onTouchesBegan = [this](const std::vector<Touch*>& touches, Event* event) {
-                onTouchesBegan(touches, event);
-            };
-            listener->onTouchesMoved = [this](const std::vector<Touch*>& touches, Event* event) {
-                onTouchesMoved(touches, event);
-            };
-            listener->onTouchesEnded = [this](const std::vector<Touch*>& touches, Event* event) {
-                onTouchesEnded(touches, event);
-            };
-            listener->onTouchesCancelled = [this](const std::vector<Touch*>& touches, Event* event) {
-                onTouchesCancelled(touches, event);
-            };
+            listener->onTouchesBegan = [this](const std::vector<Touch*>& touches, Event* event)
+            { onTouchesBegan(touches, event); };
+            listener->onTouchesMoved = [this](const std::vector<Touch*>& touches, Event* event)
+            { onTouchesMoved(touches, event); };
+            listener->onTouchesEnded = [this](const std::vector<Touch*>& touches, Event* event)
+            { onTouchesEnded(touches, event); };
+            listener->onTouchesCancelled = [this](const std::vector<Touch*>& touches, Event* event)
+            { onTouchesCancelled(touches, event); };
             m_touchListener.reset(listener);
         }
         m_eventDispatcher->addEventListenerWithSceneGraphPriority(m_touchListener.get(), this);

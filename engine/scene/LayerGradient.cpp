@@ -111,9 +111,8 @@ void LayerGradient::updateColor()
                     m_startOpacity * opacity / 255.0f);
     const Color4F e(m_endColor.r / 255.0f, m_endColor.g / 255.0f, m_endColor.b / 255.0f,
                     m_endOpacity * opacity / 255.0f);
-    auto mix = [&](float t) {
-        return Color4F(e.r + (s.r - e.r) * t, e.g + (s.g - e.g) * t, e.b + (s.b - e.b) * t, e.a + (s.a - e.a) * t);
-    };
+    auto mix = [&](float t)
+    { return Color4F(e.r + (s.r - e.r) * t, e.g + (s.g - e.g) * t, e.b + (s.b - e.b) * t, e.a + (s.a - e.a) * t); };
     const float divisor = 2.82842708f; // 2 sqrt(2)
     m_squareColors[0] = mix((c + u.x + u.y) / divisor);
     m_squareColors[1] = mix((c - u.x + u.y) / divisor);

@@ -396,7 +396,7 @@ protected:
     std::string m_name;
     size_t m_hashOfName = 0;
     void* m_userData = nullptr;
-    Ref* m_userObject = nullptr; // retained
+    Ref* m_userObject = nullptr;                // retained
     GLProgramState* m_glProgramState = nullptr; // retained
     int m_orderOfArrival = 0;
     Scheduler* m_scheduler = nullptr;             // retained

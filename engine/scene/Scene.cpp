@@ -35,8 +35,8 @@ Scene::Scene()
         addChild(m_defaultCamera);
     if (m_eventDispatcher)
     {
-        m_eventProjectionChangedListener = EventListenerCustom::create(
-            Director::EVENT_PROJECTION_CHANGED, [this](EventCustom*) { onProjectionChanged(); });
+        m_eventProjectionChangedListener = EventListenerCustom::create(Director::EVENT_PROJECTION_CHANGED,
+                                                                       [this](EventCustom*) { onProjectionChanged(); });
         if (m_eventProjectionChangedListener)
         {
             m_eventProjectionChangedListener->retain();

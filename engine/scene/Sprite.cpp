@@ -405,7 +405,8 @@ SpriteFrame* Sprite::getSpriteFrame() const
     return SpriteFrame::createWithTexture(
         m_texture,
         Rect(m_rect.origin.x * scale, m_rect.origin.y * scale, m_rect.size.width * scale, m_rect.size.height * scale),
-        m_rectRotated, Vec2(m_unflippedOffsetPositionFromCenter.x * scale, m_unflippedOffsetPositionFromCenter.y * scale),
+        m_rectRotated,
+        Vec2(m_unflippedOffsetPositionFromCenter.x * scale, m_unflippedOffsetPositionFromCenter.y * scale),
         Size(m_contentSize.width * scale, m_contentSize.height * scale));
 }
 

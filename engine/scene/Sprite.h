@@ -152,8 +152,8 @@ private:
     bool m_shouldBeHidden = false;
     Mat4 m_transformToBatch;
     BlendFunc m_blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    Texture2D* m_texture = nullptr;         // retained
-    SpriteFrame* m_spriteFrame = nullptr;   // retained
+    Texture2D* m_texture = nullptr;       // retained
+    SpriteFrame* m_spriteFrame = nullptr; // retained
     TrianglesCommand m_trianglesCommand;
     Rect m_rect;
     bool m_rectRotated = false;

@@ -17,7 +17,6 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 using engine::Color4B;
@@ -330,9 +329,9 @@ TEST(NinePatchImageParser, RecognisesNamesCaseSensitively)
 TEST(NinePatchImageParser, ScansGreyImagesAndNeverReadsPastTheImage)
 {
     // Grey with alpha (AI88): converted before the scan.
-    const unsigned char greyAlpha[] = {0, 0, 0, 255, 0, 255, 0, 0, //
-                                       0, 255, 9, 9, 9, 9, 9, 9,   //
-                                       0, 0, 9, 9, 9, 9, 9, 9};
+    const unsigned char greyAlpha[] = {0, 0,   0, 255, 0, 255, 0, 0, //
+                                       0, 255, 9, 9,   9, 9,   9, 9, //
+                                       0, 0,   9, 9,   9, 9,   9, 9};
     test::PngSpec spec;
     spec.width = 4;
     spec.height = 3;

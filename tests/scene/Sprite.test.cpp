@@ -106,10 +106,8 @@ TEST_F(SpriteTest, FlippingMirrorsWhatIsShown)
         Color4B tl, tr, bl, br;
     };
     const Case cases[] = {
-        {true, false, false, kGreen, kRed, kWhite, kBlue},
-        {false, true, false, kBlue, kWhite, kRed, kGreen},
-        {true, true, false, kWhite, kBlue, kGreen, kRed},
-        {true, false, true, kGreen, kRed, kWhite, kBlue},
+        {true, false, false, kGreen, kRed, kWhite, kBlue}, {false, true, false, kBlue, kWhite, kRed, kGreen},
+        {true, true, false, kWhite, kBlue, kGreen, kRed},  {true, false, true, kGreen, kRed, kWhite, kBlue},
         {false, true, true, kBlue, kWhite, kRed, kGreen},
     };
     const std::string file = quadrantFile();
@@ -146,8 +144,7 @@ TEST_F(SpriteTest, ColourAndOpacityTintThePicture)
     EXPECT_EQ(sprite->getQuad().tl.colors, Color4B(128, 64, 0, 128));
     show(sprite);
     // Over opaque black: white -> (128, 64, 0), red -> (128, 0, 0), green -> (0, 64, 0).
-    expectQuadrants(Color4B(128, 0, 0, 255), Color4B(0, 64, 0, 255), Color4B(0, 0, 0, 255),
-                    Color4B(128, 64, 0, 255));
+    expectQuadrants(Color4B(128, 0, 0, 255), Color4B(0, 64, 0, 255), Color4B(0, 0, 0, 255), Color4B(128, 64, 0, 255));
 }
 
 TEST_F(SpriteTest, StraightAlphaTexturesKeepTheirVertexColour)
@@ -176,17 +173,19 @@ protected:
         SpriteTest::SetUp();
         if (HasFatalFailure())
             return;
-        test::writeRgbaPng(dir.file("sheet.png"), 64, 64, [](int x, int y) {
-            if (x < 16 && y < 16)
-                return kRed;
-            if (x >= 16 && x < 24 && y < 16)
-            {
-                // Stored (sx, sy) holds the picture's (sy, 7 - sx).
-                const int sx = x - 16;
-                return quadrant(y, 7 - sx, 16, 8);
-            }
-            return kClear;
-        });
+        test::writeRgbaPng(dir.file("sheet.png"), 64, 64,
+                           [](int x, int y)
+                           {
+                               if (x < 16 && y < 16)
+                                   return kRed;
+                               if (x >= 16 && x < 24 && y < 16)
+                               {
+                                   // Stored (sx, sy) holds the picture's (sy, 7 - sx).
+                                   const int sx = x - 16;
+                                   return quadrant(y, 7 - sx, 16, 8);
+                               }
+                               return kClear;
+                           });
         ValueMap frames;
         frames["trimmed.png"] = Value(test::sheetFrame("{{0,0},{16,16}}", "{8,0}", "{48,16}"));
         frames["rotated.png"] = Value(test::sheetFrame("{{16,0},{16,8}}", "{0,0}", "{16,8}", true));
