@@ -9,6 +9,7 @@ namespace engine
 {
 
 Camera* Camera::s_visitingCamera = nullptr;
+experimental::Viewport Camera::s_defaultViewport;
 
 Camera* Camera::create()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/renderer/Viewport.h"
 #include "engine/scene/Node.h"
 
 #include <cstdint>
@@ -25,6 +26,11 @@ public:
     static Camera* getVisitingCamera() { return s_visitingCamera; }
     /// Only scenes and the event dispatcher set it.
     static void setVisitingCamera(Camera* camera) { s_visitingCamera = camera; }
+
+    /// Where cameras without a frame buffer of their own draw, in pixels;
+    /// (0, 0, 1, 1) until the GL view sets it (GLView::setViewPortInPoints).
+    static const experimental::Viewport& getDefaultViewport() { return s_defaultViewport; }
+    static void setDefaultViewport(const experimental::Viewport& viewport) { s_defaultViewport = viewport; }
 
     ~Camera() override;
 
@@ -55,6 +61,7 @@ private:
     friend class Scene;
 
     static Camera* s_visitingCamera;
+    static experimental::Viewport s_defaultViewport;
 
     Scene* m_scene = nullptr; // not retained
     uint16_t m_cameraFlag = 1;

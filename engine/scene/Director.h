@@ -146,6 +146,9 @@ public:
     void setDepthTest(bool on);
 
 protected:
+    // The view keeps the window size in step with its design resolution.
+    friend class GLView;
+
     Director();
 
     /// Hands the view the viewport of the whole window, (0, 0, w, h) in points.
