@@ -11,6 +11,7 @@ public:
     explicit AppDelegate(const CommandLine& options);
     ~AppDelegate() override;
 
+    void initGLContextAttrs() override;
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;

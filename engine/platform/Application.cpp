@@ -1,6 +1,7 @@
 #include "engine/platform/Application.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/Device.h"
 #include "engine/platform/DirectorCaller.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@ namespace engine
 Application::Application()
 {
     registerInstance(this);
+    Device::registerWithEngine();
 }
 
 Application::~Application()
@@ -28,6 +30,7 @@ Application* Application::getInstance()
 
 int Application::run()
 {
+    initGLContextAttrs();
     if (applicationDidFinishLaunching())
     {
         DirectorCaller::sharedDirectorCaller()->startMainLoop();

@@ -104,6 +104,24 @@ public:
     /// The GL scissor box converted back to design points.
     virtual Rect getScissorRect();
 
+    /// Fingers going down: `count` entries of platform ids and pixel points
+    /// (origin at the top left of the surface). Each id not yet down takes
+    /// the lowest free of kMaxTouches slots, which becomes its Touch's id; it
+    /// is ignored when all are taken. Ids already down are skipped. Touches
+    /// added are dispatched as one BEGAN event.
+    virtual void handleTouchesBegin(int count, const intptr_t ids[], const float xs[], const float ys[]);
+    /// Known ids get their new points and are dispatched as one MOVED event.
+    virtual void handleTouchesMove(int count, const intptr_t ids[], const float xs[], const float ys[]);
+    /// Known ids get their last points, free their slots and are dispatched
+    /// as one ENDED event; their Touch objects are released afterwards.
+    virtual void handleTouchesEnd(int count, const intptr_t ids[], const float xs[], const float ys[]);
+    /// As handleTouchesEnd, with a CANCELLED event.
+    virtual void handleTouchesCancel(int count, const intptr_t ids[], const float xs[], const float ys[]);
+    /// Cancels every finger still down at its last point (focus lost).
+    void cancelAllTouches();
+    /// Fingers down, over all views.
+    static int getActiveTouchCount();
+
     virtual void setViewName(const std::string& viewName) { m_viewName = viewName; }
     const std::string& getViewName() const { return m_viewName; }
 
@@ -122,6 +140,12 @@ protected:
     /// Recomputes scales and viewport from frame, design size and policy;
     /// does nothing until all four sizes are positive.
     void updateDesignResolutionSize();
+    /// The shared part of handleTouchesEnd and handleTouchesCancel; `code`
+    /// is an EventTouch::EventCode.
+    void handleTouchesOfEndOrCancel(int32_t code, int count, const intptr_t ids[], const float xs[],
+                                    const float ys[]);
+    /// A pixel of the frame (origin top left) in design points.
+    Vec2 toDesignPoint(float x, float y) const;
 
     Size m_screenSize;
     Size m_designResolutionSize;

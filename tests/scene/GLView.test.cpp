@@ -2,6 +2,11 @@
 
 #include "engine/scene/Camera.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/EventListenerTouchAllAtOnce.h"
+#include "engine/scene/EventListenerTouchOneByOne.h"
+#include "engine/scene/EventTouch.h"
+#include "engine/scene/Touch.h"
 
 #include "support/GlTest.h"
 
@@ -10,8 +15,11 @@
 #include <GLES2/gl2.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <ostream>
+#include <vector>
 
+using engine::Director;
 using engine::GLView;
 using engine::ResolutionPolicy;
 using engine::Size;
@@ -256,4 +264,223 @@ TEST_F(GLViewGlTest, ScissorRoundTripsThroughPixels)
 
     glDisable(GL_SCISSOR_TEST);
     EXPECT_FALSE(view->isScissorEnabled());
+}
+
+// --- touches ----------------------------------------------------------------
+
+namespace
+{
+
+struct TouchRecord
+{
+    engine::EventTouch::EventCode code;
+    int id;
+    engine::Vec2 inView;
+    engine::Touch* touch;
+};
+
+// A view installed in the Director, with a listener that hears every touch.
+class GLViewTouchTest : public test::GlTest
+{
+protected:
+    void SetUp() override
+    {
+        test::GlTest::SetUp();
+        director = Director::getInstance();
+        view = PlainView::create(640, 1136);
+        director->setOpenGLView(view);
+        view->setDesignResolutionSize(320, 568, ResolutionPolicy::SHOW_ALL);
+
+        listener = engine::EventListenerTouchAllAtOnce::create();
+        auto record = [this](engine::EventTouch::EventCode code) {
+            return [this, code](const std::vector<engine::Touch*>& touches, engine::Event*) {
+                std::vector<TouchRecord> batch;
+                for (engine::Touch* touch : touches)
+                    batch.push_back({code, touch->getID(), touch->getLocationInView(), touch});
+                events.push_back(batch);
+            };
+        };
+        listener->onTouchesBegan = record(engine::EventTouch::EventCode::BEGAN);
+        listener->onTouchesMoved = record(engine::EventTouch::EventCode::MOVED);
+        listener->onTouchesEnded = record(engine::EventTouch::EventCode::ENDED);
+        listener->onTouchesCancelled = record(engine::EventTouch::EventCode::CANCELLED);
+        director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    }
+    void TearDown() override
+    {
+        view->cancelAllTouches();
+        EXPECT_EQ(GLView::getActiveTouchCount(), 0);
+        director->getEventDispatcher()->removeEventListener(listener);
+        director->end();
+        director->mainLoop();
+    }
+
+    void begin(std::initializer_list<intptr_t> ids, float x = 100, float y = 200) { send(&GLView::handleTouchesBegin, ids, x, y); }
+    void move(std::initializer_list<intptr_t> ids, float x, float y) { send(&GLView::handleTouchesMove, ids, x, y); }
+    void end(std::initializer_list<intptr_t> ids, float x = 100, float y = 200) { send(&GLView::handleTouchesEnd, ids, x, y); }
+
+    using Entry = void (GLView::*)(int, const intptr_t[], const float[], const float[]);
+    void send(Entry entry, std::initializer_list<intptr_t> ids, float x, float y)
+    {
+        std::vector<intptr_t> idList(ids);
+        std::vector<float> xs(idList.size(), x);
+        std::vector<float> ys(idList.size(), y);
+        (view->*entry)(static_cast<int>(idList.size()), idList.data(), xs.data(), ys.data());
+    }
+
+    Director* director = nullptr;
+    PlainView* view = nullptr;
+    engine::EventListenerTouchAllAtOnce* listener = nullptr;
+    std::vector<std::vector<TouchRecord>> events;
+};
+
+} // namespace
+
+TEST_F(GLViewTouchTest, TouchAtAPixelArrivesAtItsDesignPoint)
+{
+    struct Case
+    {
+        Size frame;
+        float pixelX, pixelY;
+        float designX, designY;
+    };
+    const float s = k960over568;
+    const Case cases[] = {
+        {{640, 1136}, 100, 200, 50, 100},
+        // Pillarboxed: shifted by the viewport origin, then scaled.
+        {{640, 960}, 100, 200, (100.0f - (640.0f - 320.0f * s) / 2) / s, 200.0f / s},
+    };
+    for (const Case& c : cases)
+    {
+        view->setFrameSize(c.frame.width, c.frame.height);
+        view->setDesignResolutionSize(320, 568, ResolutionPolicy::SHOW_ALL);
+
+        // A one-by-one listener, as the game's screens use.
+        engine::Vec2 inView;
+        engine::Vec2 location;
+        auto* oneByOne = engine::EventListenerTouchOneByOne::create();
+        oneByOne->onTouchBegan = [&](engine::Touch* touch, engine::Event*) {
+            inView = touch->getLocationInView();
+            location = touch->getLocation();
+            return true;
+        };
+        director->getEventDispatcher()->addEventListenerWithFixedPriority(oneByOne, -1);
+
+        begin({7}, c.pixelX, c.pixelY);
+        EXPECT_NEAR(inView.x, c.designX, 1e-3f);
+        EXPECT_NEAR(inView.y, c.designY, 1e-3f);
+        // Scene coordinates put the origin at the bottom left; the default 3D
+        // projection's round trip costs a fraction of a point.
+        EXPECT_NEAR(location.x, c.designX, 0.5f);
+        EXPECT_NEAR(location.y, 568.0f - c.designY, 0.5f);
+        end({7});
+        director->getEventDispatcher()->removeEventListener(oneByOne);
+    }
+}
+
+TEST_F(GLViewTouchTest, FingersTakeTheLowestFreeSlot)
+{
+    begin({1001, 1002});
+    ASSERT_EQ(events.size(), 1u);
+    ASSERT_EQ(events[0].size(), 2u);
+    EXPECT_EQ(events[0][0].id, 0);
+    EXPECT_EQ(events[0][1].id, 1);
+    engine::Touch* second = events[0][1].touch;
+
+    end({1001});
+    begin({1003});
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[2][0].id, 0) << "slot 0 is free again";
+
+    // The second finger keeps its Touch object and slot throughout.
+    move({1002}, 300, 400);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[3][0].touch, second);
+    EXPECT_EQ(events[3][0].id, 1);
+    EXPECT_EQ(events[3][0].inView, engine::Vec2(150, 200));
+}
+
+TEST_F(GLViewTouchTest, SixteenthFingerIsIgnored)
+{
+    std::vector<intptr_t> ids;
+    for (intptr_t id = 0; id < 16; ++id)
+        ids.push_back(500 + id);
+    std::vector<float> xs(ids.size(), 10.0f);
+    std::vector<float> ys(ids.size(), 20.0f);
+    view->handleTouchesBegin(16, ids.data(), xs.data(), ys.data());
+    ASSERT_EQ(events.size(), 1u);
+    ASSERT_EQ(events[0].size(), 15u);
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(events[0][i].id, i);
+    EXPECT_EQ(GLView::getActiveTouchCount(), 15);
+
+    // The dropped finger stays unknown for its whole life.
+    move({515}, 30, 40);
+    begin({516});
+    end({515});
+    EXPECT_EQ(events.size(), 1u);
+
+    // Once a slot frees, a new finger takes it.
+    end({507});
+    begin({516});
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[2][0].id, 7);
+}
+
+TEST_F(GLViewTouchTest, KnownOrUnknownIdsAloneDispatchNothing)
+{
+    begin({42});
+    ASSERT_EQ(events.size(), 1u);
+    begin({42});
+    move({43}, 1, 1);
+    end({43});
+    view->handleTouchesCancel(0, nullptr, nullptr, nullptr);
+    view->handleTouchesBegin(2, nullptr, nullptr, nullptr);
+    view->handleTouchesBegin(-3, nullptr, nullptr, nullptr);
+    EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_F(GLViewTouchTest, EndedTouchIsReleasedUnlessAListenerKeepsIt)
+{
+    engine::Touch* kept = nullptr;
+    listener->onTouchesEnded = [&](const std::vector<engine::Touch*>& touches, engine::Event*) {
+        kept = touches.front();
+        kept->retain();
+    };
+    begin({9});
+    end({9});
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->getReferenceCount(), 1u) << "the view let go of it";
+    kept->release();
+}
+
+TEST_F(GLViewTouchTest, PinchMovesBothFingersInOneEvent)
+{
+    const intptr_t ids[] = {1, 2};
+    const float startX[] = {300, 340};
+    const float y[] = {500, 500};
+    view->handleTouchesBegin(2, ids, startX, y);
+    const float spreadX[] = {200, 440};
+    view->handleTouchesMove(2, ids, spreadX, y);
+
+    ASSERT_EQ(events.size(), 2u);
+    ASSERT_EQ(events[1].size(), 2u);
+    const float before = events[1][0].touch->getPreviousLocationInView().distance(
+        events[1][1].touch->getPreviousLocationInView());
+    const float after = events[1][0].inView.distance(events[1][1].inView);
+    EXPECT_FLOAT_EQ(before, 20.0f);
+    EXPECT_FLOAT_EQ(after, 120.0f);
+}
+
+TEST_F(GLViewTouchTest, CancelAllTouchesEndsEveryFingerAtItsLastPoint)
+{
+    begin({1, 2}, 10, 10);
+    move({2}, 60, 80);
+    view->cancelAllTouches();
+    ASSERT_EQ(events.size(), 3u);
+    ASSERT_EQ(events[2].size(), 2u);
+    for (const TouchRecord& record : events[2])
+        EXPECT_EQ(record.code, engine::EventTouch::EventCode::CANCELLED);
+    EXPECT_EQ(events[2][1].inView, engine::Vec2(30, 40));
+    EXPECT_EQ(GLView::getActiveTouchCount(), 0);
 }
