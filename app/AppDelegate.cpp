@@ -7,9 +7,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
-AppDelegate::AppDelegate(const CommandLine& options) : m_options(options)
-{
-}
+AppDelegate::AppDelegate(const CommandLine& options) : m_options(options) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -67,7 +65,8 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     // Counts the frames the game saw and the time they carried.
     director->getScheduler()->schedulePerFrame(
-        [this](float dt) {
+        [this](float dt)
+        {
             ++m_framesRun;
             m_gameSeconds += static_cast<double>(dt);
         },

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/CommandLine.h"
 #include "engine/platform/Application.h"
+
+#include "app/CommandLine.h"
 
 /// The game's application delegate: configures the Director and runs the
 /// first scene.

@@ -5,7 +5,7 @@
 const std::vector<DeviceProfile>& DeviceProfile::all()
 {
     static const std::vector<DeviceProfile> profiles = {
-        {"phone", 640, 1136, false},      {"phone-960", 640, 960, false}, {"phone-1334", 750, 1334, false},
+        {"phone", 640, 1136, false},       {"phone-960", 640, 960, false}, {"phone-1334", 750, 1334, false},
         {"phone-2208", 1242, 2208, false}, {"tablet", 1536, 2048, true},
     };
     return profiles;
@@ -38,7 +38,8 @@ engine::Size computeDesignSize(int policy, float width, float height, float scal
     if (policy == 1)
     {
         const float ratio = visible.height / designHeight;
-        designWidth = designWidth + static_cast<float>(dx) / ratio - (static_cast<float>(dy) / ratio) * (width / height);
+        designWidth =
+            designWidth + static_cast<float>(dx) / ratio - (static_cast<float>(dy) / ratio) * (width / height);
     }
     else
     {

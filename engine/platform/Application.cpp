@@ -71,8 +71,8 @@ int Application::languageOfCode(const std::string& code)
     {
         const char* code;
         int language;
-    } table[] = {{"zh", 1}, {"en", 0}, {"fr", 2},  {"it", 3},  {"de", 4},  {"es", 5},  {"nl", 6},
-                 {"ru", 7}, {"ko", 8}, {"ja", 9},  {"hu", 10}, {"pt", 11}, {"ar", 12}, {"nb", 13},
+    } table[] = {{"zh", 1},  {"en", 0},  {"fr", 2},  {"it", 3},  {"de", 4},  {"es", 5},  {"nl", 6},
+                 {"ru", 7},  {"ko", 8},  {"ja", 9},  {"hu", 10}, {"pt", 11}, {"ar", 12}, {"nb", 13},
                  {"pl", 14}, {"tr", 15}, {"uk", 16}, {"ro", 17}, {"bg", 18}};
     for (const auto& row : table)
     {
@@ -103,8 +103,6 @@ bool Application::openURL(const std::string& url)
     return false;
 }
 
-void Application::applicationScreenSizeChanged(int, int)
-{
-}
+void Application::applicationScreenSizeChanged(int, int) {}
 
 } // namespace engine

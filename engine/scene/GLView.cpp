@@ -308,9 +308,8 @@ Rect GLView::getVisibleRect() const
 
 void GLView::setViewPortInPoints(float x, float y, float w, float h)
 {
-    Camera::setDefaultViewport(experimental::Viewport(x * m_scaleX + m_viewPortRect.origin.x,
-                                                      y * m_scaleY + m_viewPortRect.origin.y, w * m_scaleX,
-                                                      h * m_scaleY));
+    Camera::setDefaultViewport(experimental::Viewport(
+        x * m_scaleX + m_viewPortRect.origin.x, y * m_scaleY + m_viewPortRect.origin.y, w * m_scaleX, h * m_scaleY));
 }
 
 void GLView::setScissorInPoints(float x, float y, float w, float h)

@@ -142,8 +142,7 @@ protected:
     void updateDesignResolutionSize();
     /// The shared part of handleTouchesEnd and handleTouchesCancel; `code`
     /// is an EventTouch::EventCode.
-    void handleTouchesOfEndOrCancel(int32_t code, int count, const intptr_t ids[], const float xs[],
-                                    const float ys[]);
+    void handleTouchesOfEndOrCancel(int32_t code, int count, const intptr_t ids[], const float xs[], const float ys[]);
     /// A pixel of the frame (origin top left) in design points.
     Vec2 toDesignPoint(float x, float y) const;
 

@@ -10,9 +10,8 @@
 
 #include "support/GlTest.h"
 
-#include <gtest/gtest.h>
-
 #include <GLES2/gl2.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <initializer_list>
@@ -63,30 +62,123 @@ std::ostream& operator<<(std::ostream& out, const PolicyCase& c)
 
 // Expected values are written as the single-precision expressions the view
 // must reproduce, next to the decimal they come to.
-const float k960over568 = 960.0f / 568.0f;  // 1.690140...
+const float k960over568 = 960.0f / 568.0f;   // 1.690140...
 const float k1024over427 = 1024.0f / 427.0f; // 2.398126...
 const float k2048over480 = 2048.0f / 480.0f; // 4.266666...
 
 const PolicyCase kPolicyCases[] = {
-    {"ShowAllExact", {640, 1136}, {320, 568}, ResolutionPolicy::SHOW_ALL, 2, 2, 0, 0, 640, 1136, {320, 568}, 0, 0,
+    {"ShowAllExact",
+     {640, 1136},
+     {320, 568},
+     ResolutionPolicy::SHOW_ALL,
+     2,
+     2,
+     0,
+     0,
+     640,
+     1136,
+     {320, 568},
+     0,
+     0,
      {320, 568}},
-    {"ShowAllPillarbox", {640, 960}, {320, 568}, ResolutionPolicy::SHOW_ALL, k960over568, k960over568,
-     (640.0f - 320.0f * k960over568) / 2, 0, 320.0f * k960over568, 568.0f * k960over568, {320, 568}, 0, 0,
+    {"ShowAllPillarbox",
+     {640, 960},
+     {320, 568},
+     ResolutionPolicy::SHOW_ALL,
+     k960over568,
+     k960over568,
+     (640.0f - 320.0f * k960over568) / 2,
+     0,
+     320.0f * k960over568,
+     568.0f * k960over568,
+     {320, 568},
+     0,
+     0,
      {320, 568}},
-    {"ExactFitTablet", {768, 1024}, {320, 427}, ResolutionPolicy::EXACT_FIT, 2.4f, k1024over427,
-     (768.0f - 320.0f * 2.4f) / 2, (1024.0f - 427.0f * k1024over427) / 2, 320.0f * 2.4f, 427.0f * k1024over427,
-     {320, 427}, 0, 0, {320, 427}},
-    {"NoBorderCropsHeight", {640, 960}, {320, 568}, ResolutionPolicy::NO_BORDER, 2, 2, 0, -88, 640, 1136,
-     {320, 480}, 0, 44, {320, 568}},
-    {"FixedWidthWidensHeight", {750, 1334}, {320, 480}, ResolutionPolicy::FIXED_WIDTH, 2.34375f, 2.34375f, 0,
-     (1334.0f - 570.0f * 2.34375f) / 2, 750, 570.0f * 2.34375f, {320, 570}, 0, 0, {320, 570}},
-    {"FixedHeightWidensWidth", {1536, 2048}, {320, 480}, ResolutionPolicy::FIXED_HEIGHT, k2048over480, k2048over480,
-     (1536.0f - 360.0f * k2048over480) / 2, (2048.0f - 480.0f * k2048over480) / 2, 360.0f * k2048over480,
-     480.0f * k2048over480, {360, 480}, 0, 0, {360, 480}},
-    {"UnknownScalesEachAxis", {640, 960}, {320, 568}, ResolutionPolicy::UNKNOWN, 2, k960over568, 0,
-     (960.0f - 568.0f * k960over568) / 2, 640, 568.0f * k960over568, {320, 568}, 0, 0, {320, 568}},
-    {"OutOfRangeActsLikeExactFit", {640, 960}, {320, 480}, static_cast<ResolutionPolicy>(42), 2, 2, 0, 0, 640, 960,
-     {320, 480}, 0, 0, {320, 480}},
+    {"ExactFitTablet",
+     {768, 1024},
+     {320, 427},
+     ResolutionPolicy::EXACT_FIT,
+     2.4f,
+     k1024over427,
+     (768.0f - 320.0f * 2.4f) / 2,
+     (1024.0f - 427.0f * k1024over427) / 2,
+     320.0f * 2.4f,
+     427.0f * k1024over427,
+     {320, 427},
+     0,
+     0,
+     {320, 427}},
+    {"NoBorderCropsHeight",
+     {640, 960},
+     {320, 568},
+     ResolutionPolicy::NO_BORDER,
+     2,
+     2,
+     0,
+     -88,
+     640,
+     1136,
+     {320, 480},
+     0,
+     44,
+     {320, 568}},
+    {"FixedWidthWidensHeight",
+     {750, 1334},
+     {320, 480},
+     ResolutionPolicy::FIXED_WIDTH,
+     2.34375f,
+     2.34375f,
+     0,
+     (1334.0f - 570.0f * 2.34375f) / 2,
+     750,
+     570.0f * 2.34375f,
+     {320, 570},
+     0,
+     0,
+     {320, 570}},
+    {"FixedHeightWidensWidth",
+     {1536, 2048},
+     {320, 480},
+     ResolutionPolicy::FIXED_HEIGHT,
+     k2048over480,
+     k2048over480,
+     (1536.0f - 360.0f * k2048over480) / 2,
+     (2048.0f - 480.0f * k2048over480) / 2,
+     360.0f * k2048over480,
+     480.0f * k2048over480,
+     {360, 480},
+     0,
+     0,
+     {360, 480}},
+    {"UnknownScalesEachAxis",
+     {640, 960},
+     {320, 568},
+     ResolutionPolicy::UNKNOWN,
+     2,
+     k960over568,
+     0,
+     (960.0f - 568.0f * k960over568) / 2,
+     640,
+     568.0f * k960over568,
+     {320, 568},
+     0,
+     0,
+     {320, 568}},
+    {"OutOfRangeActsLikeExactFit",
+     {640, 960},
+     {320, 480},
+     static_cast<ResolutionPolicy>(42),
+     2,
+     2,
+     0,
+     0,
+     640,
+     960,
+     {320, 480},
+     0,
+     0,
+     {320, 480}},
 };
 
 class GLViewPolicyTest : public ::testing::TestWithParam<PolicyCase>
@@ -191,7 +283,16 @@ TEST(GLView, SetViewPortInPointsConvertsToPixels)
     const ViewPortCase cases[] = {
         {{640, 1136}, {320, 568}, ResolutionPolicy::SHOW_ALL, 0, 0, 320, 568, 0, 0, 640, 1136},
         {{640, 1136}, {320, 568}, ResolutionPolicy::SHOW_ALL, 10, 20, 100, 50, 20, 40, 200, 100},
-        {{640, 960}, {320, 568}, ResolutionPolicy::SHOW_ALL, 0, 0, 320, 568, (640.0f - 320.0f * s) / 2, 0, 320.0f * s,
+        {{640, 960},
+         {320, 568},
+         ResolutionPolicy::SHOW_ALL,
+         0,
+         0,
+         320,
+         568,
+         (640.0f - 320.0f * s) / 2,
+         0,
+         320.0f * s,
          568.0f * s},
         {{640, 960}, {320, 568}, ResolutionPolicy::NO_BORDER, 0, 0, 320, 568, 0, -88, 640, 1136},
         {{640, 960}, {320, 568}, ResolutionPolicy::NO_BORDER, 5, 44, 10, 10, 10, 0, 20, 20},
@@ -292,8 +393,10 @@ protected:
         view->setDesignResolutionSize(320, 568, ResolutionPolicy::SHOW_ALL);
 
         listener = engine::EventListenerTouchAllAtOnce::create();
-        auto record = [this](engine::EventTouch::EventCode code) {
-            return [this, code](const std::vector<engine::Touch*>& touches, engine::Event*) {
+        auto record = [this](engine::EventTouch::EventCode code)
+        {
+            return [this, code](const std::vector<engine::Touch*>& touches, engine::Event*)
+            {
                 std::vector<TouchRecord> batch;
                 for (engine::Touch* touch : touches)
                     batch.push_back({code, touch->getID(), touch->getLocationInView(), touch});
@@ -315,9 +418,15 @@ protected:
         director->mainLoop();
     }
 
-    void begin(std::initializer_list<intptr_t> ids, float x = 100, float y = 200) { send(&GLView::handleTouchesBegin, ids, x, y); }
+    void begin(std::initializer_list<intptr_t> ids, float x = 100, float y = 200)
+    {
+        send(&GLView::handleTouchesBegin, ids, x, y);
+    }
     void move(std::initializer_list<intptr_t> ids, float x, float y) { send(&GLView::handleTouchesMove, ids, x, y); }
-    void end(std::initializer_list<intptr_t> ids, float x = 100, float y = 200) { send(&GLView::handleTouchesEnd, ids, x, y); }
+    void end(std::initializer_list<intptr_t> ids, float x = 100, float y = 200)
+    {
+        send(&GLView::handleTouchesEnd, ids, x, y);
+    }
 
     using Entry = void (GLView::*)(int, const intptr_t[], const float[], const float[]);
     void send(Entry entry, std::initializer_list<intptr_t> ids, float x, float y)
@@ -359,7 +468,8 @@ TEST_F(GLViewTouchTest, TouchAtAPixelArrivesAtItsDesignPoint)
         engine::Vec2 inView;
         engine::Vec2 location;
         auto* oneByOne = engine::EventListenerTouchOneByOne::create();
-        oneByOne->onTouchBegan = [&](engine::Touch* touch, engine::Event*) {
+        oneByOne->onTouchBegan = [&](engine::Touch* touch, engine::Event*)
+        {
             inView = touch->getLocationInView();
             location = touch->getLocation();
             return true;
@@ -443,7 +553,8 @@ TEST_F(GLViewTouchTest, KnownOrUnknownIdsAloneDispatchNothing)
 TEST_F(GLViewTouchTest, EndedTouchIsReleasedUnlessAListenerKeepsIt)
 {
     engine::Touch* kept = nullptr;
-    listener->onTouchesEnded = [&](const std::vector<engine::Touch*>& touches, engine::Event*) {
+    listener->onTouchesEnded = [&](const std::vector<engine::Touch*>& touches, engine::Event*)
+    {
         kept = touches.front();
         kept->retain();
     };
@@ -465,8 +576,8 @@ TEST_F(GLViewTouchTest, PinchMovesBothFingersInOneEvent)
 
     ASSERT_EQ(events.size(), 2u);
     ASSERT_EQ(events[1].size(), 2u);
-    const float before = events[1][0].touch->getPreviousLocationInView().distance(
-        events[1][1].touch->getPreviousLocationInView());
+    const float before =
+        events[1][0].touch->getPreviousLocationInView().distance(events[1][1].touch->getPreviousLocationInView());
     const float after = events[1][0].inView.distance(events[1][1].inView);
     EXPECT_FLOAT_EQ(before, 20.0f);
     EXPECT_FLOAT_EQ(after, 120.0f);

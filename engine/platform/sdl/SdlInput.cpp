@@ -116,7 +116,7 @@ void SdlInput::handleEvent(const SDL_Event& event, GLView& view)
     {
         if (event.tfinger.touchId == SDL_MOUSE_TOUCHID)
             return;
-        const TouchBatch::Phase phase = event.type == SDL_FINGERDOWN   ? TouchBatch::Phase::BEGAN
+        const TouchBatch::Phase phase = event.type == SDL_FINGERDOWN ? TouchBatch::Phase::BEGAN
                                         : event.type == SDL_FINGERUP ? TouchBatch::Phase::ENDED
                                                                      : TouchBatch::Phase::MOVED;
         // Masked so a finger can never take the mouse's id.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace engine
@@ -18,6 +19,22 @@ namespace
 
 // Room left on the desktop for the title bar, borders and panels.
 constexpr int kDecorationAllowance = 64;
+
+// OpenGL ES 3 names, used only when the context turns out to offer them.
+constexpr GLenum kReadFramebuffer = 0x8CA8;
+constexpr GLenum kDrawFramebuffer = 0x8CA9;
+
+bool s_blitAllowed = true;
+
+int majorVersion()
+{
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0;
+    int minor = 0;
+    if (version && std::sscanf(version, "OpenGL ES %d.%d", &major, &minor) == 2)
+        return major;
+    return 0;
+}
 
 const char* const kPresentVertexShader = R"(
 attribute vec2 a_position;
@@ -71,8 +88,8 @@ float SdlWindow::fitScale(int frameWidth, int frameHeight, int displayWidth, int
         return 1.0f;
     const float availableWidth = static_cast<float>(std::max(displayWidth - kDecorationAllowance, 1));
     const float availableHeight = static_cast<float>(std::max(displayHeight - kDecorationAllowance, 1));
-    return std::min({1.0f, availableWidth / static_cast<float>(frameWidth),
-                     availableHeight / static_cast<float>(frameHeight)});
+    return std::min(
+        {1.0f, availableWidth / static_cast<float>(frameWidth), availableHeight / static_cast<float>(frameHeight)});
 }
 
 std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int frameWidth, int frameHeight)
@@ -90,13 +107,27 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int frame
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
 
-    std::unique_ptr<SdlWindow> window(new SdlWindow());
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    // Video stays up until the process ends: shutting it down would unload
+    // the GL driver under objects it still owns.
+    static bool videoUp = false;
+    if (!videoUp)
     {
-        log("SdlWindow: no video: %s", SDL_GetError());
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        {
+            log("SdlWindow: no video: %s", SDL_GetError());
+            return nullptr;
+        }
+        videoUp = true;
+    }
+    // Only a desktop's windows count; SDL's off-screen drivers show nothing.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0))
+    {
+        log("SdlWindow: no desktop display (video driver '%s')", driver ? driver : "none");
         return nullptr;
     }
-    window->m_videoInitialised = true;
+
+    std::unique_ptr<SdlWindow> window(new SdlWindow());
     window->m_frameWidth = frameWidth;
     window->m_frameHeight = frameHeight;
 
@@ -138,7 +169,14 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int frame
 
     if (window->m_windowWidth != frameWidth || window->m_windowHeight != frameHeight)
     {
-        if (!window->createOffscreenTarget() || !window->createPresenter())
+        if (!window->createOffscreenTarget())
+            return nullptr;
+        // Mesa gives an ES 3 context where ES 2 is asked for: then one blit
+        // in the engine's own context presents the frame.
+        if (s_blitAllowed && majorVersion() >= 3)
+            window->m_blitFramebuffer =
+                reinterpret_cast<BlitFramebufferFunction>(SDL_GL_GetProcAddress("glBlitFramebuffer"));
+        if (!window->m_blitFramebuffer && !window->createPresenter())
             return nullptr;
         log("SdlWindow: frame %dx%d shown in a %dx%d window", frameWidth, frameHeight, window->m_windowWidth,
             window->m_windowHeight);
@@ -251,8 +289,6 @@ SdlWindow::~SdlWindow()
         SDL_GL_DeleteContext(m_context);
     if (m_window)
         SDL_DestroyWindow(m_window);
-    if (m_videoInitialised)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void SdlWindow::destroyGLObjects()
@@ -298,14 +334,37 @@ void SdlWindow::swapBuffers()
         SDL_GL_SwapWindow(m_window);
 }
 
+void SdlWindow::setBlitAllowed(bool allowed)
+{
+    s_blitAllowed = allowed;
+}
+
 void SdlWindow::presentScaled()
 {
-    // The frame must be complete before the other context samples it.
-    glFinish();
-    SDL_GL_MakeCurrent(m_window, m_presentContext);
     int drawableWidth = 0;
     int drawableHeight = 0;
     SDL_GL_GetDrawableSize(m_window, &drawableWidth, &drawableHeight);
+    if (m_blitFramebuffer)
+    {
+        // Only the framebuffer bindings and the scissor test touch a blit;
+        // both are put back as the engine left them.
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        if (scissor)
+            glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(kReadFramebuffer, m_offscreenFramebuffer);
+        glBindFramebuffer(kDrawFramebuffer, 0);
+        m_blitFramebuffer(0, 0, m_frameWidth, m_frameHeight, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        SDL_GL_SwapWindow(m_window);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_offscreenFramebuffer);
+        if (scissor)
+            glEnable(GL_SCISSOR_TEST);
+        return;
+    }
+
+    // The frame must be complete before the other context samples it.
+    glFinish();
+    SDL_GL_MakeCurrent(m_window, m_presentContext);
     glViewport(0, 0, drawableWidth, drawableHeight);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     SDL_GL_SwapWindow(m_window);

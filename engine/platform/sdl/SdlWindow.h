@@ -17,10 +17,10 @@ namespace engine
 /// that frame does not fit the desktop (a tall phone frame on a 1080-pixel
 /// screen), the window is made smaller by one factor and the engine draws
 /// into an off-screen frame buffer of the full frame size (RGBA8, 24-bit
-/// depth, 8-bit stencil), which a second context sharing its colour texture
-/// scales into the window at each swap. The engine's context then keeps its
-/// GL state untouched by the presentation. A frame that fits is drawn into
-/// the window directly.
+/// depth, 8-bit stencil), scaled into the window at each swap: by a blit
+/// where the context offers ES 3, otherwise by a second context sharing the
+/// colour texture. Either way the engine's GL state is left as it was. A
+/// frame that fits is drawn into the window directly.
 ///
 /// Input: pollEvents hands window events to an SdlInput over the view.
 class SdlWindow : public GLContext
@@ -49,8 +49,14 @@ public:
     /// The factor (at most 1) that fits a frame into a desktop area of
     /// displayWidth x displayHeight, keeping room for window decorations.
     static float fitScale(int frameWidth, int frameHeight, int displayWidth, int displayHeight);
+    /// Whether later windows may present by blitting (tests turn it off to
+    /// reach the two-context presentation).
+    static void setBlitAllowed(bool allowed);
+    bool presentsByBlit() const { return m_blitFramebuffer != nullptr; }
 
 private:
+    using BlitFramebufferFunction = void (*)(int, int, int, int, int, int, int, int, unsigned int, unsigned int);
+
     SdlWindow() = default;
 
     bool createOffscreenTarget();
@@ -59,8 +65,8 @@ private:
     void destroyGLObjects();
 
     SDL_Window* m_window = nullptr;
-    void* m_context = nullptr;          // the engine's context
-    void* m_presentContext = nullptr;   // scaled mode: draws the frame into the window
+    void* m_context = nullptr;        // the engine's context
+    void* m_presentContext = nullptr; // scaled mode: draws the frame into the window
     int m_frameWidth = 0;
     int m_frameHeight = 0;
     int m_windowWidth = 0;
@@ -71,7 +77,7 @@ private:
     unsigned int m_depthStencilBuffers[2] = {0, 0};
     unsigned int m_presentProgram = 0;
     unsigned int m_presentVertices = 0;
-    bool m_videoInitialised = false;
+    BlitFramebufferFunction m_blitFramebuffer = nullptr;
     SdlInput m_input;
 };
 
