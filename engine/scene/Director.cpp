@@ -251,9 +251,10 @@ void Director::setProjection(Projection projection)
 
 void Director::setViewport()
 {
-    // Call site of GLView::setViewPortInPoints(0, 0, w, h): the view turns it
-    // into the default viewport that cameras without a frame buffer apply.
-    // The base GLView does not offer it yet, so nothing is handed over here.
+    // The view turns it into the default viewport that cameras without a
+    // frame buffer apply.
+    if (m_openGLView)
+        m_openGLView->setViewPortInPoints(0, 0, m_winSizeInPoints.width, m_winSizeInPoints.height);
 }
 
 float Director::getZEye() const
@@ -378,15 +379,12 @@ Vec2 Director::convertToUI(const Vec2& point) const
 
 Size Director::getVisibleSize() const
 {
-    // The design size stands in for GLView::getVisibleSize until the view
-    // computes its visible area (they differ only under NO_BORDER).
-    return m_openGLView ? m_openGLView->getDesignResolutionSize() : Size::ZERO;
+    return m_openGLView ? m_openGLView->getVisibleSize() : Size::ZERO;
 }
 
 Vec2 Director::getVisibleOrigin() const
 {
-    // Zero until GLView::getVisibleOrigin exists (non-zero only under NO_BORDER).
-    return Vec2::ZERO;
+    return m_openGLView ? m_openGLView->getVisibleOrigin() : Vec2::ZERO;
 }
 
 Size Director::getWinSizeInPixels() const

@@ -340,6 +340,26 @@ TEST_F(GLViewGlTest, InstalledViewSetsTheDirectorsWindowSize)
     director->mainLoop();
 }
 
+TEST_F(GLViewGlTest, DirectorTakesTheVisibleAreaAndViewportFromItsView)
+{
+    engine::Director* director = engine::Director::getInstance();
+    PlainView* view = PlainView::create(640, 960);
+    director->setOpenGLView(view);
+    view->setDesignResolutionSize(320, 568, ResolutionPolicy::NO_BORDER);
+
+    EXPECT_EQ(director->getVisibleSize(), Size(320, 480));
+    EXPECT_EQ(director->getVisibleOrigin(), engine::Vec2(0, 44));
+    // Setting the projection hands the whole window to the view as viewport.
+    const engine::experimental::Viewport& viewport = engine::Camera::getDefaultViewport();
+    EXPECT_FLOAT_EQ(viewport.left, 0.0f);
+    EXPECT_FLOAT_EQ(viewport.bottom, -88.0f);
+    EXPECT_FLOAT_EQ(viewport.width, 640.0f);
+    EXPECT_FLOAT_EQ(viewport.height, 1136.0f);
+
+    director->end();
+    director->mainLoop();
+}
+
 TEST_F(GLViewGlTest, ScissorRoundTripsThroughPixels)
 {
     PlainView* view = PlainView::create(640, 960);
