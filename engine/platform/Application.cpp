@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/DirectorCaller.h"
+#include "engine/text/TextServices.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +16,7 @@ Application::Application()
 {
     registerInstance(this);
     Device::registerWithEngine();
+    installTextServices();
 }
 
 Application::~Application()

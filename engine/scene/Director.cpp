@@ -40,6 +40,7 @@ const char* Director::EVENT_AFTER_UPDATE = "director_after_update";
 namespace
 {
 Director* s_sharedDirector = nullptr;
+void (*s_textCachePurge)() = nullptr;
 } // namespace
 
 Director* Director::getInstance()
@@ -51,6 +52,11 @@ Director* Director::getInstance()
             s_sharedDirector->init();
     }
     return s_sharedDirector;
+}
+
+void Director::setTextCachePurge(void (*purge)())
+{
+    s_textCachePurge = purge;
 }
 
 Director::Director() = default;
@@ -700,6 +706,8 @@ void Director::reset()
 
     stopAnimation();
 
+    if (s_textCachePurge)
+        s_textCachePurge();
     FileUtils::destroyInstance();
     UserDefault::destroyInstance();
     GLProgramCache::destroyInstance();
