@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 
+#include "app/Screenshot.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/platform/DirectorCaller.h"
@@ -8,28 +10,61 @@
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 
-#include "app/Screenshot.h"
-
 AppDelegate::AppDelegate(const CommandLine& options) : m_options(options) {}
 
 AppDelegate::~AppDelegate() = default;
+
+namespace
+{
+const char* const kViewName = "Aquarium";
+} // namespace
+
+void AppDelegate::initGLContextAttrs()
+{
+    engine::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8});
+}
 
 bool AppDelegate::applicationDidFinishLaunching()
 {
     engine::DirectorCaller::setSteppedClock(m_options.steppedClock);
     engine::DirectorCaller::setFrameLimit(m_options.frames);
 
+    const DeviceProfile& profile = m_options.profile;
+    setTargetPlatform(profile.tablet ? Platform::OS_IPAD : Platform::OS_IPHONE);
+
     engine::Director* director = engine::Director::getInstance();
-    engine::GLViewImpl* view =
-        engine::GLViewImpl::createHeadless("Aquarium", m_options.frameWidth, m_options.frameHeight);
+    engine::GLViewImpl* view = nullptr;
+    if (m_options.wantsWindow(CommandLine::displayPresent()))
+    {
+        view = engine::GLViewImpl::createWindowed(kViewName, profile.frameWidth, profile.frameHeight);
+        if (!view && m_options.display == CommandLine::Display::WINDOW)
+        {
+            engine::log("AppDelegate: no window, cannot start");
+            return false;
+        }
+        if (!view)
+            engine::log("AppDelegate: no window, drawing off-screen");
+    }
+    const bool windowed = view != nullptr;
+    if (!view)
+        view = engine::GLViewImpl::createHeadless(kViewName, profile.frameWidth, profile.frameHeight);
     if (!view)
     {
         engine::log("AppDelegate: no GL view, cannot start");
         return false;
     }
     director->setOpenGLView(view);
-    director->setAnimationInterval(1.0f / 60.0f);
     director->setDisplayStats(false);
+    director->setAnimationInterval(1.0f / 60.0f);
+
+    const ResolutionSetup setup = ResolutionSetup::forFrame(view->getFrameSize(), profile.tablet);
+    view->setDesignResolutionSize(setup.designSize.width, setup.designSize.height, setup.policy);
+    director->setContentScaleFactor(setup.contentScale);
+    engine::log("AppDelegate: %s '%s' %dx%d, design %.2fx%.2f (policy %d), folder \"%s\", content scale %.1f",
+                windowed ? "window" : "headless", profile.name.c_str(), profile.frameWidth, profile.frameHeight,
+                static_cast<double>(view->getDesignResolutionSize().width),
+                static_cast<double>(view->getDesignResolutionSize().height), static_cast<int>(setup.policy),
+                setup.folder.c_str(), static_cast<double>(setup.contentScale));
 
     // Counts the frames the game saw and the time they carried.
     director->getScheduler()->schedulePerFrame(

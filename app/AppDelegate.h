@@ -12,6 +12,7 @@ public:
     explicit AppDelegate(const CommandLine& options);
     ~AppDelegate() override;
 
+    void initGLContextAttrs() override;
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;

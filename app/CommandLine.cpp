@@ -53,7 +53,22 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
         }
         else if (std::strcmp(arg, "--headless") == 0)
         {
-            options.headless = true;
+            options.display = Display::HEADLESS;
+        }
+        else if (std::strcmp(arg, "--window") == 0)
+        {
+            options.display = Display::WINDOW;
+        }
+        else if (std::strcmp(arg, "--profile") == 0)
+        {
+            const DeviceProfile* profile = next ? DeviceProfile::find(next) : nullptr;
+            if (!profile)
+            {
+                options.error = "--profile takes one of the profiles listed below";
+                return options;
+            }
+            options.profile = *profile;
+            ++i;
         }
         else if (std::strcmp(arg, "--screenshot") == 0)
         {
@@ -86,7 +101,36 @@ const char* CommandLine::usage()
            "  --frames N        stop after N frames\n"
            "  --clock real|stepped\n"
            "                    stepped: every frame advances time by exactly one frame interval\n"
-           "  --headless        draw off-screen\n"
+           "  --profile NAME    the device to run as (a name or its size):\n"
+           "                    phone (640x1136, the default), phone-960 (640x960),\n"
+           "                    phone-1334 (750x1334), phone-2208 (1242x2208), tablet (1536x2048)\n"
+           "  --window          open a window (the default when a display is present)\n"
+           "  --headless        draw off-screen (the default without a display)\n"
            "  --screenshot FILE write the last frame to FILE as PNG (with --frames)\n"
            "  --help            this text\n";
+}
+
+bool CommandLine::wantsWindow(bool present) const
+{
+    switch (display)
+    {
+    case Display::WINDOW:
+        return true;
+    case Display::HEADLESS:
+        return false;
+    case Display::AUTO:
+        break;
+    }
+    return present;
+}
+
+bool CommandLine::displayPresent()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
 }

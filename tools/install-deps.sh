@@ -9,6 +9,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # GL: EGL + GLES2 from Mesa (llvmpipe works headless), SDL2 for the window
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
+    # a virtual X server and its input-faking extension for the windowed end-to-end tests
+    xvfb libxtst-dev
     # images and compression
     libpng-dev libjpeg-dev libtiff-dev libwebp-dev zlib1g-dev libminizip-dev
     # data formats and hashing

@@ -1,7 +1,9 @@
 #include "engine/platform/Application.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/Device.h"
 #include "engine/platform/DirectorCaller.h"
+#include "engine/text/TextServices.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +15,8 @@ namespace engine
 Application::Application()
 {
     registerInstance(this);
+    Device::registerWithEngine();
+    installTextServices();
 }
 
 Application::~Application()
@@ -28,6 +32,7 @@ Application* Application::getInstance()
 
 int Application::run()
 {
+    initGLContextAttrs();
     if (applicationDidFinishLaunching())
     {
         DirectorCaller::sharedDirectorCaller()->startMainLoop();
@@ -68,8 +73,8 @@ int Application::languageOfCode(const std::string& code)
     {
         const char* code;
         int language;
-    } table[] = {{"zh", 1}, {"en", 0}, {"fr", 2},  {"it", 3},  {"de", 4},  {"es", 5},  {"nl", 6},
-                 {"ru", 7}, {"ko", 8}, {"ja", 9},  {"hu", 10}, {"pt", 11}, {"ar", 12}, {"nb", 13},
+    } table[] = {{"zh", 1},  {"en", 0},  {"fr", 2},  {"it", 3},  {"de", 4},  {"es", 5},  {"nl", 6},
+                 {"ru", 7},  {"ko", 8},  {"ja", 9},  {"hu", 10}, {"pt", 11}, {"ar", 12}, {"nb", 13},
                  {"pl", 14}, {"tr", 15}, {"uk", 16}, {"ro", 17}, {"bg", 18}};
     for (const auto& row : table)
     {
@@ -100,8 +105,6 @@ bool Application::openURL(const std::string& url)
     return false;
 }
 
-void Application::applicationScreenSizeChanged(int, int)
-{
-}
+void Application::applicationScreenSizeChanged(int, int) {}
 
 } // namespace engine

@@ -3,6 +3,8 @@
 namespace engine
 {
 
+class GLView;
+
 /// A GL ES 2 context with the surface it draws to: an off-screen pbuffer or
 /// a window. The GL view owns one.
 class GLContext
@@ -15,6 +17,9 @@ public:
     /// Surface size in pixels.
     virtual int getWidth() const = 0;
     virtual int getHeight() const = 0;
+    /// Hands the input that reached the surface since the last call to the
+    /// view. Off-screen surfaces have none.
+    virtual void pollEvents(GLView& view) { (void)view; }
 };
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/DirectorCaller.h"
 #include "engine/platform/headless/EglContext.h"
+#include "engine/platform/sdl/SdlWindow.h"
 
 #include <new>
 
@@ -20,6 +21,17 @@ GLViewImpl* GLViewImpl::createHeadless(const std::string& viewName, int width, i
     return createWithContext(viewName, std::move(context));
 }
 
+GLViewImpl* GLViewImpl::createWindowed(const std::string& viewName, int width, int height)
+{
+    std::unique_ptr<SdlWindow> window = SdlWindow::create(viewName, width, height);
+    if (!window)
+    {
+        log("GLViewImpl: no window for '%s'", viewName.c_str());
+        return nullptr;
+    }
+    return createWithContext(viewName, std::move(window));
+}
+
 GLViewImpl* GLViewImpl::createWithContext(const std::string& viewName, std::unique_ptr<GLContext> context)
 {
     if (!context)
@@ -27,7 +39,7 @@ GLViewImpl* GLViewImpl::createWithContext(const std::string& viewName, std::uniq
     auto* view = new (std::nothrow) GLViewImpl();
     if (!view)
         return nullptr;
-    view->m_viewName = viewName;
+    view->setViewName(viewName);
     view->setFrameSize(static_cast<float>(context->getWidth()), static_cast<float>(context->getHeight()));
     view->m_context = std::move(context);
     view->autorelease();
@@ -47,6 +59,12 @@ void GLViewImpl::swapBuffers()
 {
     if (m_context)
         m_context->swapBuffers();
+}
+
+void GLViewImpl::pollEvents()
+{
+    if (m_context)
+        m_context->pollEvents(*this);
 }
 
 void GLViewImpl::makeContextCurrent()

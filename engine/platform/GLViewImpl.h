@@ -10,13 +10,19 @@ namespace engine
 {
 
 /// The platform's GL view: a GL context plus its surface, frame size in
-/// pixels. Created headless (an off-screen pbuffer) here.
+/// pixels. Headless (an off-screen pbuffer, no input) or in a desktop
+/// window (SDL2), whose mouse, touch and key input it turns into events.
 class GLViewImpl : public GLView
 {
 public:
     /// A view over an off-screen surface of `width` x `height` pixels, with
     /// its context made current. Null (logged) when no context can be had.
     static GLViewImpl* createHeadless(const std::string& viewName, int width, int height);
+    /// A view in a desktop window titled `viewName`. The frame is `width` x
+    /// `height` pixels whatever the window's size on screen (a frame taller
+    /// than the desktop is shown scaled down). Null (logged) without a
+    /// display.
+    static GLViewImpl* createWindowed(const std::string& viewName, int width, int height);
     /// A view over a context made elsewhere (a window); takes ownership.
     static GLViewImpl* createWithContext(const std::string& viewName, std::unique_ptr<GLContext> context);
 
@@ -26,14 +32,13 @@ public:
     bool isOpenGLReady() override { return m_context != nullptr; }
     void swapBuffers() override;
     void makeContextCurrent() override;
+    void pollEvents() override;
 
-    const std::string& getViewName() const { return m_viewName; }
     GLContext* getContext() const { return m_context.get(); }
 
 private:
     GLViewImpl() = default;
 
-    std::string m_viewName;
     std::unique_ptr<GLContext> m_context;
 };
 

@@ -42,6 +42,7 @@ const char* Director::EVENT_AFTER_UPDATE = "director_after_update";
 namespace
 {
 Director* s_sharedDirector = nullptr;
+void (*s_textCachePurge)() = nullptr;
 } // namespace
 
 Director* Director::getInstance()
@@ -53,6 +54,11 @@ Director* Director::getInstance()
             s_sharedDirector->init();
     }
     return s_sharedDirector;
+}
+
+void Director::setTextCachePurge(void (*purge)())
+{
+    s_textCachePurge = purge;
 }
 
 Director::Director() = default;
@@ -253,12 +259,10 @@ void Director::setProjection(Projection projection)
 
 void Director::setViewport()
 {
-    // Call site of GLView::setViewPortInPoints(0, 0, w, h): the view turns it
-    // into the default viewport that cameras without a frame buffer apply.
-    // Until the base GLView offers it, the window's points are stretched
-    // over the whole frame.
-    const Size& frame = m_openGLView->getFrameSize();
-    Camera::setDefaultViewport(experimental::Viewport(0.0f, 0.0f, frame.width, frame.height));
+    // The view turns it into the default viewport that cameras without a
+    // frame buffer apply.
+    if (m_openGLView)
+        m_openGLView->setViewPortInPoints(0, 0, m_winSizeInPoints.width, m_winSizeInPoints.height);
 }
 
 float Director::getZEye() const
@@ -383,15 +387,12 @@ Vec2 Director::convertToUI(const Vec2& point) const
 
 Size Director::getVisibleSize() const
 {
-    // The design size stands in for GLView::getVisibleSize until the view
-    // computes its visible area (they differ only under NO_BORDER).
-    return m_openGLView ? m_openGLView->getDesignResolutionSize() : Size::ZERO;
+    return m_openGLView ? m_openGLView->getVisibleSize() : Size::ZERO;
 }
 
 Vec2 Director::getVisibleOrigin() const
 {
-    // Zero until GLView::getVisibleOrigin exists (non-zero only under NO_BORDER).
-    return Vec2::ZERO;
+    return m_openGLView ? m_openGLView->getVisibleOrigin() : Vec2::ZERO;
 }
 
 Size Director::getWinSizeInPixels() const
@@ -709,6 +710,8 @@ void Director::reset()
 
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
+    if (s_textCachePurge)
+        s_textCachePurge();
     FileUtils::destroyInstance();
     UserDefault::destroyInstance();
     GLProgramCache::destroyInstance();

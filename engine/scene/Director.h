@@ -58,6 +58,11 @@ public:
     /// The single Director, created (as a DisplayLinkDirector) on first call.
     static Director* getInstance();
 
+    /// The text subsystem's tear-down of its process-wide caches, run by
+    /// every reset; installed by the application (the text library sits
+    /// above this one). Null runs nothing.
+    static void setTextCachePurge(void (*purge)());
+
     ~Director() override;
     virtual bool init();
 
@@ -147,6 +152,9 @@ public:
     void setDepthTest(bool on);
 
 protected:
+    // The view keeps the window size in step with its design resolution.
+    friend class GLView;
+
     Director();
 
     /// Hands the view the viewport of the whole window, (0, 0, w, h) in points.

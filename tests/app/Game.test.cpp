@@ -2,6 +2,7 @@
 #include "engine/renderer/Image.h"
 
 #include "support/TempDir.h"
+#include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -19,11 +20,18 @@ struct RunResult
     std::string output;
 };
 
-// Runs the game executable with `arguments` (our own fixed strings).
-RunResult runGame(const std::string& arguments)
+// Runs the game executable with `arguments` (our own fixed strings), with
+// no display server unless `display` names one.
+RunResult runGame(const std::string& arguments, const std::string& display = "")
 {
     RunResult result;
-    const std::string command = std::string(GAME_EXECUTABLE) + " " + arguments + " 2>&1";
+    // Mesa's X11 path leaves a few bytes allocated from generated code at
+    // exit, which no leak suppression can name: windowed runs skip the leak
+    // check (the in-process window tests keep it).
+    const std::string environment = display.empty()
+                                        ? "env -u DISPLAY -u WAYLAND_DISPLAY "
+                                        : "env -u WAYLAND_DISPLAY DISPLAY=" + display + " ASAN_OPTIONS=detect_leaks=0 ";
+    const std::string command = environment + std::string(GAME_EXECUTABLE) + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return result;
@@ -65,12 +73,41 @@ TEST(Game, SteppedClockRunsAreIdentical)
 
 TEST(Game, BadArgumentsExitWithUsage)
 {
-    for (const char* arguments : {"--frames", "--frames -3", "--frames ten", "--clock sometimes", "--bogus"})
+    for (const char* arguments :
+         {"--frames", "--frames -3", "--frames ten", "--clock sometimes", "--bogus", "--profile", "--profile watch"})
     {
         const RunResult run = runGame(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments;
         EXPECT_NE(run.output.find("usage: game"), std::string::npos) << arguments;
     }
+}
+
+TEST(Game, RunsHeadlessWithoutADisplay)
+{
+    const RunResult run = runGame("--frames 3 --profile phone-960");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("AppDelegate: headless 'phone-960' 640x960, design 320.00x480.00"), std::string::npos)
+        << run.output;
+
+    const RunResult forced = runGame("--frames 3 --window");
+    EXPECT_EQ(forced.exitCode, 1) << "a window was asked for and none can open\n" << forced.output;
+}
+
+TEST(Game, OpensAWindowWhenADisplayIsPresent)
+{
+    test::XvfbServer server;
+    if (!server.isRunning())
+        GTEST_SKIP() << "no virtual X server, windowed test skipped: " << server.getError();
+
+    const RunResult windowed = runGame("--frames 10 --profile tablet", server.getDisplay());
+    EXPECT_EQ(windowed.exitCode, 0) << windowed.output;
+    EXPECT_NE(windowed.output.find("AppDelegate: window 'tablet' 1536x2048"), std::string::npos) << windowed.output;
+    EXPECT_NE(windowed.output.find("frame 1536x2048 shown in a"), std::string::npos) << windowed.output;
+    EXPECT_NE(windowed.output.find("game: 10 frames"), std::string::npos) << windowed.output;
+
+    const RunResult headless = runGame("--frames 3 --headless", server.getDisplay());
+    EXPECT_EQ(headless.exitCode, 0) << headless.output;
+    EXPECT_NE(headless.output.find("AppDelegate: headless 'phone' 640x1136"), std::string::npos) << headless.output;
 }
 
 TEST(Game, ScreenshotWritesTheLastFrameAsPng)

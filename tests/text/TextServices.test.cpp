@@ -1,0 +1,25 @@
+#include "engine/text/TextServices.h"
+
+#include "engine/core/Clock.h"
+#include "engine/scene/Director.h"
+#include "engine/text/FontFreeType.h"
+
+#include <gtest/gtest.h>
+
+TEST(TextServices, DirectorResetClosesTheFreeTypeHandle)
+{
+    engine::installTextServices();
+    ASSERT_TRUE(engine::FontFreeType::initFreeType());
+    ASSERT_TRUE(engine::FontFreeType::isFreeTypeOpen());
+    EXPECT_TRUE(engine::FontFreeType::initFreeType()); // already open: same handle
+
+    engine::Clock::setStepped(true);
+    engine::Director* director = engine::Director::getInstance();
+    director->end();
+    director->mainLoop(); // purges: reset runs the text tear-down
+    engine::Clock::setStepped(false);
+
+    EXPECT_FALSE(engine::FontFreeType::isFreeTypeOpen());
+    engine::FontFreeType::shutdownFreeType(); // closed already: nothing happens
+    engine::Director::setTextCachePurge(nullptr);
+}
