@@ -1,7 +1,5 @@
 #include "app/AppDelegate.h"
 
-#include "app/Screenshot.h"
-
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/platform/DirectorCaller.h"
@@ -9,6 +7,8 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
+
+#include "app/Screenshot.h"
 
 AppDelegate::AppDelegate(const CommandLine& options) : m_options(options) {}
 
