@@ -273,55 +273,35 @@ Value& Value::operator=(Value&& other) noexcept
 
 Value& Value::operator=(unsigned char v)
 {
-    if (m_type != Type::BYTE)
-    {
-        clear();
-        m_type = Type::BYTE;
-    }
+    reset(Type::BYTE);
     m_field.byteVal = v;
     return *this;
 }
 
 Value& Value::operator=(int v)
 {
-    if (m_type != Type::INTEGER)
-    {
-        clear();
-        m_type = Type::INTEGER;
-    }
+    reset(Type::INTEGER);
     m_field.intVal = v;
     return *this;
 }
 
 Value& Value::operator=(float v)
 {
-    if (m_type != Type::FLOAT)
-    {
-        clear();
-        m_type = Type::FLOAT;
-    }
+    reset(Type::FLOAT);
     m_field.floatVal = v;
     return *this;
 }
 
 Value& Value::operator=(double v)
 {
-    if (m_type != Type::DOUBLE)
-    {
-        clear();
-        m_type = Type::DOUBLE;
-    }
+    reset(Type::DOUBLE);
     m_field.doubleVal = v;
     return *this;
 }
 
 Value& Value::operator=(bool v)
 {
-    if (m_type != Type::BOOLEAN)
-    {
-        clear();
-        m_type = Type::BOOLEAN;
-    }
+    reset(Type::BOOLEAN);
     m_field.boolVal = v;
     return *this;
 }
