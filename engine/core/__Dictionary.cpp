@@ -33,20 +33,8 @@ __Dictionary::~__Dictionary()
     removeAllObjects();
 }
 
-void __Dictionary::setObject(Ref* object, const std::string& key)
+template <typename Key> void __Dictionary::storeObject(Ref* object, const Key& key)
 {
-    if (!object)
-    {
-        log("Dictionary: can't store a null object under the key '%s'.", key.c_str());
-        return;
-    }
-    if (m_keyKind == KeyKind::Int)
-    {
-        log("Dictionary: can't store the text key '%s' in a dictionary of integer keys.", key.c_str());
-        return;
-    }
-    m_keyKind = KeyKind::String;
-
     DictElement* existing = findElement(key);
     if (!existing)
     {
@@ -65,6 +53,22 @@ void __Dictionary::setObject(Ref* object, const std::string& key)
     old->release();
 }
 
+void __Dictionary::setObject(Ref* object, const std::string& key)
+{
+    if (!object)
+    {
+        log("Dictionary: can't store a null object under the key '%s'.", key.c_str());
+        return;
+    }
+    if (m_keyKind == KeyKind::Int)
+    {
+        log("Dictionary: can't store the text key '%s' in a dictionary of integer keys.", key.c_str());
+        return;
+    }
+    m_keyKind = KeyKind::String;
+    storeObject(object, key);
+}
+
 void __Dictionary::setObject(Ref* object, intptr_t key)
 {
     if (!object)
@@ -78,22 +82,7 @@ void __Dictionary::setObject(Ref* object, intptr_t key)
         return;
     }
     m_keyKind = KeyKind::Int;
-
-    DictElement* existing = findElement(key);
-    if (!existing)
-    {
-        object->retain();
-        addElement(new DictElement(key, object));
-        return;
-    }
-    if (existing->m_object == object)
-        return;
-    Ref* old = existing->m_object;
-    old->retain();
-    removeElement(existing);
-    object->retain();
-    addElement(new DictElement(key, object));
-    old->release();
+    storeObject(object, key);
 }
 
 Ref* __Dictionary::objectForKey(const std::string& key) const

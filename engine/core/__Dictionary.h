@@ -99,6 +99,8 @@ private:
     void removeElement(DictElement* element);
     DictElement* findElement(const std::string& key) const;
     DictElement* findElement(intptr_t key) const;
+    /// Puts `object` under `key` once the key kind is settled, replacing what was there.
+    template <typename Key> void storeObject(Ref* object, const Key& key);
 
     DictElement* m_elements = nullptr;
     KeyKind m_keyKind = KeyKind::None;
