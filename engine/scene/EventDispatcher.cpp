@@ -38,6 +38,20 @@ bool isEligible(const EventListener* listener)
     return listener->isEnabled() && !listener->isPaused() && listener->isRegistered();
 }
 
+// Offers fixed-priority listeners from `index` up to `end` to `onEvent`; true once one stops the event.
+// `index` is left where the run stopped so the positive-priority run can pick up after the negative one.
+bool offerToFixed(const std::vector<EventListener*>& fixed, ssize_t& index, ssize_t end,
+                  const std::function<bool(EventListener*)>& onEvent)
+{
+    for (; index < end; ++index)
+    {
+        EventListener* listener = fixed[static_cast<size_t>(index)];
+        if (isEligible(listener) && onEvent(listener))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // --- listener list record ---------------------------------------------------
@@ -380,19 +394,24 @@ void EventDispatcher::removeAllEventListeners()
 
 // --- pausing and ordering ---------------------------------------------------
 
-void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
+void EventDispatcher::setPausedForTarget(Node* target, bool paused)
 {
     auto found = m_nodeListenersMap.find(target);
     if (found != m_nodeListenersMap.end())
     {
         for (EventListener* listener : *found->second)
-            listener->setPaused(true);
+            listener->setPaused(paused);
     }
     for (EventListener* listener : m_toAddedListeners)
     {
         if (listener->getAssociatedNode() == target)
-            listener->setPaused(true);
+            listener->setPaused(paused);
     }
+}
+
+void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
+{
+    setPausedForTarget(target, true);
     if (recursive)
     {
         for (Node* child : target->getChildren())
@@ -402,17 +421,7 @@ void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive)
 {
-    auto found = m_nodeListenersMap.find(target);
-    if (found != m_nodeListenersMap.end())
-    {
-        for (EventListener* listener : *found->second)
-            listener->setPaused(false);
-    }
-    for (EventListener* listener : m_toAddedListeners)
-    {
-        if (listener->getAssociatedNode() == target)
-            listener->setPaused(false);
-    }
+    setPausedForTarget(target, false);
     setDirtyForNode(target);
     if (recursive)
     {
@@ -624,12 +633,8 @@ void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners,
     if (fixed && !fixed->empty() && listeners->getGt0Index() >= 1)
     {
         const ssize_t end = std::min<ssize_t>(listeners->getGt0Index(), static_cast<ssize_t>(fixed->size()));
-        for (; i < end; ++i)
-        {
-            EventListener* listener = (*fixed)[static_cast<size_t>(i)];
-            if (isEligible(listener) && onEvent(listener))
-                return;
-        }
+        if (offerToFixed(*fixed, i, end, onEvent))
+            return;
     }
 
     if (sceneGraph)
@@ -644,13 +649,8 @@ void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners,
 
     if (fixed)
     {
-        const ssize_t size = static_cast<ssize_t>(fixed->size());
-        for (; i < size; ++i)
-        {
-            EventListener* listener = (*fixed)[static_cast<size_t>(i)];
-            if (isEligible(listener) && onEvent(listener))
-                return;
-        }
+        if (offerToFixed(*fixed, i, static_cast<ssize_t>(fixed->size()), onEvent))
+            return;
     }
 }
 
@@ -664,12 +664,8 @@ void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listene
     if (fixed && !fixed->empty() && listeners->getGt0Index() >= 1)
     {
         const ssize_t end = std::min<ssize_t>(listeners->getGt0Index(), static_cast<ssize_t>(fixed->size()));
-        for (; i < end; ++i)
-        {
-            EventListener* listener = (*fixed)[static_cast<size_t>(i)];
-            if (isEligible(listener) && onEvent(listener))
-                return;
-        }
+        if (offerToFixed(*fixed, i, end, onEvent))
+            return;
     }
 
     Scene* scene = Director::getInstance()->getRunningScene();
@@ -710,13 +706,8 @@ void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listene
 
     if (fixed)
     {
-        const ssize_t size = static_cast<ssize_t>(fixed->size());
-        for (; i < size; ++i)
-        {
-            EventListener* listener = (*fixed)[static_cast<size_t>(i)];
-            if (isEligible(listener) && onEvent(listener))
-                return;
-        }
+        if (offerToFixed(*fixed, i, static_cast<ssize_t>(fixed->size()), onEvent))
+            return;
     }
 }
 

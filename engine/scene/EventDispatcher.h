@@ -110,6 +110,8 @@ private:
     void dissociateNodeAndEventListener(Node* node, EventListener* listener);
     EventListenerVector* getListeners(const EventListener::ListenerID& listenerID) const;
     void setDirty(const EventListener::ListenerID& listenerID, uint32_t flag);
+    /// Pauses or resumes the target's own listeners, registered or waiting to be added.
+    void setPausedForTarget(Node* target, bool paused);
     void updateDirtyFlagForSceneGraph();
     void sortEventListeners(const EventListener::ListenerID& listenerID);
     void sortEventListenersOfFixedPriority(const EventListener::ListenerID& listenerID);
