@@ -67,24 +67,8 @@ inline uint16_t to5551(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
     return uint16_t(((r >> 3) << 11) | ((g >> 3) << 6) | ((b >> 3) << 1) | (a >> 7));
 }
 
-int bytesPerSourcePixel(PF format)
-{
-    switch (format)
-    {
-    case PF::I8:
-        return 1;
-    case PF::AI88:
-        return 2;
-    case PF::RGB888:
-        return 3;
-    case PF::RGBA8888:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
-int bytesPerTargetPixel(PF format)
+// Bytes one pixel of an uncompressed format takes (0 for the others).
+int bytesPerPixel(PF format)
 {
     switch (format)
     {
@@ -231,8 +215,8 @@ Texture2D::PixelFormat Texture2D::convertDataToFormat(const unsigned char* data,
     if (to == from || to == PF::AUTO || !data || dataLen <= 0 || !isConvertedPair(from, to))
         return from;
 
-    const int inBytes = bytesPerSourcePixel(from);
-    const int outBytes = bytesPerTargetPixel(to);
+    const int inBytes = bytesPerPixel(from);
+    const int outBytes = bytesPerPixel(to);
     const ssize_t pixels = dataLen / inBytes;
     auto* out = static_cast<unsigned char*>(std::malloc(size_t(pixels) * outBytes));
     if (!out)
