@@ -61,6 +61,19 @@ size_t ZipBuilder::firstDataOffset() const
 
 std::string ZipBuilder::build() const
 {
+    // The local header and the central directory record share this run, from the flags to the extra length.
+    auto putSharedFields = [](std::string& to, const Entry& e)
+    {
+        put16(to, 0);
+        put16(to, e.method);
+        put16(to, 0);
+        put16(to, 0x21);
+        put32(to, e.crc);
+        put32(to, static_cast<uint32_t>(e.data.size()));
+        put32(to, e.size);
+        put16(to, static_cast<uint32_t>(e.name.size()));
+        put16(to, 0);
+    };
     std::string out;
     std::string central;
     for (const auto& e : m_entries)
@@ -68,30 +81,14 @@ std::string ZipBuilder::build() const
         uint32_t offset = static_cast<uint32_t>(out.size());
         put32(out, 0x04034b50);
         put16(out, 20);
-        put16(out, 0);
-        put16(out, e.method);
-        put16(out, 0);
-        put16(out, 0x21);
-        put32(out, e.crc);
-        put32(out, static_cast<uint32_t>(e.data.size()));
-        put32(out, e.size);
-        put16(out, static_cast<uint32_t>(e.name.size()));
-        put16(out, 0);
+        putSharedFields(out, e);
         out += e.name;
         out += e.data;
 
         put32(central, 0x02014b50);
         put16(central, 20);
         put16(central, 20);
-        put16(central, 0);
-        put16(central, e.method);
-        put16(central, 0);
-        put16(central, 0x21);
-        put32(central, e.crc);
-        put32(central, static_cast<uint32_t>(e.data.size()));
-        put32(central, e.size);
-        put16(central, static_cast<uint32_t>(e.name.size()));
-        put16(central, 0);
+        putSharedFields(central, e);
         put16(central, 0);
         put16(central, 0);
         put16(central, 0);
