@@ -22,6 +22,20 @@ std::string fullPathOf(const std::string& path)
     return files ? files->fullPathForFilename(path) : std::string();
 }
 
+// A new texture (count 1) holding the image, or null.
+Texture2D* textureFromImage(Image* image)
+{
+    auto* texture = new (std::nothrow) Texture2D();
+    if (!texture)
+        return nullptr;
+    if (!texture->initWithImage(image))
+    {
+        texture->release();
+        return nullptr;
+    }
+    return texture;
+}
+
 } // namespace
 
 TextureCache::TextureCache(Scheduler* scheduler) : m_scheduler(scheduler) {}
@@ -69,28 +83,18 @@ Texture2D* TextureCache::addImage(Image* image, const std::string& key)
         return found->second;
     if (!image)
         return nullptr;
-    auto* texture = new (std::nothrow) Texture2D();
+    Texture2D* texture = textureFromImage(image);
     if (!texture)
         return nullptr;
-    if (!texture->initWithImage(image))
-    {
-        texture->release();
-        return nullptr;
-    }
     m_textures.emplace(key, texture);
     return texture;
 }
 
 Texture2D* TextureCache::makeTexture(Image* image, const std::string& key, const std::string& ninePatchPath)
 {
-    auto* texture = new (std::nothrow) Texture2D();
+    Texture2D* texture = textureFromImage(image);
     if (!texture)
         return nullptr;
-    if (!texture->initWithImage(image))
-    {
-        texture->release();
-        return nullptr;
-    }
     parseNinePatchImage(image, texture, ninePatchPath);
     // The cache keeps the creation reference.
     m_textures.emplace(key, texture);
