@@ -94,22 +94,21 @@ void Configuration::gatherExtensionInfo(const char* extensions)
     m_hasGLExtensions = extensions != nullptr;
     m_glExtensions = extensions ? extensions : "";
 
-    m_supportsETC1 = checkForGLExtension("GL_OES_compressed_ETC1_RGB8_texture");
-    m_valueDict["gl.supports_ETC1"] = Value(m_supportsETC1);
-    m_supportsS3TC = checkForGLExtension("GL_EXT_texture_compression_s3tc");
-    m_valueDict["gl.supports_S3TC"] = Value(m_supportsS3TC);
-    m_supportsATITC = checkForGLExtension("GL_AMD_compressed_ATC_texture");
-    m_valueDict["gl.supports_ATITC"] = Value(m_supportsATITC);
-    m_supportsPVRTC = checkForGLExtension("GL_IMG_texture_compression_pvrtc");
-    m_valueDict["gl.supports_PVRTC"] = Value(m_supportsPVRTC);
+    // Each flag is published under its key as it is found.
+    auto detect = [this](bool& supported, const char* key, const char* extension)
+    {
+        supported = checkForGLExtension(extension);
+        m_valueDict[key] = Value(supported);
+    };
+    detect(m_supportsETC1, "gl.supports_ETC1", "GL_OES_compressed_ETC1_RGB8_texture");
+    detect(m_supportsS3TC, "gl.supports_S3TC", "GL_EXT_texture_compression_s3tc");
+    detect(m_supportsATITC, "gl.supports_ATITC", "GL_AMD_compressed_ATC_texture");
+    detect(m_supportsPVRTC, "gl.supports_PVRTC", "GL_IMG_texture_compression_pvrtc");
     m_supportsNPOT = true;
     m_valueDict["gl.supports_NPOT"] = Value(true);
-    m_supportsBGRA8888 = checkForGLExtension("GL_IMG_texture_format_BGRA888");
-    m_valueDict["gl.supports_BGRA8888"] = Value(m_supportsBGRA8888);
-    m_supportsDiscardFramebuffer = checkForGLExtension("GL_EXT_discard_framebuffer");
-    m_valueDict["gl.supports_discard_framebuffer"] = Value(m_supportsDiscardFramebuffer);
-    m_supportsShareableVAO = checkForGLExtension("vertex_array_object");
-    m_valueDict["gl.supports_vertex_array_object"] = Value(m_supportsShareableVAO);
+    detect(m_supportsBGRA8888, "gl.supports_BGRA8888", "GL_IMG_texture_format_BGRA888");
+    detect(m_supportsDiscardFramebuffer, "gl.supports_discard_framebuffer", "GL_EXT_discard_framebuffer");
+    detect(m_supportsShareableVAO, "gl.supports_vertex_array_object", "vertex_array_object");
 }
 
 bool Configuration::checkForGLExtension(const char* name) const
