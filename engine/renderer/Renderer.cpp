@@ -431,10 +431,19 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* command)
         modelView.transformVector(position.x, position.y, position.z, 1.0f, &position);
     }
 
+    // m_indices mirrors the index buffer: note whether this batch differs from it.
     const unsigned short* indices = command->getIndices();
     const auto base = static_cast<GLushort>(m_filledVertex);
+    GLushort* out = m_indices + m_filledIndex;
+    bool changed = false;
     for (int i = 0; i < indexCount; ++i)
-        m_indices[m_filledIndex + i] = static_cast<GLushort>(base + indices[i]);
+    {
+        const auto index = static_cast<GLushort>(base + indices[i]);
+        changed |= out[i] != index;
+        out[i] = index;
+    }
+    if (changed)
+        m_indicesChanged = true;
 
     m_filledVertex += vertexCount;
     m_filledIndex += indexCount;
@@ -448,37 +457,43 @@ void Renderer::drawIndexed(int start, int count)
     addDrawnVertices(count);
 }
 
+void Renderer::bindBatchBuffers(GLuint vao, const GLuint* buffers, const V3F_C4B_T2F* vertices, int vertexCount)
+{
+    // New storage for every batch (orphaning): a write into storage that a
+    // queued draw still reads would make the driver wait for that draw.
+    const auto bytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F) * static_cast<size_t>(vertexCount));
+    if (m_usesVAO)
+        GL::bindVAO(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, bytes, vertices, GL_DYNAMIC_DRAW);
+    if (!m_usesVAO)
+    {
+        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        pointVertexAttributes();
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+}
+
+void Renderer::unbindBatchBuffers()
+{
+    if (m_usesVAO)
+    {
+        GL::bindVAO(0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    else
+    {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+}
+
 void Renderer::drawBatchedQuads()
 {
     if (m_numberQuads < 1 || m_batchQuadCommands.empty())
         return;
 
-    const auto bytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad) * static_cast<size_t>(m_numberQuads));
-    if (m_usesVAO)
-    {
-        GL::bindVAO(m_quadVAO);
-        glBindBuffer(GL_ARRAY_BUFFER, m_quadbuffersVBO[0]);
-        // Orphan the buffer so the driver need not wait for the last draw.
-        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-        if (void* mapped = glext::mapBuffer(GL_ARRAY_BUFFER))
-        {
-            std::memcpy(mapped, m_quadVerts, static_cast<size_t>(bytes));
-            glext::unmapBuffer(GL_ARRAY_BUFFER);
-        }
-        else
-        {
-            glBufferData(GL_ARRAY_BUFFER, bytes, m_quadVerts, GL_DYNAMIC_DRAW);
-        }
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-    }
-    else
-    {
-        glBindBuffer(GL_ARRAY_BUFFER, m_quadbuffersVBO[0]);
-        glBufferData(GL_ARRAY_BUFFER, bytes, m_quadVerts, GL_DYNAMIC_DRAW);
-        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-        pointVertexAttributes();
-    }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadbuffersVBO[1]);
+    bindBatchBuffers(m_quadVAO, m_quadbuffersVBO, m_quadVerts, m_numberQuads * 4);
 
     int start = 0;
     int count = 0;
@@ -503,15 +518,7 @@ void Renderer::drawBatchedQuads()
         drawIndexed(start, count);
     }
 
-    if (m_usesVAO)
-    {
-        GL::bindVAO(0);
-    }
-    else
-    {
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
+    unbindBatchBuffers();
     m_batchQuadCommands.clear();
     m_numberQuads = 0;
 }
@@ -521,34 +528,14 @@ void Renderer::drawBatchedTriangles()
     if (m_filledVertex < 1 || m_filledIndex < 1 || m_batchedCommands.empty())
         return;
 
-    const auto bytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F) * static_cast<size_t>(m_filledVertex));
-    if (m_usesVAO)
+    bindBatchBuffers(m_buffersVAO, m_buffersVBO, m_verts, m_filledVertex);
+    // Batches of sprites repeat the same quad pattern frame after frame: the
+    // indices go up only when they differ from the ones the buffer holds.
+    if (m_indicesChanged)
     {
-        GL::bindVAO(m_buffersVAO);
-        glBindBuffer(GL_ARRAY_BUFFER, m_buffersVBO[0]);
-        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-        if (void* mapped = glext::mapBuffer(GL_ARRAY_BUFFER))
-        {
-            std::memcpy(mapped, m_verts, static_cast<size_t>(bytes));
-            glext::unmapBuffer(GL_ARRAY_BUFFER);
-        }
-        else
-        {
-            glBufferData(GL_ARRAY_BUFFER, bytes, m_verts, GL_DYNAMIC_DRAW);
-        }
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, m_indices, GL_DYNAMIC_DRAW);
+        m_indicesChanged = false;
     }
-    else
-    {
-        glBindBuffer(GL_ARRAY_BUFFER, m_buffersVBO[0]);
-        glBufferData(GL_ARRAY_BUFFER, bytes, m_verts, GL_DYNAMIC_DRAW);
-        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-        pointVertexAttributes();
-    }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(sizeof(GLushort) * static_cast<size_t>(m_filledIndex)), m_indices,
-                 GL_STATIC_DRAW);
 
     int start = 0;
     int count = 0;
@@ -573,15 +560,7 @@ void Renderer::drawBatchedTriangles()
         drawIndexed(start, count);
     }
 
-    if (m_usesVAO)
-    {
-        GL::bindVAO(0);
-    }
-    else
-    {
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
+    unbindBatchBuffers();
     m_batchedCommands.clear();
     m_filledVertex = 0;
     m_filledIndex = 0;

@@ -133,6 +133,9 @@ private:
     void fillVerticesAndIndices(const TrianglesCommand* command);
     /// One glDrawElements of `count` indices from `start`, counted in the statistics.
     void drawIndexed(int start, int count);
+    /// Uploads the batch's vertices and binds its vertex and index buffers.
+    void bindBatchBuffers(GLuint vao, const GLuint* buffers, const V3F_C4B_T2F* vertices, int vertexCount);
+    void unbindBatchBuffers();
     void drawBatchedQuads();
     void drawBatchedTriangles();
     void flush();
@@ -150,11 +153,14 @@ private:
     std::vector<QuadBatch> m_batchQuadCommands;
 
     V3F_C4B_T2F m_verts[VBO_SIZE];
-    GLushort m_indices[INDEX_VBO_SIZE];
+    GLushort m_indices[INDEX_VBO_SIZE] = {};
     GLuint m_buffersVAO = 0;
     GLuint m_buffersVBO[2] = {0, 0};
     int m_filledVertex = 0;
     int m_filledIndex = 0;
+    // m_indices holds what the index buffer holds (both start zeroed); set
+    // when a fill since the last upload wrote a different index.
+    bool m_indicesChanged = false;
 
     V3F_C4B_T2F m_quadVerts[VBO_SIZE];
     GLushort m_quadIndices[INDEX_VBO_SIZE];
