@@ -41,6 +41,23 @@ void pointVertexAttributes()
                           kTexCoordOffset);
 }
 
+/// Copies `count` vertices into the batch with their positions through the
+/// model-view, in one pass over the data.
+void copyTransformed(const Mat4& modelView, const V3F_C4B_T2F* source, V3F_C4B_T2F* target, int count)
+{
+    const float* m = modelView.m;
+    for (int i = 0; i < count; ++i)
+    {
+        const Vec3& p = source[i].vertices;
+        V3F_C4B_T2F& out = target[i];
+        out.vertices.x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+        out.vertices.y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+        out.vertices.z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
+        out.colors = source[i].colors;
+        out.texCoords = source[i].texCoords;
+    }
+}
+
 const void* indexOffset(int firstIndex)
 {
     return reinterpret_cast<const void*>(static_cast<uintptr_t>(firstIndex) * sizeof(GLushort));
@@ -405,16 +422,8 @@ void Renderer::processTrianglesCommand(TrianglesCommand* command)
 
 void Renderer::fillQuads(const QuadCommand* command, int firstQuad, int quadCount)
 {
-    const Mat4& modelView = command->getModelView();
     const auto* source = reinterpret_cast<const V3F_C4B_T2F*>(command->getQuads() + firstQuad);
-    V3F_C4B_T2F* target = m_quadVerts + m_numberQuads * 4;
-    const int vertexCount = quadCount * 4;
-    std::memcpy(target, source, sizeof(V3F_C4B_T2F) * static_cast<size_t>(vertexCount));
-    for (int i = 0; i < vertexCount; ++i)
-    {
-        Vec3& position = target[i].vertices;
-        modelView.transformVector(position.x, position.y, position.z, 1.0f, &position);
-    }
+    copyTransformed(command->getModelView(), source, m_quadVerts + m_numberQuads * 4, quadCount * 4);
     m_numberQuads += quadCount;
 }
 
@@ -422,14 +431,7 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* command)
 {
     const auto vertexCount = static_cast<int>(command->getVertexCount());
     const auto indexCount = static_cast<int>(command->getIndexCount());
-    V3F_C4B_T2F* target = m_verts + m_filledVertex;
-    std::memcpy(target, command->getVertices(), sizeof(V3F_C4B_T2F) * static_cast<size_t>(vertexCount));
-    const Mat4& modelView = command->getModelView();
-    for (int i = 0; i < vertexCount; ++i)
-    {
-        Vec3& position = target[i].vertices;
-        modelView.transformVector(position.x, position.y, position.z, 1.0f, &position);
-    }
+    copyTransformed(command->getModelView(), command->getVertices(), m_verts + m_filledVertex, vertexCount);
 
     // m_indices mirrors the index buffer: note whether this batch differs from it.
     const unsigned short* indices = command->getIndices();

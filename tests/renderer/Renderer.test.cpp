@@ -7,6 +7,7 @@
 
 #include "RendererTest.h"
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -212,6 +213,38 @@ TEST_F(RendererFixture, ConsecutiveTrianglesOfOneMaterialShareADraw)
     // The second command's indices were moved past the first one's vertices.
     EXPECT_EQ(readPixel(5, 5), kRed);
     EXPECT_EQ(readPixel(25, 5), kGreen);
+}
+
+TEST_F(RendererFixture, IndicesThatChangeBetweenFramesAreDrawnAsGiven)
+{
+    // One rectangle, frame after frame, with other indices each time: the
+    // renderer keeps the index buffer across frames and must notice changes.
+    // (2, 17) lies only in triangle 0-1-2, (17, 2) only in triangle 3-2-1.
+    struct Frame
+    {
+        std::vector<unsigned short> indices;
+        Color4B upperLeft;
+        Color4B lowerRight;
+    };
+    const Frame frames[] = {
+        {{0, 1, 2, 3, 2, 1}, kRed, kRed},   {{3, 2, 1}, kClear, kRed},        // shorter
+        {{0, 1, 2, 0, 1, 2}, kRed, kClear},                                   // same length, other values
+        {{0, 1, 2, 3, 2, 1}, kRed, kRed},   {{0, 1, 2, 3, 2, 1}, kRed, kRed}, // unchanged
+    };
+    TriangleRect rect = makeTriangleRect(0, 0, 20, 20, kRed);
+    for (size_t i = 0; i < std::size(frames); ++i)
+    {
+        SCOPED_TRACE(i);
+        std::vector<unsigned short> indices = frames[i].indices;
+        TrianglesCommand command;
+        command.init(0, white, state, BlendFunc::DISABLE,
+                     {rect.verts, indices.data(), 4, static_cast<ssize_t>(indices.size())}, Mat4::IDENTITY, 0);
+        renderer->addCommand(&command);
+        glClear(GL_COLOR_BUFFER_BIT);
+        renderer->render();
+        EXPECT_EQ(readPixel(2, 17), frames[i].upperLeft);
+        EXPECT_EQ(readPixel(17, 2), frames[i].lowerRight);
+    }
 }
 
 TEST_F(RendererFixture, GlobalOrdersDrawNegativeZeroPositive)
