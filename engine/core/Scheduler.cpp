@@ -191,14 +191,11 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, uin
     }
     else
     {
-        for (Timer* timer : element->timers)
+        const size_t index = findSelectorTimer(*element, selector);
+        if (index != kNoTimer)
         {
-            auto* selectorTimer = dynamic_cast<TimerTargetSelector*>(timer);
-            if (selectorTimer && selectorTimer->getSelector() == selector)
-            {
-                timer->setInterval(interval);
-                return;
-            }
+            element->timers[index]->setInterval(interval);
+            return;
         }
     }
 
@@ -212,15 +209,18 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, uin
 bool Scheduler::isScheduled(SEL_SCHEDULE selector, Ref* target) const
 {
     TimerElement* element = findTimerElement(target);
-    if (!element)
-        return false;
-    for (Timer* timer : element->timers)
+    return element && findSelectorTimer(*element, selector) != kNoTimer;
+}
+
+size_t Scheduler::findSelectorTimer(const TimerElement& element, SEL_SCHEDULE selector)
+{
+    for (size_t i = 0; i < element.timers.size(); ++i)
     {
-        auto* selectorTimer = dynamic_cast<TimerTargetSelector*>(timer);
+        auto* selectorTimer = dynamic_cast<TimerTargetSelector*>(element.timers[i]);
         if (selectorTimer && selectorTimer->getSelector() == selector)
-            return true;
+            return i;
     }
-    return false;
+    return kNoTimer;
 }
 
 void Scheduler::removeTimerAt(TimerElement* element, size_t index)
@@ -244,22 +244,18 @@ void Scheduler::unschedule(SEL_SCHEDULE selector, Ref* target)
     TimerElement* element = findTimerElement(target);
     if (!element)
         return;
-    for (size_t i = 0; i < element->timers.size(); ++i)
-    {
-        auto* selectorTimer = dynamic_cast<TimerTargetSelector*>(element->timers[i]);
-        if (!selectorTimer || selectorTimer->getSelector() != selector)
-            continue;
-        removeTimerAt(element, i);
-        if (element->timerIndex >= static_cast<int>(i))
-            element->timerIndex -= 1;
-        if (element->timers.empty())
-        {
-            if (m_currentTarget == element)
-                m_currentTargetSalvaged = true;
-            else
-                removeHashElement(element);
-        }
+    const size_t i = findSelectorTimer(*element, selector);
+    if (i == kNoTimer)
         return;
+    removeTimerAt(element, i);
+    if (element->timerIndex >= static_cast<int>(i))
+        element->timerIndex -= 1;
+    if (element->timers.empty())
+    {
+        if (m_currentTarget == element)
+            m_currentTargetSalvaged = true;
+        else
+            removeHashElement(element);
     }
 }
 

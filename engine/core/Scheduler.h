@@ -113,6 +113,9 @@ private:
     void removeTimerAt(TimerElement* element, size_t index);
     void walkLists(const std::function<void(ListEntry*)>& visit);
     TimerElement* findTimerElement(void* target) const;
+    static constexpr size_t kNoTimer = static_cast<size_t>(-1);
+    /// Index of the element's timer calling `selector`, or kNoTimer.
+    static size_t findSelectorTimer(const TimerElement& element, SEL_SCHEDULE selector);
 
     float m_timeScale = 1.0f;
     List m_updatesNegList;
