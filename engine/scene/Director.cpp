@@ -485,10 +485,7 @@ void Director::runWithScene(Scene* scene)
         log("Director: runWithScene needs a scene");
         return;
     }
-    m_sendCleanupToScene = false;
-    scene->retain();
-    m_scenesStack.push_back(scene);
-    m_nextScene = scene;
+    pushScene(scene);
     startAnimation();
 }
 
