@@ -1,9 +1,12 @@
 #include "engine/core/Log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 
 namespace engine
 {
@@ -11,17 +14,16 @@ namespace engine
 namespace
 {
 std::mutex s_logMutex;
-} // namespace
+LogSink* s_sink = nullptr;
+std::atomic<LogLevel> s_level{LogLevel::Info};
+std::unordered_set<std::string> s_onceKeys;
 
-void log(const char* format, ...)
+std::string formatLine(const char* format, va_list args)
 {
     char stackBuffer[1024];
-    va_list args;
-    va_start(args, format);
     va_list copy;
     va_copy(copy, args);
     int needed = std::vsnprintf(stackBuffer, sizeof stackBuffer, format, args);
-    va_end(args);
 
     std::string line;
     if (needed < 0)
@@ -39,11 +41,149 @@ void log(const char* format, ...)
         line.resize(static_cast<size_t>(needed));
     }
     va_end(copy);
+    return line;
+}
+
+bool enabled(LogLevel level)
+{
+    return static_cast<int>(level) <= static_cast<int>(s_level.load(std::memory_order_relaxed));
+}
+
+// Caller holds s_logMutex.
+void writeLocked(LogLevel level, const std::string& line)
+{
+    if (s_sink != nullptr)
+    {
+        s_sink->write(level, line);
+    }
+    switch (level)
+    {
+    case LogLevel::Error:
+        std::fprintf(stderr, "error: %s\n", line.c_str());
+        std::fflush(stderr);
+        break;
+    case LogLevel::Warning:
+        std::fprintf(stderr, "warning: %s\n", line.c_str());
+        std::fflush(stderr);
+        break;
+    case LogLevel::Info:
+    case LogLevel::Debug:
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+        break;
+    }
+}
+
+void logV(LogLevel level, const char* format, va_list args)
+{
+    if (!enabled(level))
+    {
+        return;
+    }
+    std::string line = formatLine(format, args);
+    std::lock_guard<std::mutex> lock(s_logMutex);
+    writeLocked(level, line);
+}
+
+} // namespace
+
+LogSink* setLogSink(LogSink* sink)
+{
+    std::lock_guard<std::mutex> lock(s_logMutex);
+    LogSink* old = s_sink;
+    s_sink = sink;
+    return old;
+}
+
+void logMessage(LogLevel level, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    logV(level, format, args);
+    va_end(args);
+}
+
+void logError(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    logV(LogLevel::Error, format, args);
+    va_end(args);
+}
+
+void logWarning(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    logV(LogLevel::Warning, format, args);
+    va_end(args);
+}
+
+void logInfo(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    logV(LogLevel::Info, format, args);
+    va_end(args);
+}
+
+void logDebug(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    logV(LogLevel::Debug, format, args);
+    va_end(args);
+}
+
+void log(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    logV(LogLevel::Info, format, args);
+    va_end(args);
+}
+
+bool logOnce(const std::string& key, LogLevel level, const char* format, ...)
+{
+    if (!enabled(level))
+    {
+        return false;
+    }
+    va_list args;
+    va_start(args, format);
+    std::string line = formatLine(format, args);
+    va_end(args);
 
     std::lock_guard<std::mutex> lock(s_logMutex);
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    if (!s_onceKeys.insert(key).second)
+    {
+        return false;
+    }
+    writeLocked(level, line);
+    return true;
+}
+
+void resetLogOnce()
+{
+    std::lock_guard<std::mutex> lock(s_logMutex);
+    s_onceKeys.clear();
+}
+
+void setLogLevel(LogLevel level)
+{
+    s_level.store(level, std::memory_order_relaxed);
+}
+
+LogLevel getLogLevel()
+{
+    return s_level.load(std::memory_order_relaxed);
+}
+
+void assertFailed(const char* condition, const char* message, const char* file, int line)
+{
+    logError("assertion failed: %s (%s) at %s:%d", condition, message != nullptr ? message : "", file, line);
+    std::abort();
 }
 
 } // namespace engine

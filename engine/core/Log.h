@@ -1,14 +1,105 @@
 #pragma once
 
+#include <string>
+
 namespace engine
 {
 
-/// The one formatted log function: writes a line to standard output.
-/// Prefix lines with the subsystem ("Scheduler: ...").
+/// How serious a log line is. A clean run logs no Warning or Error: each one
+/// is a fault to find (bad input, a missing asset, a refused call).
+enum class LogLevel
+{
+    Error,
+    Warning,
+    Info,
+    Debug,
+};
+
+/// Receives every line logged while it is installed (tests assert on it).
+/// Called with the log lock held: a sink must not log.
+class LogSink
+{
+public:
+    virtual ~LogSink() = default;
+    virtual void write(LogLevel level, const std::string& line) = 0;
+};
+
+/// Installs `sink` beside standard output; null removes it. Returns the one
+/// it replaces.
+LogSink* setLogSink(LogSink* sink);
+
+/// Writes one line at `level`: Error and Warning lines go to standard error
+/// with a prefix, Info and Debug lines to standard output. Prefix messages
+/// with the subsystem ("Scheduler: ...").
+void logMessage(LogLevel level, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+
+void logError(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+void logWarning(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+void logInfo(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+/// Debug lines are dropped unless `setLogLevel(LogLevel::Debug)`.
+void logDebug(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+/// Logs at `level` only the first time `key` is seen (a missing asset asked
+/// for every frame is reported once). Returns whether it logged.
+bool logOnce(const std::string& key, LogLevel level, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 3, 4)))
+#endif
+    ;
+
+/// Forgets the keys `logOnce` has seen (at Director reset and between tests).
+void resetLogOnce();
+
+/// Lines less serious than `level` are dropped (Info by default).
+void setLogLevel(LogLevel level);
+LogLevel getLogLevel();
+
+/// The older unlevelled entry point: an Info line.
 void log(const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
 
+/// Logs the failed condition with its place and aborts.
+[[noreturn]] void assertFailed(const char* condition, const char* message, const char* file, int line);
+
 } // namespace engine
+
+/// Invariants that code relies on: checked in debug builds, gone in release.
+#ifndef NDEBUG
+#define ENGINE_ASSERT(cond, msg)                                                                             \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!(cond))                                                                                         \
+            ::engine::assertFailed(#cond, (msg), __FILE__, __LINE__);                                        \
+    } while (0)
+#else
+#define ENGINE_ASSERT(cond, msg)                                                                             \
+    do                                                                                                       \
+    {                                                                                                        \
+    } while (0)
+#endif
