@@ -159,13 +159,15 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& text)
         return false;
 
     int startY = int(m_currentPageOrigY);
+    bool drawn = false;
     for (const auto& [codeUnit, code] : newChars)
-        renderGlyph(codeUnit, code, startY);
-    uploadRows(startY, int(m_currentPageOrigY) + m_currentRowHeight);
+        renderGlyph(codeUnit, code, startY, drawn);
+    if (drawn)
+        uploadRows(startY, int(m_currentPageOrigY) + m_currentRowHeight);
     return true;
 }
 
-void FontAtlas::renderGlyph(char16_t codeUnit, uint32_t code, int& startY)
+void FontAtlas::renderGlyph(char16_t codeUnit, uint32_t code, int& startY, bool& drawn)
 {
     const float scale = Director::getInstance()->getContentScaleFactor();
     const int p = m_letterPadding;
@@ -215,7 +217,8 @@ void FontAtlas::renderGlyph(char16_t codeUnit, uint32_t code, int& startY)
     }
     if (m_currentPageOrigY + usedHeight > PageHeight)
     {
-        uploadRows(startY, int(m_currentPageOrigY) + m_currentRowHeight);
+        if (drawn)
+            uploadRows(startY, int(m_currentPageOrigY) + m_currentRowHeight);
         startY = 0;
         m_currentPageOrigX = 0;
         m_currentPageOrigY = 0;
@@ -225,6 +228,7 @@ void FontAtlas::renderGlyph(char16_t codeUnit, uint32_t code, int& startY)
         openPage();
     }
     m_currentRowHeight = std::max(m_currentRowHeight, usedHeight + 1);
+    drawn = true;
 
     m_fontFreeType->renderCharAt(m_currentPageData.data(), PageWidth, PageHeight, int(m_currentPageOrigX) + e / 2,
                                  int(m_currentPageOrigY) + e / 2, glyph);

@@ -74,7 +74,8 @@ private:
     /// The code the font is asked for, in its character map's encoding; 0 when there is none.
     uint32_t mapCodeUnit(char16_t codeUnit);
     uint32_t gb2312Code(char16_t codeUnit);
-    void renderGlyph(char16_t codeUnit, uint32_t code, int& startY);
+    /// Places one glyph; `startY` is the first row not uploaded yet, `drawn` whether rows wait for upload.
+    void renderGlyph(char16_t codeUnit, uint32_t code, int& startY, bool& drawn);
     void uploadRows(int fromY, int toY);
     void openPage();
 
