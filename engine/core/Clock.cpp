@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 
 namespace engine
 {
@@ -23,7 +24,13 @@ bool Clock::now(timeval* out)
         out->tv_usec = static_cast<suseconds_t>(s_steppedMicros % 1000000);
         return true;
     }
-    return gettimeofday(out, nullptr) == 0;
+    // Monotonic: a change of the wall clock is no frame time.
+    timespec monotonic{};
+    if (clock_gettime(CLOCK_MONOTONIC, &monotonic) != 0)
+        return false;
+    out->tv_sec = monotonic.tv_sec;
+    out->tv_usec = static_cast<suseconds_t>(monotonic.tv_nsec / 1000);
+    return true;
 }
 
 void Clock::setStepped(bool stepped)

@@ -7,7 +7,8 @@ namespace engine
 
 /// The time source of the frame loop.
 ///
-/// Real (the default): the wall clock. Stepped: a clock that stands still
+/// Real (the default): a monotonic clock, so that setting the wall clock
+/// never shows up as frame time. Stepped: a clock that stands still
 /// until `advance` moves it, so that a scripted or test run sees exactly the
 /// same frame times every time. Engine thread only.
 class Clock

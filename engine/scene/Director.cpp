@@ -705,6 +705,10 @@ void Director::reset()
 
     stopAnimation();
 
+    // The loader thread reads through the file utilities: it stops first.
+    if (m_textureCache)
+        m_textureCache->waitForQuit();
+
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
     if (s_textCachePurge)

@@ -1,0 +1,31 @@
+#include "engine/core/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ctime>
+
+namespace
+{
+
+int64_t monotonicMicros()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+} // namespace
+
+// Frame time must not jump when someone sets the wall clock.
+TEST(Clock, RealClockIsTheMonotonicOne)
+{
+    engine::Clock::setStepped(false);
+    const int64_t before = monotonicMicros();
+    timeval now{};
+    ASSERT_TRUE(engine::Clock::now(&now));
+    const int64_t after = monotonicMicros();
+    const int64_t read = int64_t(now.tv_sec) * 1000000 + now.tv_usec;
+    EXPECT_GE(read, before);
+    EXPECT_LE(read, after);
+}
