@@ -24,7 +24,15 @@ bool Clock::now(timeval* out)
         out->tv_usec = static_cast<suseconds_t>(s_steppedMicros % 1000000);
         return true;
     }
-    // Monotonic: a change of the wall clock is no frame time.
+    return gettimeofday(out, nullptr) == 0;
+}
+
+bool Clock::frameNow(timeval* out)
+{
+    if (!out)
+        return false;
+    if (s_stepped)
+        return now(out);
     timespec monotonic{};
     if (clock_gettime(CLOCK_MONOTONIC, &monotonic) != 0)
         return false;

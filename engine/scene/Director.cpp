@@ -596,7 +596,7 @@ void Director::setNextScene()
 void Director::calculateDeltaTime()
 {
     timeval now{};
-    if (!Clock::now(&now))
+    if (!Clock::frameNow(&now))
     {
         m_deltaTime = 0.0f;
         return;
