@@ -18,6 +18,7 @@
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/ActionManager.h"
+#include "engine/scene/AsyncTaskPool.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/DisplayLinkDirector.h"
 #include "engine/scene/EventCustom.h"
@@ -25,6 +26,7 @@
 #include "engine/scene/EventListenerCustom.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/ScreenCapture.h"
 #include "engine/scene/TransitionScene.h"
 
 #include <GLES2/gl2.h>
@@ -660,6 +662,10 @@ void Director::end()
 
 void Director::reset()
 {
+    // The workers finish before anything their tasks use goes away; their queued work is dropped.
+    AsyncTaskPool::destroyInstance();
+    utils::detail::resetScreenCapture();
+
     if (m_runningScene)
     {
         m_runningScene->onExit();
