@@ -565,7 +565,7 @@ void Director::setNextScene()
 void Director::calculateDeltaTime()
 {
     timeval now{};
-    if (!Clock::now(&now))
+    if (!Clock::frameNow(&now))
     {
         m_deltaTime = 0.0f;
         return;
@@ -683,6 +683,10 @@ void Director::reset()
     m_scenesStack.clear();
 
     stopAnimation();
+
+    // The loader thread reads through the file utilities: it stops first.
+    if (m_textureCache)
+        m_textureCache->waitForQuit();
 
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
