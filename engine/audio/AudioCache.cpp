@@ -190,10 +190,12 @@ void AudioCache::invokingLoadCallbacks()
     if (callbacks.empty() || !m_scheduler)
         return;
     // The posted function owns the callbacks: the cache may be gone when it runs.
-    m_scheduler->performFunctionInEngineThread([callbacks = std::move(callbacks), ready = isReady()] {
-        for (const auto& callback : callbacks)
-            callback(ready);
-    });
+    m_scheduler->performFunctionInEngineThread(
+        [callbacks = std::move(callbacks), ready = isReady()]
+        {
+            for (const auto& callback : callbacks)
+                callback(ready);
+        });
 }
 
 } // namespace engine::experimental

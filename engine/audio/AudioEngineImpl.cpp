@@ -31,9 +31,7 @@ ALCdevice* device(void* handle)
 }
 } // namespace
 
-AudioEngineImpl::AudioEngineImpl(Scheduler* scheduler, bool loopback) : m_scheduler(scheduler), m_loopback(loopback)
-{
-}
+AudioEngineImpl::AudioEngineImpl(Scheduler* scheduler, bool loopback) : m_scheduler(scheduler), m_loopback(loopback) {}
 
 AudioEngineImpl::~AudioEngineImpl()
 {
@@ -63,8 +61,8 @@ bool AudioEngineImpl::init()
     std::vector<ALCint> attributes;
     if (m_loopback)
     {
-        auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
-            alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        auto openLoopback =
+            reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         m_renderSamples = reinterpret_cast<void*>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
         if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") || !openLoopback || !m_renderSamples)
         {
@@ -72,8 +70,13 @@ bool AudioEngineImpl::init()
             return false;
         }
         m_device = openLoopback(nullptr);
-        attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                      ALC_FREQUENCY, kLoopbackRate, 0};
+        attributes = {ALC_FORMAT_CHANNELS_SOFT,
+                      ALC_STEREO_SOFT,
+                      ALC_FORMAT_TYPE_SOFT,
+                      ALC_SHORT_SOFT,
+                      ALC_FREQUENCY,
+                      kLoopbackRate,
+                      0};
     }
     else
     {
@@ -110,8 +113,8 @@ AudioCache* AudioEngineImpl::preload(const std::string& filePath, const std::fun
     auto it = m_audioCaches.find(filePath);
     if (it == m_audioCaches.end())
     {
-        auto cache = std::make_unique<AudioCache>(FileUtils::getInstance()->fullPathForFilename(filePath),
-                                                  m_scheduler.get());
+        auto cache =
+            std::make_unique<AudioCache>(FileUtils::getInstance()->fullPathForFilename(filePath), m_scheduler.get());
         AudioCache* raw = cache.get();
         it = m_audioCaches.emplace(filePath, std::move(cache)).first;
         AudioEngine::addTask([raw] { raw->readDataTask(); });

@@ -83,8 +83,8 @@ private:
     bool m_lazyInitLoop = true; // the update is not scheduled
     RefPtr<Scheduler> m_scheduler;
     bool m_loopback;
-    void* m_device = nullptr;  // ALCdevice*
-    void* m_context = nullptr; // ALCcontext*
+    void* m_device = nullptr;        // ALCdevice*
+    void* m_context = nullptr;       // ALCcontext*
     void* m_renderSamples = nullptr; // the loopback render entry point
 };
 

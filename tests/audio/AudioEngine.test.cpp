@@ -53,10 +53,12 @@ TEST_F(AudioEngineTest, MissingFileGivesNoIdAndNoCache)
 
     bool answered = false;
     bool outcome = true;
-    AudioEngine::preload(m_dir.file("absent.caf"), [&](bool ok) {
-        answered = true;
-        outcome = ok;
-    });
+    AudioEngine::preload(m_dir.file("absent.caf"),
+                         [&](bool ok)
+                         {
+                             answered = true;
+                             outcome = ok;
+                         });
     EXPECT_TRUE(answered);
     EXPECT_FALSE(outcome);
 }
@@ -178,16 +180,20 @@ TEST_F(AudioEngineTest, FinishCallbackMayPlayAndStopOtherSounds)
     int next = AudioEngine::INVALID_AUDIO_ID;
     int calls = 0;
     // Each callback stops the other short sound and starts one more.
-    AudioEngine::setFinishCallback(first, [&](int, const std::string&) {
-        ++calls;
-        AudioEngine::stop(second);
-        next = AudioEngine::play2d(longPath);
-    });
-    AudioEngine::setFinishCallback(second, [&](int, const std::string&) {
-        ++calls;
-        AudioEngine::stop(first);
-        next = AudioEngine::play2d(longPath);
-    });
+    AudioEngine::setFinishCallback(first,
+                                   [&](int, const std::string&)
+                                   {
+                                       ++calls;
+                                       AudioEngine::stop(second);
+                                       next = AudioEngine::play2d(longPath);
+                                   });
+    AudioEngine::setFinishCallback(second,
+                                   [&](int, const std::string&)
+                                   {
+                                       ++calls;
+                                       AudioEngine::stop(first);
+                                       next = AudioEngine::play2d(longPath);
+                                   });
     step();
     render(0.2);
     step();

@@ -1,6 +1,5 @@
-#include "engine/audio/AudioEngine.h"
-
 #include "engine/audio/AudioCounters.h"
+#include "engine/audio/AudioEngine.h"
 
 #include "audio/AudioFixture.h"
 
@@ -98,10 +97,13 @@ TEST_F(AudioEngineThreads, LoadCallbacksRunOnTheEngineThread)
     {
         for (int twice = 0; twice < 2; ++twice)
         {
-            AudioEngine::preload(path, [&](bool ok) {
-                ++calls;
-                allOnEngineThread = allOnEngineThread && ok && std::this_thread::get_id() == engineThread;
-            });
+            AudioEngine::preload(path,
+                                 [&](bool ok)
+                                 {
+                                     ++calls;
+                                     allOnEngineThread =
+                                         allOnEngineThread && ok && std::this_thread::get_id() == engineThread;
+                                 });
         }
     }
     EXPECT_TRUE(stepUntil([&] { return calls == 12; }));

@@ -74,13 +74,13 @@ protected:
     }
 
     /// A sine of `hz` at `amplitude` (0..1 of full scale) in every channel.
-    std::string writeTone(const std::string& name, double hz, double seconds, int channels = 1,
-                          double amplitude = 0.5)
+    std::string writeTone(const std::string& name, double hz, double seconds, int channels = 1, double amplitude = 0.5)
     {
         const auto frames = static_cast<int64_t>(seconds * kRate);
-        return writeSound(name, channels, frames, [&](int64_t f, int) {
-            return static_cast<int16_t>(std::lround(amplitude * 32767.0 * std::sin(2.0 * M_PI * hz * f / kRate)));
-        });
+        return writeSound(
+            name, channels, frames,
+            [&](int64_t f, int)
+            { return static_cast<int16_t>(std::lround(amplitude * 32767.0 * std::sin(2.0 * M_PI * hz * f / kRate))); });
     }
 
     /// Mixes `seconds` of output; interleaved stereo samples.

@@ -123,11 +123,13 @@ TEST_F(AudioPlayerTest, FinishCallbackRunsOnTheEngineThreadAndFreesTheSource)
     int calledWith = -1;
     std::string calledPath;
     std::thread::id calledOn;
-    AudioEngine::setFinishCallback(id, [&](int audioID, const std::string& file) {
-        calledWith = audioID;
-        calledPath = file;
-        calledOn = std::this_thread::get_id();
-    });
+    AudioEngine::setFinishCallback(id,
+                                   [&](int audioID, const std::string& file)
+                                   {
+                                       calledWith = audioID;
+                                       calledPath = file;
+                                       calledOn = std::this_thread::get_id();
+                                   });
     step();
     EXPECT_EQ(impl()->getUsedSourceCount(), 1);
 
