@@ -27,7 +27,7 @@ namespace
 double now()
 {
     timeval tv{};
-    if (!Clock::now(&tv))
+    if (!Clock::frameNow(&tv))
         return 0.0;
     return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1000000.0;
 }

@@ -151,10 +151,12 @@ int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume
     m_alSourceUsed[source] = true;
     cache->addPlayCallback([this, cache, audioID] { _play2d(cache, audioID); });
 
-    if (m_lazyInitLoop)
+    // Also when a scheduler reset dropped the update behind the flag's back.
+    const auto updateSelector = static_cast<SEL_SCHEDULE>(&AudioEngineImpl::update);
+    if (m_lazyInitLoop || !m_scheduler->isScheduled(updateSelector, this))
     {
         m_lazyInitLoop = false;
-        m_scheduler->schedule(static_cast<SEL_SCHEDULE>(&AudioEngineImpl::update), this, 0.05f, false);
+        m_scheduler->schedule(updateSelector, this, 0.05f, false);
     }
     return audioID;
 }

@@ -234,3 +234,18 @@ TEST_F(AudioEngineTest, WithoutADeviceEveryPlayFailsAndSaysSoOnce)
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+TEST_F(AudioEngineTest, SoundsStillEndAfterTheSchedulerDroppedEverything)
+{
+    const std::string path = writeTone("short.caf", 440.0, 0.1);
+    AudioEngine::play2d(path);
+    step();
+    m_scheduler->unscheduleAll();
+    const int id = AudioEngine::play2d(path);
+    bool finished = false;
+    AudioEngine::setFinishCallback(id, [&](int, const std::string&) { finished = true; });
+    step();
+    render(0.2);
+    step();
+    EXPECT_TRUE(finished);
+}
