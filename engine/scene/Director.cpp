@@ -17,7 +17,6 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/renderer/TextureCache.h"
-#include "engine/scene/ActionManager.h"
 #include "engine/scene/AsyncTaskPool.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/DisplayLinkDirector.h"
@@ -28,6 +27,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScreenCapture.h"
 #include "engine/scene/TransitionScene.h"
+#include "engine/scene/actions/ActionManager.h"
 
 #include <GLES2/gl2.h>
 
