@@ -42,6 +42,33 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*)
     return result;
 }
 
+// Opens `path` for reading, with its size, only when it is a regular file: a
+// directory reports a size of 2^63-1 and a FIFO blocks until someone writes.
+FILE* openRegularFile(const std::string& path, long& size)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info
+    {
+    };
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        logWarning("FileUtils: %s is not a regular file; not read", path.c_str());
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* fp = fdopen(fd, "rb");
+    if (!fp)
+    {
+        close(fd);
+        return nullptr;
+    }
+    size = static_cast<long>(info.st_size);
+    return fp;
+}
+
 } // namespace
 
 namespace detail
@@ -144,18 +171,10 @@ Data FileUtils::readFileData(const std::string& filename, bool text)
         return Data::Null;
 
     std::string fullPath = fullPathForFilename(filename);
-    FILE* fp = fopen(getSuitableFOpen(fullPath).c_str(), text ? "rt" : "rb");
+    long size = -1;
+    FILE* fp = openRegularFile(getSuitableFOpen(fullPath), size);
     if (!fp)
         return Data();
-
-    long size = -1;
-    if (fseek(fp, 0, SEEK_END) == 0)
-        size = ftell(fp);
-    if (size < 0 || fseek(fp, 0, SEEK_SET) != 0)
-    {
-        fclose(fp);
-        return Data();
-    }
 
     size_t capacity = static_cast<size_t>(size) + (text ? 1 : 0);
     unsigned char* buffer = capacity ? static_cast<unsigned char*>(malloc(capacity)) : nullptr;
@@ -184,18 +203,10 @@ unsigned char* FileUtils::getFileData(const std::string& filename, const char* m
         return nullptr;
 
     std::string fullPath = fullPathForFilename(filename);
-    FILE* fp = fopen(getSuitableFOpen(fullPath).c_str(), mode);
+    long fileSize = -1;
+    FILE* fp = openRegularFile(getSuitableFOpen(fullPath), fileSize);
     if (!fp)
         return nullptr;
-
-    long fileSize = -1;
-    if (fseek(fp, 0, SEEK_END) == 0)
-        fileSize = ftell(fp);
-    if (fileSize < 0 || fseek(fp, 0, SEEK_SET) != 0)
-    {
-        fclose(fp);
-        return nullptr;
-    }
     // One spare byte so an empty file still yields a buffer to free.
     unsigned char* buffer = static_cast<unsigned char*>(malloc(static_cast<size_t>(fileSize) + 1));
     size_t readSize = buffer ? fread(buffer, 1, static_cast<size_t>(fileSize), fp) : 0;

@@ -189,6 +189,17 @@ void UserDefault::store(const char* key, Value value)
 {
     if (!key)
         return;
+    // One such string would make every later flush fail, and with it every later setting.
+    if (!PropertyList::isEncodableText(key))
+    {
+        logWarning("UserDefault: refused a key that is not valid UTF-8 text");
+        return;
+    }
+    if (value.getType() == Value::Type::STRING && !PropertyList::isEncodableText(value.asString()))
+    {
+        logWarning("UserDefault: refused the value of '%s': not valid UTF-8 text", key);
+        return;
+    }
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     removeLegacyXMLNode(document, findLegacyXMLNode(key, s_legacyFilePath, document), s_legacyFilePath);
     m_values[key] = std::move(value);

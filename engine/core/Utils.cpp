@@ -1,6 +1,7 @@
 #include "engine/core/Utils.h"
 
 #include "engine/core/ClassicLocale.h"
+#include "engine/core/Clock.h"
 
 #include <stdlib.h> // Required for: strtod_l()
 
@@ -30,6 +31,30 @@ double atof(const char* text)
     if (c == static_cast<locale_t>(0))
         return std::strtod(buffer, nullptr);
     return strtod_l(buffer, nullptr, c);
+}
+
+double secondsOf(const timeval& time)
+{
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1000000.0;
+}
+
+int64_t millisecondsOf(const timeval& time)
+{
+    return static_cast<int64_t>(time.tv_sec) * 1000 + static_cast<int64_t>(time.tv_usec) / 1000;
+}
+
+double gettime()
+{
+    timeval now{};
+    Clock::now(&now);
+    return secondsOf(now);
+}
+
+int64_t getTimeInMilliseconds()
+{
+    timeval now{};
+    Clock::now(&now);
+    return millisecondsOf(now);
 }
 
 } // namespace engine::utils

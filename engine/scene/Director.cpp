@@ -18,6 +18,7 @@
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/ActionManager.h"
+#include "engine/scene/AsyncTaskPool.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/DisplayLinkDirector.h"
 #include "engine/scene/EventCustom.h"
@@ -25,6 +26,7 @@
 #include "engine/scene/EventListenerCustom.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/ScreenCapture.h"
 #include "engine/scene/TransitionScene.h"
 
 #include <GLES2/gl2.h>
@@ -594,7 +596,7 @@ void Director::setNextScene()
 void Director::calculateDeltaTime()
 {
     timeval now{};
-    if (!Clock::now(&now))
+    if (!Clock::frameNow(&now))
     {
         m_deltaTime = 0.0f;
         return;
@@ -687,6 +689,10 @@ void Director::end()
 
 void Director::reset()
 {
+    // The workers finish before anything their tasks use goes away; their queued work is dropped.
+    AsyncTaskPool::destroyInstance();
+    utils::detail::resetScreenCapture();
+
     if (m_runningScene)
     {
         m_runningScene->onExit();
@@ -704,6 +710,10 @@ void Director::reset()
     m_scenesStack.clear();
 
     stopAnimation();
+
+    // The loader thread reads through the file utilities: it stops first.
+    if (m_textureCache)
+        m_textureCache->waitForQuit();
 
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();

@@ -2,11 +2,13 @@
 
 #include "engine/core/FileUtilsLinux.h"
 
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/ZipBuilder.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -240,6 +242,25 @@ TEST_F(FileUtilsTest, WholeFileReads)
     size = -1;
     EXPECT_EQ(m_files->getFileData("missing.bin", "rb", &size), nullptr);
     EXPECT_EQ(size, 0);
+}
+
+TEST_F(FileUtilsTest, DirectoriesAndFifosAreNotRead)
+{
+    const std::string folder = m_dir.file("folder");
+    fs::create_directories(folder);
+    const std::string fifo = m_dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    test::LogCapture log;
+    for (const std::string& path : {folder, fifo})
+    {
+        EXPECT_TRUE(m_files->getDataFromFile(path).isNull()) << path;
+        EXPECT_EQ(m_files->getStringFromFile(path), "") << path;
+        ssize_t size = -1;
+        EXPECT_EQ(m_files->getFileData(path, "rb", &size), nullptr) << path;
+        EXPECT_EQ(size, 0) << path;
+        EXPECT_TRUE(log.contains(path + " is not a regular file", engine::LogLevel::Warning)) << path;
+    }
 }
 
 TEST_F(FileUtilsTest, WritesReplaceTheWholeFile)

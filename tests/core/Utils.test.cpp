@@ -1,5 +1,7 @@
 #include "engine/core/Utils.h"
 
+#include "engine/core/Clock.h"
+
 #include "support/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
@@ -41,4 +43,26 @@ TEST(UtilsAtof, IgnoresADecimalCommaLocale)
     if (!locale.isActive())
         GTEST_SKIP() << "de_DE.UTF-8 locale not installed";
     EXPECT_DOUBLE_EQ(engine::utils::atof("3.25"), 3.25);
+}
+
+TEST(UtilsTime, SplitsSecondsAndMicroseconds)
+{
+    timeval t{};
+    t.tv_sec = 1;
+    t.tv_usec = 999999;
+    EXPECT_EQ(engine::utils::millisecondsOf(t), 1999);
+    EXPECT_DOUBLE_EQ(engine::utils::secondsOf(t), 1.999999);
+    t.tv_sec = 1700000000;
+    t.tv_usec = 500;
+    EXPECT_EQ(engine::utils::millisecondsOf(t), int64_t(1700000000000));
+}
+
+TEST(UtilsTime, FollowsTheSteppedClock)
+{
+    engine::Clock::setStepped(true);
+    engine::Clock::advance(2.5);
+    EXPECT_DOUBLE_EQ(engine::utils::gettime(), 2.5);
+    EXPECT_EQ(engine::utils::getTimeInMilliseconds(), 2500);
+    engine::Clock::setStepped(false);
+    EXPECT_GT(engine::utils::getTimeInMilliseconds(), int64_t(1600000000000));
 }

@@ -1,0 +1,154 @@
+#include "engine/core/Scheduler.h"
+#include "engine/scene/AsyncTaskPool.h"
+#include "engine/scene/Director.h"
+
+#include "SceneFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using engine::AsyncTaskPool;
+
+namespace
+{
+
+using AsyncTaskPoolTest = test::SceneFixture;
+using Type = AsyncTaskPool::TaskType;
+
+/// Runs `step` until `done` holds or five seconds pass.
+template <class Done, class Step> bool stepUntil(Done done, Step step)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        step();
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+class Gate
+{
+public:
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_condition.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_condition.wait(lock, [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_condition;
+    bool m_open = false;
+};
+
+TEST_F(AsyncTaskPoolTest, CallbacksRunOnTheEngineThreadInTaskOrder)
+{
+    AsyncTaskPool* pool = AsyncTaskPool::getInstance();
+    ASSERT_NE(pool, nullptr);
+    const std::thread::id engineThread = std::this_thread::get_id();
+    std::atomic<int> ranOffThread{0};
+    std::vector<intptr_t> order;
+    bool allOnEngineThread = true;
+    for (intptr_t i = 0; i < 5; ++i)
+    {
+        pool->enqueue(
+            Type::TASK_IO,
+            [&](void* param)
+            {
+                allOnEngineThread = allOnEngineThread && std::this_thread::get_id() == engineThread;
+                order.push_back(reinterpret_cast<intptr_t>(param));
+            },
+            reinterpret_cast<void*>(i),
+            [&]
+            {
+                if (std::this_thread::get_id() != engineThread)
+                    ++ranOffThread;
+            });
+    }
+    ASSERT_TRUE(stepUntil([&] { return order.size() == 5; }, [this] { frame(); }));
+    EXPECT_EQ(ranOffThread.load(), 5);
+    EXPECT_TRUE(allOnEngineThread);
+    EXPECT_EQ(order, (std::vector<intptr_t>{0, 1, 2, 3, 4}));
+    EXPECT_TRUE(pool->isIdle());
+}
+
+TEST_F(AsyncTaskPoolTest, DestroyingDropsQueuedTasksButFinishesTheRunningOne)
+{
+    AsyncTaskPool* pool = AsyncTaskPool::getInstance();
+    Gate started;
+    Gate release;
+    std::atomic<int> ran{0};
+    int callbacks = 0;
+    pool->enqueue(
+        Type::TASK_OTHER, [&](void*) { ++callbacks; }, nullptr,
+        [&]
+        {
+            started.open();
+            release.wait();
+            ++ran;
+        });
+    for (int i = 0; i < 3; ++i)
+        pool->enqueue(
+            Type::TASK_OTHER, [&](void*) { ++callbacks; }, nullptr, [&] { ++ran; });
+    started.wait();
+    std::thread releaser(
+        [&]
+        {
+            // The destructor must already be waiting for the running task; a late release only delays the join.
+            release.open();
+        });
+    AsyncTaskPool::destroyInstance();
+    releaser.join();
+    EXPECT_EQ(ran.load(), 1);
+    // The running task's callback was posted; the dropped ones never were.
+    frame();
+    EXPECT_EQ(callbacks, 1);
+
+    // A new pool comes up after the old one is gone.
+    AsyncTaskPool* again = AsyncTaskPool::getInstance();
+    ASSERT_NE(again, nullptr);
+    bool done = false;
+    again->enqueue(
+        Type::TASK_NETWORK, [&](void*) { done = true; }, nullptr, [] {});
+    EXPECT_TRUE(stepUntil([&] { return done; }, [this] { frame(); }));
+}
+
+TEST_F(AsyncTaskPoolTest, DirectorResetJoinsThePool)
+{
+    AsyncTaskPool* pool = AsyncTaskPool::getInstance();
+    Gate started;
+    std::atomic<bool> finished{false};
+    std::atomic<bool> queuedRan{false};
+    pool->enqueue(Type::TASK_IO, nullptr, nullptr,
+                  [&]
+                  {
+                      started.open();
+                      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                      finished = true;
+                  });
+    pool->enqueue(Type::TASK_IO, nullptr, nullptr, [&] { queuedRan = true; });
+    started.wait();
+    director->end();
+    director->mainLoop();
+    // Reset returned only after the running task ended; the queued one was dropped.
+    EXPECT_TRUE(finished.load());
+    EXPECT_FALSE(queuedRan.load());
+    director = engine::Director::getInstance();
+}
+
+} // namespace
