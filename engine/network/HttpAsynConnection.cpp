@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace engine::network
@@ -339,6 +340,13 @@ size_t HttpAsynConnection::onHeader(char* data, size_t size, size_t count, void*
     Header header{trimmed(data, colon), trimmed(colon + 1, end)};
     if (strcasecmp(header.name.c_str(), "Set-Cookie") == 0)
         connection->m_receivedCookie = true;
+    if (strcasecmp(header.name.c_str(), "Content-Length") == 0 && connection->m_fileDescriptor < 0)
+    {
+        // One allocation for a body of known length, within the cap.
+        const unsigned long long announced = std::strtoull(header.value.c_str(), nullptr, 10);
+        if (announced <= connection->m_request->maxResponseSize)
+            connection->m_responseData.reserve(static_cast<size_t>(announced));
+    }
     connection->m_responseHeader.push_back(std::move(header));
     return length;
 }

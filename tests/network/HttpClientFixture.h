@@ -85,9 +85,9 @@ protected:
                 result->succeed = response->isSucceed();
                 result->code = response->getResponseCode();
                 const auto& header = response->getResponseHeader();
-                result->header.assign(header.begin(), header.end());
+                result->header.assign(header.data(), header.size());
                 const auto& body = response->getResponseData();
-                result->body.assign(body.begin(), body.end());
+                result->body.assign(body.data(), body.size());
                 result->error = response->getErrorBuffer();
                 result->tag = response->getHttpRequest()->getTag();
                 result->thread = std::this_thread::get_id();

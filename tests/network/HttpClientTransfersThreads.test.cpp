@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -26,21 +27,54 @@ namespace
 
 using HttpClientTest = test::HttpClientFixture;
 
-// The body of the test downloads: a byte pattern that shows any shift or loss.
+// The body of the test downloads repeats a table of a prime length, so any
+// shift or loss shows; copied in runs, it stays quick under the sanitizers.
+constexpr size_t kPatternLength = 65521;
+
+const std::vector<char>& patternTable()
+{
+    static const std::vector<char> table = []
+    {
+        std::vector<char> bytes(kPatternLength);
+        uint32_t state = 12345;
+        for (char& byte : bytes)
+        {
+            state = state * 1103515245u + 12345u;
+            byte = static_cast<char>(state >> 24);
+        }
+        return bytes;
+    }();
+    return table;
+}
+
 void fillPattern(uint64_t offset, char* out, size_t count)
 {
-    for (size_t i = 0; i < count; ++i)
+    const std::vector<char>& table = patternTable();
+    while (count > 0)
     {
-        const uint64_t at = offset + i;
-        out[i] = static_cast<char>((at * 131 + (at >> 16)) & 0xFF);
+        const size_t at = static_cast<size_t>(offset % kPatternLength);
+        const size_t run = std::min(count, kPatternLength - at);
+        std::memcpy(out, table.data() + at, run);
+        out += run;
+        offset += run;
+        count -= run;
     }
 }
 
 bool matchesPattern(const char* data, size_t size, uint64_t offset = 0)
 {
-    std::vector<char> expected(size);
-    fillPattern(offset, expected.data(), size);
-    return std::memcmp(expected.data(), data, size) == 0;
+    const std::vector<char>& table = patternTable();
+    while (size > 0)
+    {
+        const size_t at = static_cast<size_t>(offset % kPatternLength);
+        const size_t run = std::min(size, kPatternLength - at);
+        if (std::memcmp(data, table.data() + at, run) != 0)
+            return false;
+        data += run;
+        offset += run;
+        size -= run;
+    }
+    return true;
 }
 
 LocalHttpServer::Reply patternReply(uint64_t size)
