@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -19,22 +21,67 @@ enum Decoder
     Webp,
     Tga,
     Envelopes,
+    Pvr,
+    Pkm,
+    Dds,
+    Ktx,
 };
+
+/// Stamps the container's signature over the input, so that every run reaches that container's parser.
+std::vector<uint8_t> withSignature(const uint8_t* data, size_t size, int decoder)
+{
+    std::vector<uint8_t> bytes(data, data + size);
+    auto stamp = [&bytes](size_t at, const char* text, size_t length)
+    {
+        if (bytes.size() < at + length)
+            bytes.resize(at + length, 0);
+        std::memcpy(bytes.data() + at, text, length);
+    };
+    switch (decoder)
+    {
+    case Pvr:
+        // Version 3 inputs keep their magic; everything else becomes version 2.
+        if (bytes.size() < 4 || std::memcmp(bytes.data(), "PVR\x03", 4) != 0)
+            stamp(44, "PVR!", 4);
+        break;
+    case Pkm:
+        stamp(0, "PKM 10", 6);
+        break;
+    case Dds:
+        stamp(0, "DDS ", 4);
+        break;
+    case Ktx:
+        stamp(1, "KTX", 3);
+        break;
+    default:
+        break;
+    }
+    return bytes;
+}
 
 void checkImage(const engine::Image& image, bool ok)
 {
     if (!ok)
     {
-        if (image.getData() || image.getDataLen() != 0)
+        if (image.getData() || image.getDataLen() != 0 || image.getNumberOfMipmaps() != 0)
             std::abort();
         return;
     }
-    if (!image.getData() || image.getWidth() <= 0 || image.getHeight() <= 0)
+    // A container may declare no levels at all; then there are no pixels either.
+    const bool empty = image.getNumberOfMipmaps() == 0 && (image.getFileType() == engine::Image::Format::PVR ||
+                                                           image.getFileType() == engine::Image::Format::ATITC);
+    if (!empty && (!image.getData() || image.getWidth() <= 0 || image.getHeight() <= 0))
         std::abort();
     // Touch every byte, so that a short buffer shows up under AddressSanitizer.
     volatile unsigned sum = 0;
     for (ssize_t i = 0; i < image.getDataLen(); ++i)
         sum = sum + image.getData()[i];
+    for (int level = 0; level < image.getNumberOfMipmaps(); ++level)
+    {
+        const engine::Image::MipmapInfo& info = image.getMipmaps()[level];
+        for (int i = 0; i < info.len; ++i)
+            sum = sum + info.address[i];
+    }
 }
 
 } // namespace
@@ -57,6 +104,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto tga = engine::loadTGAFromBuffer(data, length);
         auto* image = new engine::Image();
         checkImage(*image, tga && tga->status == engine::TGAImage::Ok && image->initWithTGAData(tga.get()));
+        image->release();
+        return 0;
+    }
+
+    if (IMAGE_FUZZ_DECODER >= Pvr)
+    {
+        const std::vector<uint8_t> bytes = withSignature(data, size, IMAGE_FUZZ_DECODER);
+        auto* image = new engine::Image();
+        checkImage(*image, image->initWithImageData(bytes.data(), ssize_t(bytes.size())));
         image->release();
         return 0;
     }

@@ -1212,8 +1212,7 @@ bool Image::walkBlockLevels(const char* container, const unsigned char* data, ss
     {
         const int levelWidth = int(std::max(w, 1u));
         const int levelHeight = int(std::max(h, 1u));
-        const uint64_t compressedSize =
-            uint64_t((levelWidth + 3) / 4) * uint64_t((levelHeight + 3) / 4) * blockBytes;
+        const uint64_t compressedSize = uint64_t((levelWidth + 3) / 4) * uint64_t((levelHeight + 3) / 4) * blockBytes;
         if (firstLevel + compressedOffset + compressedSize > uint64_t(dataLen))
             return refuseCompressed(container, "a mipmap level runs past the end of the file");
         const unsigned char* source = data + firstLevel + compressedOffset;

@@ -86,7 +86,8 @@ void decodePVRTC(const uint8_t* compressedData, int width, int height, uint8_t* 
     const unsigned blocksAcross = unsigned(std::max(2, width / blockWidth));
     const unsigned blocksDown = unsigned(std::max(2, height / 4));
     const unsigned blockCount = blocksAcross * blocksDown;
-    auto blockAt = [&](unsigned column, unsigned row) {
+    auto blockAt = [&](unsigned column, unsigned row)
+    {
         // Sizes that are not powers of two can give an index past the end; wrap it back in.
         return compressedData + size_t(twiddle(row, column, blocksAcross, blocksDown) % blockCount) * 8;
     };
@@ -141,7 +142,8 @@ void decodePVRTC(const uint8_t* compressedData, int width, int height, uint8_t* 
                 const size_t at = size_t(y) * gridWidth + x;
                 if (stored[at] >= 0)
                     continue;
-                auto w = [&](int nx, int ny) {
+                auto w = [&](int nx, int ny)
+                {
                     const int8_t v = stored[size_t((ny + gridHeight) % gridHeight) * gridWidth +
                                             size_t((nx + gridWidth) % gridWidth)];
                     return v < 0 ? 0 : int(v);
@@ -179,7 +181,8 @@ void decodePVRTC(const uint8_t* compressedData, int width, int height, uint8_t* 
             const int wq = u * (4 - v);
             const int wr = (blockWidth - u) * v;
             const int ws = u * v;
-            auto blend = [&](Colour Block::*which) {
+            auto blend = [&](Colour Block::*which)
+            {
                 const Colour& p = corners[0].*which;
                 const Colour& q = corners[1].*which;
                 const Colour& r = corners[2].*which;

@@ -133,8 +133,10 @@ TEST(S3TC, Dxt5AlphaTables)
         {200, 60, {0, 1, 2, 7}, {200, 60, (6 * 200 + 60) / 7, (200 + 6 * 60) / 7}},
         // Equal bytes: six values in fifths, then 0 and 255.
         {90, 90, {2, 5, 6, 7}, {90, 90, 0, 255}},
-        {10, 210, {2, 3, 4, 5}, {(4 * 10 + 210) / 5, (3 * 10 + 2 * 210) / 5, (2 * 10 + 3 * 210) / 5,
-                                 (10 + 4 * 210) / 5}},
+        {10,
+         210,
+         {2, 3, 4, 5},
+         {(4 * 10 + 210) / 5, (3 * 10 + 2 * 210) / 5, (2 * 10 + 3 * 210) / 5, (10 + 4 * 210) / 5}},
     };
     for (const Case& c : cases)
     {
@@ -154,7 +156,8 @@ TEST(S3TC, IndicesRunInRowOrderAndBlocksFillTheirPlace)
     first.insert(first.end(), second.begin(), second.end());
     std::vector<uint8_t> out(8 * 4 * 4, 0);
     engine::decodeS3TC(first.data(), out.data(), 8, 4, S3TCDecodeFlag::DXT1);
-    auto at = [&](int x, int y) {
+    auto at = [&](int x, int y)
+    {
         const uint8_t* p = out.data() + (y * 8 + x) * 4;
         return Pixel{p[0], p[1], p[2], p[3]};
     };

@@ -49,8 +49,8 @@ TEST(ETC1, IndividualModeSplitsLeftAndRight)
 TEST(ETC1, DifferentialModeWithFlipStacksSubBlocks)
 {
     // Red base 31 with delta -1 -> 30; green 0 with delta +3; blue 16 with delta 0; codewords 1, 1; flipped.
-    const uint32_t high = (31u << 27) | (7u << 24) | (0u << 19) | (3u << 16) | (16u << 11) | (0u << 8) |
-                          (1u << 5) | (1u << 2) | 2u | 1u;
+    const uint32_t high =
+        (31u << 27) | (7u << 24) | (0u << 19) | (3u << 16) | (16u << 11) | (0u << 8) | (1u << 5) | (1u << 2) | 2u | 1u;
     std::vector<uint8_t> out(4 * 4 * 3);
     ASSERT_EQ(engine::decodeETC1Image(block(high, 0).data(), out.data(), 4, 4, 3, 12), 0);
     auto widen = [](int v) { return (v << 3) | (v >> 2); };
@@ -93,7 +93,8 @@ TEST(ETC1, SixteenBitOutputAndBadPixelSize)
 
 TEST(PKM, HeaderPaddingRules)
 {
-    auto header = [](int format, int paddedWidth, int width) {
+    auto header = [](int format, int paddedWidth, int width)
+    {
         std::vector<uint8_t> h = {'P', 'K', 'M', ' ', '1', '0', 0, uint8_t(format)};
         for (int v : {paddedWidth, 8, width, 8})
         {
@@ -153,7 +154,8 @@ TEST_F(ETC1MesaTest, SoftwareDecodeEqualsMesaOnRandomBlocks)
             for (int channel = 0; channel < 3 && (blocks[at + 3] & 2); ++channel)
             {
                 const int base = blocks[at + channel] >> 3;
-                const int delta = (blocks[at + channel] & 7) >= 4 ? (blocks[at + channel] & 7) - 8 : blocks[at + channel] & 7;
+                const int delta =
+                    (blocks[at + channel] & 7) >= 4 ? (blocks[at + channel] & 7) - 8 : blocks[at + channel] & 7;
                 valid = valid && base + delta >= 0 && base + delta < 32;
             }
         }
