@@ -1176,6 +1176,10 @@ bool Image::walkBlockLevels(const char* container, const unsigned char* data, ss
     // Unknown formats: DDS keeps 16-byte blocks and leaves the levels empty; KTX has no block size at all.
     const uint64_t blockBytes = mode != 0 ? uint64_t(blockCompressedBlockBytes(mode)) : ktx ? 0 : 16;
     const uint64_t firstLevel = levelStart + uint64_t(sizeWordBytes);
+    // A KTX file may declare no levels at all; anything with levels needs both sizes.
+    const bool noLevels = levels < 1 || (width == 0 && height == 0);
+    if (!(ktx && noLevels) && (width == 0 || height == 0))
+        return refuseCompressed(container, "its dimensions are zero");
     if (levels > 0 && (width || height) && firstLevel > uint64_t(dataLen))
         return refuseCompressed(container, "its first level runs past the end of the file");
 

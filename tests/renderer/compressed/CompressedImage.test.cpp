@@ -258,6 +258,8 @@ TEST(CompressedImage, HostileHeadersAreRefusedWithALogLine)
         {"dds header short", Bytes{'D', 'D', 'S', ' ', 0, 0, 0, 0}, "DDS file refused"},
         {"dds seventeen levels", test::makeDds("DXT1", 4, 4, 17, Bytes(17 * 8, 0)), "more mipmap levels"},
         {"dds level short", test::makeDds("DXT1", 8, 8, 1, repeat(solidBlock(0), 3)), "runs past the end"},
+        {"dds zero height", test::makeDds("DXT1", 4, 0, 1, Bytes(8, 0)), "dimensions are zero"},
+        {"ktx zero width", test::makeKtx(kAtcRgb, 0, 4, {solidBlock(0)}), "dimensions are zero"},
         {"dds overflowing size", test::makeDds("DXT1", 0xFFFFFFFF, 0xFFFFFFFF, 1, Bytes(8, 0)), "too large"},
         {"ktx key-value past the file", withLe32(test::makeKtx(kAtcRgb, 4, 4, {solidBlock(0)}), 60, 13),
          "key-value data runs past"},
