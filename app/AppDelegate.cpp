@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/platform/DirectorCaller.h"
@@ -9,6 +10,9 @@
 #include "engine/scene/Scene.h"
 
 #include "app/Screenshot.h"
+#include "game/data/GSUtilIOS.h"
+
+#include <cstdlib>
 
 AppDelegate::AppDelegate(const CommandLine& options) : m_options(options) {}
 
@@ -31,6 +35,7 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     const DeviceProfile& profile = m_options.profile;
     setTargetPlatform(profile.tablet ? Platform::OS_IPAD : Platform::OS_IPHONE);
+    GSUtilIOS::setPadQuery([tablet = profile.tablet] { return tablet; });
 
     engine::Director* director = engine::Director::getInstance();
     engine::GLViewImpl* view = nullptr;
@@ -46,6 +51,10 @@ bool AppDelegate::applicationDidFinishLaunching()
             engine::log("AppDelegate: no window, drawing off-screen");
     }
     const bool windowed = view != nullptr;
+    // Off-screen runs mix into the null device unless told otherwise.
+    if (!windowed)
+        setenv("ALSOFT_DRIVERS", "null", 0);
+    engine::experimental::AudioEngine::setScheduler(director->getScheduler());
     if (!view)
         view = engine::GLViewImpl::createHeadless(kViewName, profile.frameWidth, profile.frameHeight);
     if (!view)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 
 namespace engine
 {
@@ -24,6 +25,20 @@ bool Clock::now(timeval* out)
         return true;
     }
     return gettimeofday(out, nullptr) == 0;
+}
+
+bool Clock::frameNow(timeval* out)
+{
+    if (!out)
+        return false;
+    if (s_stepped)
+        return now(out);
+    timespec monotonic{};
+    if (clock_gettime(CLOCK_MONOTONIC, &monotonic) != 0)
+        return false;
+    out->tv_sec = monotonic.tv_sec;
+    out->tv_usec = static_cast<suseconds_t>(monotonic.tv_nsec / 1000);
+    return true;
 }
 
 void Clock::setStepped(bool stepped)

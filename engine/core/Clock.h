@@ -7,14 +7,19 @@ namespace engine
 
 /// The time source of the frame loop.
 ///
-/// Real (the default): the wall clock. Stepped: a clock that stands still
-/// until `advance` moves it, so that a scripted or test run sees exactly the
-/// same frame times every time. Engine thread only.
+/// Real (the default): the wall clock for the time of day, a monotonic clock
+/// for frame times. Stepped: a clock that stands still until `advance` moves
+/// it, so that a scripted or test run sees exactly the same frame times every
+/// time; both readers give it. Engine thread only.
 class Clock
 {
 public:
-    /// Reads the current time; false when the clock cannot be read.
+    /// Reads the current time of day; false when the clock cannot be read.
     static bool now(timeval* out);
+
+    /// Reads the clock frame times are measured on: monotonic, because a
+    /// change of the wall clock is no frame time. False when it cannot be read.
+    static bool frameNow(timeval* out);
 
     /// Switches to the stepped clock (starting at 0 s) or back to the real one.
     static void setStepped(bool stepped);

@@ -1,5 +1,6 @@
 #include "engine/core/FileUtils.h"
 
+#include "engine/core/AtomicWrite.h"
 #include "engine/core/Log.h"
 
 #include <dirent.h>
@@ -42,53 +43,34 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*)
     return result;
 }
 
-} // namespace
-
-namespace detail
+// Opens `path` for reading, with its size, only when it is a regular file: a
+// directory reports a size of 2^63-1 and a FIFO blocks until someone writes.
+FILE* openRegularFile(const std::string& path, long& size)
 {
-
-// Writes the bytes to a temporary file beside the target, flushes it to disk and renames it over the target.
-// On any failure the temporary file is removed and the target is left as it was.
-bool writeFileAtomically(const std::string& path, const void* bytes, size_t size)
-{
-    if (path.empty())
-        return false;
-    std::string tempPath = path + ".tmp-XXXXXX";
-    int fd = mkstemp(tempPath.data());
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return false;
-
-    struct stat old;
-    fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-
-    bool ok = true;
-    const char* p = static_cast<const char*>(bytes);
-    size_t left = size;
-    while (ok && left > 0)
+        return nullptr;
+    struct stat info
     {
-        ssize_t written = write(fd, p, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            ok = false;
-        else
-        {
-            p += written;
-            left -= static_cast<size_t>(written);
-        }
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(tempPath.c_str(), path.c_str()) == 0;
-    if (!ok)
+    };
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
     {
-        unlink(tempPath.c_str());
-        log("FileUtils: failed to write %s: %s", path.c_str(), std::strerror(errno));
+        logWarning("FileUtils: %s is not a regular file; not read", path.c_str());
+        close(fd);
+        return nullptr;
     }
-    return ok;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* fp = fdopen(fd, "rb");
+    if (!fp)
+    {
+        close(fd);
+        return nullptr;
+    }
+    size = static_cast<long>(info.st_size);
+    return fp;
 }
 
-} // namespace detail
+} // namespace
 
 FileUtils::FileUtils() = default;
 
@@ -144,18 +126,10 @@ Data FileUtils::readFileData(const std::string& filename, bool text)
         return Data::Null;
 
     std::string fullPath = fullPathForFilename(filename);
-    FILE* fp = fopen(getSuitableFOpen(fullPath).c_str(), text ? "rt" : "rb");
+    long size = -1;
+    FILE* fp = openRegularFile(getSuitableFOpen(fullPath), size);
     if (!fp)
         return Data();
-
-    long size = -1;
-    if (fseek(fp, 0, SEEK_END) == 0)
-        size = ftell(fp);
-    if (size < 0 || fseek(fp, 0, SEEK_SET) != 0)
-    {
-        fclose(fp);
-        return Data();
-    }
 
     size_t capacity = static_cast<size_t>(size) + (text ? 1 : 0);
     unsigned char* buffer = capacity ? static_cast<unsigned char*>(malloc(capacity)) : nullptr;
@@ -184,18 +158,10 @@ unsigned char* FileUtils::getFileData(const std::string& filename, const char* m
         return nullptr;
 
     std::string fullPath = fullPathForFilename(filename);
-    FILE* fp = fopen(getSuitableFOpen(fullPath).c_str(), mode);
+    long fileSize = -1;
+    FILE* fp = openRegularFile(getSuitableFOpen(fullPath), fileSize);
     if (!fp)
         return nullptr;
-
-    long fileSize = -1;
-    if (fseek(fp, 0, SEEK_END) == 0)
-        fileSize = ftell(fp);
-    if (fileSize < 0 || fseek(fp, 0, SEEK_SET) != 0)
-    {
-        fclose(fp);
-        return nullptr;
-    }
     // One spare byte so an empty file still yields a buffer to free.
     unsigned char* buffer = static_cast<unsigned char*>(malloc(static_cast<size_t>(fileSize) + 1));
     size_t readSize = buffer ? fread(buffer, 1, static_cast<size_t>(fileSize), fp) : 0;
@@ -423,8 +389,12 @@ bool FileUtils::writeStringToFile(const std::string& dataStr, const std::string&
 
 bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath)
 {
-    return detail::writeFileAtomically(getSuitableFOpen(fullPath), data.getBytes(),
-                                       data.isNull() ? 0 : static_cast<size_t>(data.getSize()));
+    int error = 0;
+    if (writeFileAtomically(getSuitableFOpen(fullPath), data.getBytes(),
+                            data.isNull() ? 0 : static_cast<size_t>(data.getSize()), &error))
+        return true;
+    logWarning("FileUtils: failed to write %s: %s", fullPath.c_str(), std::strerror(error));
+    return false;
 }
 
 bool FileUtils::writeValueMapToFile(const ValueMap&, const std::string&)

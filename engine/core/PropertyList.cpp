@@ -266,7 +266,22 @@ private:
         }
     }
 
-    bool readString(uint64_t offset, std::string& out) const
+    bool readString(uint64_t offset, std::string& out)
+    {
+        if (!decodeString(offset, out))
+            return false;
+        // Every reference copies the string again: a small file could otherwise expand without end.
+        m_decodedBytes += out.size();
+        if (m_decodedBytes > kMaxDecodedBytes)
+        {
+            logWarning("FileUtils: binary property list expands past %llu MiB of text; refused",
+                       static_cast<unsigned long long>(kMaxDecodedBytes >> 20));
+            return false;
+        }
+        return true;
+    }
+
+    bool decodeString(uint64_t offset, std::string& out) const
     {
         unsigned type = m_bytes[offset] >> 4;
         uint64_t count = 0;
@@ -448,6 +463,7 @@ private:
     }
 
     static constexpr uint64_t kMaxVisits = 1u << 20;
+    static constexpr uint64_t kMaxDecodedBytes = uint64_t(64) << 20;
 
     const unsigned char* m_bytes;
     size_t m_size;
@@ -457,6 +473,7 @@ private:
     uint64_t m_offsetTable = 0;
     uint64_t m_objectsEnd = 0;
     uint64_t m_visits = 0;
+    uint64_t m_decodedBytes = 0;
     std::vector<bool> m_active;
 };
 
@@ -707,6 +724,11 @@ bool PropertyList::toXml(const Value& root, std::string& out)
     }
     out += "</plist>\n";
     return true;
+}
+
+bool PropertyList::isEncodableText(const std::string& text)
+{
+    return engine::isEncodableText(text);
 }
 
 } // namespace engine

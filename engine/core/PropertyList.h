@@ -27,6 +27,9 @@ public:
     /// Encodes a MAP or VECTOR as an XML property list. False when a string or key is not valid UTF-8 or
     /// holds a character XML cannot carry (U+0000), or when nesting exceeds kMaxDepth.
     static bool toXml(const Value& root, std::string& out);
+
+    /// Whether `text` can be written as a string or key: valid UTF-8 without U+0000.
+    static bool isEncodableText(const std::string& text);
 };
 
 } // namespace engine

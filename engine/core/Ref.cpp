@@ -1,5 +1,6 @@
 #include "engine/core/Ref.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/PoolManager.h"
 #include "engine/core/ScriptEngineManager.h"
 
@@ -8,11 +9,12 @@ namespace engine
 
 namespace
 {
-// Wraps silently, like every unsigned counter of the engine.
-uint32_t s_nextObjectId = 0;
+// Wraps silently, like every unsigned counter of the engine. Atomic: worker
+// threads create refs too.
+std::atomic<uint32_t> s_nextObjectId{0};
 } // namespace
 
-Ref::Ref() : m_id(++s_nextObjectId)
+Ref::Ref() : m_id(s_nextObjectId.fetch_add(1, std::memory_order_relaxed) + 1)
 {
 }
 
@@ -28,7 +30,9 @@ void Ref::retain()
 
 void Ref::release()
 {
-    if (m_referenceCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    const uint32_t before = m_referenceCount.fetch_sub(1, std::memory_order_acq_rel);
+    ENGINE_ASSERT(before > 0, "Ref: released more often than retained");
+    if (before == 1)
         delete this;
 }
 

@@ -2,6 +2,8 @@
 
 #include "engine/core/Scheduler.h"
 
+#include <cmath>
+
 namespace engine
 {
 
@@ -46,8 +48,17 @@ void Timer::update(float dt)
     }
 
     const float step = m_interval > 0.0f ? m_interval : m_elapsed;
+    uint32_t calls = 0;
     while (m_elapsed >= step)
     {
+        if (calls == kMaxCatchUp)
+        {
+            // Past about 2^19 s a float no longer drops by one interval: without the
+            // bound this loop would never end.
+            m_elapsed = std::fmod(m_elapsed, step);
+            break;
+        }
+        ++calls;
         trigger(step);
         if (m_removed)
             return;

@@ -14,9 +14,15 @@ constexpr uint32_t kRepeatForever = 4294967294u;
 
 /// A callback run by the Scheduler at an interval, after an optional delay,
 /// a bounded (repeat + 1 calls) or unbounded number of times.
+///
+/// A frame longer than several intervals runs the timer once per elapsed
+/// interval, but at most kMaxCatchUp times in one update: after a long stall
+/// the calls past that are dropped, not owed to later frames.
 class Timer : public Ref
 {
 public:
+    static constexpr uint32_t kMaxCatchUp = 60;
+
     ~Timer() override = default;
 
     /// Calls the callee with `dt` (the time to report).

@@ -1,6 +1,7 @@
 #include "engine/core/__Array.h"
 
 #include "engine/core/DataVisitor.h"
+#include "engine/core/NestingGuard.h"
 
 #include <algorithm>
 #include <new>
@@ -65,6 +66,9 @@ void __Array::acceptVisitor(DataVisitor& visitor)
 
 __Array* __Array::clone() const
 {
+    detail::NestingGuard nesting("Array: clone");
+    if (nesting.exceeded())
+        return nullptr;
     __Array* copy = createWithCapacity(std::max<ssize_t>(count(), 1));
     if (!copy)
         return nullptr;
@@ -80,7 +84,7 @@ __Array* __Array::clone() const
         if (auto* cloned = dynamic_cast<Ref*>(clonable->clone()))
             copy->addObject(cloned);
     }
-    return copy;
+    return nesting.exceeded() ? nullptr : copy;
 }
 
 } // namespace engine

@@ -1,7 +1,9 @@
 #include "engine/core/__Dictionary.h"
 
 #include "engine/core/DataVisitor.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/core/NestingGuard.h"
 #include "engine/core/__Array.h"
 #include "engine/core/__Bool.h"
 #include "engine/core/__Double.h"
@@ -10,6 +12,7 @@
 #include "engine/core/__String.h"
 
 #include <new>
+#include <vector>
 
 namespace engine
 {
@@ -26,6 +29,23 @@ __Dictionary* __Dictionary::create()
     if (dictionary)
         dictionary->autorelease();
     return dictionary;
+}
+
+__Dictionary* __Dictionary::createWithContentsOfFile(const char* path)
+{
+    FileUtils* files = FileUtils::getInstance();
+    ValueMap map = (files && path) ? files->getValueMapFromFile(path) : ValueMap();
+    __Dictionary* dictionary = valueMapToDictionary(map);
+    dictionary->autorelease();
+    return dictionary;
+}
+
+bool __Dictionary::writeToFile(const char* path) const
+{
+    FileUtils* files = FileUtils::getInstance();
+    if (!files || !path)
+        return false;
+    return files->writeToFile(dictionaryToValueMap(this), path);
 }
 
 __Dictionary::~__Dictionary()
@@ -119,12 +139,20 @@ void __Dictionary::removeObjectForKey(intptr_t key)
 
 void __Dictionary::removeAllObjects()
 {
+    // Everything leaves the table before the first release: a released
+    // object's destructor may remove another entry, or add one.
+    std::vector<Ref*> objects;
+    objects.reserve(count());
     DictElement* element = nullptr;
     DictElement* next = nullptr;
     HASH_ITER(hh, m_elements, element, next)
     {
-        removeElement(element);
+        objects.push_back(element->m_object);
+        HASH_DEL(m_elements, element);
+        delete element;
     }
+    for (Ref* object : objects)
+        object->release();
 }
 
 unsigned int __Dictionary::count() const
@@ -160,6 +188,9 @@ void __Dictionary::acceptVisitor(DataVisitor& visitor)
 
 __Dictionary* __Dictionary::clone() const
 {
+    detail::NestingGuard nesting("Dictionary: clone");
+    if (nesting.exceeded())
+        return nullptr;
     __Dictionary* copy = create();
     if (!copy)
         return nullptr;
@@ -176,7 +207,7 @@ __Dictionary* __Dictionary::clone() const
         else
             copy->setObject(cloned, element->m_intKey);
     }
-    return copy;
+    return nesting.exceeded() ? nullptr : copy;
 }
 
 void __Dictionary::addElement(DictElement* element)
@@ -275,7 +306,8 @@ __Array* valueVectorToArray(const ValueVector& vector)
 ValueMap dictionaryToValueMap(const __Dictionary* dictionary)
 {
     ValueMap map;
-    if (!dictionary)
+    detail::NestingGuard nesting("Dictionary: value conversion");
+    if (!dictionary || nesting.exceeded())
         return map;
     for (DictElement* element = dictionary->getFirstElement(); element;
          element = static_cast<DictElement*>(element->hh.next))
@@ -284,13 +316,14 @@ ValueMap dictionaryToValueMap(const __Dictionary* dictionary)
             continue;
         map[element->getStrKey()] = objectToValue(element->getObject());
     }
-    return map;
+    return nesting.exceeded() ? ValueMap() : map;
 }
 
 ValueVector arrayToValueVector(const __Array* array)
 {
     ValueVector vector;
-    if (!array)
+    detail::NestingGuard nesting("Array: value conversion");
+    if (!array || nesting.exceeded())
         return vector;
     for (ssize_t i = 0; i < array->count(); ++i)
     {
@@ -299,7 +332,7 @@ ValueVector arrayToValueVector(const __Array* array)
             break;
         vector.push_back(objectToValue(object));
     }
-    return vector;
+    return nesting.exceeded() ? ValueVector() : vector;
 }
 
 } // namespace engine

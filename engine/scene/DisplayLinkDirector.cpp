@@ -28,7 +28,7 @@ void DisplayLinkDirector::stopAnimation()
 
 void DisplayLinkDirector::startAnimation()
 {
-    Clock::now(&m_lastUpdate);
+    Clock::frameNow(&m_lastUpdate);
     m_invalid = false;
     m_engineThreadId = std::this_thread::get_id();
     if (ApplicationProtocol* app = ApplicationProtocol::getRegisteredInstance())

@@ -2,11 +2,13 @@
 
 #include "engine/core/FileUtilsLinux.h"
 
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/ZipBuilder.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -242,6 +244,25 @@ TEST_F(FileUtilsTest, WholeFileReads)
     EXPECT_EQ(size, 0);
 }
 
+TEST_F(FileUtilsTest, DirectoriesAndFifosAreNotRead)
+{
+    const std::string folder = m_dir.file("folder");
+    fs::create_directories(folder);
+    const std::string fifo = m_dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    test::LogCapture log;
+    for (const std::string& path : {folder, fifo})
+    {
+        EXPECT_TRUE(m_files->getDataFromFile(path).isNull()) << path;
+        EXPECT_EQ(m_files->getStringFromFile(path), "") << path;
+        ssize_t size = -1;
+        EXPECT_EQ(m_files->getFileData(path, "rb", &size), nullptr) << path;
+        EXPECT_EQ(size, 0) << path;
+        EXPECT_TRUE(log.contains(path + " is not a regular file", engine::LogLevel::Warning)) << path;
+    }
+}
+
 TEST_F(FileUtilsTest, WritesReplaceTheWholeFile)
 {
     std::string path = m_dir.file("out.txt");
@@ -266,6 +287,7 @@ TEST_F(FileUtilsTest, FailedWriteKeepsTheOldFile)
     struct rlimit limited = saved;
     limited.rlim_cur = 4096;
     setrlimit(RLIMIT_FSIZE, &limited);
+    test::LogCapture log;
     bool written = m_files->writeStringToFile(std::string(100000, 'n'), path);
     engine::ValueMap big;
     big["k"] = engine::Value(std::string(100000, 'v'));
@@ -275,6 +297,7 @@ TEST_F(FileUtilsTest, FailedWriteKeepsTheOldFile)
 
     EXPECT_FALSE(written);
     EXPECT_FALSE(plistWritten);
+    EXPECT_EQ(log.count("FileUtils: failed to write " + path + ": File too large"), 2u) << log.problems().size();
     EXPECT_EQ(slurp(path), "old content");
     EXPECT_EQ(entriesIn(m_dir.path()), 2u);
 }

@@ -3,6 +3,7 @@
 #include "engine/core/FileUtils.h"
 
 #include "support/DecimalCommaLocale.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +226,42 @@ TEST_F(PropertyListTest, HostileBinaryInputIsRefused)
     engine::Value root;
     ASSERT_TRUE(engine::PropertyList::parse(fine.data(), fine.size(), root));
     EXPECT_EQ(root, Value(ValueVector{Value(5), Value(true)}));
+}
+
+TEST_F(PropertyListTest, BinaryStringsSharedByManyReferencesAreCapped)
+{
+    // One 256 KiB string referenced 300 times: 75 MiB of text from a file of a quarter of that.
+    const uint32_t kLength = 256 * 1024;
+    const int kRefs = 300;
+    std::string array = "\xAF\x11";
+    array += static_cast<char>(kRefs >> 8);
+    array += static_cast<char>(kRefs & 0xFF);
+    for (int i = 0; i < kRefs; ++i)
+        array += std::string("\x00\x01", 2);
+    std::string text = "\x5F\x12";
+    for (int shift = 24; shift >= 0; shift -= 8)
+        text += static_cast<char>(kLength >> shift & 0xFF);
+    text += std::string(kLength, 'x');
+
+    std::string bytes = "bplist00";
+    const uint32_t offsets[] = {uint32_t(bytes.size()), uint32_t(bytes.size() + array.size())};
+    bytes += array + text;
+    const uint32_t table = uint32_t(bytes.size());
+    for (uint32_t offset : offsets)
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += static_cast<char>(offset >> shift & 0xFF);
+    std::string trailer(32, '\0');
+    trailer[6] = 4;
+    trailer[7] = 2;
+    trailer[15] = 2;
+    for (int i = 0; i < 4; ++i)
+        trailer[28 + i] = static_cast<char>(table >> (24 - 8 * i) & 0xFF);
+    bytes += trailer;
+
+    test::LogCapture log;
+    engine::Value root;
+    EXPECT_FALSE(engine::PropertyList::parse(bytes.data(), bytes.size(), root));
+    EXPECT_TRUE(log.contains("FileUtils: binary property list expands past", engine::LogLevel::Warning));
 }
 
 TEST_F(PropertyListTest, NumbersIgnoreTheLocale)

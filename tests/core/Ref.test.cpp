@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -120,3 +122,42 @@ TEST(RefPtr, RetainsAndReleases)
     p->release();
     EXPECT_EQ(died.size(), 1u);
 }
+
+namespace
+{
+
+// Never freed: a release after the last one then reads a count of 0 instead
+// of freed memory, which is what the debug check looks for.
+class Unfreed : public engine::Ref
+{
+public:
+    static void* operator new(size_t) { return &s_storage; }
+    static void operator delete(void*) {}
+
+private:
+    static std::aligned_storage_t<256, alignof(std::max_align_t)> s_storage;
+};
+std::aligned_storage_t<256, alignof(std::max_align_t)> Unfreed::s_storage;
+
+// The object is already destroyed here, on purpose: the type check would
+// stop the call before the count is looked at.
+__attribute__((no_sanitize("vptr"))) void releaseAgain(engine::Ref* ref)
+{
+    ref->release();
+}
+
+} // namespace
+
+#ifndef NDEBUG
+TEST(RefDeathTest, AReleaseTooManyIsCaughtInDebugBuilds)
+{
+    static_assert(sizeof(Unfreed) <= 256, "the storage must hold the object");
+    EXPECT_DEATH(
+        {
+            auto* ref = new Unfreed();
+            ref->release();
+            releaseAgain(ref);
+        },
+        "released more often than retained");
+}
+#endif

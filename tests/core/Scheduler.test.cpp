@@ -64,6 +64,18 @@ TEST_F(SchedulerTest, LongFrameCatchesUpWholeIntervals)
     EXPECT_EQ(target->calls.size(), 4u);
 }
 
+TEST_F(SchedulerTest, CatchUpAfterALongStallIsBoundedAndDropsTheRest)
+{
+    schedule(0.1f);
+    scheduler->update(0.0f);
+    scheduler->update(1.0e6f);
+    EXPECT_EQ(target->calls.size(), size_t(engine::Timer::kMaxCatchUp));
+    // Nothing is owed to the next frame.
+    target->calls.clear();
+    scheduler->update(0.1f);
+    EXPECT_EQ(target->calls.size(), 1u);
+}
+
 TEST_F(SchedulerTest, RepeatAndDelayCountCalls)
 {
     struct Case

@@ -2,6 +2,7 @@
 
 #include "engine/core/FileUtils.h"
 
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,24 @@ TEST_F(UserDefaultTest, TypedValuesSurviveASecondProcess)
     engine::Data data = store()->getDataForKey("Blob", engine::Data());
     ASSERT_EQ(data.getSize(), 4);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(data.getBytes()), 4), std::string("\0\1\xFFz", 4));
+}
+
+TEST_F(UserDefaultTest, TextThatIsNotUtf8IsRefusedAndTheStoreStaysWritable)
+{
+    test::LogCapture log;
+    store()->setStringForKey("Name", "kept");
+    store()->setStringForKey("Name", "bad \xC3\x28 text");
+    store()->setStringForKey("Nul", std::string("a\0b", 3));
+    store()->setIntegerForKey("Key \xFF", 1);
+    EXPECT_EQ(log.problems().size(), 3u);
+    EXPECT_TRUE(log.contains("UserDefault: refused the value of 'Name'", engine::LogLevel::Warning));
+    EXPECT_EQ(store()->getStringForKey("Name", ""), "kept");
+
+    store()->setIntegerForKey("Later", 2);
+    EXPECT_TRUE(store()->flush());
+    reopen();
+    EXPECT_EQ(store()->getStringForKey("Name", ""), "kept");
+    EXPECT_EQ(store()->getIntegerForKey("Later", 0), 2);
 }
 
 TEST_F(UserDefaultTest, DeleteGivesTheDefaultAgainAfterReload)

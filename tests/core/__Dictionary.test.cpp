@@ -1,5 +1,6 @@
 #include "engine/core/__Dictionary.h"
 
+#include "engine/core/FileUtils.h"
 #include "engine/core/PoolManager.h"
 #include "engine/core/__Array.h"
 #include "engine/core/__Bool.h"
@@ -8,7 +9,9 @@
 #include "engine/core/__Integer.h"
 #include "engine/core/__String.h"
 
+#include "support/LogCapture.h"
 #include "support/RefProbe.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -232,4 +235,85 @@ TEST_F(DictionaryTest, DestructionReleasesEveryObject)
     EXPECT_TRUE(died.empty());
     d->release();
     EXPECT_EQ(died, (std::vector<std::string>{"x", "y"}));
+}
+
+namespace
+{
+
+// Removes another entry of the dictionary when it dies.
+class SiblingRemover : public engine::Ref
+{
+public:
+    SiblingRemover(engine::__Dictionary* dictionary, std::string sibling)
+        : m_dictionary(dictionary), m_sibling(std::move(sibling))
+    {
+    }
+    ~SiblingRemover() override { m_dictionary->removeObjectForKey(m_sibling); }
+
+private:
+    engine::__Dictionary* m_dictionary;
+    std::string m_sibling;
+};
+
+} // namespace
+
+TEST_F(DictionaryTest, RemoveAllSurvivesAReleaseThatRemovesTheNextEntry)
+{
+    std::vector<std::string> died;
+    auto* d = new engine::__Dictionary();
+    auto* remover = new SiblingRemover(d, "b");
+    d->setObject(remover, "a");
+    remover->release();
+    auto* b = new RefProbe(&died, "b");
+    d->setObject(b, "b");
+    b->release();
+
+    d->removeAllObjects();
+    EXPECT_EQ(d->count(), 0u);
+    EXPECT_EQ(died, (std::vector<std::string>{"b"}));
+    d->release();
+}
+
+TEST_F(DictionaryTest, ContainersHoldingThemselvesCloneAndConvertWithoutEndlessRecursion)
+{
+    test::LogCapture log;
+    engine::__Array* array = engine::__Array::create();
+    array->addObject(engine::__String::create("x"));
+    array->addObject(array);
+    array->addObject(array);
+    engine::__Dictionary* d = engine::__Dictionary::create();
+    d->setObject(d, "self");
+
+    EXPECT_EQ(array->clone(), nullptr);
+    EXPECT_EQ(d->clone(), nullptr);
+    EXPECT_TRUE(engine::arrayToValueVector(array).empty());
+    EXPECT_TRUE(engine::dictionaryToValueMap(d).empty());
+    EXPECT_EQ(log.count("nesting deeper than"), 4u);
+
+    // Breaks the cycles so the objects can go.
+    array->removeObjectAtIndex(2);
+    array->removeObjectAtIndex(1);
+    d->removeObjectForKey("self");
+}
+
+TEST_F(DictionaryTest, FileRoundTripKeepsNestingAsTexts)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("record.plist");
+    engine::__Dictionary* d = engine::__Dictionary::create();
+    d->setObject(engine::__String::create("7"), "count");
+    engine::__Dictionary* inner = engine::__Dictionary::create();
+    inner->setObject(engine::__Integer::create(3), "n");
+    d->setObject(inner, "inner");
+    ASSERT_TRUE(d->writeToFile(path.c_str()));
+
+    engine::__Dictionary* read = engine::__Dictionary::createWithContentsOfFile(path.c_str());
+    EXPECT_EQ(static_cast<engine::__String*>(read->objectForKey("count"))->getString(), "7");
+    auto* readInner = dynamic_cast<engine::__Dictionary*>(read->objectForKey("inner"));
+    ASSERT_NE(readInner, nullptr);
+    EXPECT_EQ(static_cast<engine::__String*>(readInner->objectForKey("n"))->getString(), "3");
+
+    EXPECT_EQ(engine::__Dictionary::createWithContentsOfFile(dir.file("missing.plist").c_str())->count(), 0u);
+    EXPECT_FALSE(d->writeToFile(dir.file("no/such/folder/x.plist").c_str()));
+    engine::FileUtils::destroyInstance();
 }

@@ -3,16 +3,21 @@
 #include "engine/core/Clock.h"
 #include "engine/core/PoolManager.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/TeardownRegistry.h"
 #include "engine/core/Vec4.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/QuadCommand.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/DisplayLinkDirector.h"
+#include "engine/scene/EventCustom.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/EventListenerCustom.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
 
 #include "support/GlTest.h"
+#include "support/LogCapture.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -228,6 +233,42 @@ TEST_F(DirectorTest, ObjectsCreatedDuringAFrameLiveUntilItsEnd)
     director->getScheduler()->unscheduleUpdate(&key);
 }
 
+TEST_F(DirectorTest, ResetTearsTheCachesDownInTheDocumentedOrder)
+{
+    // Probes at the two ends of the text stage's neighbours show where a
+    // library's own purge lands among the Director's.
+    std::vector<std::string> ran;
+    engine::TeardownRegistry::add(engine::TeardownStage::TEXT, "probe text", [&ran] { ran.push_back("text"); });
+    engine::TeardownRegistry::add(engine::TeardownStage::NETWORK, "probe network",
+                                  [&ran] { ran.push_back("network"); });
+    std::vector<std::string> order;
+    for (const std::string& name : engine::TeardownRegistry::getOrder())
+    {
+        if (name != "text") // the text library's, when a test before installed it
+            order.push_back(name);
+    }
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"task pool", "screen capture", "probe text", "animations", "sprite frames",
+                                        "GL programs", "GL program states", "probe network", "file utilities",
+                                        "user defaults", "GL state cache", "render state", "log once"}));
+
+    // The reset runs them: log-once keys are forgotten, so the warning comes back.
+    test::LogCapture log;
+    engine::logOnce("director.test", engine::LogLevel::Warning, "Director test: missing thing");
+    engine::logOnce("director.test", engine::LogLevel::Warning, "Director test: missing thing");
+    EXPECT_EQ(log.count("missing thing"), 1u);
+    director->end();
+    director->mainLoop();
+    director = nullptr;
+    EXPECT_EQ(ran, (std::vector<std::string>{"text", "network"}));
+    engine::logOnce("director.test", engine::LogLevel::Warning, "Director test: missing thing");
+    EXPECT_EQ(log.count("missing thing"), 2u);
+    EXPECT_TRUE(log.contains("Director test: missing thing", engine::LogLevel::Warning));
+
+    engine::TeardownRegistry::remove("probe text");
+    engine::TeardownRegistry::remove("probe network");
+}
+
 TEST_F(DirectorTest, FrameRateSettingsComeFromTheConfiguration)
 {
     EXPECT_FLOAT_EQ(director->getAnimationInterval(), 1.0f / 60.0f);
@@ -337,13 +378,13 @@ TEST_F(DirectorProjectionTest, ConvertToGLFlipsScreenPointsIntoTheScene)
 TEST_F(DirectorProjectionTest, ProjectionChangesAreAnnounced)
 {
     int announcements = 0;
-    const uint32_t id =
-        director->addCustomEventListener(Director::EVENT_PROJECTION_CHANGED, 1, [&announcements] { ++announcements; });
+    engine::EventListenerCustom* listener = director->getEventDispatcher()->addCustomEventListener(
+        Director::EVENT_PROJECTION_CHANGED, [&announcements](engine::EventCustom*) { ++announcements; });
     director->setProjection(Director::Projection::_2D);
     director->setProjection(Director::Projection::CUSTOM);
     EXPECT_EQ(announcements, 2);
     EXPECT_EQ(director->getProjection(), Director::Projection::CUSTOM);
-    director->removeCustomEventListener(id);
+    director->getEventDispatcher()->removeEventListener(listener);
 }
 
 TEST_F(DirectorProjectionTest, CustomProjectionKeepsTheMatrices)
