@@ -72,16 +72,17 @@ void checkImage(const engine::Image& image, bool ok)
                                                            image.getFileType() == engine::Image::Format::ATITC);
     if (!empty && (!image.getData() || image.getWidth() <= 0 || image.getHeight() <= 0))
         std::abort();
-    // Touch every byte, so that a short buffer shows up under AddressSanitizer.
+    // Touch both ends of every buffer, so that a short one shows up under AddressSanitizer (walking every byte
+    // of a 256 MiB image would slow the run to a crawl).
     volatile unsigned sum = 0;
-    for (ssize_t i = 0; i < image.getDataLen(); ++i)
-        sum = sum + image.getData()[i];
-    for (int level = 0; level < image.getNumberOfMipmaps(); ++level)
+    auto touch = [&sum](const unsigned char* bytes, int64_t length)
     {
-        const engine::Image::MipmapInfo& info = image.getMipmaps()[level];
-        for (int i = 0; i < info.len; ++i)
-            sum = sum + info.address[i];
-    }
+        if (length > 0)
+            sum = sum + bytes[0] + bytes[length - 1];
+    };
+    touch(image.getData(), image.getDataLen());
+    for (int level = 0; level < image.getNumberOfMipmaps(); ++level)
+        touch(image.getMipmaps()[level].address, image.getMipmaps()[level].len);
 }
 
 } // namespace

@@ -1153,6 +1153,29 @@ bool Image::walkBlockLevels(const char* container, const unsigned char* data, ss
     uint64_t decodedTotal = 0;
     if (!decodedChainBytes(width, height, levels, &decodedTotal))
         return refuseCompressed(container, "its dimensions are too large");
+    // Every level must be in the file before anything is allocated for it.
+    struct Level
+    {
+        int width;
+        int height;
+        uint64_t offset;
+        uint64_t size;
+    };
+    Level chain[kMaxMipmaps];
+    int levelCount = 0;
+    uint64_t compressedOffset = 0;
+    for (uint32_t w = width, h = height; !noLevels && levelCount < int(levels) && (w || h); w >>= 1, h >>= 1)
+    {
+        Level& level = chain[levelCount++];
+        level.width = int(std::max(w, 1u));
+        level.height = int(std::max(h, 1u));
+        level.offset = compressedOffset;
+        level.size = uint64_t((level.width + 3) / 4) * uint64_t((level.height + 3) / 4) * blockBytes;
+        if (firstLevel + compressedOffset + level.size > uint64_t(dataLen))
+            return refuseCompressed(container, "a mipmap level runs past the end of the file");
+        compressedOffset += level.size + uint64_t(sizeWordBytes);
+    }
+
     if (keepCompressed)
     {
         const uint64_t copyLength = uint64_t(dataLen) > firstLevel ? uint64_t(dataLen) - firstLevel : 0;
@@ -1173,38 +1196,29 @@ bool Image::walkBlockLevels(const char* container, const unsigned char* data, ss
     m_width = int(width);
     m_height = int(height);
     m_renderFormat = PF::RGBA8888;
-    if (levels < 1 || (width == 0 && height == 0))
-        return true;
 
-    uint64_t compressedOffset = 0;
     uint64_t decodedOffset = 0;
-    int level = 0;
-    for (uint32_t w = width, h = height; level < int(levels) && (w || h); ++level, w >>= 1, h >>= 1)
+    for (int i = 0; i < levelCount; ++i)
     {
-        const int levelWidth = int(std::max(w, 1u));
-        const int levelHeight = int(std::max(h, 1u));
-        const uint64_t compressedSize = uint64_t((levelWidth + 3) / 4) * uint64_t((levelHeight + 3) / 4) * blockBytes;
-        if (firstLevel + compressedOffset + compressedSize > uint64_t(dataLen))
-            return refuseCompressed(container, "a mipmap level runs past the end of the file");
-        const unsigned char* source = data + firstLevel + compressedOffset;
+        const Level& level = chain[i];
         if (keepCompressed)
         {
             m_renderFormat = mode == 5 ? PF::ATC_INTERPOLATED_ALPHA : mode == 3 ? PF::ATC_EXPLICIT_ALPHA : PF::ATC_RGB;
-            m_mipmaps[level] = MipmapInfo{m_data + compressedOffset, int(compressedSize)};
+            m_mipmaps[i] = MipmapInfo{m_data + level.offset, int(level.size)};
         }
         else
         {
+            const unsigned char* source = data + firstLevel + level.offset;
             unsigned char* target = m_data + decodedOffset;
             if (mode != 0 && ktx)
-                decodeATITC(source, target, levelWidth, levelHeight, ATITCDecodeFlag(mode));
+                decodeATITC(source, target, level.width, level.height, ATITCDecodeFlag(mode));
             else if (mode != 0)
-                decodeS3TC(source, target, levelWidth, levelHeight, S3TCDecodeFlag(mode));
-            const uint64_t decodedSize = uint64_t(levelWidth) * uint64_t(levelHeight) * 4;
-            m_mipmaps[level] = MipmapInfo{target, int(decodedSize)};
+                decodeS3TC(source, target, level.width, level.height, S3TCDecodeFlag(mode));
+            const uint64_t decodedSize = uint64_t(level.width) * uint64_t(level.height) * 4;
+            m_mipmaps[i] = MipmapInfo{target, int(decodedSize)};
             decodedOffset += decodedSize;
         }
-        m_numberOfMipmaps = level + 1;
-        compressedOffset += compressedSize + uint64_t(sizeWordBytes);
+        m_numberOfMipmaps = i + 1;
     }
     return true;
 }
