@@ -21,7 +21,7 @@ bool FontFreeType::initFreeType()
     const FT_Error error = FT_Init_FreeType(&s_library);
     if (error)
     {
-        log("FontFreeType: FreeType failed to start (error %d)", error);
+        logError("FontFreeType: FreeType failed to start (error %d)", error);
         s_library = nullptr;
         return false;
     }
