@@ -2,6 +2,8 @@
 
 #include "engine/core/RefPtr.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -102,8 +104,8 @@ TEST_F(SchedulerTest, RepeatAndDelayCountCalls)
         for (float dt : c.frames)
             scheduler->update(dt);
         EXPECT_EQ(t->calls, c.expected) << "interval " << c.interval << " repeat " << c.repeat << " delay " << c.delay;
-        EXPECT_FALSE(scheduler->isScheduled(static_cast<engine::SEL_SCHEDULE>(&Target::tick), t.get()) &&
-                     c.repeat != engine::kRepeatForever);
+        EXPECT_EQ(scheduler->isScheduled(static_cast<engine::SEL_SCHEDULE>(&Target::tick), t.get()),
+                  c.repeat == engine::kRepeatForever);
     }
 }
 
@@ -246,11 +248,12 @@ TEST_F(SchedulerTest, PostedFunctionsRunAfterTimersAndLaterOnesWait)
     scheduler->update(0.1f);
     EXPECT_EQ(order, (std::vector<std::string>{"timer", "posted"}));
     scheduler->update(0.1f);
-    EXPECT_EQ(order.back(), "posted later");
+    EXPECT_EQ(order, (std::vector<std::string>{"timer", "posted", "timer", "posted later"}));
 }
 
 TEST_F(SchedulerTest, BadRequestsAreIgnored)
 {
+    test::LogCapture log;
     scheduler->schedule(nullptr, target.get(), 1.0f, false);
     scheduler->schedule(static_cast<engine::SEL_SCHEDULE>(&Target::tick), nullptr, 1.0f, false);
     scheduler->schedulePerFrame(nullptr, target.get(), 0, false);
@@ -258,6 +261,13 @@ TEST_F(SchedulerTest, BadRequestsAreIgnored)
     scheduler->unschedule(nullptr, target.get());
     scheduler->unscheduleUpdate(nullptr);
     scheduler->unscheduleAllForTarget(nullptr);
+    EXPECT_EQ(log.count("Scheduler: schedule needs a selector and a target"), 2u);
+    EXPECT_EQ(log.count("Scheduler: schedulePerFrame needs a target and a callback"), 1u);
+    EXPECT_EQ(log.count("Scheduler: performFunctionInEngineThread with an empty function ignored"), 1u);
+    EXPECT_EQ(log.problems().size(), 4u);
+    scheduler->update(1.0f);
+    EXPECT_TRUE(target->calls.empty());
+    EXPECT_FALSE(scheduler->isScheduled(static_cast<engine::SEL_SCHEDULE>(&Target::tick), target.get()));
     // A negative interval behaves as 0: every frame.
     schedule(-1.0f);
     scheduler->update(0.0f);
