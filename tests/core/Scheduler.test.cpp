@@ -121,9 +121,7 @@ TEST_F(SchedulerTest, SchedulingAgainOnlyChangesTheInterval)
 
 TEST_F(SchedulerTest, TimerRemovingItselfIsNotCalledAgain)
 {
-    target->onTick = [this] {
-        scheduler->unschedule(static_cast<engine::SEL_SCHEDULE>(&Target::tick), target.get());
-    };
+    target->onTick = [this] { scheduler->unschedule(static_cast<engine::SEL_SCHEDULE>(&Target::tick), target.get()); };
     schedule(1.0f);
     scheduler->update(0.0f);
     scheduler->update(5.0f); // would be five calls without the removal
@@ -135,7 +133,8 @@ TEST_F(SchedulerTest, TimerRemovingItselfIsNotCalledAgain)
 
 TEST_F(SchedulerTest, TimerAddedDuringItsTargetsPassStartsInThatPass)
 {
-    target->onTick = [this] {
+    target->onTick = [this]
+    {
         target->onTick = nullptr;
         scheduler->schedule(static_cast<engine::SEL_SCHEDULE>(&Target::other), target.get(), 0.0f, false);
     };
@@ -165,7 +164,8 @@ TEST_F(SchedulerTest, UnscheduleUpdateInsideCallbackAndRevival)
     int calls = 0;
     int revivedCalls = 0;
     scheduler->schedulePerFrame(
-        [&](float) {
+        [&](float)
+        {
             ++calls;
             scheduler->unscheduleUpdate(&key);
         },
@@ -178,7 +178,8 @@ TEST_F(SchedulerTest, UnscheduleUpdateInsideCallbackAndRevival)
     // Scheduling again within the same frame revives the old entry.
     int other;
     scheduler->schedulePerFrame(
-        [&](float) {
+        [&](float)
+        {
             scheduler->unscheduleUpdate(&key);
             scheduler->schedulePerFrame([&](float) { ++revivedCalls; }, &key, 0, false);
         },
@@ -241,10 +242,12 @@ TEST_F(SchedulerTest, PostedFunctionsRunAfterTimersAndLaterOnesWait)
     target->onTick = [&] { order.push_back("timer"); };
     schedule(0.0f);
     scheduler->update(0.0f);
-    scheduler->performFunctionInEngineThread([&] {
-        order.push_back("posted");
-        scheduler->performFunctionInEngineThread([&] { order.push_back("posted later"); });
-    });
+    scheduler->performFunctionInEngineThread(
+        [&]
+        {
+            order.push_back("posted");
+            scheduler->performFunctionInEngineThread([&] { order.push_back("posted later"); });
+        });
     scheduler->update(0.1f);
     EXPECT_EQ(order, (std::vector<std::string>{"timer", "posted"}));
     scheduler->update(0.1f);

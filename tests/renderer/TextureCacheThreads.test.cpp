@@ -27,8 +27,8 @@ namespace
 // Threads of this process, from /proc.
 size_t threadCount()
 {
-    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                             std::filesystem::directory_iterator()));
+    return static_cast<size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
 }
 
 // File utilities that hold the read of one file until the reader has been seen: a loader caught in the
@@ -115,8 +115,7 @@ protected:
     }
 
     // Runs frames until `done` holds (or five seconds passed); returns whether it holds.
-    template <typename Condition>
-    bool runFramesUntilThat(Condition done)
+    template <typename Condition> bool runFramesUntilThat(Condition done)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!done() && std::chrono::steady_clock::now() < deadline)
