@@ -16,7 +16,7 @@ std::vector<ItemInfoDM*>& everyTable()
 
 } // namespace
 
-ItemInfoDM::ItemInfoDM()
+ItemInfoDM::ItemInfoDM() : MapTableDM("ItemList", "arr", isUsableTable)
 {
     retain();
     everyTable().push_back(this);
@@ -25,12 +25,6 @@ ItemInfoDM::ItemInfoDM()
 ItemInfoDM* ItemInfoDM::create()
 {
     return createDataManager<ItemInfoDM>();
-}
-
-bool ItemInfoDM::init()
-{
-    m_table = loadTable("ItemList");
-    return true;
 }
 
 engine::ValueMap ItemInfoDM::getData() const
@@ -51,19 +45,4 @@ engine::ValueMap ItemInfoDM::loadTable(const std::string& name)
 bool ItemInfoDM::isUsableTable(const engine::ValueMap& table)
 {
     return DataFiles::rowsCarry(table, "arr", {"shop_id"});
-}
-
-engine::ValueMap ItemInfoDM::getItemInfo(int id) const
-{
-    auto it = m_table.find("arr");
-    if (it == m_table.end())
-        return engine::ValueMap();
-    for (const engine::Value& row : it->second.asValueVector())
-    {
-        const engine::ValueMap& fields = row.asValueMap();
-        auto shopId = fields.find("shop_id");
-        if (shopId != fields.end() && shopId->second.asInt() == id)
-            return fields;
-    }
-    return engine::ValueMap();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "engine/core/Ref.h"
-#include "engine/core/Value.h"
+#include "game/data/MapTableDM.h"
 
 #include <string>
 
@@ -11,13 +10,11 @@
 /// Every ItemInfoDM keeps itself alive until the process ends (it holds one reference to itself from
 /// construction), so the plain pointers that GameSettings, the item screen and the content sync keep stay
 /// valid after a newer table replaces it.
-class ItemInfoDM : public engine::Ref
+class ItemInfoDM : public MapTableDM
 {
 public:
     static ItemInfoDM* create();
 
-    /// Loads the table and keeps it; always true.
-    virtual bool init();
     /// A copy of the table map.
     virtual engine::ValueMap getData() const;
     virtual void setData(const engine::ValueMap& data);
@@ -25,7 +22,7 @@ public:
     engine::ValueMap getItemList() const { return getData(); }
 
     /// A copy of the first non-empty row whose "shop_id" equals `id`; an empty map when none.
-    engine::ValueMap getItemInfo(int id) const;
+    engine::ValueMap getItemInfo(int id) const { return findRow("shop_id", id); }
 
     /// The table named `name`, downloaded copy first.
     static engine::ValueMap loadTable(const std::string& name);
@@ -33,7 +30,4 @@ public:
     static bool isUsableTable(const engine::ValueMap& table);
 
     ItemInfoDM();
-
-private:
-    engine::ValueMap m_table;
 };

@@ -31,6 +31,7 @@ public:
     }
 
     ProbeAction* clone() const override { return create(m_duration, m_updates); }
+    ProbeAction* reverse() const override { return create(m_duration, m_updates); }
     void step(float dt) override
     {
         steps++;
