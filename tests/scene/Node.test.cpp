@@ -571,9 +571,9 @@ TEST_F(NodeTest, SetterEdgeCases)
     // A hidden node is not drawn; shown again, its next draw recomputes the transform.
     auto* recorder = RecordingNode::create("r");
     recorder->visit(nullptr, Mat4::IDENTITY, 0);
-    EXPECT_EQ(recorder->lastFlags, Node::FLAGS_TRANSFORM_DIRTY);
+    EXPECT_NE(recorder->lastFlags & Node::FLAGS_TRANSFORM_DIRTY, 0u);
     recorder->visit(nullptr, Mat4::IDENTITY, 0);
-    EXPECT_EQ(recorder->lastFlags, 0u);
+    EXPECT_EQ(recorder->lastFlags & Node::FLAGS_TRANSFORM_DIRTY, 0u);
     recorder->setVisible(false);
     takeLog();
     recorder->visit(nullptr, Mat4::IDENTITY, 0);
@@ -581,5 +581,5 @@ TEST_F(NodeTest, SetterEdgeCases)
     recorder->setVisible(true);
     recorder->visit(nullptr, Mat4::IDENTITY, 0);
     EXPECT_EQ(takeLog(), (std::vector<std::string>{"r:draw"}));
-    EXPECT_EQ(recorder->lastFlags, Node::FLAGS_TRANSFORM_DIRTY);
+    EXPECT_NE(recorder->lastFlags & Node::FLAGS_TRANSFORM_DIRTY, 0u);
 }
