@@ -84,18 +84,13 @@ void reportPerFrame(benchmark::State& state, long allocations, long frames)
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
 }
 
-void BM_ActionManagerRepeatForeverSequence(benchmark::State& state)
+template <class MakeAction> void runActionManager(benchmark::State& state, MakeAction makeAction)
 {
     engine::Director::getInstance();
     auto* manager = new engine::ActionManager();
     std::vector<engine::Node*> nodes = makeNodes();
     for (engine::Node* node : nodes)
-    {
-        auto* sequence =
-            engine::Sequence::create(engine::MoveBy::create(0.5f, engine::Vec2(10.0f, 0.0f)),
-                                     engine::RotateBy::create(0.3f, 90.0f), engine::FadeTo::create(0.2f, 64), nullptr);
-        manager->addAction(engine::RepeatForever::create(sequence), node, false);
-    }
+        manager->addAction(engine::RepeatForever::create(makeAction()), node, false);
     engine::PoolManager::getInstance()->getCurrentPool()->clear();
     manager->update(kDt); // every action's first tick
 
@@ -116,7 +111,25 @@ void BM_ActionManagerRepeatForeverSequence(benchmark::State& state)
     releaseNodes(nodes);
     manager->release();
 }
+void BM_ActionManagerRepeatForeverSequence(benchmark::State& state)
+{
+    runActionManager(state,
+                     []
+                     {
+                         return engine::Sequence::create(engine::MoveBy::create(0.5f, engine::Vec2(10.0f, 0.0f)),
+                                                         engine::RotateBy::create(0.3f, 90.0f),
+                                                         engine::FadeTo::create(0.2f, 64), nullptr);
+                     });
+}
 BENCHMARK(BM_ActionManagerRepeatForeverSequence)->Unit(benchmark::kMillisecond);
+
+// One plain action per node: the manager's own walk and step without the
+// composites' extra hops.
+void BM_ActionManagerRepeatForeverMoveBy(benchmark::State& state)
+{
+    runActionManager(state, [] { return engine::MoveBy::create(1.0f, engine::Vec2(10.0f, 0.0f)); });
+}
+BENCHMARK(BM_ActionManagerRepeatForeverMoveBy)->Unit(benchmark::kMillisecond);
 
 template <class T> void runSchedulerUpdates(benchmark::State& state)
 {

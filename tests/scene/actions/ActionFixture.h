@@ -7,7 +7,7 @@
 #include "engine/scene/actions/ActionInterval.h"
 #include "engine/scene/actions/ActionManager.h"
 
-#include "../SceneFixture.h"
+#include "scene/SceneFixture.h"
 
 #include <functional>
 #include <string>

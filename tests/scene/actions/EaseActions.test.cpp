@@ -10,7 +10,7 @@
 #include "engine/scene/actions/EaseSineOut.h"
 #include "engine/scene/actions/PointArray.h"
 
-#include "ActionFixture.h"
+#include "scene/actions/ActionFixture.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
