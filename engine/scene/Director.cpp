@@ -85,8 +85,6 @@ bool Director::init()
     m_nextScene = nullptr;
     m_scenesStack.reserve(15);
 
-    m_accumDt = 0.0f;
-    m_frameRate = 0.0f;
     m_totalFrames = 0;
     m_secondsPerFrame = 1.0f;
     m_paused = false;
@@ -217,7 +215,6 @@ void Director::setOpenGLView(GLView* view)
     m_openGLView = view;
 
     m_winSizeInPoints = view->getDesignResolutionSize();
-    m_isStatusLabelUpdated = true;
 
     setGLDefaultValues();
     m_renderer->initGLView();
@@ -433,7 +430,6 @@ void Director::setContentScaleFactor(float scaleFactor)
     if (scaleFactor != m_contentScaleFactor)
     {
         m_contentScaleFactor = scaleFactor;
-        m_isStatusLabelUpdated = true;
         publishRenderContext();
     }
 }
