@@ -615,3 +615,23 @@ TEST_F(GLViewTouchTest, CancelAllTouchesEndsEveryFingerAtItsLastPoint)
     EXPECT_EQ(events[2][1].inView, engine::Vec2(30, 40));
     EXPECT_EQ(GLView::getActiveTouchCount(), 0);
 }
+
+TEST_F(GLViewTouchTest, TouchesStayAliveForListenersAfterOneCancelsThemAll)
+{
+    auto* canceller = engine::EventListenerTouchAllAtOnce::create();
+    canceller->onTouchesBegan = [this](const std::vector<engine::Touch*>&, engine::Event*)
+    { view->cancelAllTouches(); };
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(canceller, -1);
+
+    begin({4, 5}, 10, 10);
+    // The cancel went out from inside the began event; the recorder still
+    // heard the began event with both touches intact.
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0][0].code, engine::EventTouch::EventCode::CANCELLED);
+    ASSERT_EQ(events[1].size(), 2u);
+    EXPECT_EQ(events[1][0].code, engine::EventTouch::EventCode::BEGAN);
+    EXPECT_EQ(events[1][1].id, 1);
+    EXPECT_EQ(events[1][1].inView, engine::Vec2(5, 5));
+    EXPECT_EQ(GLView::getActiveTouchCount(), 0);
+    director->getEventDispatcher()->removeEventListener(canceller);
+}
