@@ -11,6 +11,7 @@
 namespace engine
 {
 
+class FileUtils;
 struct TGAImage;
 
 /// The pixels of one decoded image file, ready to become a texture.
@@ -19,7 +20,7 @@ struct TGAImage;
 /// format is recognised from the first bytes (the file name plays no part), after removing one ENZ or gzip
 /// envelope. Every decoder treats its input as hostile: reads are bounds-checked, sizes are checked without
 /// overflow against `kMaxDecodedBytes` before anything is allocated, and a truncated or corrupt file is a
-/// failure. A failed init leaves no pixels (null data, length 0); nothing is logged.
+/// failure. A failed init leaves no pixels (null data, length 0); only the file inits log (once per path).
 ///
 /// An Image belongs to one thread at a time; `initWithImageFileThreadSafe` may run on a loader thread.
 class Image : public Ref
@@ -54,7 +55,7 @@ public:
     ~Image() override;
 
     /// Resolves `path` through the file utilities and decodes the file. False when it cannot be read or
-    /// decoded.
+    /// decoded; that logs one Warning naming the path and the reason (once per path).
     bool initWithImageFile(const std::string& path);
     /// As `initWithImageFile` for a path that is already full; asks nothing of the path resolution, so the
     /// texture cache's loader thread may call it.
@@ -102,6 +103,8 @@ public:
 
 private:
     bool decode(const unsigned char* data, ssize_t dataLen);
+    /// Reads and decodes the file at m_filePath; a failure logs one Warning per path.
+    bool loadFile(FileUtils* files);
     // The GPU-compressed formats: not decoded yet, so refused.
     bool initWithPVRData(const unsigned char* data, ssize_t dataLen);
     bool initWithETCData(const unsigned char* data, ssize_t dataLen);

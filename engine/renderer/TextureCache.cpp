@@ -1,6 +1,7 @@
 #include "engine/renderer/TextureCache.h"
 
 #include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/Image.h"
@@ -20,6 +21,12 @@ std::string fullPathOf(const std::string& path)
 {
     FileUtils* files = FileUtils::getInstance();
     return files ? files->fullPathForFilename(path) : std::string();
+}
+
+void logMissing(const std::string& path)
+{
+    if (!path.empty())
+        logOnce("asset:" + path, LogLevel::Warning, "TextureCache: can't load '%s': no such file", path.c_str());
 }
 
 // A new texture (count 1) holding the image, or null.
@@ -61,7 +68,10 @@ Texture2D* TextureCache::addImage(const std::string& path)
 {
     const std::string fullPath = fullPathOf(path);
     if (fullPath.empty())
+    {
+        logMissing(path);
         return nullptr;
+    }
     auto found = m_textures.find(fullPath);
     if (found != m_textures.end())
         return found->second;
@@ -114,6 +124,7 @@ void TextureCache::addImageAsync(const std::string& path, const Callback& callba
     FileUtils* files = FileUtils::getInstance();
     if (fullPath.empty() || !files || !files->isFileExist(fullPath))
     {
+        logMissing(path);
         if (callback)
             callback(nullptr);
         return;
