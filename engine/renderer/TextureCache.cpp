@@ -81,7 +81,13 @@ Texture2D* TextureCache::addImage(const std::string& path)
         return nullptr;
     Texture2D* texture = nullptr;
     if (image->initWithImageFile(fullPath))
+    {
         texture = makeTexture(image, fullPath, path);
+        if (!texture)
+            logOnce("asset:" + fullPath, LogLevel::Warning,
+                    "TextureCache: can't load '%s': the %d x %d image can't become a texture", fullPath.c_str(),
+                    image->getWidth(), image->getHeight());
+    }
     image->release();
     return texture;
 }

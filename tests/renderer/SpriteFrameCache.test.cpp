@@ -245,6 +245,7 @@ TEST_F(SpriteFrameCacheTest, AMissingTextureAddsNothingAndIsTriedAgain)
     frames["f.png"] = Value(test::sheetFrame("{{0,0},{4,4}}", "{0,0}", "{4,4}"));
     test::writePlist(m_dir.file("late.plist"), test::sheet(frames, 1));
 
+    test::LogCapture log;
     cache()->addSpriteFramesWithFile("late.plist");
     EXPECT_EQ(cache()->getSpriteFrameByName("f.png"), nullptr);
     EXPECT_FALSE(cache()->isSpriteFramesWithFileLoaded("late.plist"));
@@ -255,6 +256,9 @@ TEST_F(SpriteFrameCacheTest, AMissingTextureAddsNothingAndIsTriedAgain)
 
     cache()->addSpriteFramesWithFile("absent.plist");
     EXPECT_FALSE(cache()->isSpriteFramesWithFileLoaded("absent.plist"));
+    EXPECT_EQ(log.problems().size(), 2u);
+    EXPECT_TRUE(log.contains("'late.png': no such file", engine::LogLevel::Warning));
+    EXPECT_TRUE(log.contains("'absent.plist': no such file", engine::LogLevel::Warning));
 }
 
 TEST_F(SpriteFrameCacheTest, BadSheetsAddNothing)
