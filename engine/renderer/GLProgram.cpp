@@ -1,9 +1,9 @@
 #include "engine/renderer/GLProgram.h"
 
 #include "engine/core/Log.h"
-#include "engine/renderer/DirectorProtocol.h"
 #include "engine/renderer/GLCallLog.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderContext.h"
 
 #include <cmath>
 #include <cstdio>
@@ -85,10 +85,10 @@ namespace
 {
 
 const char* const kBuiltinUniformNames[GLProgram::UNIFORM_MAX] = {
-    GLProgram::UNIFORM_NAME_AMBIENT_COLOR, GLProgram::UNIFORM_NAME_P_MATRIX,   GLProgram::UNIFORM_NAME_MV_MATRIX,
+    GLProgram::UNIFORM_NAME_AMBIENT_COLOR, GLProgram::UNIFORM_NAME_P_MATRIX,      GLProgram::UNIFORM_NAME_MV_MATRIX,
     GLProgram::UNIFORM_NAME_MVP_MATRIX,    GLProgram::UNIFORM_NAME_NORMAL_MATRIX, GLProgram::UNIFORM_NAME_TIME,
-    GLProgram::UNIFORM_NAME_SIN_TIME,      GLProgram::UNIFORM_NAME_COS_TIME,   GLProgram::UNIFORM_NAME_RANDOM01,
-    GLProgram::UNIFORM_NAME_SAMPLER0,      GLProgram::UNIFORM_NAME_SAMPLER1,   GLProgram::UNIFORM_NAME_SAMPLER2,
+    GLProgram::UNIFORM_NAME_SIN_TIME,      GLProgram::UNIFORM_NAME_COS_TIME,      GLProgram::UNIFORM_NAME_RANDOM01,
+    GLProgram::UNIFORM_NAME_SAMPLER0,      GLProgram::UNIFORM_NAME_SAMPLER1,      GLProgram::UNIFORM_NAME_SAMPLER2,
     GLProgram::UNIFORM_NAME_SAMPLER3,
 };
 
@@ -248,8 +248,8 @@ void GLProgram::bindPredefinedVertexAttribs()
         const char* name;
         GLuint index;
     } attributes[] = {
-        {ATTRIBUTE_NAME_POSITION, VERTEX_ATTRIB_POSITION},   {ATTRIBUTE_NAME_COLOR, VERTEX_ATTRIB_COLOR},
-        {ATTRIBUTE_NAME_TEX_COORD, VERTEX_ATTRIB_TEX_COORD}, {ATTRIBUTE_NAME_TEX_COORD1, VERTEX_ATTRIB_TEX_COORD1},
+        {ATTRIBUTE_NAME_POSITION, VERTEX_ATTRIB_POSITION},     {ATTRIBUTE_NAME_COLOR, VERTEX_ATTRIB_COLOR},
+        {ATTRIBUTE_NAME_TEX_COORD, VERTEX_ATTRIB_TEX_COORD},   {ATTRIBUTE_NAME_TEX_COORD1, VERTEX_ATTRIB_TEX_COORD1},
         {ATTRIBUTE_NAME_TEX_COORD2, VERTEX_ATTRIB_TEX_COORD2}, {ATTRIBUTE_NAME_TEX_COORD3, VERTEX_ATTRIB_TEX_COORD3},
         {ATTRIBUTE_NAME_NORMAL, VERTEX_ATTRIB_NORMAL},
     };
@@ -355,7 +355,8 @@ void GLProgram::updateUniforms()
     for (int slot = 0; slot < UNIFORM_MAX; ++slot)
         m_builtInUniforms[slot] = glGetUniformLocation(m_program, kBuiltinUniformNames[slot]);
 
-    auto flag = [this](uint32_t bit, bool found) {
+    auto flag = [this](uint32_t bit, bool found)
+    {
         if (found)
             m_flags |= bit;
         else
@@ -388,14 +389,18 @@ void GLProgram::use()
 
 void GLProgram::setUniformsForBuiltins()
 {
-    DirectorProtocol* director = DirectorProtocol::getRegisteredInstance();
-    setUniformsForBuiltins(director ? director->getMatrix(MatrixStackType::MODELVIEW) : Mat4());
+    const RenderContext& context = RenderContext::current();
+    setUniformsForBuiltins(context, context.modelView);
 }
 
 void GLProgram::setUniformsForBuiltins(const Mat4& modelView)
 {
-    DirectorProtocol* director = DirectorProtocol::getRegisteredInstance();
-    const Mat4 projection = director ? director->getMatrix(MatrixStackType::PROJECTION) : Mat4();
+    setUniformsForBuiltins(RenderContext::current(), modelView);
+}
+
+void GLProgram::setUniformsForBuiltins(const RenderContext& context, const Mat4& modelView)
+{
+    const Mat4& projection = context.projection;
 
     if (m_flags & FLAG_USES_P)
         setUniformLocationWithMatrix4fv(m_builtInUniforms[UNIFORM_P_MATRIX], projection.m, 1);
@@ -422,8 +427,7 @@ void GLProgram::setUniformsForBuiltins(const Mat4& modelView)
 
     if (m_flags & FLAG_USES_TIME)
     {
-        const float time =
-            director ? static_cast<float>(director->getTotalFrames()) * director->getAnimationInterval() : 0.0f;
+        const float time = context.getTime();
         const float s = std::sin(time);
         const float c = std::cos(time);
         setUniformLocationWith4f(m_builtInUniforms[UNIFORM_TIME], time / 10.0f, time, time * 2, time * 4);

@@ -13,6 +13,8 @@
 namespace engine
 {
 
+struct RenderContext;
+
 /// An active vertex attribute of a linked program.
 struct VertexAttrib
 {
@@ -174,9 +176,12 @@ public:
     void use();
 
     /// Sends the built-in uniforms the program uses, with `modelView` as the
-    /// model-view matrix. The program must be current.
+    /// model-view matrix and the context's projection and time. The program
+    /// must be current.
+    void setUniformsForBuiltins(const RenderContext& context, const Mat4& modelView);
+    /// The same in the current render context.
     void setUniformsForBuiltins(const Mat4& modelView);
-    /// The same with the top of the Director's model-view stack.
+    /// The same with the current render context's model-view.
     void setUniformsForBuiltins();
 
     GLint getUniformLocation(const char* name) const;

@@ -3,7 +3,6 @@
 #include "engine/core/Log.h"
 #include "engine/renderer/BuiltinShaders.h"
 #include "engine/renderer/Configuration.h"
-#include "engine/renderer/DirectorProtocol.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
 
@@ -105,11 +104,6 @@ void GLProgramCache::destroyInstance()
 
 GLProgramCache::~GLProgramCache()
 {
-    if (m_lightsListenerId)
-    {
-        if (DirectorProtocol* director = DirectorProtocol::getRegisteredInstance())
-            director->removeCustomEventListener(m_lightsListenerId);
-    }
     for (auto& entry : m_programs)
         entry.second->release();
 }
@@ -117,12 +111,6 @@ GLProgramCache::~GLProgramCache()
 bool GLProgramCache::init()
 {
     loadDefaultGLPrograms();
-
-    if (DirectorProtocol* director = DirectorProtocol::getRegisteredInstance())
-    {
-        m_lightsListenerId = director->addCustomEventListener("config_file_loaded", -1,
-                                                              [this]() { reloadDefaultGLProgramsRelativeToLights(); });
-    }
     return true;
 }
 

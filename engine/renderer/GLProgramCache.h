@@ -27,8 +27,8 @@ public:
 
     ~GLProgramCache() override;
 
-    /// Builds the built-in programs and listens for "config_file_loaded" to
-    /// rebuild the lighting programs. Returns true.
+    /// Builds the built-in programs. Returns true. (The Director rebuilds the
+    /// lighting programs on "config_file_loaded".)
     bool init();
     void loadDefaultGLPrograms();
     /// Builds the built-in program of `type` (0 to 27) into `program`;
@@ -56,7 +56,6 @@ private:
     void reloadDefaultGLProgram(const char* name, int type, bool contextLost);
 
     std::unordered_map<std::string, GLProgram*> m_programs;
-    uint32_t m_lightsListenerId = 0;
 };
 
 } // namespace engine

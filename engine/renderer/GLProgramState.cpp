@@ -4,6 +4,7 @@
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramStateCache.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderContext.h"
 
 #include <cstring>
 
@@ -12,9 +13,7 @@ namespace engine
 
 // --- UniformValue -----------------------------------------------------------
 
-UniformValue::UniformValue(Uniform* uniform, GLProgram* program) : m_uniform(uniform), m_program(program)
-{
-}
+UniformValue::UniformValue(Uniform* uniform, GLProgram* program) : m_uniform(uniform), m_program(program) {}
 
 void UniformValue::apply()
 {
@@ -241,18 +240,28 @@ void GLProgramState::updateUniformsAndAttributes()
 
 void GLProgramState::apply(const Mat4& modelView)
 {
-    applyGLProgram(modelView);
+    apply(RenderContext::current(), modelView);
+}
+
+void GLProgramState::apply(const RenderContext& context, const Mat4& modelView)
+{
+    applyGLProgram(context, modelView);
     applyAttributes(true);
     applyUniforms();
 }
 
 void GLProgramState::applyGLProgram(const Mat4& modelView)
 {
+    applyGLProgram(RenderContext::current(), modelView);
+}
+
+void GLProgramState::applyGLProgram(const RenderContext& context, const Mat4& modelView)
+{
     updateUniformsAndAttributes();
     if (!m_glprogram)
         return;
     m_glprogram->use();
-    m_glprogram->setUniformsForBuiltins(modelView);
+    m_glprogram->setUniformsForBuiltins(context, modelView);
 }
 
 void GLProgramState::applyAttributes(bool applyAttribFlags)

@@ -6,15 +6,17 @@
 #include "engine/renderer/GLProgram.h"
 
 #include <GLES2/gl2.h>
+#include <sys/types.h> // Required for: ssize_t
 
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <sys/types.h> // Required for: ssize_t
 #include <unordered_map>
 
 namespace engine
 {
+
+struct RenderContext;
 
 class Node;
 
@@ -134,9 +136,13 @@ public:
     /// Retains `program` and gives each of its attributes and user uniforms a value.
     bool init(GLProgram* program);
 
-    /// Program, built-in uniforms with `modelView`, attributes (enabled) and uniforms.
+    /// Program, built-in uniforms with `modelView` in `context`, attributes
+    /// (enabled) and uniforms.
+    void apply(const RenderContext& context, const Mat4& modelView);
+    /// The same in the current render context.
     void apply(const Mat4& modelView);
     /// Program and built-in uniforms only.
+    void applyGLProgram(const RenderContext& context, const Mat4& modelView);
     void applyGLProgram(const Mat4& modelView);
     /// Enables (when asked) and points the enabled attributes; nothing when none are.
     void applyAttributes(bool applyAttribFlags = true);

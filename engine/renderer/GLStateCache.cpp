@@ -2,7 +2,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/renderer/Configuration.h"
-#include "engine/renderer/DirectorProtocol.h"
 #include "engine/renderer/GLCallLog.h"
 #include "engine/renderer/GLExtensions.h"
 #include "engine/renderer/RenderState.h"
@@ -31,6 +30,7 @@ GLenum s_activeTexture = kUnknown;
 GLenum s_blendingSource = kUnknown;
 GLenum s_blendingDest = kUnknown;
 GLuint s_vao = 0;
+void (*s_invalidateListener)() = nullptr;
 uint32_t s_attributeFlags = 0;
 
 #ifndef NDEBUG
@@ -66,10 +66,15 @@ void setBlending(GLenum sfactor, GLenum dfactor)
 
 } // namespace
 
+void setInvalidateListener(void (*listener)())
+{
+    s_invalidateListener = listener;
+}
+
 void invalidateStateCache()
 {
-    if (DirectorProtocol* director = DirectorProtocol::getRegisteredInstance())
-        director->resetMatrixStack();
+    if (s_invalidateListener)
+        s_invalidateListener();
 
     s_currentProgram = kUnknown;
     for (GLuint& texture : s_boundTextures)
@@ -196,9 +201,7 @@ void enableVertexAttribs(uint32_t flags)
     s_attributeFlags = flags;
 }
 
-void setProjectionMatrixDirty()
-{
-}
+void setProjectionMatrixDirty() {}
 
 // --- debug check ------------------------------------------------------------
 
@@ -208,8 +211,7 @@ namespace
 class Mismatches
 {
 public:
-    template <typename T>
-    void expect(const char* what, T cached, T actual)
+    template <typename T> void expect(const char* what, T cached, T actual)
     {
         if (cached == actual)
             return;
@@ -257,7 +259,7 @@ std::vector<std::string> checkStateCache()
             continue;
         glActiveTexture(GL_TEXTURE0 + unit);
         const GLint bound = getInteger(s_boundTargets[unit] == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_BINDING_CUBE_MAP
-                                                                                  : GL_TEXTURE_BINDING_2D);
+                                                                                   : GL_TEXTURE_BINDING_2D);
         char what[48];
         std::snprintf(what, sizeof(what), "texture on unit %u", unit);
         m.expect(what, s_boundTextures[unit], static_cast<GLuint>(bound));

@@ -31,15 +31,19 @@ enum : uint32_t
     VERTEX_ATTRIB_FLAG_NORMAL = 1 << 6,
     VERTEX_ATTRIB_FLAG_BLEND_WEIGHT = 1 << 7,
     VERTEX_ATTRIB_FLAG_BLEND_INDEX = 1 << 8,
-    VERTEX_ATTRIB_FLAG_POS_COLOR_TEX = VERTEX_ATTRIB_FLAG_POSITION | VERTEX_ATTRIB_FLAG_COLOR | VERTEX_ATTRIB_FLAG_TEX_COORD,
+    VERTEX_ATTRIB_FLAG_POS_COLOR_TEX =
+        VERTEX_ATTRIB_FLAG_POSITION | VERTEX_ATTRIB_FLAG_COLOR | VERTEX_ATTRIB_FLAG_TEX_COORD,
 };
 
 /// Number of texture units the cache tracks.
 constexpr GLuint MAX_ACTIVE_TEXTURE = 16;
 
 /// Forgets everything but the active unit (after a context change or a
-/// Director reset) and resets the Director's matrix stacks.
+/// Director reset) and calls the invalidate listener.
 void invalidateStateCache();
+/// Called first by every invalidateStateCache (the Director resets its
+/// matrix stacks with it); null calls nothing.
+void setInvalidateListener(void (*listener)());
 
 void useProgram(GLuint program);
 /// Deletes the program, forgetting it first when it is current.

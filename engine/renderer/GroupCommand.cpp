@@ -1,6 +1,6 @@
 #include "engine/renderer/GroupCommand.h"
 
-#include "engine/renderer/DirectorProtocol.h"
+#include "engine/renderer/RenderContext.h"
 #include "engine/renderer/Renderer.h"
 
 namespace engine
@@ -9,8 +9,7 @@ namespace engine
 GroupCommand::GroupCommand()
 {
     m_type = Type::GROUP_COMMAND;
-    DirectorProtocol* director = DirectorProtocol::getRegisteredInstance();
-    Renderer* renderer = director ? director->getRenderer() : nullptr;
+    Renderer* renderer = RenderContext::current().renderer;
     if (renderer && renderer->getGroupCommandManager())
     {
         m_manager.reset(renderer->getGroupCommandManager());

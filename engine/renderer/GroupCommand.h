@@ -11,9 +11,9 @@ namespace engine
 /// the command's place. A node submits the command, pushes its id on the
 /// renderer (`Renderer::pushGroup`), visits its children and pops.
 ///
-/// The id comes from the Director's renderer when the command is built and
-/// is held for the command's life; without a renderer it is -1 and the
-/// renderer draws nothing for it.
+/// The id comes from the current render context's renderer when the command
+/// is built and is held for the command's life; without a renderer it is -1
+/// and the renderer draws nothing for it.
 class GroupCommand : public RenderCommand
 {
 public:

@@ -1,8 +1,8 @@
 #include "engine/renderer/NinePatchImageParser.h"
 
 #include "engine/core/Log.h"
-#include "engine/renderer/DirectorProtocol.h"
 #include "engine/renderer/Image.h"
+#include "engine/renderer/RenderContext.h"
 #include "engine/renderer/Texture2D.h"
 
 #include <cstdlib>
@@ -163,8 +163,7 @@ Rect NinePatchImageParser::parseCapInset() const
                       static_cast<float>(horizontal.end - horizontal.start));
     }
 
-    DirectorProtocol* director = DirectorProtocol::getRegisteredInstance();
-    const float scale = director ? director->getContentScaleFactor() : 1.0f;
+    const float scale = RenderContext::current().contentScaleFactor;
     return Rect(insets.origin.x / scale, insets.origin.y / scale, insets.size.width / scale,
                 insets.size.height / scale);
 }

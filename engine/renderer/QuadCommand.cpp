@@ -3,6 +3,7 @@
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/MaterialID.h"
+#include "engine/renderer/RenderContext.h"
 
 namespace engine
 {
@@ -45,13 +46,13 @@ void QuadCommand::generateMaterialID()
     m_materialID = detail::materialID(program ? program->getProgram() : 0, m_textureID, m_blendType);
 }
 
-void QuadCommand::useMaterial() const
+void QuadCommand::useMaterial(const RenderContext& context) const
 {
     GL::bindTexture2D(m_textureID);
     GL::blendFunc(m_blendType.src, m_blendType.dst);
     if (m_glProgramState)
     {
-        m_glProgramState->applyGLProgram(m_mv);
+        m_glProgramState->applyGLProgram(context, m_mv);
         m_glProgramState->applyUniforms();
     }
 }

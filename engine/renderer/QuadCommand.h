@@ -13,6 +13,8 @@
 namespace engine
 {
 
+struct RenderContext;
+
 class GLProgramState;
 
 /// Textured quads with one material (texture, program state, blend
@@ -36,7 +38,7 @@ public:
     /// Binds the texture, sets the blend function, uses the program with the
     /// model-view and sends the uniforms. Vertex attributes are the
     /// renderer's business.
-    void useMaterial() const;
+    void useMaterial(const RenderContext& context) const;
 
     /// 0 (never batched) when the program state holds uniform values.
     uint32_t getMaterialID() const { return m_materialID; }

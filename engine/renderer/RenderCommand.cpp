@@ -1,6 +1,6 @@
 #include "engine/renderer/RenderCommand.h"
 
-#include "engine/renderer/DirectorProtocol.h"
+#include "engine/renderer/RenderContext.h"
 
 namespace engine
 {
@@ -10,8 +10,7 @@ void RenderCommand::init(float globalOrder, const Mat4& modelView, uint32_t flag
     m_globalOrder = globalOrder;
     if (flags & FLAGS_RENDER_AS_3D)
     {
-        if (DirectorProtocol* director = DirectorProtocol::getRegisteredInstance())
-            director->getVisitingCameraDepth(modelView, &m_depth);
+        RenderContext::current().getDepthInView(modelView, &m_depth);
         m_is3D = true;
     }
     else

@@ -3,7 +3,6 @@
 #include "engine/core/Log.h"
 #include "engine/renderer/Configuration.h"
 #include "engine/renderer/CustomCommand.h"
-#include "engine/renderer/DirectorProtocol.h"
 #include "engine/renderer/GLCallLog.h"
 #include "engine/renderer/GLExtensions.h"
 #include "engine/renderer/GLProgram.h"
@@ -11,6 +10,7 @@
 #include "engine/renderer/GroupCommand.h"
 #include "engine/renderer/GroupCommandManager.h"
 #include "engine/renderer/QuadCommand.h"
+#include "engine/renderer/RenderContext.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/TrianglesCommand.h"
 
@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace engine
 {
@@ -232,11 +233,20 @@ size_t Renderer::getQueuedCommandCount(int renderQueueID) const
 
 void Renderer::render()
 {
+    render(RenderContext::current());
+}
+
+void Renderer::render(const RenderContext& context)
+{
     if (m_glViewAssigned)
     {
+        // Command bodies that take no context (custom commands) find this one current.
+        RenderContext::Scope scope(context);
+        const RenderContext* outer = std::exchange(m_context, &context);
         for (RenderQueue& queue : m_renderGroups)
             queue.sort();
         visitRenderQueue(DEFAULT_RENDER_QUEUE);
+        m_context = outer;
     }
     clean();
 }
@@ -511,7 +521,7 @@ void Renderer::drawBatchedQuads()
                 count = 0;
             }
             m_lastMaterialID = materialID;
-            batch.command->useMaterial();
+            batch.command->useMaterial(*m_context);
         }
         count += batch.quadCount * 6;
     }
@@ -552,7 +562,7 @@ void Renderer::drawBatchedTriangles()
                 start += count;
                 count = 0;
             }
-            command->useMaterial();
+            command->useMaterial(*m_context);
             m_lastMaterialID = materialID;
         }
         count += static_cast<int>(command->getIndexCount());
@@ -634,16 +644,16 @@ void Renderer::setDepthTest(bool enable)
 
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size)
 {
-    DirectorProtocol* director = DirectorProtocol::getRegisteredInstance();
-    if (!director || !director->isDefaultCameraVisiting())
+    const RenderContext& context = RenderContext::current();
+    if (!context.isDefaultCamera)
         return true;
 
-    Rect visible = director->getVisibleRect();
+    Rect visible = context.visibleRect;
     const float hx = size.width / 2;
     const float hy = size.height / 2;
     Vec3 centre;
     transform.transformVector(hx, hy, 0.0f, 1.0f, &centre);
-    const Vec2 projected = director->projectToWindow(centre);
+    const Vec2 projected = context.projectToWindow(centre);
 
     const float* m = transform.m;
     const float w = std::max(std::fabs(hx * m[0] + hy * m[4]), std::fabs(hx * m[0] - hy * m[4]));

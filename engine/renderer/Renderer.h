@@ -16,6 +16,7 @@ namespace engine
 
 class GroupCommandManager;
 class QuadCommand;
+struct RenderContext;
 class RenderCommand;
 class TrianglesCommand;
 
@@ -41,10 +42,22 @@ class TrianglesCommand;
 /// drawn in several uploads; a triangles command that cannot fit is refused
 /// with a log line.
 ///
-/// Quad indices are written once (initGLView); only vertices are uploaded
-/// per draw. With vertex-array objects the upload orphans the buffer and
-/// writes through a mapped pointer; without, it goes through glBufferData and
-/// the attribute pointers are set each time.
+/// Quad indices are written once (initGLView); per draw the vertices go up
+/// with glBufferData into fresh storage (orphaning the old), and triangle
+/// indices only when they differ from what the buffer holds. Without
+/// vertex-array objects the attribute pointers are set at each upload.
+///
+/// The render context. Everything the renderer and its commands need of the
+/// frame (projection, time, visiting camera, visible rect) and of their owner
+/// (the renderer for statistics and group ids, the texture cache, the content
+/// scale) comes from a `RenderContext` handed down by whoever drives the
+/// frame; nothing in this library asks the scene. `render(context)` passes it
+/// to each command's material and makes it current for command bodies that
+/// take none (custom commands, `GLProgram::setUniformsForBuiltins()`). During
+/// the visit the driver keeps the pass's context current (a
+/// `RenderContext::Scope`), which culling (`checkVisibility`) and the depth
+/// of 3D commands read. Outside any scope the default context holds: what the
+/// Director installs, or identities with no Director.
 ///
 /// Owned by the Director; engine thread only. The default render-state block
 /// must exist before render, clear or setDepthTest.
@@ -85,8 +98,10 @@ public:
     /// Commands waiting in queue `renderQueueID` (0 for unknown ids).
     size_t getQueuedCommandCount(int renderQueueID = DEFAULT_RENDER_QUEUE) const;
 
-    /// Draws and forgets everything submitted. Without a GL view the
-    /// commands are dropped undrawn.
+    /// Draws and forgets everything submitted, in `context` (borrowed for the
+    /// call). Without a GL view the commands are dropped undrawn.
+    void render(const RenderContext& context);
+    /// The same in the current render context.
     void render();
     /// Clears colour and depth (not stencil) to opaque black and depth 1;
     /// leaves depth writes off.
@@ -98,6 +113,7 @@ public:
 
     /// Whether a node with model-view `transform` and content `size` can be
     /// seen by the running scene's default camera; true for other cameras.
+    /// Reads the current render context.
     bool checkVisibility(const Mat4& transform, const Size& size);
 
     GroupCommandManager* getGroupCommandManager() const { return m_groupCommandManager; }
@@ -173,6 +189,7 @@ private:
     int64_t m_drawnBatches = 0;
     int64_t m_drawnVertices = 0;
     bool m_isDepthTestFor2D = false;
+    const RenderContext* m_context = nullptr; // during render only
     GroupCommandManager* m_groupCommandManager = nullptr;
 };
 

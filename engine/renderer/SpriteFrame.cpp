@@ -1,6 +1,6 @@
 #include "engine/renderer/SpriteFrame.h"
 
-#include "engine/renderer/DirectorProtocol.h"
+#include "engine/renderer/RenderContext.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 
@@ -14,14 +14,12 @@ namespace
 
 float contentScaleFactor()
 {
-    DirectorProtocol* director = DirectorProtocol::getRegisteredInstance();
-    return director ? director->getContentScaleFactor() : 1.0f;
+    return RenderContext::current().contentScaleFactor;
 }
 
 TextureCache* textureCache()
 {
-    DirectorProtocol* director = DirectorProtocol::getRegisteredInstance();
-    return director ? director->getTextureCache() : nullptr;
+    return RenderContext::current().textureCache;
 }
 
 } // namespace

@@ -18,7 +18,7 @@ class Texture2D;
 /// before trimming.
 ///
 /// Values are kept in pixels and in points; the points are the pixels divided
-/// by the Director's content scale factor at the time the frame is
+/// by the render context's content scale factor at the time the frame is
 /// initialised. The texture is retained; a frame made from a file name holds
 /// none and loads it through the texture cache on request.
 class SpriteFrame : public Ref, public Clonable

@@ -3,9 +3,9 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/GeometryStrings.h"
 #include "engine/core/Log.h"
-#include "engine/renderer/DirectorProtocol.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/NinePatchImageParser.h"
+#include "engine/renderer/RenderContext.h"
 #include "engine/renderer/SpriteFrame.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
@@ -23,8 +23,7 @@ namespace
 
 TextureCache* textureCache()
 {
-    DirectorProtocol* director = DirectorProtocol::getRegisteredInstance();
-    return director ? director->getTextureCache() : nullptr;
+    return RenderContext::current().textureCache;
 }
 
 const Value& valueOf(const ValueMap& map, const std::string& key)

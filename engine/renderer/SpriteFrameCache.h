@@ -17,7 +17,7 @@ class Texture2D;
 /// The process-wide registry of sprite frames by name.
 ///
 /// Sheets are property lists of layout formats 0 to 3 (values in pixels)
-/// with a texture loaded through the Director's texture cache. The first
+/// with a texture loaded through the render context's texture cache. The first
 /// sheet that defines a name keeps it; a sheet already added is not read
 /// again; frames stay until the cache is destroyed (the Director does it when
 /// it purges). Frames named "*.9.png" get the cap insets of their border

@@ -3,11 +3,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/Configuration.h"
-#include "engine/renderer/DirectorProtocol.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Image.h"
+#include "engine/renderer/RenderContext.h"
 
 #include <GLES2/gl2.h>
 
@@ -452,8 +452,7 @@ void Texture2D::setAliasTexParameters()
 
 Size Texture2D::getContentSize() const
 {
-    DirectorProtocol* director = DirectorProtocol::getRegisteredInstance();
-    const float scale = director ? director->getContentScaleFactor() : 1.0f;
+    const float scale = RenderContext::current().contentScaleFactor;
     return Size(m_contentSize.width / scale, m_contentSize.height / scale);
 }
 

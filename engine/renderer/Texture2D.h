@@ -138,7 +138,7 @@ public:
     bool hasPremultipliedAlpha() const { return m_hasPremultipliedAlpha; }
     bool hasMipmaps() const { return m_hasMipmaps; }
     const Size& getContentSizeInPixels() const { return m_contentSize; }
-    /// The content size in points: pixels divided by the Director's content scale factor.
+    /// The content size in points: pixels divided by the current render context's content scale factor.
     Size getContentSize() const;
     /// Bits per pixel of the texture's format; 0 for NONE, AUTO and formats without a row.
     int getBitsPerPixelForFormat() const;

@@ -3,6 +3,7 @@
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/MaterialID.h"
+#include "engine/renderer/RenderContext.h"
 
 namespace engine
 {
@@ -43,12 +44,12 @@ void TrianglesCommand::generateMaterialID()
     m_materialID = detail::materialID(program ? program->getProgram() : 0, m_textureID, m_blendType);
 }
 
-void TrianglesCommand::useMaterial() const
+void TrianglesCommand::useMaterial(const RenderContext& context) const
 {
     GL::bindTexture2D(m_textureID);
     GL::blendFunc(m_blendType.src, m_blendType.dst);
     if (m_glProgramState)
-        m_glProgramState->apply(m_mv);
+        m_glProgramState->apply(context, m_mv);
 }
 
 } // namespace engine

@@ -13,6 +13,8 @@
 namespace engine
 {
 
+struct RenderContext;
+
 class GLProgramState;
 
 /// Indexed triangles with one material. The renderer copies vertices and
@@ -40,7 +42,7 @@ public:
               const Triangles& triangles, const Mat4& modelView, uint32_t flags);
 
     /// Texture, blend function, then the whole program state (attributes included).
-    void useMaterial() const;
+    void useMaterial(const RenderContext& context) const;
 
     uint32_t getMaterialID() const { return m_materialID; }
     GLuint getTextureID() const { return m_textureID; }

@@ -19,7 +19,6 @@
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
-#include "engine/scene/ActionManager.h"
 #include "engine/scene/AsyncTaskPool.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/DisplayLinkDirector.h"
@@ -30,6 +29,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScreenCapture.h"
 #include "engine/scene/TransitionScene.h"
+#include "engine/scene/actions/ActionManager.h"
 
 #include <GLES2/gl2.h>
 
@@ -109,7 +109,21 @@ bool Director::init()
     m_renderer = new (std::nothrow) Renderer();
     RenderState::StateBlock::initialize();
 
-    DirectorProtocol::registerInstance(this);
+    // The state cache forgets GL state on a context change or reset; the
+    // matrix stacks go back to identity with it.
+    GL::setInvalidateListener(
+        []
+        {
+            if (s_sharedDirector)
+                s_sharedDirector->resetMatrixStack();
+        });
+    // Nothing sends this yet; the lighting programs follow the light counts if something does.
+    auto* lightsChanged =
+        EventListenerCustom::create("config_file_loaded", [](EventCustom*)
+                                    { GLProgramCache::getInstance()->reloadDefaultGLProgramsRelativeToLights(); });
+    m_eventDispatcher->addEventListenerWithFixedPriority(lightsChanged, -1);
+
+    publishRenderContext();
     return true;
 }
 
@@ -131,15 +145,13 @@ Director::~Director()
     delete m_eventProjectionChanged;
     delete m_renderer;
 
-    for (auto& entry : m_customListeners)
-        entry.second->release();
-    m_customListeners.clear();
-
     if (m_eventDispatcher)
         m_eventDispatcher->release();
 
     Configuration::destroyInstance();
     s_sharedDirector = nullptr;
+    GL::setInvalidateListener(nullptr);
+    RenderContext::setDefault(RenderContext());
 
     for (Scene* scene : m_scenesStack)
         scene->release();
@@ -187,6 +199,7 @@ void Director::destroyTextureCache()
         m_textureCache->waitForQuit();
         m_textureCache->release();
         m_textureCache = nullptr;
+        publishRenderContext();
     }
 }
 
@@ -422,74 +435,30 @@ void Director::setContentScaleFactor(float scaleFactor)
     {
         m_contentScaleFactor = scaleFactor;
         m_isStatusLabelUpdated = true;
+        publishRenderContext();
     }
 }
 
-// --- renderer services -----------------------------------------------------
+// --- render context ---------------------------------------------------------
 
-const Mat4& Director::getMatrix(MatrixStackType type)
+RenderContext Director::makeRenderContext() const
 {
-    return static_cast<const Director*>(this)->getMatrix(type);
+    RenderContext context;
+    context.renderer = m_renderer;
+    context.textureCache = m_textureCache;
+    context.contentScaleFactor = m_contentScaleFactor;
+    context.projection = getMatrix(MatrixStackType::PROJECTION);
+    context.modelView = getMatrix(MatrixStackType::MODELVIEW);
+    context.frame = m_totalFrames;
+    context.animationInterval = m_animationInterval;
+    context.visibleRect = Rect(getVisibleOrigin(), getVisibleSize());
+    context.windowSize = m_winSizeInPoints;
+    return context;
 }
 
-uint32_t Director::addCustomEventListener(const std::string& eventName, int fixedPriority,
-                                          std::function<void()> callback)
+void Director::publishRenderContext() const
 {
-    if (!callback)
-        return 0;
-    auto* listener =
-        EventListenerCustom::create(eventName, [callback = std::move(callback)](EventCustom*) { callback(); });
-    if (!listener)
-        return 0;
-    m_eventDispatcher->addEventListenerWithFixedPriority(listener, fixedPriority);
-    const uint32_t id = ++m_lastCustomListenerId;
-    m_customListeners[id] = listener;
-    listener->retain();
-    return id;
-}
-
-void Director::removeCustomEventListener(uint32_t listenerId)
-{
-    auto found = m_customListeners.find(listenerId);
-    if (found == m_customListeners.end())
-        return;
-    m_eventDispatcher->removeEventListener(found->second);
-    found->second->release();
-    m_customListeners.erase(found);
-}
-
-bool Director::getVisitingCameraDepth(const Mat4& transform, float* depth) const
-{
-    Camera* camera = Camera::getVisitingCamera();
-    if (!camera || !depth)
-        return false;
-    *depth = camera->getDepthInView(transform);
-    return true;
-}
-
-bool Director::isDefaultCameraVisiting() const
-{
-    Camera* camera = Camera::getVisitingCamera();
-    return m_runningScene && camera && camera == m_runningScene->getDefaultCamera();
-}
-
-Rect Director::getVisibleRect() const
-{
-    return Rect(getVisibleOrigin(), getVisibleSize());
-}
-
-Vec2 Director::projectToWindow(const Vec3& worldPoint) const
-{
-    if (Camera* camera = Camera::getVisitingCamera())
-        return camera->projectGL(worldPoint);
-    Mat4 viewProjection;
-    getClipTransform(&viewProjection);
-    Vec4 clip;
-    viewProjection.transformVector(Vec4(worldPoint.x, worldPoint.y, worldPoint.z, 1.0f), &clip);
-    if (clip.w == 0.0f)
-        return Vec2(-1.0e9f, -1.0e9f); // in the eye's plane: nowhere on screen
-    return Vec2((clip.x / clip.w + 1.0f) * 0.5f * m_winSizeInPoints.width,
-                (clip.y / clip.w + 1.0f) * 0.5f * m_winSizeInPoints.height);
+    RenderContext::setDefault(makeRenderContext());
 }
 
 // --- scene stack ------------------------------------------------------------
@@ -650,18 +619,21 @@ void Director::drawScene()
         setNextScene();
 
     pushMatrix(MatrixStackType::MODELVIEW);
-
-    if (m_runningScene)
     {
-        m_runningScene->stepPhysicsAndNavigation(m_deltaTime);
-        m_renderer->clearDrawStats();
-        m_runningScene->render(m_renderer);
-        m_eventDispatcher->dispatchEvent(m_eventAfterVisit);
+        const RenderContext context = makeRenderContext();
+        RenderContext::Scope scope(context);
+
+        if (m_runningScene)
+        {
+            m_runningScene->stepPhysicsAndNavigation(m_deltaTime);
+            m_renderer->clearDrawStats();
+            m_runningScene->render(m_renderer);
+            m_eventDispatcher->dispatchEvent(m_eventAfterVisit);
+        }
+
+        m_renderer->render(context);
+        m_eventDispatcher->dispatchEvent(m_eventAfterDraw);
     }
-
-    m_renderer->render();
-    m_eventDispatcher->dispatchEvent(m_eventAfterDraw);
-
     popMatrix(MatrixStackType::MODELVIEW);
 
     // Catches GL state changed behind the state cache's back (debug builds).
@@ -669,6 +641,7 @@ void Director::drawScene()
         GL::checkStateCache();
 
     m_totalFrames++;
+    publishRenderContext();
 
     if (m_openGLView)
         m_openGLView->swapBuffers();

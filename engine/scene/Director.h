@@ -4,11 +4,10 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Size.h"
 #include "engine/core/Vec2.h"
-#include "engine/renderer/DirectorProtocol.h"
+#include "engine/renderer/RenderContext.h"
 
 #include <sys/time.h>
 
-#include <map>
 #include <thread>
 #include <vector>
 
@@ -30,6 +29,14 @@ namespace experimental
 class FrameBuffer;
 }
 
+/// The Director's three matrix stacks.
+enum class MatrixStackType
+{
+    MODELVIEW = 0,
+    PROJECTION = 1,
+    TEXTURE = 2,
+};
+
 /// Owner of the running scene, the scene stack and the frame loop.
 ///
 /// One frame (`drawScene`): compute the delta time, run the Scheduler
@@ -38,8 +45,12 @@ class FrameBuffer;
 /// autorelease pool. Scene switches requested during a frame happen at the
 /// start of the next one, after its Scheduler update.
 ///
+/// The renderer library never calls back up here: the Director keeps the
+/// default `RenderContext` in step with its renderer, texture cache, scale
+/// and frame, and each frame hands a context down to the scene's passes.
+///
 /// Engine thread only; workers post through the Scheduler's queue.
-class Director : public Ref, public DirectorProtocol
+class Director : public Ref
 {
 public:
     enum class Projection
@@ -92,14 +103,14 @@ public:
     Scheduler* getScheduler() const { return m_scheduler; }
     ActionManager* getActionManager() const { return m_actionManager; }
     EventDispatcher* getEventDispatcher() const { return m_eventDispatcher; }
-    Renderer* getRenderer() const override { return m_renderer; }
-    TextureCache* getTextureCache() const override { return m_textureCache; }
-    float getAnimationInterval() const override { return m_animationInterval; }
+    Renderer* getRenderer() const { return m_renderer; }
+    TextureCache* getTextureCache() const { return m_textureCache; }
+    float getAnimationInterval() const { return m_animationInterval; }
     float getDeltaTime() const { return m_deltaTime; }
     bool isPaused() const { return m_paused; }
-    uint32_t getTotalFrames() const override { return m_totalFrames; }
+    uint32_t getTotalFrames() const { return m_totalFrames; }
     float getSecondsPerFrame() const { return m_secondsPerFrame; }
-    float getContentScaleFactor() const override { return m_contentScaleFactor; }
+    float getContentScaleFactor() const { return m_contentScaleFactor; }
     void setContentScaleFactor(float scaleFactor);
     bool isDisplayStats() const { return m_displayStats; }
     void setDisplayStats(bool displayStats) { m_displayStats = displayStats; }
@@ -119,7 +130,7 @@ public:
     // Matrix stacks. Each holds one identity matrix after initMatrixStack;
     // every push must be paired with a pop.
     void initMatrixStack();
-    void resetMatrixStack() override;
+    void resetMatrixStack();
     void pushMatrix(MatrixStackType type);
     void popMatrix(MatrixStackType type);
     void loadIdentityMatrix(MatrixStackType type);
@@ -136,15 +147,10 @@ public:
     /// The inverse of convertToGL: a scene point (at depth 0) to view
     /// coordinates. Needs a GL view.
     Vec2 convertToUI(const Vec2& point) const;
-    // What the renderer asks of the Director (DirectorProtocol).
-    const Mat4& getMatrix(MatrixStackType type) override;
-    uint32_t addCustomEventListener(const std::string& eventName, int fixedPriority,
-                                    std::function<void()> callback) override;
-    void removeCustomEventListener(uint32_t listenerId) override;
-    bool getVisitingCameraDepth(const Mat4& transform, float* depth) const override;
-    bool isDefaultCameraVisiting() const override;
-    Rect getVisibleRect() const override;
-    Vec2 projectToWindow(const Vec3& worldPoint) const override;
+    /// What the renderer library is handed for this frame: the services, the
+    /// frame count and interval, the visible rect, the window size and the
+    /// tops of the projection and model-view stacks; no camera.
+    RenderContext makeRenderContext() const;
 
     void setDefaultValues();
     void setGLDefaultValues();
@@ -204,9 +210,8 @@ protected:
 
 private:
     std::vector<Mat4>* stackFor(MatrixStackType type);
-    // Listeners added for the renderer, by the id handed out; each retained.
-    std::map<uint32_t, EventListenerCustom*> m_customListeners;
-    uint32_t m_lastCustomListenerId = 0;
+    /// Installs makeRenderContext() as the renderer library's default.
+    void publishRenderContext() const;
 };
 
 } // namespace engine

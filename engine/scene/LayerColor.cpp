@@ -5,6 +5,7 @@
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderContext.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Director.h"
 
@@ -116,8 +117,10 @@ void LayerColor::onDraw(const Mat4& transform, uint32_t)
     GLProgram* program = getGLProgram();
     if (!program)
         return;
+    // Custom command bodies run inside the renderer's pass: its context is current.
+    const RenderContext& context = RenderContext::current();
     program->use();
-    program->setUniformsForBuiltins(transform);
+    program->setUniformsForBuiltins(context, transform);
 
     GL::bindVAO(0);
     GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION | GL::VERTEX_ATTRIB_FLAG_COLOR);
@@ -127,7 +130,7 @@ void LayerColor::onDraw(const Mat4& transform, uint32_t)
     GL::blendFunc(m_blendFunc.src, m_blendFunc.dst);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 
-    if (Renderer* renderer = Director::getInstance()->getRenderer())
+    if (Renderer* renderer = context.renderer)
     {
         renderer->addDrawnBatches(1);
         renderer->addDrawnVertices(4);

@@ -4,12 +4,14 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/GLProgramState.h"
-#include "engine/scene/ActionManager.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/ComponentContainer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Touch.h"
+#include "engine/scene/actions/ActionManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +69,9 @@ Node::~Node()
     // The child list releases the children last; they must not point back here.
     for (Node* child : m_children)
         child->m_parent = nullptr;
+
+    // Dropped without onRemove: the components outlive nothing of this node.
+    m_componentContainer.reset();
 
     m_actionManager->removeAllActionsFromTarget(this);
     m_scheduler->unscheduleAllForTarget(this);
@@ -700,6 +705,8 @@ void Node::onEnter()
 {
     if (m_onEnterCallback)
         m_onEnterCallback();
+    if (m_componentContainer && !m_componentContainer->isEmpty())
+        m_componentContainer->onEnter();
     m_transitionFinished = false;
     const Vector<Node*> children = m_children;
     for (Node* child : children)
@@ -731,6 +738,8 @@ void Node::onExit()
 {
     if (m_onExitCallback)
         m_onExitCallback();
+    if (m_componentContainer && !m_componentContainer->isEmpty())
+        m_componentContainer->onExit();
     pause();
     m_running = false;
     const Vector<Node*> children = m_children;
@@ -989,7 +998,45 @@ void Node::pause()
     m_eventDispatcher->pauseEventListenersForTarget(this);
 }
 
-void Node::update(float) {}
+void Node::update(float delta)
+{
+    if (m_componentContainer && !m_componentContainer->isEmpty())
+        m_componentContainer->visit(delta);
+}
+
+// --- components -------------------------------------------------------------
+
+bool Node::addComponent(Component* component)
+{
+    if (!m_componentContainer)
+    {
+        m_componentContainer.reset(new (std::nothrow) ComponentContainer(this));
+        if (!m_componentContainer)
+            return false;
+    }
+    return m_componentContainer->add(component);
+}
+
+bool Node::removeComponent(const std::string& name)
+{
+    return m_componentContainer && m_componentContainer->remove(name);
+}
+
+bool Node::removeComponent(Component* component)
+{
+    return m_componentContainer && m_componentContainer->remove(component);
+}
+
+void Node::removeAllComponents()
+{
+    if (m_componentContainer)
+        m_componentContainer->removeAll();
+}
+
+Component* Node::getComponent(const std::string& name) const
+{
+    return m_componentContainer ? m_componentContainer->get(name) : nullptr;
+}
 
 // --- transforms -------------------------------------------------------------
 

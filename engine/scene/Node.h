@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace engine
@@ -21,6 +22,8 @@ namespace engine
 
 class Action;
 class ActionManager;
+class Component;
+class ComponentContainer;
 class Director;
 class EventDispatcher;
 class GLProgram;
@@ -256,8 +259,10 @@ public:
     virtual void setActionManager(ActionManager* actionManager);
     virtual ActionManager* getActionManager() { return m_actionManager; }
     virtual const ActionManager* getActionManager() const { return m_actionManager; }
-    /// Hands the action to the ActionManager with this node as target.
+    /// Hands the action to the ActionManager with this node as target; a node
+    /// that is not running gets it paused. Returns `action`.
     virtual Action* runAction(Action* action);
+    /// Removes every action of this node.
     void stopAllActions();
     virtual void setScheduler(Scheduler* scheduler);
     virtual Scheduler* getScheduler() { return m_scheduler; }
@@ -277,7 +282,20 @@ public:
     /// its children's.
     virtual void resume();
     virtual void pause();
+    /// Per-frame hook, once scheduled; at Node it updates the components.
     virtual void update(float delta);
+
+    // --- components ---------------------------------------------------------
+
+    /// Files the component under its name (retained). False when the name is taken.
+    virtual bool addComponent(Component* component);
+    /// Whether a component was removed.
+    virtual bool removeComponent(const std::string& name);
+    virtual bool removeComponent(Component* component);
+    /// Removes every component and unschedules this node's update.
+    virtual void removeAllComponents();
+    /// The component filed under `name`, or null.
+    Component* getComponent(const std::string& name) const;
 
     // --- transforms ---------------------------------------------------------
 
@@ -414,6 +432,7 @@ protected:
     bool m_cascadeColorEnabled = false;
     bool m_cascadeOpacityEnabled = false;
     uint16_t m_cameraMask = 1;
+    std::unique_ptr<ComponentContainer> m_componentContainer; // created by the first addComponent
     std::function<void()> m_onEnterCallback;
     std::function<void()> m_onExitCallback;
     std::function<void()> m_onEnterTransitionDidFinishCallback;

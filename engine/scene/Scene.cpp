@@ -106,6 +106,11 @@ void Scene::onProjectionChanged()
 void Scene::render(Renderer* renderer)
 {
     Director* director = Director::getInstance();
+    Scene* running = director->getRunningScene();
+    // The frame's context, narrowed to each camera in turn.
+    RenderContext context = RenderContext::current();
+    context.renderer = renderer;
+    context.hasCamera = true;
     const Mat4 transform = getNodeToParentTransform();
     // A retaining copy: a node's draw may add or remove cameras. One removed
     // meanwhile does not render.
@@ -120,13 +125,17 @@ void Scene::render(Renderer* renderer)
 
         director->pushMatrix(MatrixStackType::PROJECTION);
         director->loadMatrix(MatrixStackType::PROJECTION, camera->getViewProjectionMatrix());
+        context.projection = camera->getViewProjectionMatrix();
+        context.cameraView = camera->getViewMatrix();
+        context.isDefaultCamera = running && camera == running->getDefaultCamera();
+        RenderContext::Scope scope(context);
 
         camera->apply();
         camera->clearBackground();
 
         visit(renderer, transform, 0);
         // The navigation mesh's debug drawing joins this pass once scenes can hold one.
-        renderer->render();
+        renderer->render(context);
 
         director->popMatrix(MatrixStackType::PROJECTION);
     }

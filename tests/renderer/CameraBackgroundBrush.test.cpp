@@ -65,7 +65,7 @@ TEST_F(CameraBackgroundBrushTest, DepthBrushWritesDepthOnlyAndRestoresState)
     engine::GLProgramState* state =
         engine::GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP");
     ASSERT_NE(state, nullptr);
-    test::FakeDirector director;
+    test::ScopedRenderContext context;
     state->apply(engine::Mat4::IDENTITY);
     drawFullScreenQuad();
     glDisable(GL_DEPTH_TEST);

@@ -96,8 +96,8 @@ TEST_F(GLProgramTest, LinkFailureIsReportedAndCleanedUp)
 {
     // The fragment stage reads a varying the vertex stage never declares.
     auto program = engine::RefPtr<GLProgram>::adopt(new GLProgram());
-    ASSERT_TRUE(program->initWithByteArrays(kPassVert,
-                                            "varying vec4 v_missing; void main() { gl_FragColor = v_missing; }"));
+    ASSERT_TRUE(
+        program->initWithByteArrays(kPassVert, "varying vec4 v_missing; void main() { gl_FragColor = v_missing; }"));
     EXPECT_FALSE(program->link());
     EXPECT_EQ(program->getProgram(), 0u);
     EXPECT_EQ(program->getVertShader(), 0u);
@@ -154,8 +154,8 @@ TEST_F(GLProgramTest, UsageFlagsFollowTheBuiltinsTheShaderUses)
     };
     for (const Case& c : cases)
     {
-        const std::string frag = std::string("varying vec4 v_color; void main() { gl_FragColor = v_color * (") +
-                                 c.expression + "); }";
+        const std::string frag =
+            std::string("varying vec4 v_color; void main() { gl_FragColor = v_color * (") + c.expression + "); }";
         auto program = makeProgram(kPassVert, frag.c_str());
         EXPECT_EQ(program->getUniformFlags(), c.flags) << c.expression;
     }
@@ -166,8 +166,8 @@ TEST_F(GLProgramTest, OnlyTheUsedTimeUniformIsSent)
     auto program = makeProgram(kPassVert, "varying vec4 v_color; void main() { gl_FragColor = v_color * EN_SinTime; }");
     ASSERT_NE(program->getBuiltinUniformLocation(GLProgram::UNIFORM_SIN_TIME), -1);
     EXPECT_EQ(program->getBuiltinUniformLocation(GLProgram::UNIFORM_TIME), -1);
-    test::FakeDirector director;
-    director.totalFrames = 10;
+    test::ScopedRenderContext context;
+    context.frame = 10;
     program->use();
 
     GLCallLog::start();
@@ -242,12 +242,12 @@ TEST_F(GLProgramTest, BuiltinMatricesAndTimeReachTheShader)
 {
     // P scales by one half and MV moves right by one: P x MV maps the
     // full-screen quad onto the right half; MV x P would give a quarter.
-    test::FakeDirector director;
-    engine::Mat4::createScale(0.5f, 0.5f, 1.0f, &director.projection);
+    test::ScopedRenderContext context;
+    engine::Mat4::createScale(0.5f, 0.5f, 1.0f, &context.projection);
     engine::Mat4 modelView;
     engine::Mat4::createTranslation(1.0f, 1.0f, 0.0f, &modelView);
-    director.totalFrames = 30;
-    director.animationInterval = 1.0f / 60.0f; // t = 0.5
+    context.frame = 30;
+    context.animationInterval = 1.0f / 60.0f; // t = 0.5
 
     auto program = makeProgram(R"(
 attribute vec4 a_position;
@@ -272,7 +272,7 @@ void main() { gl_FragColor = vec4(EN_Time.y, EN_SinTime.w, EN_CosTime.w, 1.0); }
 
 TEST_F(GLProgramTest, NormalMatrixIsTheInverseTransposeWithoutTranslation)
 {
-    test::FakeDirector director;
+    test::ScopedRenderContext context;
     engine::Mat4 modelView;
     engine::Mat4::createScale(2.0f, 4.0f, 1.0f, &modelView);
     modelView.m[12] = 5.0f;

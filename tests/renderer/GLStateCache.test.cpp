@@ -1,6 +1,7 @@
 #include "engine/renderer/GLStateCache.h"
 
 #include "engine/renderer/GLExtensions.h"
+
 #include "RendererTest.h"
 
 #include <string>
@@ -184,11 +185,16 @@ TEST_F(GLStateCacheTest, BindVAODoesNothingWithoutShareableVAOs)
     engine::Configuration::getInstance()->gatherGPUInfo();
 }
 
-TEST_F(GLStateCacheTest, InvalidateResetsTheDirectorMatrixStacks)
+TEST_F(GLStateCacheTest, InvalidateCallsTheListenerFirst)
 {
-    test::FakeDirector director;
+    static int calls;
+    calls = 0;
+    engine::GL::setInvalidateListener([] { ++calls; });
     engine::GL::invalidateStateCache();
-    EXPECT_EQ(director.matrixResets, 1);
+    EXPECT_EQ(calls, 1);
+    engine::GL::setInvalidateListener(nullptr);
+    engine::GL::invalidateStateCache();
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(GLStateCacheTest, StateCheckAgreesWithChangesMadeThroughTheCache)

@@ -99,7 +99,7 @@ protected:
         ASSERT_NE(uniformState, nullptr);
     }
 
-    test::FakeDirector director;
+    test::ScopedRenderContext context;
     GLProgramState* state = nullptr;
     GLProgramState* uniformState = nullptr;
     engine::V3F_C4B_T2F_Quad quad;
@@ -168,8 +168,8 @@ TEST_F(RenderCommandTest, RenderAs3DTakesTheVisitingCameraDepth)
     EXPECT_TRUE(c.is3D());
     EXPECT_FLOAT_EQ(c.getDepth(), 0); // no camera: depth kept
 
-    director.cameraVisiting = true;
-    director.cameraDepth = 42;
+    context.hasCamera = true;
+    context.setCameraDepth(42);
     c.init(0, Mat4::IDENTITY, RenderCommand::FLAGS_RENDER_AS_3D);
     EXPECT_FLOAT_EQ(c.getDepth(), 42);
 
@@ -187,7 +187,7 @@ TEST_F(RenderCommandTest, RenderAs3DTakesTheVisitingCameraDepth)
 TEST_F(RenderCommandTest, GroupCommandIdsAreHeldAndReused)
 {
     auto renderer = std::make_unique<engine::Renderer>();
-    director.renderer = renderer.get();
+    context.renderer = renderer.get();
     auto first = std::make_unique<engine::GroupCommand>();
     engine::GroupCommand second;
     const int firstID = first->getRenderQueueID();
@@ -203,16 +203,16 @@ TEST_F(RenderCommandTest, GroupCommandIdsAreHeldAndReused)
     engine::GroupCommand third;
     EXPECT_EQ(third.getRenderQueueID(), firstID);
     EXPECT_EQ(renderer->getRenderQueueCount(), 3u); // no new queue for the reused id
-    director.renderer = nullptr;
+    context.renderer = nullptr;
     renderer.reset();
 }
 
 TEST_F(RenderCommandTest, GroupCommandOutlivingTheRendererIsSafe)
 {
     auto renderer = std::make_unique<engine::Renderer>();
-    director.renderer = renderer.get();
+    context.renderer = renderer.get();
     auto group = std::make_unique<engine::GroupCommand>();
-    director.renderer = nullptr;
+    context.renderer = nullptr;
     renderer.reset();
     group.reset(); // gives its id back to the manager it retained
     engine::GroupCommand orphan;

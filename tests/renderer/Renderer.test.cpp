@@ -79,7 +79,7 @@ protected:
             return;
         // Large: the client arrays are 3.5 MB.
         renderer = std::make_unique<Renderer>();
-        director.renderer = renderer.get();
+        context.renderer = renderer.get();
         renderer->initGLView();
         state = GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP");
         ASSERT_NE(state, nullptr);
@@ -91,7 +91,7 @@ protected:
 
     void TearDown() override
     {
-        director.renderer = nullptr;
+        context.renderer = nullptr;
         renderer.reset();
         glDeleteTextures(1, &white);
         glDeleteTextures(1, &otherWhite);
@@ -118,7 +118,7 @@ protected:
         return draws;
     }
 
-    test::FakeDirector director;
+    test::ScopedRenderContext context;
     std::unique_ptr<Renderer> renderer;
     GLProgramState* state = nullptr;
     GLuint white = 0;
@@ -157,6 +157,30 @@ TEST_F(RendererFixture, ModelViewMovesQuadsOnTheCpu)
     EXPECT_EQ(readPixel(4, 4), kClear);
     // The node's own quad is untouched: the renderer copies before transforming.
     EXPECT_FLOAT_EQ(quad.bl.vertices.x, -1.0f);
+}
+
+// No Director: the context handed to render, not the one current around the
+// call, reaches the commands' programs and the custom command bodies.
+TEST_F(RendererFixture, TheContextHandedToRenderReachesTheCommands)
+{
+    engine::RenderContext handed;
+    handed.renderer = renderer.get();
+    Mat4::createTranslation(1.0f, 0, 0, &handed.projection); // 32 pixels right
+
+    V3F_C4B_T2F_Quad quad = makeQuad(0, 0, 8, 8, kGreen);
+    QuadCommand quads;
+    addQuads(quads, &quad, 1);
+    const engine::RenderContext* seen = nullptr;
+    engine::CustomCommand custom;
+    custom.init(1);
+    custom.func = [&seen] { seen = &engine::RenderContext::current(); };
+    renderer->addCommand(&custom);
+
+    renderer->render(handed);
+    EXPECT_EQ(readPixel(36, 4), kGreen);
+    EXPECT_EQ(readPixel(4, 4), kClear);
+    EXPECT_EQ(seen, &handed);
+    EXPECT_NE(&engine::RenderContext::current(), &handed); // only for the call
 }
 
 TEST_F(RendererFixture, MaterialChangesBreakTheBatch)
@@ -268,7 +292,7 @@ TEST_F(RendererFixture, ThreeDCommandsAtOrderZeroGoBetweenNegativeAndZero)
     engine::CustomCommand neg, flat, opaque, nearT, farT;
     auto record = [&order](engine::CustomCommand& c, const char* name)
     { c.func = [&order, name] { order.push_back(name); }; };
-    director.cameraVisiting = true;
+    context.hasCamera = true;
     neg.init(-1);
     record(neg, "neg");
     flat.init(0, Mat4::IDENTITY, 0);
@@ -276,10 +300,10 @@ TEST_F(RendererFixture, ThreeDCommandsAtOrderZeroGoBetweenNegativeAndZero)
     opaque.init(0, Mat4::IDENTITY, engine::RenderCommand::FLAGS_RENDER_AS_3D);
     opaque.setTransparent(false);
     record(opaque, "opaque");
-    director.cameraDepth = 10;
+    context.setCameraDepth(10);
     nearT.init(0, Mat4::IDENTITY, engine::RenderCommand::FLAGS_RENDER_AS_3D);
     record(nearT, "near");
-    director.cameraDepth = 50;
+    context.setCameraDepth(50);
     farT.init(0, Mat4::IDENTITY, engine::RenderCommand::FLAGS_RENDER_AS_3D);
     record(farT, "far");
 
@@ -468,9 +492,12 @@ TEST_F(RendererFixture, CheckVisibilityCullsOnlyForTheDefaultCamera)
         Mat4::createTranslation(1000, 1000, 0, &m);
         return m;
     }();
-    director.visibleRect = engine::Rect(0, 0, 320, 480);
+    context.visibleRect = engine::Rect(0, 0, 320, 480);
+    context.windowSize = engine::Size(320, 480);
+    Mat4::createOrthographicOffCenter(0, 320, 0, 480, -1024, 1024, &context.projection);
+    context.hasCamera = true;
     EXPECT_TRUE(renderer->checkVisibility(farAway, engine::Size(10, 10))); // another camera
-    director.defaultCameraVisiting = true;
+    context.isDefaultCamera = true;
     EXPECT_FALSE(renderer->checkVisibility(farAway, engine::Size(10, 10)));
     EXPECT_TRUE(renderer->checkVisibility(Mat4::IDENTITY, engine::Size(10, 10)));
     // Just outside the right edge, but its half width reaches back in.
@@ -528,7 +555,7 @@ TEST_F(RendererFixture, VertexArrayAndPlainBufferPathsDrawTheSamePixels)
     engine::Configuration::getInstance()->gatherExtensionInfo("");
     ASSERT_FALSE(engine::Configuration::getInstance()->supportsShareableVAO());
     auto plain = std::make_unique<Renderer>();
-    director.renderer = plain.get();
+    context.renderer = plain.get();
     plain->initGLView();
     const std::vector<uint8_t> withoutVAO = drawScene(*plain);
     plain.reset();

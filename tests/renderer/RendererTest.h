@@ -2,13 +2,13 @@
 
 #include "engine/core/RefPtr.h"
 #include "engine/renderer/Configuration.h"
-#include "engine/renderer/DirectorProtocol.h"
 #include "engine/renderer/GLCallLog.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLProgramStateCache.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderContext.h"
 #include "engine/renderer/RenderState.h"
 
 #include "support/GlTest.h"
@@ -133,43 +133,22 @@ protected:
     }
 };
 
-/// A stand-in Director for the renderer: fixed matrices and frame time.
-class FakeDirector : public engine::DirectorProtocol
+/// A render context made current for the object's life, as the Director's
+/// frame does; tests set its fields as they need.
+struct ScopedRenderContext : engine::RenderContext
 {
-public:
-    FakeDirector() { registerInstance(this); }
+    ScopedRenderContext() : m_scope(*this) {}
 
-    const engine::Mat4& getMatrix(engine::MatrixStackType type) override
+    /// A visiting camera that sees the origin at `depth`.
+    void setCameraDepth(float depth)
     {
-        return type == engine::MatrixStackType::PROJECTION ? projection : modelView;
+        hasCamera = true;
+        cameraView = engine::Mat4::IDENTITY;
+        cameraView.m[14] = -depth;
     }
-    void resetMatrixStack() override { ++matrixResets; }
-    uint32_t getTotalFrames() const override { return totalFrames; }
-    float getAnimationInterval() const override { return animationInterval; }
-    uint32_t addCustomEventListener(const std::string&, int, std::function<void()>) override { return 0; }
-    void removeCustomEventListener(uint32_t) override {}
-    engine::Renderer* getRenderer() const override { return renderer; }
-    bool getVisitingCameraDepth(const engine::Mat4&, float* depth) const override
-    {
-        if (!cameraVisiting)
-            return false;
-        *depth = cameraDepth;
-        return true;
-    }
-    bool isDefaultCameraVisiting() const override { return defaultCameraVisiting; }
-    engine::Rect getVisibleRect() const override { return visibleRect; }
-    engine::Vec2 projectToWindow(const engine::Vec3& point) const override { return engine::Vec2(point.x, point.y); }
 
-    engine::Mat4 projection;
-    engine::Mat4 modelView;
-    uint32_t totalFrames = 0;
-    float animationInterval = 1.0f / 60.0f;
-    int matrixResets = 0;
-    engine::Renderer* renderer = nullptr;
-    bool cameraVisiting = false;
-    float cameraDepth = 0.0f;
-    bool defaultCameraVisiting = false;
-    engine::Rect visibleRect;
+private:
+    engine::RenderContext::Scope m_scope;
 };
 
 } // namespace test

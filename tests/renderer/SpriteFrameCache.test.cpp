@@ -34,16 +34,6 @@ using engine::Vec2;
 namespace
 {
 
-class CacheDirector : public test::FakeDirector
-{
-public:
-    engine::TextureCache* getTextureCache() const override { return cache; }
-    float getContentScaleFactor() const override { return scale; }
-
-    engine::TextureCache* cache = nullptr;
-    float scale = 1.0f;
-};
-
 class SpriteFrameCacheTest : public test::RendererTest
 {
 protected:
@@ -54,7 +44,7 @@ protected:
         m_savedSearchPaths = m_files->getSearchPaths();
         m_files->setSearchPaths({m_dir.path()});
         m_textures = engine::RefPtr<engine::TextureCache>::adopt(new engine::TextureCache());
-        m_director.cache = m_textures.get();
+        m_context.textureCache = m_textures.get();
     }
     void TearDown() override
     {
@@ -78,7 +68,7 @@ protected:
     engine::FileUtils* m_files = nullptr;
     std::vector<std::string> m_savedSearchPaths;
     engine::RefPtr<engine::TextureCache> m_textures;
-    CacheDirector m_director;
+    test::ScopedRenderContext m_context;
 };
 
 struct FormatCase
@@ -159,7 +149,7 @@ TEST_F(SpriteFrameCacheTest, SheetFormatsGiveTheirRectsOffsetsRotationAndSizes)
 
 TEST_F(SpriteFrameCacheTest, PointsDivideByTheContentScaleFactor)
 {
-    m_director.scale = 2.0f;
+    m_context.contentScaleFactor = 2.0f;
     ValueMap frames;
     frames["hero.png"] = Value(test::sheetFrame("{{2,4},{30,60}}", "{4,2}", "{32,64}", true));
     png("sheet.png");

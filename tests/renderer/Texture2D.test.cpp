@@ -131,7 +131,7 @@ protected:
     // Draws the texture over the viewport through its own program, with identity matrices.
     static void drawTexture(Texture2D* texture, int width, int height)
     {
-        test::FakeDirector director;
+        test::ScopedRenderContext context;
         ASSERT_NE(texture->getGLProgram(), nullptr);
         texture->getGLProgram()->use();
         texture->getGLProgram()->setUniformsForBuiltins();
@@ -294,10 +294,8 @@ TEST(Texture2D, NinePatchInsets)
 
 TEST_F(Texture2DGl, ContentSizeIsInPoints)
 {
-    struct ScaledDirector : test::FakeDirector
-    {
-        float getContentScaleFactor() const override { return 2.0f; }
-    } director;
+    test::ScopedRenderContext context;
+    context.contentScaleFactor = 2.0f;
     std::vector<uint8_t> data(size_t(128) * 64 * 4, 0);
     auto texture = newTexture();
     ASSERT_TRUE(texture->initWithData(data.data(), ssize_t(data.size()), PF::RGBA8888, 128, 64, {}));

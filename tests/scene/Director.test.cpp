@@ -11,6 +11,9 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/DisplayLinkDirector.h"
+#include "engine/scene/EventCustom.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/EventListenerCustom.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
 
@@ -367,13 +370,13 @@ TEST_F(DirectorProjectionTest, ConvertToGLFlipsScreenPointsIntoTheScene)
 TEST_F(DirectorProjectionTest, ProjectionChangesAreAnnounced)
 {
     int announcements = 0;
-    const uint32_t id =
-        director->addCustomEventListener(Director::EVENT_PROJECTION_CHANGED, 1, [&announcements] { ++announcements; });
+    engine::EventListenerCustom* listener = director->getEventDispatcher()->addCustomEventListener(
+        Director::EVENT_PROJECTION_CHANGED, [&announcements](engine::EventCustom*) { ++announcements; });
     director->setProjection(Director::Projection::_2D);
     director->setProjection(Director::Projection::CUSTOM);
     EXPECT_EQ(announcements, 2);
     EXPECT_EQ(director->getProjection(), Director::Projection::CUSTOM);
-    director->removeCustomEventListener(id);
+    director->getEventDispatcher()->removeEventListener(listener);
 }
 
 TEST_F(DirectorProjectionTest, CustomProjectionKeepsTheMatrices)

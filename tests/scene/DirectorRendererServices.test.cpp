@@ -1,7 +1,8 @@
 #include "engine/core/Clock.h"
-#include "engine/renderer/DirectorProtocol.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderContext.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventCustom.h"
 #include "engine/scene/EventDispatcher.h"
@@ -13,7 +14,7 @@ namespace
 
 using engine::Director;
 
-// What the renderer reaches of the Director through DirectorProtocol.
+// What the Director hands down to the renderer library.
 class DirectorRendererServicesTest : public test::GlTest
 {
 protected:
@@ -34,15 +35,31 @@ protected:
     Director* director = nullptr;
 };
 
-TEST_F(DirectorRendererServicesTest, DirectorIsTheRenderersDirector)
+TEST_F(DirectorRendererServicesTest, DefaultContextFollowsTheDirector)
 {
-    ASSERT_EQ(engine::DirectorProtocol::getRegisteredInstance(), director);
+    const engine::RenderContext& context = engine::RenderContext::current();
+    EXPECT_EQ(context.renderer, director->getRenderer());
+    EXPECT_EQ(context.textureCache, director->getTextureCache());
+    EXPECT_EQ(context.contentScaleFactor, 1.0f);
+    director->setContentScaleFactor(2.0f);
+    EXPECT_EQ(engine::RenderContext::current().contentScaleFactor, 2.0f);
 
+    director->end();
+    director->mainLoop();
+    EXPECT_EQ(engine::RenderContext::current().renderer, nullptr);
+    EXPECT_EQ(engine::RenderContext::current().textureCache, nullptr);
+    EXPECT_EQ(engine::RenderContext::current().contentScaleFactor, 1.0f);
+    director = Director::getInstance(); // for the tear-down
+}
+
+TEST_F(DirectorRendererServicesTest, InvalidatingTheStateCacheResetsTheMatrixStacks)
+{
     engine::Mat4 projection;
     engine::Mat4::createScale(2.0f, 3.0f, 4.0f, &projection);
     director->loadMatrix(engine::MatrixStackType::PROJECTION, projection);
-    EXPECT_EQ(engine::DirectorProtocol::getRegisteredInstance()->getMatrix(engine::MatrixStackType::PROJECTION).m[5],
-              3.0f);
+    ASSERT_EQ(director->getMatrix(engine::MatrixStackType::PROJECTION).m[5], 3.0f);
+    engine::GL::invalidateStateCache();
+    EXPECT_EQ(director->getMatrix(engine::MatrixStackType::PROJECTION), engine::Mat4::IDENTITY);
 }
 
 TEST_F(DirectorRendererServicesTest, ConfigFileLoadedRebuildsTheLightingPrograms)

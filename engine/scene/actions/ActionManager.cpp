@@ -1,0 +1,196 @@
+#include "engine/scene/actions/ActionManager.h"
+
+#include "engine/core/RefArray.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/actions/Action.h"
+
+namespace engine
+{
+
+ActionManager::~ActionManager()
+{
+    while (m_first)
+        removeAllActionsFromTarget(m_first->target);
+}
+
+ActionManager::TargetEntry* ActionManager::findEntry(Node* target) const
+{
+    const auto found = m_targets.find(target);
+    return found == m_targets.end() ? nullptr : found->second;
+}
+
+void ActionManager::ensureActionCapacity(TargetEntry* entry)
+{
+    if (!entry->actions)
+        entry->actions = refArrayNew(4);
+    else if (entry->actions->num == entry->actions->max)
+        refArrayDoubleCapacity(entry->actions);
+}
+
+void ActionManager::addAction(Action* action, Node* target, bool paused)
+{
+    if (!action || !target)
+        return;
+
+    TargetEntry* entry = findEntry(target);
+    if (!entry)
+    {
+        entry = new TargetEntry();
+        entry->paused = paused;
+        target->retain();
+        entry->target = target;
+        m_targets.emplace(target, entry);
+        entry->prev = m_last;
+        if (m_last)
+            m_last->next = entry;
+        else
+            m_first = entry;
+        m_last = entry;
+    }
+
+    ensureActionCapacity(entry);
+    refArrayAppendObject(entry->actions, action);
+    action->startWithTarget(target);
+}
+
+void ActionManager::removeActionAtIndex(int index, TargetEntry* entry)
+{
+    Action* action = static_cast<Action*>(entry->actions->arr[index]);
+    if (action == entry->currentAction && !entry->currentActionSalvaged)
+    {
+        // The step that is running must survive its own removal; update()
+        // gives this reference back once the step returns.
+        action->retain();
+        entry->currentActionSalvaged = true;
+    }
+
+    refArrayRemoveObjectAtIndex(entry->actions, index, true);
+    if (entry->actionIndex >= index)
+        entry->actionIndex--;
+
+    if (entry->actions->num == 0)
+    {
+        if (entry == m_currentTarget)
+            m_currentTargetSalvaged = true;
+        else
+            deleteTargetEntry(entry);
+    }
+}
+
+void ActionManager::removeAction(Action* action)
+{
+    if (!action)
+        return;
+    // stop() has cleared the target by now; the start target stays.
+    TargetEntry* entry = findEntry(action->getOriginalTarget());
+    if (!entry || !entry->actions)
+        return;
+    const ssize_t index = refArrayGetIndexOfObject(entry->actions, action);
+    if (index >= 0)
+        removeActionAtIndex(static_cast<int>(index), entry);
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target)
+{
+    if (!target)
+        return;
+    TargetEntry* entry = findEntry(target);
+    if (!entry)
+        return;
+
+    if (entry->actions && refArrayContainsObject(entry->actions, entry->currentAction) && !entry->currentActionSalvaged)
+    {
+        entry->currentAction->retain();
+        entry->currentActionSalvaged = true;
+    }
+    if (entry->actions)
+        refArrayRemoveAllObjects(entry->actions);
+
+    if (entry == m_currentTarget)
+        m_currentTargetSalvaged = true;
+    else
+        deleteTargetEntry(entry);
+}
+
+void ActionManager::deleteTargetEntry(TargetEntry* entry)
+{
+    refArrayFree(entry->actions);
+
+    m_targets.erase(entry->target);
+    if (entry->prev)
+        entry->prev->next = entry->next;
+    else
+        m_first = entry->next;
+    if (entry->next)
+        entry->next->prev = entry->prev;
+    else
+        m_last = entry->prev;
+    if (m_nextInWalk == entry)
+        m_nextInWalk = entry->next;
+
+    // Unlinked first: the node's destructor asks this manager again.
+    Node* target = entry->target;
+    delete entry;
+    target->release();
+}
+
+void ActionManager::pauseTarget(Node* target)
+{
+    if (TargetEntry* entry = findEntry(target))
+        entry->paused = true;
+}
+
+void ActionManager::resumeTarget(Node* target)
+{
+    if (TargetEntry* entry = findEntry(target))
+        entry->paused = false;
+}
+
+void ActionManager::update(float dt)
+{
+    for (TargetEntry* entry = m_first; entry; entry = m_nextInWalk)
+    {
+        m_currentTarget = entry;
+        m_currentTargetSalvaged = false;
+
+        if (!entry->paused)
+        {
+            for (entry->actionIndex = 0; entry->actions && entry->actionIndex < entry->actions->num;
+                 entry->actionIndex++)
+            {
+                entry->currentAction = static_cast<Action*>(entry->actions->arr[entry->actionIndex]);
+                if (!entry->currentAction)
+                    continue;
+                entry->currentActionSalvaged = false;
+
+                entry->currentAction->step(dt);
+
+                if (entry->currentActionSalvaged)
+                {
+                    // Removed during its own step: drop the reference that kept it alive.
+                    entry->currentAction->release();
+                }
+                else if (entry->currentAction->isDone())
+                {
+                    entry->currentAction->stop();
+                    Action* action = entry->currentAction;
+                    // Cleared first, so that the removal does not salvage it.
+                    entry->currentAction = nullptr;
+                    removeAction(action);
+                }
+                entry->currentAction = nullptr;
+            }
+        }
+
+        m_nextInWalk = entry->next;
+        if (m_currentTargetSalvaged && (!entry->actions || entry->actions->num == 0))
+        {
+            m_currentTarget = nullptr;
+            deleteTargetEntry(entry);
+        }
+    }
+    m_currentTarget = nullptr;
+    m_nextInWalk = nullptr;
+}
+
+} // namespace engine
