@@ -1,5 +1,8 @@
 #include "engine/scene/GLView.h"
 
+#include "engine/core/PoolManager.h"
+#include "engine/platform/GLContext.h"
+#include "engine/platform/GLViewImpl.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
@@ -319,6 +322,38 @@ TEST(GLView, ContextAttrsAreProcessWide)
     EXPECT_EQ(attrs.depthBits, 24);
     EXPECT_EQ(attrs.stencilBits, 8);
     GLView::setGLContextAttrs(saved);
+}
+
+// The bits of a headless view made while `attrs` are the application's.
+struct ContextBits
+{
+    GLint depth = -1;
+    GLint stencil = -1;
+};
+
+ContextBits headlessViewBits(const engine::GLContextAttrs& attrs)
+{
+    const engine::GLContextAttrs saved = GLView::getGLContextAttrs();
+    GLView::setGLContextAttrs(attrs);
+    engine::GLViewImpl* view = engine::GLViewImpl::createHeadless("attrs", 16, 16);
+    GLView::setGLContextAttrs(saved);
+    ContextBits bits;
+    if (!view || !view->getContext()->makeCurrent())
+        return bits;
+    glGetIntegerv(GL_DEPTH_BITS, &bits.depth);
+    glGetIntegerv(GL_STENCIL_BITS, &bits.stencil);
+    engine::PoolManager::getInstance()->getCurrentPool()->clear();
+    return bits;
+}
+
+TEST(GLView, ApplicationContextAttrsReachTheHeadlessContext)
+{
+    const ContextBits full = headlessViewBits({8, 8, 8, 8, 24, 8});
+    EXPECT_GE(full.depth, 24);
+    EXPECT_EQ(full.stencil, 8);
+    const ContextBits bare = headlessViewBits({8, 8, 8, 0, 0, 0});
+    EXPECT_EQ(bare.depth, 0);
+    EXPECT_EQ(bare.stencil, 0);
 }
 
 using GLViewGlTest = test::GlTest;
