@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/platform/DirectorCaller.h"
@@ -9,6 +10,8 @@
 #include "engine/scene/Scene.h"
 
 #include "app/Screenshot.h"
+
+#include <cstdlib>
 
 AppDelegate::AppDelegate(const CommandLine& options) : m_options(options) {}
 
@@ -46,6 +49,10 @@ bool AppDelegate::applicationDidFinishLaunching()
             engine::log("AppDelegate: no window, drawing off-screen");
     }
     const bool windowed = view != nullptr;
+    // Off-screen runs mix into the null device unless told otherwise.
+    if (!windowed)
+        setenv("ALSOFT_DRIVERS", "null", 0);
+    engine::experimental::AudioEngine::setScheduler(director->getScheduler());
     if (!view)
         view = engine::GLViewImpl::createHeadless(kViewName, profile.frameWidth, profile.frameHeight);
     if (!view)

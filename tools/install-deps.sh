@@ -16,7 +16,7 @@ packages=(
     # data formats and hashing
     libtinyxml2-dev libxxhash-dev uthash-dev
     # text
-    libfreetype-dev libfontconfig-dev fonts-wqy-microhei
+    libfreetype-dev libfontconfig-dev fonts-wqy-microhei fonts-dejavu-core
     # audio and network
     libopenal-dev libsndfile1-dev libcurl4-openssl-dev
     # navigation and physics

@@ -1,5 +1,6 @@
 #include "engine/core/FileUtils.h"
 
+#include "engine/core/AtomicWrite.h"
 #include "engine/core/Log.h"
 
 #include <dirent.h>
@@ -70,52 +71,6 @@ FILE* openRegularFile(const std::string& path, long& size)
 }
 
 } // namespace
-
-namespace detail
-{
-
-// Writes the bytes to a temporary file beside the target, flushes it to disk and renames it over the target.
-// On any failure the temporary file is removed and the target is left as it was.
-bool writeFileAtomically(const std::string& path, const void* bytes, size_t size)
-{
-    if (path.empty())
-        return false;
-    std::string tempPath = path + ".tmp-XXXXXX";
-    int fd = mkstemp(tempPath.data());
-    if (fd < 0)
-        return false;
-
-    struct stat old;
-    fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-
-    bool ok = true;
-    const char* p = static_cast<const char*>(bytes);
-    size_t left = size;
-    while (ok && left > 0)
-    {
-        ssize_t written = write(fd, p, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            ok = false;
-        else
-        {
-            p += written;
-            left -= static_cast<size_t>(written);
-        }
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(tempPath.c_str(), path.c_str()) == 0;
-    if (!ok)
-    {
-        unlink(tempPath.c_str());
-        log("FileUtils: failed to write %s: %s", path.c_str(), std::strerror(errno));
-    }
-    return ok;
-}
-
-} // namespace detail
 
 FileUtils::FileUtils() = default;
 
@@ -434,8 +389,12 @@ bool FileUtils::writeStringToFile(const std::string& dataStr, const std::string&
 
 bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath)
 {
-    return detail::writeFileAtomically(getSuitableFOpen(fullPath), data.getBytes(),
-                                       data.isNull() ? 0 : static_cast<size_t>(data.getSize()));
+    int error = 0;
+    if (writeFileAtomically(getSuitableFOpen(fullPath), data.getBytes(),
+                            data.isNull() ? 0 : static_cast<size_t>(data.getSize()), &error))
+        return true;
+    logWarning("FileUtils: failed to write %s: %s", fullPath.c_str(), std::strerror(error));
+    return false;
 }
 
 bool FileUtils::writeValueMapToFile(const ValueMap&, const std::string&)

@@ -1,5 +1,6 @@
 #include "engine/core/FileUtilsLinux.h"
 
+#include "engine/core/AtomicWrite.h"
 #include "engine/core/Log.h"
 #include "engine/core/PropertyList.h"
 
@@ -8,15 +9,11 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace engine
 {
-
-namespace detail
-{
-bool writeFileAtomically(const std::string& path, const void* bytes, size_t size);
-}
 
 namespace
 {
@@ -82,7 +79,11 @@ bool writePlist(const Value& root, const std::string& fullPath)
         log("FileUtils: %s not written: a value has no property-list form", fullPath.c_str());
         return false;
     }
-    return detail::writeFileAtomically(fullPath, xml.data(), xml.size());
+    int error = 0;
+    if (writeFileAtomically(fullPath, xml.data(), xml.size(), &error))
+        return true;
+    logWarning("FileUtils: failed to write %s: %s", fullPath.c_str(), std::strerror(error));
+    return false;
 }
 
 } // namespace

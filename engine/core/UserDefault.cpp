@@ -1,5 +1,6 @@
 #include "engine/core/UserDefault.h"
 
+#include "engine/core/AtomicWrite.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/PropertyList.h"
@@ -15,11 +16,6 @@
 
 namespace engine
 {
-
-namespace detail
-{
-bool writeFileAtomically(const std::string& path, const void* bytes, size_t size);
-}
 
 UserDefault* UserDefault::s_instance = nullptr;
 std::string UserDefault::s_legacyFilePath;
@@ -79,7 +75,9 @@ void removeLegacyXMLNode(tinyxml2::XMLDocument& document, tinyxml2::XMLElement* 
     tinyxml2::XMLPrinter printer;
     document.Print(&printer);
     // CStrSize counts the terminating 0.
-    detail::writeFileAtomically(path, printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
+    int error = 0;
+    if (!writeFileAtomically(path, printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1), &error))
+        logWarning("UserDefault: failed to rewrite %s: %s", path.c_str(), std::strerror(error));
 }
 
 // Drains the key's legacy element: a legacy value wins over the store's. `save` stores and flushes it.

@@ -1,6 +1,7 @@
 #include "engine/core/__Dictionary.h"
 
 #include "engine/core/DataVisitor.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/NestingGuard.h"
 #include "engine/core/__Array.h"
@@ -28,6 +29,23 @@ __Dictionary* __Dictionary::create()
     if (dictionary)
         dictionary->autorelease();
     return dictionary;
+}
+
+__Dictionary* __Dictionary::createWithContentsOfFile(const char* path)
+{
+    FileUtils* files = FileUtils::getInstance();
+    ValueMap map = (files && path) ? files->getValueMapFromFile(path) : ValueMap();
+    __Dictionary* dictionary = valueMapToDictionary(map);
+    dictionary->autorelease();
+    return dictionary;
+}
+
+bool __Dictionary::writeToFile(const char* path) const
+{
+    FileUtils* files = FileUtils::getInstance();
+    if (!files || !path)
+        return false;
+    return files->writeToFile(dictionaryToValueMap(this), path);
 }
 
 __Dictionary::~__Dictionary()

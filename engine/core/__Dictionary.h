@@ -58,6 +58,9 @@ public:
 
     /// A new autoreleased empty dictionary.
     static __Dictionary* create();
+    /// A new autoreleased dictionary read from the property list at `path` (resolved through FileUtils), by the
+    /// rules of `valueMapToDictionary`; empty when the file is missing, unreadable or not a dictionary.
+    static __Dictionary* createWithContentsOfFile(const char* path);
 
     __Dictionary() = default;
     ~__Dictionary() override;
@@ -88,6 +91,10 @@ public:
 
     /// The first entry in insertion order (null when empty); walk on with `hh.next`.
     DictElement* getFirstElement() const { return m_elements; }
+
+    /// Writes the text-keyed entries as a property list through FileUtils' atomic writer (the previous file
+    /// stays when it fails). True on success.
+    bool writeToFile(const char* path) const;
 
     virtual void acceptVisitor(DataVisitor& visitor);
     /// A new autoreleased dictionary with clones of the objects that can be cloned,

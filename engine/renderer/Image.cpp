@@ -1,5 +1,6 @@
 #include "engine/renderer/Image.h"
 
+#include "engine/core/AtomicWrite.h"
 #include "engine/core/Data.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
@@ -327,40 +328,6 @@ int tiffSilentHandler(TIFF*, void*, const char*, const char*, va_list)
 }
 
 // ---- saving ----
-
-bool writeWholeFile(int fd, const unsigned char* bytes, size_t length)
-{
-    while (length > 0)
-    {
-        ssize_t n = ::write(fd, bytes, length);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes += n;
-        length -= size_t(n);
-    }
-    return true;
-}
-
-// Writes beside the target and renames over it, so readers never see half a file.
-bool replaceFile(const std::string& path, const std::vector<unsigned char>& bytes)
-{
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    bool ok = writeWholeFile(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    // mkstemp makes the file private; give it the usual permissions.
-    ok = ok && ::chmod(temp.c_str(), 0644) == 0;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
-}
 
 void pngWriteCallback(png_structp png, png_bytep data, png_size_t length)
 {
@@ -912,7 +879,13 @@ bool Image::saveToFile(const std::string& filename, bool isToRGB)
     std::vector<unsigned char> encoded;
     bool ok = png ? encodePng(pixels.data(), m_width, m_height, keepAlpha, &encoded)
                   : encodeJpeg(pixels.data(), m_width, m_height, &encoded);
-    return ok && replaceFile(filename, encoded);
+    if (!ok)
+        return false;
+    int error = 0;
+    if (writeFileAtomically(filename, encoded.data(), encoded.size(), &error))
+        return true;
+    logWarning("Image: failed to write %s: %s", filename.c_str(), std::strerror(error));
+    return false;
 }
 
 void Image::setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied)

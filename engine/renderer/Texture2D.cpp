@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/Configuration.h"
+#include "engine/renderer/GLCallLog.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLStateCache.h"
@@ -422,6 +423,7 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
         int64_t(offsetX) + width > m_pixelsWide || int64_t(offsetY) + height > m_pixelsHigh)
         return false;
     GL::bindTexture2D(m_name);
+    ENGINE_GL_TRACE("glTexSubImage2D(%d, %d, %d, %d)", offsetX, offsetY, width, height);
     glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, info->format, info->type, data);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/PoolManager.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/TeardownRegistry.h"
 #include "engine/core/UserDefault.h"
 #include "engine/renderer/AnimationCache.h"
 #include "engine/renderer/Configuration.h"
@@ -46,7 +47,23 @@ const char* Director::EVENT_AFTER_UPDATE = "director_after_update";
 namespace
 {
 Director* s_sharedDirector = nullptr;
-void (*s_textCachePurge)() = nullptr;
+
+// The core, renderer and scene caches the reset tears down (see TeardownStage for the order).
+void registerTeardowns()
+{
+    TeardownRegistry::add(TeardownStage::WORKERS, "task pool", [] { AsyncTaskPool::destroyInstance(); });
+    TeardownRegistry::add(TeardownStage::WORKERS, "screen capture", [] { utils::detail::resetScreenCapture(); });
+    TeardownRegistry::add(TeardownStage::ANIMATIONS, "animations", [] { AnimationCache::destroyInstance(); });
+    TeardownRegistry::add(TeardownStage::SPRITE_FRAMES, "sprite frames", [] { SpriteFrameCache::destroyInstance(); });
+    TeardownRegistry::add(TeardownStage::PROGRAMS, "GL programs", [] { GLProgramCache::destroyInstance(); });
+    TeardownRegistry::add(TeardownStage::PROGRAM_STATES, "GL program states",
+                          [] { GLProgramStateCache::destroyInstance(); });
+    TeardownRegistry::add(TeardownStage::FILES, "file utilities", [] { FileUtils::destroyInstance(); });
+    TeardownRegistry::add(TeardownStage::SETTINGS, "user defaults", [] { UserDefault::destroyInstance(); });
+    TeardownRegistry::add(TeardownStage::GL_STATE, "GL state cache", [] { GL::invalidateStateCache(); });
+    TeardownRegistry::add(TeardownStage::RENDER_STATE, "render state", [] { RenderState::StateBlock::terminate(); });
+    TeardownRegistry::add(TeardownStage::DIAGNOSTICS, "log once", [] { resetLogOnce(); });
+}
 } // namespace
 
 Director* Director::getInstance()
@@ -58,11 +75,6 @@ Director* Director::getInstance()
             s_sharedDirector->init();
     }
     return s_sharedDirector;
-}
-
-void Director::setTextCachePurge(void (*purge)())
-{
-    s_textCachePurge = purge;
 }
 
 Director::Director() = default;
@@ -123,6 +135,7 @@ bool Director::init()
                                     { GLProgramCache::getInstance()->reloadDefaultGLProgramsRelativeToLights(); });
     m_eventDispatcher->addEventListenerWithFixedPriority(lightsChanged, -1);
 
+    registerTeardowns();
     publishRenderContext();
     return true;
 }
@@ -677,8 +690,7 @@ void Director::end()
 void Director::reset()
 {
     // The workers finish before anything their tasks use goes away; their queued work is dropped.
-    AsyncTaskPool::destroyInstance();
-    utils::detail::resetScreenCapture();
+    TeardownRegistry::run(TeardownStage::WORKERS, TeardownStage::WORKERS);
 
     if (m_runningScene)
     {
@@ -702,16 +714,7 @@ void Director::reset()
     if (m_textureCache)
         m_textureCache->waitForQuit();
 
-    AnimationCache::destroyInstance();
-    SpriteFrameCache::destroyInstance();
-    if (s_textCachePurge)
-        s_textCachePurge();
-    FileUtils::destroyInstance();
-    UserDefault::destroyInstance();
-    GLProgramCache::destroyInstance();
-    GLProgramStateCache::destroyInstance();
-    GL::invalidateStateCache();
-    RenderState::StateBlock::terminate();
+    TeardownRegistry::run(TeardownStage::TEXT, TeardownStage::DIAGNOSTICS);
     destroyTextureCache();
 }
 

@@ -69,11 +69,6 @@ public:
     /// The single Director, created (as a DisplayLinkDirector) on first call.
     static Director* getInstance();
 
-    /// The text subsystem's tear-down of its process-wide caches, run by
-    /// every reset; installed by the application (the text library sits
-    /// above this one). Null runs nothing.
-    static void setTextCachePurge(void (*purge)());
-
     ~Director() override;
     virtual bool init();
 

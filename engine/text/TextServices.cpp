@@ -1,6 +1,6 @@
 #include "engine/text/TextServices.h"
 
-#include "engine/scene/Director.h"
+#include "engine/core/TeardownRegistry.h"
 #include "engine/text/FontFNT.h"
 #include "engine/text/FontFreeType.h"
 
@@ -18,7 +18,7 @@ void purgeTextCaches()
 
 void installTextServices()
 {
-    Director::setTextCachePurge(&purgeTextCaches);
+    TeardownRegistry::add(TeardownStage::TEXT, "text", &purgeTextCaches);
 }
 
 } // namespace engine

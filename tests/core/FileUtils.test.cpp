@@ -287,6 +287,7 @@ TEST_F(FileUtilsTest, FailedWriteKeepsTheOldFile)
     struct rlimit limited = saved;
     limited.rlim_cur = 4096;
     setrlimit(RLIMIT_FSIZE, &limited);
+    test::LogCapture log;
     bool written = m_files->writeStringToFile(std::string(100000, 'n'), path);
     engine::ValueMap big;
     big["k"] = engine::Value(std::string(100000, 'v'));
@@ -296,6 +297,7 @@ TEST_F(FileUtilsTest, FailedWriteKeepsTheOldFile)
 
     EXPECT_FALSE(written);
     EXPECT_FALSE(plistWritten);
+    EXPECT_EQ(log.count("FileUtils: failed to write " + path + ": File too large"), 2u) << log.problems().size();
     EXPECT_EQ(slurp(path), "old content");
     EXPECT_EQ(entriesIn(m_dir.path()), 2u);
 }

@@ -1,5 +1,6 @@
 #include "engine/core/__Dictionary.h"
 
+#include "engine/core/FileUtils.h"
 #include "engine/core/PoolManager.h"
 #include "engine/core/__Array.h"
 #include "engine/core/__Bool.h"
@@ -10,6 +11,7 @@
 
 #include "support/LogCapture.h"
 #include "support/RefProbe.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -292,4 +294,26 @@ TEST_F(DictionaryTest, ContainersHoldingThemselvesCloneAndConvertWithoutEndlessR
     array->removeObjectAtIndex(2);
     array->removeObjectAtIndex(1);
     d->removeObjectForKey("self");
+}
+
+TEST_F(DictionaryTest, FileRoundTripKeepsNestingAsTexts)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("record.plist");
+    engine::__Dictionary* d = engine::__Dictionary::create();
+    d->setObject(engine::__String::create("7"), "count");
+    engine::__Dictionary* inner = engine::__Dictionary::create();
+    inner->setObject(engine::__Integer::create(3), "n");
+    d->setObject(inner, "inner");
+    ASSERT_TRUE(d->writeToFile(path.c_str()));
+
+    engine::__Dictionary* read = engine::__Dictionary::createWithContentsOfFile(path.c_str());
+    EXPECT_EQ(static_cast<engine::__String*>(read->objectForKey("count"))->getString(), "7");
+    auto* readInner = dynamic_cast<engine::__Dictionary*>(read->objectForKey("inner"));
+    ASSERT_NE(readInner, nullptr);
+    EXPECT_EQ(static_cast<engine::__String*>(readInner->objectForKey("n"))->getString(), "3");
+
+    EXPECT_EQ(engine::__Dictionary::createWithContentsOfFile(dir.file("missing.plist").c_str())->count(), 0u);
+    EXPECT_FALSE(d->writeToFile(dir.file("no/such/folder/x.plist").c_str()));
+    engine::FileUtils::destroyInstance();
 }

@@ -3,6 +3,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/PoolManager.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/TeardownRegistry.h"
 #include "engine/core/Vec4.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
@@ -18,6 +19,7 @@
 #include "engine/scene/Scene.h"
 
 #include "support/GlTest.h"
+#include "support/LogCapture.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -231,6 +233,42 @@ TEST_F(DirectorTest, ObjectsCreatedDuringAFrameLiveUntilItsEnd)
     frame();
     EXPECT_EQ(takeEvents(), (std::vector<std::string>{"A:onEnter", "A:onEnterTransitionDidFinish", "temp:destroyed"}));
     director->getScheduler()->unscheduleUpdate(&key);
+}
+
+TEST_F(DirectorTest, ResetTearsTheCachesDownInTheDocumentedOrder)
+{
+    // Probes at the two ends of the text stage's neighbours show where a
+    // library's own purge lands among the Director's.
+    std::vector<std::string> ran;
+    engine::TeardownRegistry::add(engine::TeardownStage::TEXT, "probe text", [&ran] { ran.push_back("text"); });
+    engine::TeardownRegistry::add(engine::TeardownStage::NETWORK, "probe network",
+                                  [&ran] { ran.push_back("network"); });
+    std::vector<std::string> order;
+    for (const std::string& name : engine::TeardownRegistry::getOrder())
+    {
+        if (name != "text") // the text library's, when a test before installed it
+            order.push_back(name);
+    }
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"task pool", "screen capture", "probe text", "animations", "sprite frames",
+                                        "GL programs", "GL program states", "probe network", "file utilities",
+                                        "user defaults", "GL state cache", "render state", "log once"}));
+
+    // The reset runs them: log-once keys are forgotten, so the warning comes back.
+    test::LogCapture log;
+    engine::logOnce("director.test", engine::LogLevel::Warning, "Director test: missing thing");
+    engine::logOnce("director.test", engine::LogLevel::Warning, "Director test: missing thing");
+    EXPECT_EQ(log.count("missing thing"), 1u);
+    director->end();
+    director->mainLoop();
+    director = nullptr;
+    EXPECT_EQ(ran, (std::vector<std::string>{"text", "network"}));
+    engine::logOnce("director.test", engine::LogLevel::Warning, "Director test: missing thing");
+    EXPECT_EQ(log.count("missing thing"), 2u);
+    EXPECT_TRUE(log.contains("Director test: missing thing", engine::LogLevel::Warning));
+
+    engine::TeardownRegistry::remove("probe text");
+    engine::TeardownRegistry::remove("probe network");
 }
 
 TEST_F(DirectorTest, FrameRateSettingsComeFromTheConfiguration)

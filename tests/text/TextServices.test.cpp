@@ -1,6 +1,7 @@
 #include "engine/text/TextServices.h"
 
 #include "engine/core/Clock.h"
+#include "engine/core/TeardownRegistry.h"
 #include "engine/scene/Director.h"
 #include "engine/text/FontFreeType.h"
 
@@ -21,5 +22,5 @@ TEST(TextServices, DirectorResetClosesTheFreeTypeHandle)
 
     EXPECT_FALSE(engine::FontFreeType::isFreeTypeOpen());
     engine::FontFreeType::shutdownFreeType(); // closed already: nothing happens
-    engine::Director::setTextCachePurge(nullptr);
+    engine::TeardownRegistry::remove("text");
 }

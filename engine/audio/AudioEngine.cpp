@@ -1,0 +1,283 @@
+#include "engine/audio/AudioEngine.h"
+
+#include "engine/audio/AudioEngineImpl.h"
+#include "engine/audio/AudioEngineThreadPool.h"
+#include "engine/core/Clock.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+
+#include <algorithm>
+#include <new>
+
+namespace engine::experimental
+{
+
+std::unordered_map<int, AudioEngine::AudioInfo> AudioEngine::s_audioIDInfoMap;
+std::unordered_map<std::string, std::list<int>> AudioEngine::s_audioPathIDMap;
+std::unordered_map<std::string, AudioEngine::ProfileHelper> AudioEngine::s_audioPathProfileHelperMap;
+AudioEngine::ProfileHelper* AudioEngine::s_defaultProfileHelper = nullptr;
+uint32_t AudioEngine::s_maxInstances = 24;
+AudioEngineImpl* AudioEngine::s_impl = nullptr;
+AudioEngine::AudioEngineThreadPool* AudioEngine::s_threadPool = nullptr;
+Scheduler* AudioEngine::s_scheduler = nullptr;
+AudioEngine::Output AudioEngine::s_output = AudioEngine::Output::Device;
+
+namespace
+{
+double now()
+{
+    timeval tv{};
+    if (!Clock::frameNow(&tv))
+        return 0.0;
+    return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1000000.0;
+}
+
+float clampVolume(float volume)
+{
+    return std::clamp(volume, 0.0f, 1.0f);
+}
+} // namespace
+
+void AudioEngine::setScheduler(Scheduler* scheduler)
+{
+    s_scheduler = scheduler;
+}
+
+void AudioEngine::setOutput(Output output)
+{
+    s_output = output;
+}
+
+AudioEngine::Output AudioEngine::getOutput()
+{
+    return s_output;
+}
+
+bool AudioEngine::lazyInit()
+{
+    if (!s_impl)
+    {
+        s_impl = new (std::nothrow) AudioEngineImpl(s_scheduler, s_output == Output::Loopback);
+        if (!s_impl || !s_impl->init())
+        {
+            if (s_impl)
+                s_impl->release();
+            s_impl = nullptr;
+            return false;
+        }
+    }
+    if (s_impl && !s_threadPool)
+        s_threadPool = new (std::nothrow) AudioEngineThreadPool(false, 4);
+    return true;
+}
+
+void AudioEngine::end()
+{
+    if (s_impl)
+    {
+        s_impl->stopAll();
+        s_impl->shutdown();
+    }
+    // Joined before the caches go: a running decode still uses its cache.
+    delete s_threadPool;
+    s_threadPool = nullptr;
+    if (s_impl)
+        s_impl->release();
+    s_impl = nullptr;
+    s_audioIDInfoMap.clear();
+    s_audioPathIDMap.clear();
+    s_audioPathProfileHelperMap.clear();
+}
+
+int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, const AudioProfile* profile)
+{
+    if (!lazyInit())
+        return INVALID_AUDIO_ID;
+    if (!FileUtils::getInstance()->isFileExist(filePath))
+        return INVALID_AUDIO_ID;
+
+    ProfileHelper* helper = s_defaultProfileHelper;
+    if (profile && (!helper || &helper->profile != profile))
+    {
+        helper = &s_audioPathProfileHelperMap[profile->name];
+        helper->profile = *profile;
+    }
+
+    if (s_audioIDInfoMap.size() >= s_maxInstances)
+    {
+        log("Fail to play %s cause by limited max instance of AudioEngine", filePath.c_str());
+        return INVALID_AUDIO_ID;
+    }
+    if (helper)
+    {
+        if (helper->profile.maxInstances != 0 && helper->audioIDs.size() >= helper->profile.maxInstances)
+        {
+            log("Fail to play %s cause by limited max instance of AudioProfile", filePath.c_str());
+            return INVALID_AUDIO_ID;
+        }
+        if (helper->profile.minDelay > 0.0001 && helper->lastPlayTime > 0.0001 &&
+            now() - helper->lastPlayTime <= helper->profile.minDelay)
+        {
+            log("Fail to play %s cause by limited minimum delay", filePath.c_str());
+            return INVALID_AUDIO_ID;
+        }
+    }
+
+    volume = clampVolume(volume);
+    const int audioID = s_impl->play2d(filePath, loop, volume);
+    if (audioID == INVALID_AUDIO_ID)
+        return INVALID_AUDIO_ID;
+
+    s_audioPathIDMap[filePath].push_back(audioID);
+    AudioInfo& info = s_audioIDInfoMap[audioID];
+    info.filePath = filePath;
+    info.volume = volume;
+    info.loop = loop;
+    if (helper)
+    {
+        helper->lastPlayTime = now();
+        helper->audioIDs.push_back(audioID);
+        info.profileHelper = helper;
+    }
+    return audioID;
+}
+
+void AudioEngine::setVolume(int audioID, float volume)
+{
+    auto it = s_audioIDInfoMap.find(audioID);
+    if (it == s_audioIDInfoMap.end())
+        return;
+    volume = clampVolume(volume);
+    if (it->second.volume != volume)
+    {
+        s_impl->setVolume(audioID, volume);
+        it->second.volume = volume;
+    }
+}
+
+float AudioEngine::getVolume(int audioID)
+{
+    auto it = s_audioIDInfoMap.find(audioID);
+    if (it == s_audioIDInfoMap.end())
+    {
+        log("AudioEngine::getVolume-->The audio instance %d is non-existent", audioID);
+        return 0.0f;
+    }
+    return it->second.volume;
+}
+
+void AudioEngine::pause(int audioID)
+{
+    auto it = s_audioIDInfoMap.find(audioID);
+    if (it != s_audioIDInfoMap.end() && it->second.state == AudioState::PLAYING)
+    {
+        s_impl->pause(audioID);
+        it->second.state = AudioState::PAUSED;
+    }
+}
+
+void AudioEngine::resume(int audioID)
+{
+    auto it = s_audioIDInfoMap.find(audioID);
+    if (it != s_audioIDInfoMap.end() && it->second.state == AudioState::PAUSED)
+    {
+        s_impl->resume(audioID);
+        it->second.state = AudioState::PLAYING;
+    }
+}
+
+void AudioEngine::stop(int audioID)
+{
+    if (s_audioIDInfoMap.count(audioID) == 0)
+        return;
+    s_impl->stop(audioID);
+    remove(audioID);
+}
+
+void AudioEngine::stopAll()
+{
+    if (!s_impl)
+        return;
+    s_impl->stopAll();
+    for (auto& entry : s_audioIDInfoMap)
+    {
+        if (entry.second.profileHelper)
+            entry.second.profileHelper->audioIDs.remove(entry.first);
+    }
+    s_audioPathIDMap.clear();
+    s_audioIDInfoMap.clear();
+}
+
+float AudioEngine::getCurrentTime(int audioID)
+{
+    auto it = s_audioIDInfoMap.find(audioID);
+    if (it == s_audioIDInfoMap.end() || it->second.state == AudioState::INITIALIZING)
+        return 0.0f;
+    return s_impl->getCurrentTime(audioID);
+}
+
+void AudioEngine::setFinishCallback(int audioID, const FinishCallback& callback)
+{
+    if (s_audioIDInfoMap.count(audioID) != 0)
+        s_impl->setFinishCallback(audioID, callback);
+}
+
+void AudioEngine::preload(const std::string& filePath, const std::function<void(bool)>& callback)
+{
+    lazyInit();
+    if (!s_impl)
+        return;
+    if (FileUtils::getInstance()->isFileExist(filePath))
+        s_impl->preload(filePath, callback);
+    else if (callback)
+        callback(false);
+}
+
+void AudioEngine::addTask(const std::function<void()>& task)
+{
+    lazyInit();
+    if (s_impl && s_threadPool)
+        s_threadPool->addTask(task);
+}
+
+void AudioEngine::remove(int audioID)
+{
+    auto it = s_audioIDInfoMap.find(audioID);
+    if (it == s_audioIDInfoMap.end())
+        return;
+    if (ProfileHelper* helper = it->second.profileHelper)
+        helper->audioIDs.remove(audioID);
+    auto pathIt = s_audioPathIDMap.find(it->second.filePath);
+    if (pathIt != s_audioPathIDMap.end())
+    {
+        pathIt->second.remove(audioID);
+        if (pathIt->second.empty())
+            s_audioPathIDMap.erase(pathIt);
+    }
+    s_audioIDInfoMap.erase(it);
+}
+
+AudioEngine::AudioState AudioEngine::getState(int audioID)
+{
+    auto it = s_audioIDInfoMap.find(audioID);
+    return it == s_audioIDInfoMap.end() ? AudioState::ERROR : it->second.state;
+}
+
+void AudioEngine::onPlayerStarted(int audioID)
+{
+    auto it = s_audioIDInfoMap.find(audioID);
+    if (it != s_audioIDInfoMap.end() && it->second.state == AudioState::INITIALIZING)
+        it->second.state = AudioState::PLAYING;
+}
+
+bool AudioEngine::renderLoopback(int16_t* out, int frames)
+{
+    return s_impl && s_impl->renderSamples(out, frames);
+}
+
+bool AudioEngine::waitUntilIdle(double timeoutSeconds)
+{
+    return !s_threadPool || s_threadPool->waitUntilIdle(timeoutSeconds);
+}
+
+} // namespace engine::experimental

@@ -1,0 +1,103 @@
+#include "game/data/DataFiles.h"
+
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/core/PropertyList.h"
+#include "engine/core/StringUtils.h"
+
+#include "game/data/GSUtil.h"
+
+using engine::Value;
+using engine::ValueMap;
+using engine::ValueVector;
+
+std::string DataFiles::recordPath(const std::string& recordName)
+{
+    std::string bundle = GSUtil::getInstance()->getBundleIdentifier();
+    return engine::FileUtils::getInstance()->getWritablePath() + bundle + "." + recordName + ".svd";
+}
+
+std::string DataFiles::downloadedTablePath(const std::string& tableName)
+{
+    std::string bundle = GSUtil::getInstance()->getBundleIdentifier();
+    return engine::FileUtils::getInstance()->getWritablePath() + bundle + "." + tableName + ".plist";
+}
+
+ValueMap DataFiles::readRecord(const std::string& path)
+{
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    if (!files->isFileExist(path))
+        return ValueMap();
+    engine::Data data = files->getDataFromFile(path);
+    Value root;
+    if (!data.isNull() &&
+        engine::PropertyList::parse(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()),
+                                    root) &&
+        root.getType() == Value::Type::MAP)
+        return std::move(root.asValueMap());
+
+    const std::string kept = path + ".corrupt";
+    if (files->renameFile(path, kept))
+        engine::logError("Records: %s is damaged; moved to %s and starting empty", path.c_str(), kept.c_str());
+    else
+        engine::logError("Records: %s is damaged and could not be moved aside; starting empty", path.c_str());
+    return ValueMap();
+}
+
+ValueMap DataFiles::readResourceTable(const std::string& tableName)
+{
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::string path = files->fullPathForFilename(tableName + ".plist");
+    if (path.empty())
+    {
+        engine::logOnce("table:" + tableName, engine::LogLevel::Warning, "Tables: %s.plist not found",
+                        tableName.c_str());
+        return ValueMap();
+    }
+    return files->getValueMapFromFile(path);
+}
+
+ValueMap DataFiles::readDownloadableTable(const std::string& tableName,
+                                          const std::function<bool(const ValueMap&)>& isUsable)
+{
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string downloaded = downloadedTablePath(tableName);
+    if (files->isFileExist(downloaded))
+    {
+        ValueMap table = files->getValueMapFromFile(downloaded);
+        if (isUsable(table))
+            return table;
+        engine::logWarning("Tables: downloaded %s is damaged or incomplete; using the bundled table",
+                           downloaded.c_str());
+    }
+    return readResourceTable(tableName);
+}
+
+bool DataFiles::rowsCarry(const ValueMap& table, const std::string& rootKey, std::initializer_list<const char*> fields)
+{
+    auto it = table.find(rootKey);
+    if (it == table.end() || it->second.getType() != Value::Type::VECTOR || it->second.asValueVector().empty())
+        return false;
+    for (const Value& row : it->second.asValueVector())
+    {
+        if (row.getType() != Value::Type::MAP)
+            return false;
+        const ValueMap& fieldsOfRow = row.asValueMap();
+        if (fieldsOfRow.empty())
+            continue;
+        for (const char* field : fields)
+        {
+            if (fieldsOfRow.find(field) == fieldsOfRow.end())
+                return false;
+        }
+    }
+    return true;
+}
+
+ValueVector DataFiles::rowsOf(const ValueMap& table, const std::string& rootKey)
+{
+    auto it = table.find(rootKey);
+    if (it == table.end())
+        return ValueVector();
+    return it->second.asValueVector();
+}

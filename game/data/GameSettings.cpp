@@ -1,0 +1,513 @@
+#include "game/data/GameSettings.h"
+
+#include "engine/core/StringUtils.h"
+#include "engine/core/UserDefault.h"
+
+#include "game/data/GSUtilIOS.h"
+#include "game/data/GameDataDM.h"
+#include "game/data/ItemInfoDM.h"
+
+using engine::Value;
+using engine::ValueMap;
+
+namespace
+{
+
+std::string indexedKey(const char* base, int n)
+{
+    return engine::StringUtils::format("%s_%d", base, n);
+}
+
+std::string aquariumKey(const char* pattern, int aquarium)
+{
+    return engine::StringUtils::format(pattern, aquarium);
+}
+
+std::string entryKey(const char* pattern, int aquarium, int index)
+{
+    return engine::StringUtils::format(pattern, aquarium, index);
+}
+
+int storedInt(const char* key, int fallback)
+{
+    return engine::UserDefault::getInstance()->getIntegerForKey(key, fallback);
+}
+
+void storeInt(const char* key, int value)
+{
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    store->setIntegerForKey(key, value);
+    store->flush();
+}
+
+} // namespace
+
+GameSettings* GameSettings::s_instance = nullptr;
+
+GameSettings* GameSettings::getInstance()
+{
+    if (!s_instance)
+    {
+        s_instance = new GameSettings();
+        s_instance->getStoryID();
+    }
+    return s_instance;
+}
+
+void GameSettings::resetInstance()
+{
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+GameSettings::GameSettings()
+{
+    m_gameDataDM.reset(GameDataDM::create());
+    m_itemInfoDM = ItemInfoDM::create();
+    if (m_gameDataDM)
+        m_saveMap = m_gameDataDM->getData();
+}
+
+GameSettings::~GameSettings() = default;
+
+void GameSettings::setGameDataDM(GameDataDM* record)
+{
+    m_gameDataDM.reset(record);
+}
+
+bool GameSettings::save()
+{
+    if (!m_gameDataDM)
+        return false;
+    return m_gameDataDM->save(ValueMap(m_saveMap));
+}
+
+const Value* GameSettings::find(const std::string& key) const
+{
+    auto it = m_saveMap.find(key);
+    return it == m_saveMap.end() ? nullptr : &it->second;
+}
+
+bool GameSettings::readBool(const std::string& key, bool fallback) const
+{
+    const Value* value = find(key);
+    return value ? value->asBool() : fallback;
+}
+
+int GameSettings::readInt(const std::string& key, int fallback) const
+{
+    const Value* value = find(key);
+    return value ? value->asInt() : fallback;
+}
+
+std::string GameSettings::readText(const std::string& key, const std::string& fallback) const
+{
+    const Value* value = find(key);
+    return value ? value->asString() : fallback;
+}
+
+ValueMap GameSettings::readMap(const std::string& key) const
+{
+    const Value* value = find(key);
+    return value ? value->asValueMap() : ValueMap();
+}
+
+void GameSettings::writeDecimal(const std::string& key, int value)
+{
+    m_saveMap[key] = Value(engine::StringUtils::format("%d", value));
+}
+
+// Save-map keys kept as "%d" texts.
+
+bool GameSettings::getBGMSound() const
+{
+    return readBool("BGMSoundKey", true);
+}
+void GameSettings::setBGMSound(bool on)
+{
+    writeFlag("BGMSoundKey", on);
+}
+bool GameSettings::getSESound() const
+{
+    return readBool("SESoundKey", true);
+}
+void GameSettings::setSESound(bool on)
+{
+    writeFlag("SESoundKey", on);
+}
+bool GameSettings::getNotification() const
+{
+    return readBool("Notificationkey", true);
+}
+void GameSettings::setNotification(bool on)
+{
+    writeFlag("Notificationkey", on);
+}
+bool GameSettings::getTutorialFlg() const
+{
+    return readBool("TutorialFlg", false);
+}
+void GameSettings::setTutorialFlg(bool done)
+{
+    writeFlag("TutorialFlg", done);
+}
+bool GameSettings::getTutorialMazeruFlg() const
+{
+    return readBool("TutorialMazeruFlg", false);
+}
+void GameSettings::setTutorialMazeruFlg(bool done)
+{
+    writeFlag("TutorialMazeruFlg", done);
+}
+bool GameSettings::getVoiceCompFlg() const
+{
+    return readBool("VoiceCompFlgKey", false);
+}
+void GameSettings::setVoiceCompFlg(bool complete)
+{
+    writeFlag("VoiceCompFlgKey", complete);
+}
+int GameSettings::getExpPoint() const
+{
+    return readInt("ExpPointKey", 0);
+}
+void GameSettings::setExpPoint(int points)
+{
+    writeDecimal("ExpPointKey", points);
+}
+int GameSettings::getNowExpPoint() const
+{
+    return readInt("NowExpPointKey", 0);
+}
+void GameSettings::setNowExpPoint(int points)
+{
+    writeDecimal("NowExpPointKey", points);
+}
+int GameSettings::getWaitExpPoint() const
+{
+    return readInt("WaitExpPointKey", 0);
+}
+void GameSettings::setWaitExpPoint(int points)
+{
+    writeDecimal("WaitExpPointKey", points);
+}
+int GameSettings::getMoney() const
+{
+    return readInt("MoneyKey", 0);
+}
+void GameSettings::setMoney(int gold)
+{
+    writeDecimal("MoneyKey", gold);
+}
+int GameSettings::getShiikuPoint() const
+{
+    return readInt("ShiikuPointKey", 0);
+}
+void GameSettings::setShiikuPoint(int points)
+{
+    writeDecimal("ShiikuPointKey", points);
+}
+bool GameSettings::getAnnDispFlg() const
+{
+    return readBool("AnnDispFlgKey", true);
+}
+void GameSettings::setAnnDispFlg(bool shown)
+{
+    writeFlag("AnnDispFlgKey", shown);
+}
+int GameSettings::getTotalAquariumCnt() const
+{
+    return readInt("TotalAquariumCnt", 1);
+}
+void GameSettings::setTotalAquariumCnt(int count)
+{
+    writeDecimal("TotalAquariumCnt", count);
+}
+
+int GameSettings::getLovePoint() const
+{
+    return readInt("LovePointKey", 0);
+}
+
+void GameSettings::setLovePoint(int percent)
+{
+    writeDecimal("LovePointKey", percent);
+    save();
+}
+
+bool GameSettings::getStoryCompFlg() const
+{
+    return readBool("StoryCompFlgKey", false);
+}
+
+void GameSettings::setStoryCompFlg(bool complete)
+{
+    writeFlag("StoryCompFlgKey", complete);
+    save();
+}
+
+int GameSettings::getStoryID()
+{
+    m_currentStoryID = readInt("StoryIDKey", 1);
+    return m_currentStoryID;
+}
+
+void GameSettings::setStoryID(int id)
+{
+    writeDecimal("StoryIDKey", id);
+    m_currentStoryID = id;
+    save();
+}
+
+// Save-map texts.
+
+std::string GameSettings::getCharaName() const
+{
+    return readText("CharaNameKey", "c_100");
+}
+void GameSettings::setCharaName(const std::string& name)
+{
+    m_saveMap["CharaNameKey"] = Value(name);
+}
+std::string GameSettings::getBackName() const
+{
+    return readText("BackNameKey", "GameBack100");
+}
+void GameSettings::setBackName(const std::string& name)
+{
+    m_saveMap["BackNameKey"] = Value(name);
+}
+std::string GameSettings::getParseVersion() const
+{
+    return readText("ParseVersionkey", "");
+}
+void GameSettings::setParseVersion(const std::string& version)
+{
+    m_saveMap["ParseVersionkey"] = Value(version);
+}
+
+// Save-map integer and boolean values.
+
+int GameSettings::getGoldCnt() const
+{
+    return readInt("GoldCntKey", 0);
+}
+void GameSettings::setGoldCnt(int count)
+{
+    m_saveMap["GoldCntKey"] = Value(count);
+}
+int GameSettings::getYoyakuPoint() const
+{
+    return readInt("YoyakuPointKey", 1000);
+}
+void GameSettings::setYoyakuPoint(int gold)
+{
+    m_saveMap["YoyakuPointKey"] = Value(gold);
+}
+bool GameSettings::getYoyaku10Flg() const
+{
+    return readBool("Yoyaku10FlgKey", false);
+}
+void GameSettings::setYoyaku10Flg(bool received)
+{
+    m_saveMap["Yoyaku10FlgKey"] = Value(received);
+}
+bool GameSettings::getEndingFirstFlg() const
+{
+    return readBool("EndingFirstFlgKey", false);
+}
+void GameSettings::setEndingFirstFlg(bool shown)
+{
+    m_saveMap["EndingFirstFlgKey"] = Value(shown);
+}
+bool GameSettings::getReview() const
+{
+    return readBool("ReviewKey", false);
+}
+void GameSettings::setReview(bool answered)
+{
+    m_saveMap["ReviewKey"] = Value(answered);
+}
+int GameSettings::getReviewCnt() const
+{
+    return readInt("ReviewCntKey", 0);
+}
+void GameSettings::setReviewCnt(int count)
+{
+    m_saveMap["ReviewCntKey"] = Value(count);
+}
+
+ValueMap GameSettings::getWaitVoiceZukanInfo() const
+{
+    return readMap("WaitVoiceZukanInfoKey");
+}
+void GameSettings::setWaitVoiceZukanInfo(const ValueMap& info)
+{
+    m_saveMap["WaitVoiceZukanInfoKey"] = Value(info);
+}
+
+// Platform answers.
+
+bool GameSettings::getPlatformFlg() const
+{
+    return GSUtilIOS::canExitByBackKey();
+}
+bool GameSettings::getPadFlg() const
+{
+    return GSUtilIOS::isPad();
+}
+
+// Key-value store entries, flushed at every write.
+
+int GameSettings::getShopDate() const
+{
+    return storedInt("ShopDatekey", 19700101);
+}
+void GameSettings::setShopDate(int date)
+{
+    storeInt("ShopDatekey", date);
+}
+int GameSettings::getMovieAdCnt() const
+{
+    return storedInt("MovieAdCntKey", 0);
+}
+void GameSettings::setMovieAdCnt(int count)
+{
+    storeInt("MovieAdCntKey", count);
+}
+int GameSettings::getMovieAdNextCnt() const
+{
+    return storedInt("MovieAdNextCntKey", 10);
+}
+void GameSettings::setMovieAdNextCnt(int count)
+{
+    storeInt("MovieAdNextCntKey", count);
+}
+int GameSettings::getPostTweetDate() const
+{
+    return storedInt("PostTweetDateKey", 19700101);
+}
+void GameSettings::setPostTweetDate(int date)
+{
+    storeInt("PostTweetDateKey", date);
+}
+int GameSettings::getPopup() const
+{
+    return storedInt("PopupKey", 0);
+}
+void GameSettings::setPopup(int value)
+{
+    storeInt("PopupKey", value);
+}
+int GameSettings::getTabPopup() const
+{
+    return storedInt("TabPopupKey", 0);
+}
+void GameSettings::setTabPopup(int taps)
+{
+    storeInt("TabPopupKey", taps);
+}
+
+bool GameSettings::getBonusInfoFlg(int number) const
+{
+    return engine::UserDefault::getInstance()->getBoolForKey(indexedKey("BonusInfoFlgKey", number).c_str(), false);
+}
+
+void GameSettings::setBonusInfoFlg(int number, bool shown)
+{
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    store->setBoolForKey(indexedKey("BonusInfoFlgKey", number).c_str(), shown);
+    store->flush();
+}
+
+// Indexed save-map keys.
+
+int GameSettings::getTrevanidCnt(int aquarium) const
+{
+    return readInt(aquariumKey("TrevanidCntKey_%d", aquarium), 0);
+}
+
+void GameSettings::setTrevanidCnt(int aquarium, int count)
+{
+    writeDecimal(aquariumKey("TrevanidCntKey_%d", aquarium), count);
+}
+
+int GameSettings::getTrevanidLastCnt(int aquarium) const
+{
+    return readInt(aquariumKey("TrevanidLastCntKey_%d", aquarium), 0);
+}
+
+void GameSettings::setTrevanidLastCnt(int aquarium, int count)
+{
+    writeDecimal(aquariumKey("TrevanidLastCntKey_%d", aquarium), count);
+}
+
+int GameSettings::getAquariumLevel(int aquarium) const
+{
+    return readInt(aquariumKey("AquariumLevelKey_%d", aquarium), 1);
+}
+
+void GameSettings::setAquariumLevel(int aquarium, int level)
+{
+    writeDecimal(aquariumKey("AquariumLevelKey_%d", aquarium), level);
+}
+
+int GameSettings::getAquariumExpLastPoint(int aquarium) const
+{
+    return readInt(aquariumKey("AquariumExpLastPoint_%d", aquarium), -1);
+}
+
+void GameSettings::setAquariumExpLastPoint(int aquarium, int points)
+{
+    writeDecimal(aquariumKey("AquariumExpLastPoint_%d", aquarium), points);
+}
+
+int GameSettings::getAquariumExpNowPoint(int aquarium) const
+{
+    return readInt(aquariumKey("AquariumExpNowPoint_%d", aquarium), 0);
+}
+
+void GameSettings::setAquariumExpNowPoint(int aquarium, int points)
+{
+    writeDecimal(aquariumKey("AquariumExpNowPoint_%d", aquarium), points);
+}
+
+ValueMap GameSettings::getTrevanidMapInfo(int aquarium, int index) const
+{
+    return readMap(entryKey("TrevanidMapInfo_%d_%d", aquarium, index));
+}
+
+void GameSettings::setTrevanidMapInfo(int aquarium, int index, const ValueMap& state)
+{
+    m_saveMap[entryKey("TrevanidMapInfo_%d_%d", aquarium, index)] = Value(state);
+}
+
+ValueMap GameSettings::getTrevanidMapKeizokuInfo(int aquarium, int index) const
+{
+    return readMap(entryKey("TrevanidMapKeizokuInfo_%d_%d", aquarium, index));
+}
+
+void GameSettings::setTrevanidMapKeizokuInfo(int aquarium, int index, const ValueMap& continuation)
+{
+    m_saveMap[entryKey("TrevanidMapKeizokuInfo_%d_%d", aquarium, index)] = Value(continuation);
+}
+
+int GameSettings::getTrevanidLastInfo(int aquarium, int index) const
+{
+    return readInt(entryKey("TrevanidLastInfo_%d_%d", aquarium, index), -1);
+}
+
+void GameSettings::setTrevanidLastInfo(int aquarium, int index, int creatureId)
+{
+    writeDecimal(entryKey("TrevanidLastInfo_%d_%d", aquarium, index), creatureId);
+}
+
+bool GameSettings::getCollectionZukanNewMark(int entry) const
+{
+    return readBool(indexedKey("CollectionZukanNewMarkKey", entry), true);
+}
+
+void GameSettings::setCollectionZukanNewMark(int entry, bool isNew)
+{
+    writeFlag(indexedKey("CollectionZukanNewMarkKey", entry), isNew);
+}

@@ -1,0 +1,112 @@
+#include "engine/audio/AudioCounters.h"
+#include "engine/audio/AudioEngine.h"
+
+#include "audio/AudioFixture.h"
+
+#include <thread>
+
+using AudioEngineThreads = test::AudioTest;
+using engine::experimental::AudioCounters;
+
+TEST_F(AudioEngineThreads, HundredMusicChangesLeaveOneStream)
+{
+    const std::string music = writeTone("music.caf", 440.0, 6.5, 2);
+    int playing = AudioEngine::INVALID_AUDIO_ID;
+    for (int i = 0; i < 100; ++i)
+    {
+        if (playing != AudioEngine::INVALID_AUDIO_ID)
+            AudioEngine::stop(playing);
+        playing = AudioEngine::play2d(music, true, 0.3f);
+        ASSERT_NE(playing, AudioEngine::INVALID_AUDIO_ID);
+        if (i % 10 == 0)
+        {
+            step();
+            render(0.05);
+        }
+    }
+    step();
+    render(0.2);
+    EXPECT_EQ(impl()->getPlayerCount(), 1u);
+    EXPECT_EQ(AudioCounters::players.load(), 1);
+    EXPECT_EQ(AudioCounters::streamThreads.load(), 1);
+    EXPECT_EQ(AudioCounters::buffers.load(), 3);
+    EXPECT_EQ(impl()->getUsedSourceCount(), 1);
+    EXPECT_EQ(AudioEngine::getState(playing), AudioEngine::AudioState::PLAYING);
+}
+
+TEST_F(AudioEngineThreads, StopsWhileFilesDecodeLeaveNothingBehind)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < 8; ++i)
+        paths.push_back(writeTone("tone" + std::to_string(i) + ".caf", 300.0 + 50 * i, 2.0));
+    paths.push_back(writeTone("music.caf", 440.0, 6.5, 2));
+
+    for (int round = 0; round < 3; ++round)
+    {
+        std::vector<int> ids;
+        for (const std::string& path : paths)
+            ids.push_back(AudioEngine::play2d(path, round == 1));
+        // Some are stopped before their decode ends, some after they start.
+        for (size_t i = 0; i < ids.size(); i += 2)
+            AudioEngine::stop(ids[i]);
+        step();
+        render(0.05);
+        for (size_t i = 1; i < ids.size(); i += 2)
+            AudioEngine::stop(ids[i]);
+    }
+    step();
+    EXPECT_EQ(impl()->getPlayerCount(), 0u);
+    EXPECT_EQ(impl()->getUsedSourceCount(), 0);
+    EXPECT_EQ(AudioCounters::players.load(), 0);
+    EXPECT_EQ(AudioCounters::streamThreads.load(), 0);
+}
+
+TEST_F(AudioEngineThreads, TeardownInTheMiddleOfDecodingAndStreaming)
+{
+    const std::string music = writeTone("music.caf", 440.0, 6.5, 2);
+    AudioEngine::play2d(music, true);
+    step();
+    for (int i = 0; i < 6; ++i)
+        AudioEngine::play2d(writeTone("long" + std::to_string(i) + ".caf", 440.0, 5.0));
+
+    AudioEngine::end();
+
+    EXPECT_EQ(AudioEngine::getImpl(), nullptr);
+    EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 0u);
+    EXPECT_EQ(AudioCounters::players.load(), 0);
+    EXPECT_EQ(AudioCounters::streamThreads.load(), 0);
+    EXPECT_EQ(AudioCounters::buffers.load(), 0);
+    // Results a decode posted before the teardown find nothing to change.
+    m_scheduler->update(0.05f);
+
+    // And the engine starts afresh.
+    const int id = AudioEngine::play2d(music);
+    step();
+    EXPECT_EQ(AudioEngine::getState(id), AudioEngine::AudioState::PLAYING);
+}
+
+TEST_F(AudioEngineThreads, LoadCallbacksRunOnTheEngineThread)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < 6; ++i)
+        paths.push_back(writeTone("tone" + std::to_string(i) + ".caf", 440.0, 1.0 + i));
+    const std::thread::id engineThread = std::this_thread::get_id();
+    int calls = 0;
+    bool allOnEngineThread = true;
+    for (const std::string& path : paths)
+    {
+        for (int twice = 0; twice < 2; ++twice)
+        {
+            AudioEngine::preload(path,
+                                 [&](bool ok)
+                                 {
+                                     ++calls;
+                                     allOnEngineThread =
+                                         allOnEngineThread && ok && std::this_thread::get_id() == engineThread;
+                                 });
+        }
+    }
+    EXPECT_TRUE(stepUntil([&] { return calls == 12; }));
+    EXPECT_TRUE(allOnEngineThread);
+    EXPECT_EQ(impl()->getCacheCount(), paths.size());
+}

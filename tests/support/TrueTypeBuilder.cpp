@@ -1,0 +1,285 @@
+#include "support/TrueTypeBuilder.h"
+
+#include <algorithm>
+
+namespace test
+{
+
+namespace
+{
+
+void put16(std::string& out, int value)
+{
+    out += char((value >> 8) & 0xFF);
+    out += char(value & 0xFF);
+}
+
+void put32(std::string& out, uint32_t value)
+{
+    put16(out, int(value >> 16));
+    put16(out, int(value & 0xFFFF));
+}
+
+uint32_t checksum(const std::string& table)
+{
+    std::string padded = table;
+    padded.resize((padded.size() + 3) & ~size_t(3), '\0');
+    uint32_t sum = 0;
+    for (size_t i = 0; i < padded.size(); i += 4)
+        sum += uint32_t(uint8_t(padded[i])) << 24 | uint32_t(uint8_t(padded[i + 1])) << 16 |
+               uint32_t(uint8_t(padded[i + 2])) << 8 | uint32_t(uint8_t(padded[i + 3]));
+    return sum;
+}
+
+} // namespace
+
+TrueTypeBuilder::TrueTypeBuilder(int unitsPerEm, int ascender, int descender)
+    : m_unitsPerEm(unitsPerEm), m_ascender(ascender), m_descender(descender)
+{
+    m_glyphs.push_back({{}, unitsPerEm / 2});
+}
+
+int TrueTypeBuilder::addGlyph(const std::vector<Box>& boxes, int advance)
+{
+    m_glyphs.push_back({boxes, advance});
+    return int(m_glyphs.size()) - 1;
+}
+
+void TrueTypeBuilder::map(uint16_t code, int glyph)
+{
+    m_codes[code] = glyph;
+}
+
+void TrueTypeBuilder::setCharmap(uint16_t platformId, uint16_t encodingId)
+{
+    m_platformId = platformId;
+    m_encodingId = encodingId;
+}
+
+void TrueTypeBuilder::addTable(const std::string& tag, const std::string& bytes)
+{
+    m_extraTables[tag] = bytes;
+}
+
+std::string TrueTypeBuilder::glyf(std::vector<uint32_t>& offsets) const
+{
+    std::string out;
+    for (const Glyph& glyph : m_glyphs)
+    {
+        offsets.push_back(uint32_t(out.size()));
+        if (glyph.boxes.empty())
+            continue;
+        int xMin = glyph.boxes[0].xMin, yMin = glyph.boxes[0].yMin;
+        int xMax = glyph.boxes[0].xMax, yMax = glyph.boxes[0].yMax;
+        for (const Box& b : glyph.boxes)
+        {
+            xMin = std::min(xMin, b.xMin);
+            yMin = std::min(yMin, b.yMin);
+            xMax = std::max(xMax, b.xMax);
+            yMax = std::max(yMax, b.yMax);
+        }
+        put16(out, int(glyph.boxes.size()));
+        put16(out, xMin);
+        put16(out, yMin);
+        put16(out, xMax);
+        put16(out, yMax);
+        for (size_t i = 0; i < glyph.boxes.size(); ++i)
+            put16(out, int(i * 4 + 3));
+        put16(out, 0); // no instructions
+        const size_t points = glyph.boxes.size() * 4;
+        for (size_t i = 0; i < points; ++i)
+            out += char(0x01); // on curve, 16-bit deltas
+        // Clockwise outer contours: bottom-left, top-left, top-right, bottom-right.
+        std::vector<std::pair<int, int>> coords;
+        for (const Box& b : glyph.boxes)
+        {
+            coords.push_back({b.xMin, b.yMin});
+            coords.push_back({b.xMin, b.yMax});
+            coords.push_back({b.xMax, b.yMax});
+            coords.push_back({b.xMax, b.yMin});
+        }
+        int last = 0;
+        for (const auto& c : coords)
+        {
+            put16(out, c.first - last);
+            last = c.first;
+        }
+        last = 0;
+        for (const auto& c : coords)
+        {
+            put16(out, c.second - last);
+            last = c.second;
+        }
+        while (out.size() % 4)
+            out += '\0';
+    }
+    offsets.push_back(uint32_t(out.size()));
+    return out;
+}
+
+std::string TrueTypeBuilder::cmap() const
+{
+    // Format 4, one segment per code, then the closing 0xFFFF segment.
+    const int segments = int(m_codes.size()) + 1;
+    std::string sub;
+    put16(sub, 4);
+    put16(sub, 16 + segments * 8);
+    put16(sub, 0);
+    put16(sub, segments * 2);
+    int searchRange = 2;
+    int entrySelector = 0;
+    while (searchRange * 2 <= segments * 2)
+    {
+        searchRange *= 2;
+        ++entrySelector;
+    }
+    put16(sub, searchRange);
+    put16(sub, entrySelector);
+    put16(sub, segments * 2 - searchRange);
+    for (const auto& entry : m_codes)
+        put16(sub, entry.first);
+    put16(sub, 0xFFFF);
+    put16(sub, 0);
+    for (const auto& entry : m_codes)
+        put16(sub, entry.first);
+    put16(sub, 0xFFFF);
+    for (const auto& entry : m_codes)
+        put16(sub, (entry.second - entry.first) & 0xFFFF);
+    put16(sub, 1);
+    for (int i = 0; i < segments; ++i)
+        put16(sub, 0);
+
+    std::string out;
+    put16(out, 0);
+    put16(out, 1);
+    put16(out, m_platformId);
+    put16(out, m_encodingId);
+    put32(out, 12);
+    return out + sub;
+}
+
+std::string TrueTypeBuilder::build() const
+{
+    std::vector<uint32_t> offsets;
+    std::map<std::string, std::string> tables = m_extraTables;
+    tables["glyf"] = glyf(offsets);
+
+    std::string loca;
+    for (uint32_t offset : offsets)
+        put32(loca, offset);
+    tables["loca"] = loca;
+
+    int maxPoints = 0;
+    int maxContours = 0;
+    int advanceMax = 0;
+    for (const Glyph& g : m_glyphs)
+    {
+        maxPoints = std::max(maxPoints, int(g.boxes.size()) * 4);
+        maxContours = std::max(maxContours, int(g.boxes.size()));
+        advanceMax = std::max(advanceMax, g.advance);
+    }
+
+    std::string head;
+    put32(head, 0x00010000);
+    put32(head, 0x00010000);
+    put32(head, 0); // checksum adjustment
+    put32(head, 0x5F0F3CF5);
+    put16(head, 0x000B);
+    put16(head, m_unitsPerEm);
+    for (int i = 0; i < 4; ++i)
+        put32(head, 0); // created, modified
+    put16(head, 0);
+    put16(head, m_descender);
+    put16(head, advanceMax);
+    put16(head, m_ascender);
+    put16(head, 0); // mac style
+    put16(head, 8); // lowest readable size
+    put16(head, 2); // direction hint
+    put16(head, 1); // long loca offsets
+    put16(head, 0);
+    tables["head"] = head;
+
+    std::string hhea;
+    put32(hhea, 0x00010000);
+    put16(hhea, m_ascender);
+    put16(hhea, m_descender);
+    put16(hhea, 0);
+    put16(hhea, advanceMax);
+    put16(hhea, 0);
+    put16(hhea, 0);
+    put16(hhea, advanceMax);
+    put16(hhea, 1);
+    put16(hhea, 0);
+    put16(hhea, 0);
+    for (int i = 0; i < 4; ++i)
+        put16(hhea, 0);
+    put16(hhea, 0);
+    put16(hhea, int(m_glyphs.size()));
+    tables["hhea"] = hhea;
+
+    std::string hmtx;
+    for (const Glyph& g : m_glyphs)
+    {
+        put16(hmtx, g.advance);
+        put16(hmtx, g.boxes.empty() ? 0 : g.boxes[0].xMin);
+    }
+    tables["hmtx"] = hmtx;
+
+    std::string maxp;
+    put32(maxp, 0x00010000);
+    put16(maxp, int(m_glyphs.size()));
+    put16(maxp, maxPoints);
+    put16(maxp, maxContours);
+    put16(maxp, 0);
+    put16(maxp, 0);
+    put16(maxp, 2);
+    for (int i = 0; i < 8; ++i)
+        put16(maxp, 0);
+    tables["maxp"] = maxp;
+
+    tables["cmap"] = cmap();
+
+    std::string name;
+    put16(name, 0);
+    put16(name, 0);
+    put16(name, 6);
+    tables["name"] = name;
+
+    std::string post;
+    put32(post, 0x00030000);
+    for (int i = 0; i < 7; ++i)
+        put32(post, 0);
+    tables["post"] = post;
+
+    const int count = int(tables.size());
+    int searchRange = 1;
+    int entrySelector = 0;
+    while (searchRange * 2 <= count)
+    {
+        searchRange *= 2;
+        ++entrySelector;
+    }
+    std::string out;
+    put32(out, 0x00010000);
+    put16(out, count);
+    put16(out, searchRange * 16);
+    put16(out, entrySelector);
+    put16(out, count * 16 - searchRange * 16);
+    uint32_t offset = uint32_t(12 + 16 * count);
+    std::string body;
+    for (const auto& [tag, bytes] : tables)
+    {
+        std::string t = tag;
+        t.resize(4, ' ');
+        out += t;
+        put32(out, checksum(bytes));
+        put32(out, offset + uint32_t(body.size()));
+        put32(out, uint32_t(bytes.size()));
+        body += bytes;
+        while (body.size() % 4)
+            body += '\0';
+    }
+    return out + body;
+}
+
+} // namespace test
