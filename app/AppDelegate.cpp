@@ -10,6 +10,7 @@
 #include "engine/scene/Scene.h"
 
 #include "app/Screenshot.h"
+#include "game/data/GSUtilIOS.h"
 
 #include <cstdlib>
 
@@ -34,6 +35,7 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     const DeviceProfile& profile = m_options.profile;
     setTargetPlatform(profile.tablet ? Platform::OS_IPAD : Platform::OS_IPHONE);
+    GSUtilIOS::setPadQuery([tablet = profile.tablet] { return tablet; });
 
     engine::Director* director = engine::Director::getInstance();
     engine::GLViewImpl* view = nullptr;

@@ -19,6 +19,8 @@ packages=(
     libfreetype-dev libfontconfig-dev fonts-wqy-microhei fonts-dejavu-core
     # audio and network
     libopenal-dev libsndfile1-dev libcurl4-openssl-dev
+    # the HTTP tests' local server (TLS through GnuTLS) and their certificates
+    libmicrohttpd-dev openssl
     # navigation and physics
     librecast-dev libbullet-dev
     # a decimal-comma locale for the number-formatting tests

@@ -143,13 +143,13 @@ void AudioCache::addPlayCallback(const std::function<void()>& callback)
 {
     {
         std::lock_guard<std::mutex> lock(m_callbackMutex);
-        if (!isReady())
+        if (!isReady() && !isLoadFailed())
         {
-            if (!isLoadFailed())
-                m_playCallbacks.push_back(callback);
+            m_playCallbacks.push_back(callback);
             return;
         }
     }
+    // Also after a failed load: the callback sees it and has its player removed.
     callback();
 }
 

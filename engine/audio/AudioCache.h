@@ -41,8 +41,8 @@ public:
 
     void readDataTask();
 
-    /// Runs `callback` at once when the data is ready, stores it while it is
-    /// being decoded, drops it when the load failed.
+    /// Runs `callback` at once when decoding has ended (ready or failed),
+    /// stores it while it is being decoded.
     void addPlayCallback(const std::function<void()>& callback);
     /// Runs `callback` at once with the outcome when it is known, else on
     /// the engine thread once decoding ends.

@@ -111,7 +111,8 @@ void ComponentContainer::removeAll()
     }
     for (auto& entry : *components)
         entry.second->release();
-    m_owner->unscheduleUpdate();
+    if (m_owner)
+        m_owner->unscheduleUpdate();
 }
 
 void ComponentContainer::visit(float delta)

@@ -94,3 +94,22 @@ TEST_F(AudioCacheTest, BrokenFilesAreLoggedAndRemovedWhileOtherSoundsPlayOn)
     EXPECT_EQ(AudioEngine::getState(music), AudioEngine::AudioState::PLAYING);
     EXPECT_GT(rms(channel(render(0.2), 0)), 1000.0);
 }
+
+TEST_F(AudioCacheTest, PlaysOfAFileThatAlreadyFailedAreRemovedToo)
+{
+    std::vector<char> noise(512, '\x5a');
+    writeBytes(m_dir.file("noise.caf"), noise);
+    test::LogCapture log;
+    const int first = AudioEngine::play2d(m_dir.file("noise.caf"));
+    step();
+    step();
+    ASSERT_EQ(AudioEngine::getState(first), AudioEngine::AudioState::ERROR);
+
+    const int later = AudioEngine::play2d(m_dir.file("noise.caf"));
+    ASSERT_NE(later, AudioEngine::INVALID_AUDIO_ID);
+    step();
+    step();
+    EXPECT_EQ(AudioEngine::getState(later), AudioEngine::AudioState::ERROR);
+    EXPECT_EQ(impl()->getUsedSourceCount(), 0);
+    EXPECT_EQ(log.problems().size(), 1u); // decoded, and reported, once
+}

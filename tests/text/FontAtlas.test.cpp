@@ -329,14 +329,18 @@ TEST_F(FontAtlasTest, CacheSharesAtlasesByKey)
 
 TEST_F(FontAtlasTest, BadFontsCacheNothing)
 {
-    test::writeFile(m_dir.file("text.ttf"), "not a font at all");
-    test::LogCapture log;
-    for (const std::string& path : {m_dir.file("text.ttf"), m_dir.file("missing.ttf")})
+    for (const std::string& path : test::writeBadFonts(m_dir))
     {
+        SCOPED_TRACE(path);
+        test::LogCapture log;
         EXPECT_EQ(FontAtlasCache::getFontAtlasTTF(TTFConfig(path, 20)), nullptr);
+        EXPECT_EQ(log.problems().size(), 1u);
         EXPECT_EQ(engine::FontFreeType::getFontDataCacheSize(), 0u);
     }
-    EXPECT_EQ(log.problems().size(), 2u);
+    // Nothing was stored: the same requests fail (and log) again.
+    test::LogCapture log;
+    EXPECT_EQ(FontAtlasCache::getFontAtlasTTF(TTFConfig(m_dir.file("noise.ttf"), 20)), nullptr);
+    EXPECT_EQ(log.problems().size(), 1u);
 }
 
 TEST_F(FontAtlasTest, DistanceFieldGlyphsTakeTheirSpread)

@@ -2,11 +2,15 @@
 
 #include "engine/scene/Director.h"
 
+#include "support/ImageFixtures.h"
 #include "support/TempDir.h"
 #include "support/TrueTypeBuilder.h"
 
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace test
 {
@@ -17,6 +21,30 @@ inline const std::string kMicroHei = "/usr/share/fonts/truetype/wqy/wqy-microhei
 inline void writeFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+/// Files that are no fonts, written to `dir`: a missing one, a PNG, random bytes, an empty file and the
+/// first kilobyte of a real font. Returns their paths.
+inline std::vector<std::string> writeBadFonts(const TempDir& dir)
+{
+    PngSpec png;
+    png.width = 2;
+    png.height = 1;
+    png.rows = {0, 1, 2, 3, 4, 5, 6, 7};
+    const Bytes pngBytes = makePng(png);
+    writeFile(dir.file("image.ttf"), std::string(pngBytes.begin(), pngBytes.end()));
+    std::mt19937 random(7);
+    std::string noise(4096, '\0');
+    for (char& c : noise)
+        c = char(random());
+    writeFile(dir.file("noise.ttf"), noise);
+    writeFile(dir.file("empty.ttf"), "");
+    std::ifstream in(kDejaVuSans, std::ios::binary);
+    writeFile(dir.file("truncated.ttf"), std::string(std::istreambuf_iterator<char>(in), {}).substr(0, 1024));
+    std::vector<std::string> paths;
+    for (const char* name : {"missing.ttf", "image.ttf", "noise.ttf", "empty.ttf", "truncated.ttf"})
+        paths.push_back(dir.file(name));
+    return paths;
 }
 
 /// Square glyphs at 1000 units per em: at font size 20 (or 10 at content scale 2) a unit is 0.02 pixel,

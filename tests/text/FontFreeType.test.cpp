@@ -2,7 +2,6 @@
 
 #include "engine/core/FileUtils.h"
 
-#include "support/ImageFixtures.h"
 #include "support/LogCapture.h"
 #include "text/FontFixtures.h"
 
@@ -10,10 +9,6 @@
 #include FT_FREETYPE_H
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <iterator>
-#include <random>
 
 using engine::FontFreeType;
 using engine::GlyphBitmap;
@@ -31,12 +26,6 @@ using FontHandle = std::unique_ptr<FontFreeType, FontDeleter>;
 FontHandle createFont(const std::string& path, int size, bool distanceField = false, int outline = 0)
 {
     return FontHandle(FontFreeType::create(path, size, GlyphCollection::DYNAMIC, nullptr, distanceField, outline));
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // FreeType's own kerning of two characters, in whole pixels, at the size the fonts use.
@@ -59,25 +48,11 @@ int freeTypeKerning(const std::string& path, int size, FT_ULong left, FT_ULong r
 TEST(FontFreeType, BadFontFilesGiveNullAndKeepNoBytes)
 {
     test::TempDir dir;
-    test::PngSpec png;
-    png.width = 2;
-    png.height = 1;
-    png.rows = {0, 1, 2, 3, 4, 5, 6, 7};
-    const test::Bytes pngBytes = test::makePng(png);
-    test::writeFile(dir.file("image.ttf"), std::string(pngBytes.begin(), pngBytes.end()));
-    std::mt19937 random(7);
-    std::string noise(4096, '\0');
-    for (char& c : noise)
-        c = char(random());
-    test::writeFile(dir.file("noise.ttf"), noise);
-    test::writeFile(dir.file("empty.ttf"), "");
-    test::writeFile(dir.file("truncated.ttf"), readFile(test::kDejaVuSans).substr(0, 1024));
-
-    for (const char* name : {"missing.ttf", "image.ttf", "noise.ttf", "empty.ttf", "truncated.ttf"})
+    for (const std::string& path : test::writeBadFonts(dir))
     {
-        SCOPED_TRACE(name);
+        SCOPED_TRACE(path);
         test::LogCapture log;
-        FontHandle font = createFont(dir.file(name), 20);
+        FontHandle font = createFont(path, 20);
         if (font) // FreeType may open a cut font: then its glyphs at worst fail
             EXPECT_FALSE(font->getGlyphBitmap('A').hasPixels());
         else

@@ -24,3 +24,23 @@ TEST(TextServices, DirectorResetClosesTheFreeTypeHandle)
     engine::FontFreeType::shutdownFreeType(); // closed already: nothing happens
     engine::TeardownRegistry::remove("text");
 }
+
+TEST(TextServices, FontsKeptPastAResetStillWork)
+{
+    engine::installTextServices();
+    engine::FontFreeType* font = engine::FontFreeType::create("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 16,
+                                                              engine::GlyphCollection::DYNAMIC, nullptr, false, 1);
+    ASSERT_TRUE(font);
+
+    engine::Clock::setStepped(true);
+    engine::Director* director = engine::Director::getInstance();
+    director->end();
+    director->mainLoop(); // the reset asks FreeType to close while a label would still hold the font
+    engine::Clock::setStepped(false);
+
+    EXPECT_TRUE(engine::FontFreeType::isFreeTypeOpen());
+    EXPECT_TRUE(font->getGlyphBitmap('g').hasPixels());
+    font->release(); // the last font closes it
+    EXPECT_FALSE(engine::FontFreeType::isFreeTypeOpen());
+    engine::TeardownRegistry::remove("text");
+}

@@ -99,8 +99,9 @@ TEST_F(CreatureTablesTest, LotteryRollsKeepOneDecimal)
     test::DecimalCommaLocale comma;
     if (comma.isActive())
     {
-        EXPECT_EQ(rarityFor(1, 6, 15), 2);
-        EXPECT_EQ(rarityFor(1, 3, 8), 3);
+        // A comma would read "2,6" back as 2 and "1,1" as 1.
+        EXPECT_EQ(rarityFor(1, 1, 26), 1);
+        EXPECT_EQ(rarityFor(1, 1, 11), 2);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "game/data/ItemInfoDM.h"
 #include "game/data/Kakaku.h"
 
+#include "support/LogCapture.h"
 #include "tests/game/data/DataFixture.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +186,12 @@ TEST_F(GameSettingsTest, TextAndMapKeys)
         EXPECT_EQ(key.get(reopen()), "c_200%s") << key.key;
     }
 
+    ASSERT_TRUE(files()->writeToFile(ValueMap{{"CharaNameKey", Value(5)}, {"WaitVoiceZukanInfoKey", Value("x")}},
+                                     recordPath("GameData")));
+    EXPECT_EQ(reopen()->getCharaName(), "5");
+    EXPECT_TRUE(GameSettings::getInstance()->getWaitVoiceZukanInfo().empty());
+    std::filesystem::remove(recordPath("GameData"));
+
     const ValueMap state{{"id", Value(4)}, {"disp_time", Value("1.5")}};
     GameSettings* settings = reopen();
     EXPECT_TRUE(settings->getWaitVoiceZukanInfo().empty());
@@ -281,6 +288,23 @@ TEST_F(GameSettingsTest, OnlyTheSavingSettersWrite)
     settings->setStoryCompFlg(true);
     EXPECT_EQ(readRecord("GameData").at("ExpPointKey"), Value("50"));
     EXPECT_EQ(readRecord("GameData").at("StoryCompFlgKey"), Value("1"));
+}
+
+TEST_F(GameSettingsTest, FailedSaveKeepsTheMapForTheNextSave)
+{
+    GameSettings* settings = GameSettings::getInstance();
+    std::filesystem::create_directories(recordPath("GameData"));
+    {
+        test::LogCapture log;
+        settings->setLovePoint(30);
+        EXPECT_TRUE(log.contains("save Failed:" + recordPath("GameData"), engine::LogLevel::Error));
+    }
+    EXPECT_EQ(settings->getLovePoint(), 30);
+    std::filesystem::remove(recordPath("GameData"));
+    settings->setMoney(7);
+    ASSERT_TRUE(settings->save());
+    EXPECT_EQ(readRecord("GameData").at("LovePointKey"), Value("30"));
+    EXPECT_EQ(readRecord("GameData").at("MoneyKey"), Value("7"));
 }
 
 TEST_F(GameSettingsTest, StoryIdOfTheRecordBecomesTheCurrentOne)

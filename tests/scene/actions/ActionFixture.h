@@ -7,7 +7,7 @@
 #include "engine/scene/actions/ActionInterval.h"
 #include "engine/scene/actions/ActionManager.h"
 
-#include "../SceneFixture.h"
+#include "scene/SceneFixture.h"
 
 #include <functional>
 #include <string>
@@ -31,6 +31,7 @@ public:
     }
 
     ProbeAction* clone() const override { return create(m_duration, m_updates); }
+    ProbeAction* reverse() const override { return create(m_duration, m_updates); }
     void step(float dt) override
     {
         steps++;

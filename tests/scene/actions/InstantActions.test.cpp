@@ -6,7 +6,7 @@
 #include "engine/scene/actions/Sequence.h"
 #include "engine/scene/actions/Show.h"
 
-#include "ActionFixture.h"
+#include "scene/actions/ActionFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include "engine/scene/actions/Sequence.h"
 #include "engine/scene/actions/Spawn.h"
 
-#include "ActionFixture.h"
+#include "scene/actions/ActionFixture.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

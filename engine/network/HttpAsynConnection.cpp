@@ -1,0 +1,436 @@
+#include "engine/network/HttpAsynConnection.h"
+
+#include "engine/network/HttpCookie.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace engine::network
+{
+
+namespace
+{
+
+std::string trimmed(const char* begin, const char* end)
+{
+    while (begin < end && (*begin == ' ' || *begin == '\t'))
+        ++begin;
+    while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r' || end[-1] == '\n'))
+        --end;
+    return std::string(begin, end);
+}
+
+bool isBlank(const std::string& text)
+{
+    return text.find_first_not_of(" \t") == std::string::npos;
+}
+
+} // namespace
+
+const char* HttpAsynConnection::reasonPhrase(long code)
+{
+    switch (code)
+    {
+    case 100:
+        return "Continue";
+    case 101:
+        return "Switching Protocols";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 202:
+        return "Accepted";
+    case 203:
+        return "Non-Authoritative Information";
+    case 204:
+        return "No Content";
+    case 205:
+        return "Reset Content";
+    case 206:
+        return "Partial Content";
+    case 300:
+        return "Multiple Choices";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 304:
+        return "Not Modified";
+    case 305:
+        return "Use Proxy";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 402:
+        return "Payment Required";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 406:
+        return "Not Acceptable";
+    case 407:
+        return "Proxy Authentication Required";
+    case 408:
+        return "Request Timeout";
+    case 409:
+        return "Conflict";
+    case 410:
+        return "Gone";
+    case 411:
+        return "Length Required";
+    case 412:
+        return "Precondition Failed";
+    case 413:
+        return "Content Too Large";
+    case 414:
+        return "URI Too Long";
+    case 415:
+        return "Unsupported Media Type";
+    case 416:
+        return "Range Not Satisfiable";
+    case 417:
+        return "Expectation Failed";
+    case 421:
+        return "Misdirected Request";
+    case 422:
+        return "Unprocessable Content";
+    case 426:
+        return "Upgrade Required";
+    case 428:
+        return "Precondition Required";
+    case 429:
+        return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 451:
+        return "Unavailable For Legal Reasons";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    case 505:
+        return "HTTP Version Not Supported";
+    case 511:
+        return "Network Authentication Required";
+    default:
+        break;
+    }
+    switch (code / 100)
+    {
+    case 1:
+        return "Informational";
+    case 2:
+        return "Success";
+    case 3:
+        return "Redirection";
+    case 4:
+        return "Client Error";
+    case 5:
+        return "Server Error";
+    default:
+        return "Unknown";
+    }
+}
+
+void HttpAsynConnection::startRequest(const PlatformRequest& request)
+{
+    m_request = &request;
+    m_finish = false;
+    m_connError.clear();
+    m_responseCode = 0;
+    m_statusString.clear();
+    m_responseHeader.clear();
+    m_responseData.clear();
+    m_hasResponseError = false;
+    m_receivedCookie = false;
+    m_bodySize = 0;
+    m_overCap = false;
+    m_fileFailed = false;
+    m_idleTooLong = false;
+    m_lastProgressBytes = -1;
+
+    if (!request.pinError.empty())
+    {
+        m_connError = request.pinError;
+        m_finish = true;
+        return;
+    }
+    if (!request.responseFile.empty() && !openTempFile())
+    {
+        m_connError = "HTTP: cannot create a temporary file beside " + request.responseFile;
+        m_finish = true;
+        return;
+    }
+
+    CURL* curl = curl_easy_init();
+    if (!curl)
+    {
+        m_connError = "HTTP: libcurl could not be started";
+        finishFile(false);
+        m_finish = true;
+        return;
+    }
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_blob pin{};
+    if (!request.pinnedCertificatePem.empty())
+    {
+        // The pinned certificate is the only anchor: the system store is off.
+        pin.data = const_cast<char*>(request.pinnedCertificatePem.data());
+        pin.len = request.pinnedCertificatePem.size();
+        pin.flags = CURL_BLOB_COPY;
+        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &pin);
+        curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+    }
+    // The time-out is an idle limit, checked in onProgress, rather than a cap on the whole
+    // transfer: large bodies may take long.
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(std::max(request.timeoutSeconds, 1)));
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxResponseSize));
+
+    if (request.method == "POST" || request.method == "PUT")
+    {
+        static const char kEmpty[] = "";
+        const bool hasBody = request.body && !request.body->empty();
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(hasBody ? request.body->size() : 0));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, hasBody ? request.body->data() : kEmpty);
+        if (request.method == "PUT")
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT");
+    }
+    else if (request.method == "DELETE")
+    {
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE");
+    }
+    else
+    {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
+
+    curl_slist* headers = nullptr;
+    bool callerSetExpect = false;
+    for (const Header& header : request.headers)
+    {
+        callerSetExpect = callerSetExpect || strcasecmp(header.name.c_str(), "Expect") == 0;
+        // "Name;" is libcurl's way to send a field with an empty value.
+        const std::string line = isBlank(header.value) ? header.name + ";" : header.name + ":" + header.value;
+        headers = curl_slist_append(headers, line.c_str());
+    }
+    if (!callerSetExpect)
+        headers = curl_slist_append(headers, "Expect:"); // no wait for "100 Continue" before a body
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &HttpAsynConnection::onHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpAsynConnection::onData);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &HttpAsynConnection::onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    if (request.cookieJar)
+        request.cookieJar->prepareTransfer(curl);
+
+    const CURLcode result = curl_easy_perform(curl);
+    curl_slist_free_all(headers);
+
+    if (result != CURLE_OK)
+    {
+        char text[128];
+        if (m_overCap || result == CURLE_FILESIZE_EXCEEDED)
+        {
+            std::snprintf(text, sizeof text, "HTTP: response body larger than the limit of %zu bytes",
+                          request.maxResponseSize);
+            m_connError = text;
+        }
+        else if (m_fileFailed)
+            m_connError = "HTTP: cannot write the body to " + request.responseFile;
+        else if (m_idleTooLong)
+        {
+            std::snprintf(text, sizeof text, "HTTP: no data for %d seconds", std::max(request.timeoutSeconds, 1));
+            m_connError = text;
+        }
+        else if (result == CURLE_ABORTED_BY_CALLBACK)
+            m_connError = "HTTP: transfer cancelled";
+        else
+            m_connError = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
+        m_responseData.clear();
+        m_responseData.shrink_to_fit();
+    }
+    else if (m_responseCode == 0)
+    {
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &m_responseCode);
+    }
+    m_statusString = reasonPhrase(m_responseCode);
+    finishFile(result == CURLE_OK && isSuccessCode(m_responseCode));
+    curl_easy_cleanup(curl);
+    m_request = nullptr;
+    m_finish = true;
+}
+
+void HttpAsynConnection::beginResponse(long code)
+{
+    // A new status line (redirect or interim reply): what came before belongs to another response.
+    m_responseCode = code;
+    m_responseHeader.clear();
+    m_responseData.clear();
+    m_bodySize = 0;
+    m_hasResponseError = !isSuccessCode(code);
+    if (m_hasResponseError)
+        m_responseError = ResponseError{kBackendErrorDomain, code, "Bad HTTP Response Code"};
+    if (m_fileDescriptor >= 0 && (ftruncate(m_fileDescriptor, 0) != 0 || lseek(m_fileDescriptor, 0, SEEK_SET) != 0))
+        m_fileFailed = true;
+}
+
+size_t HttpAsynConnection::onHeader(char* data, size_t size, size_t count, void* self)
+{
+    auto* connection = static_cast<HttpAsynConnection*>(self);
+    const size_t length = size * count;
+    const char* end = data + length;
+    if (length >= 5 && std::memcmp(data, "HTTP/", 5) == 0)
+    {
+        const char* space = static_cast<const char*>(std::memchr(data, ' ', length));
+        long code = 0;
+        for (const char* p = space ? space + 1 : end; p < end && *p >= '0' && *p <= '9'; ++p)
+            code = code * 10 + (*p - '0');
+        connection->beginResponse(code);
+        return length;
+    }
+    if (length > 0 && (data[0] == ' ' || data[0] == '\t'))
+    {
+        // A folded line continues the previous field's value.
+        if (!connection->m_responseHeader.empty())
+            connection->m_responseHeader.back().value += " " + trimmed(data, end);
+        return length;
+    }
+    const char* colon = static_cast<const char*>(std::memchr(data, ':', length));
+    if (!colon)
+        return length; // the blank line closing the header block
+    Header header{trimmed(data, colon), trimmed(colon + 1, end)};
+    if (strcasecmp(header.name.c_str(), "Set-Cookie") == 0)
+        connection->m_receivedCookie = true;
+    if (strcasecmp(header.name.c_str(), "Content-Length") == 0 && connection->m_fileDescriptor < 0)
+    {
+        // One allocation for a body of known length, within the cap.
+        const unsigned long long announced = std::strtoull(header.value.c_str(), nullptr, 10);
+        if (announced <= connection->m_request->maxResponseSize)
+            connection->m_responseData.reserve(static_cast<size_t>(announced));
+    }
+    connection->m_responseHeader.push_back(std::move(header));
+    return length;
+}
+
+size_t HttpAsynConnection::onData(char* data, size_t size, size_t count, void* self)
+{
+    auto* connection = static_cast<HttpAsynConnection*>(self);
+    const size_t length = size * count;
+    if (length > connection->m_request->maxResponseSize - connection->m_bodySize)
+    {
+        connection->m_overCap = true;
+        return 0;
+    }
+    connection->m_bodySize += length;
+    if (connection->m_fileDescriptor < 0)
+    {
+        connection->m_responseData.insert(connection->m_responseData.end(), data, data + length);
+        return length;
+    }
+    size_t written = 0;
+    while (written < length)
+    {
+        const ssize_t n = ::write(connection->m_fileDescriptor, data + written, length - written);
+        if (n <= 0)
+        {
+            connection->m_fileFailed = true;
+            return 0;
+        }
+        written += static_cast<size_t>(n);
+    }
+    return length;
+}
+
+int HttpAsynConnection::onProgress(void* self, int64_t, int64_t downloaded, int64_t, int64_t uploaded)
+{
+    auto* connection = static_cast<HttpAsynConnection*>(self);
+    const std::atomic<bool>* abort = connection->m_request->abort;
+    if (abort && abort->load())
+        return 1;
+    // libcurl's own low-speed check averages over several seconds; a stall must end sooner.
+    const auto now = std::chrono::steady_clock::now();
+    const int64_t bytes = downloaded + uploaded;
+    if (bytes != connection->m_lastProgressBytes)
+    {
+        connection->m_lastProgressBytes = bytes;
+        connection->m_lastProgressTime = now;
+        return 0;
+    }
+    if (now - connection->m_lastProgressTime >=
+        std::chrono::seconds(std::max(connection->m_request->timeoutSeconds, 1)))
+    {
+        connection->m_idleTooLong = true;
+        return 1;
+    }
+    return 0;
+}
+
+bool HttpAsynConnection::openTempFile()
+{
+    std::vector<char> path(m_request->responseFile.begin(), m_request->responseFile.end());
+    const char suffix[] = ".partXXXXXX";
+    path.insert(path.end(), suffix, suffix + sizeof suffix);
+    m_fileDescriptor = mkstemp(path.data());
+    if (m_fileDescriptor < 0)
+        return false;
+    m_tempPath = path.data();
+    return true;
+}
+
+void HttpAsynConnection::finishFile(bool keep)
+{
+    if (m_fileDescriptor < 0)
+        return;
+    keep = keep && !m_fileFailed && fsync(m_fileDescriptor) == 0;
+    keep = (::close(m_fileDescriptor) == 0) && keep;
+    m_fileDescriptor = -1;
+    if (keep && std::rename(m_tempPath.c_str(), m_request->responseFile.c_str()) != 0)
+    {
+        m_connError = "HTTP: cannot move the body into " + m_request->responseFile;
+        keep = false;
+    }
+    if (!keep)
+        ::unlink(m_tempPath.c_str());
+    m_tempPath.clear();
+}
+
+} // namespace engine::network

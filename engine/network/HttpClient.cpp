@@ -1,0 +1,334 @@
+#include "engine/network/HttpClient.h"
+
+#include "engine/core/Data.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scheduler.h"
+#include "engine/network/HttpAsynConnection.h"
+#include "engine/network/HttpCookie.h"
+
+#include <curl/curl.h>
+#include <strings.h>
+
+#include <cstring>
+#include <new>
+
+namespace engine::network
+{
+
+std::mutex HttpClient::s_instanceMutex;
+HttpClient* HttpClient::s_instance = nullptr;
+uint64_t HttpClient::s_generation = 0;
+std::mutex HttpClient::s_schedulerMutex;
+RefPtr<Scheduler> HttpClient::s_scheduler;
+
+namespace
+{
+
+const char* methodText(HttpRequest::Type type)
+{
+    switch (type)
+    {
+    case HttpRequest::Type::POST:
+        return "POST";
+    case HttpRequest::Type::PUT:
+        return "PUT";
+    case HttpRequest::Type::DELETE:
+        return "DELETE";
+    case HttpRequest::Type::GET:
+    case HttpRequest::Type::NONE:
+        break;
+    }
+    return "GET";
+}
+
+void setHeader(std::vector<HttpAsynConnection::Header>& headers, const std::string& name, const std::string& value)
+{
+    for (auto& header : headers)
+    {
+        if (strcasecmp(header.name.c_str(), name.c_str()) == 0)
+        {
+            header.value = value;
+            return;
+        }
+    }
+    headers.push_back({name, value});
+}
+
+std::string pemFromDer(const Data& der)
+{
+    const std::string base64 = base64Encode(der.getBytes(), static_cast<size_t>(der.getSize()));
+    std::string pem = "-----BEGIN CERTIFICATE-----\n";
+    for (size_t i = 0; i < base64.size(); i += 64)
+        pem += base64.substr(i, 64) + "\n";
+    pem += "-----END CERTIFICATE-----\n";
+    return pem;
+}
+
+} // namespace
+
+HttpClient* HttpClient::getInstance()
+{
+    static std::once_flag curlReady;
+    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::lock_guard<std::mutex> lock(s_instanceMutex);
+    if (!s_instance)
+    {
+        s_instance = new (std::nothrow) HttpClient();
+        if (s_instance)
+            s_instance->m_generation = ++s_generation;
+    }
+    return s_instance;
+}
+
+void HttpClient::destroyInstance()
+{
+    HttpClient* client = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s_instanceMutex);
+        client = std::exchange(s_instance, nullptr);
+    }
+    if (!client)
+        return;
+    client->m_stopping = true;
+    {
+        std::lock_guard<std::mutex> lock(client->m_requestMutex);
+        client->m_requestQueue.push_front(client->m_sentinel);
+    }
+    client->m_wakeUp.notify_one();
+    if (client->m_worker.joinable())
+        client->m_worker.join();
+    // Released here rather than on the worker: a request's callback target
+    // may be an engine object that must die on the engine thread.
+    client->m_requestQueue.clear();
+    client->m_responseQueue.clear();
+    delete client;
+}
+
+void HttpClient::setScheduler(Scheduler* scheduler)
+{
+    std::lock_guard<std::mutex> lock(s_schedulerMutex);
+    s_scheduler.reset(scheduler);
+}
+
+HttpClient::HttpClient() : m_sentinel(RefPtr<HttpRequest>::adopt(new HttpRequest())) {}
+
+HttpClient::~HttpClient()
+{
+    writeCookies();
+}
+
+void HttpClient::send(HttpRequest* request)
+{
+    ensureWorker();
+    if (!request)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_requestMutex);
+        m_requestQueue.emplace_back(request);
+    }
+    m_wakeUp.notify_one();
+}
+
+bool HttpClient::ensureWorker()
+{
+    if (!m_worker.joinable())
+        m_worker = std::thread(&HttpClient::workerLoop, this);
+    return true;
+}
+
+void HttpClient::setConnectTimeout(int seconds)
+{
+    std::lock_guard<std::mutex> lock(m_timeoutMutex);
+    m_timeoutSeconds = seconds;
+}
+
+int HttpClient::getConnectTimeout()
+{
+    std::lock_guard<std::mutex> lock(m_timeoutMutex);
+    return m_timeoutSeconds;
+}
+
+void HttpClient::setCookieFilename(const std::string& fileName)
+{
+    std::string path = fileName;
+    FileUtils* files = FileUtils::getInstance();
+    if (!path.empty() && files && !files->isAbsolutePath(path))
+        path = files->getWritablePath() + path;
+    std::lock_guard<std::mutex> lock(m_cookieMutex);
+    m_cookieFilename = path;
+}
+
+std::string HttpClient::getCookieFilename()
+{
+    std::lock_guard<std::mutex> lock(m_cookieMutex);
+    return m_cookieFilename;
+}
+
+void HttpClient::setSSLVerification(const std::string& caFile)
+{
+    std::string pem;
+    std::string error;
+    if (!caFile.empty())
+    {
+        // The name up to its last "." names a DER certificate.
+        const size_t dot = caFile.rfind('.');
+        const std::string name = (dot == std::string::npos ? caFile : caFile.substr(0, dot)) + ".der";
+        FileUtils* files = FileUtils::getInstance();
+        const Data der = files ? files->getDataFromFile(files->fullPathForFilename(name)) : Data();
+        if (der.getSize() > 0)
+            pem = pemFromDer(der);
+        else
+        {
+            error = "HTTP: pinned certificate " + name + " cannot be read";
+            logError("%s", error.c_str());
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_sslMutex);
+    m_sslCaFile = caFile;
+    m_sslPem = pem;
+    m_sslError = error;
+}
+
+std::string HttpClient::getSSLVerification()
+{
+    std::lock_guard<std::mutex> lock(m_sslMutex);
+    return m_sslCaFile;
+}
+
+void HttpClient::workerLoop()
+{
+    for (;;)
+    {
+        RefPtr<HttpRequest> request;
+        {
+            std::unique_lock<std::mutex> lock(m_requestMutex);
+            m_wakeUp.wait(lock, [this] { return !m_requestQueue.empty(); });
+            request = std::move(m_requestQueue.front());
+            m_requestQueue.pop_front();
+        }
+        if (request == m_sentinel)
+            break;
+
+        auto response = RefPtr<HttpResponse>::adopt(new HttpResponse(request.get()));
+        // The response holds the request now; the engine thread releases both.
+        request = nullptr;
+        performTransfer(response.get(), m_messageBuffer);
+        {
+            std::lock_guard<std::mutex> lock(m_responseMutex);
+            m_responseQueue.push_back(std::move(response));
+        }
+        if (!m_stopping)
+            postDispatch();
+    }
+}
+
+void HttpClient::postDispatch()
+{
+    std::lock_guard<std::mutex> lock(s_schedulerMutex);
+    if (!s_scheduler)
+    {
+        logOnce("HttpClient.noScheduler", LogLevel::Warning,
+                "HttpClient: no scheduler is set; responses wait until one is");
+        return;
+    }
+    const uint64_t generation = m_generation;
+    s_scheduler->performFunctionInEngineThread(
+        [generation]
+        {
+            HttpClient* client = nullptr;
+            {
+                std::lock_guard<std::mutex> instanceLock(s_instanceMutex);
+                if (s_instance && s_instance->m_generation == generation)
+                    client = s_instance;
+            }
+            if (client)
+                client->dispatchNextResponse();
+        });
+}
+
+void HttpClient::performTransfer(HttpResponse* response, char* messageBuffer)
+{
+    HttpRequest* request = response->getHttpRequest();
+    HttpAsynConnection::PlatformRequest platformRequest;
+    platformRequest.method = methodText(request->getRequestType());
+    platformRequest.url = request->getUrl();
+    for (const std::string& line : request->getHeaders())
+    {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            setHeader(platformRequest.headers, line, line);
+        else
+            setHeader(platformRequest.headers, line.substr(0, colon), line.substr(colon + 1));
+    }
+    if (platformRequest.method == std::string("PUT"))
+        setHeader(platformRequest.headers, "Content-Type", "application/x-www-form-urlencoded");
+    platformRequest.body = &request->getRequestData();
+    platformRequest.timeoutSeconds = getConnectTimeout();
+    platformRequest.maxResponseSize = request->getMaxResponseSize();
+    platformRequest.responseFile = request->getResponseFile();
+    {
+        std::lock_guard<std::mutex> lock(m_sslMutex);
+        platformRequest.pinnedCertificatePem = m_sslPem;
+        platformRequest.pinError = m_sslError;
+    }
+    platformRequest.abort = &m_stopping;
+
+    const std::string cookieFile = getCookieFilename();
+    if (!cookieFile.empty() && (!m_cookie || m_cookie->getFileName() != cookieFile))
+    {
+        writeCookies();
+        m_cookie = std::make_unique<HttpCookie>(cookieFile);
+    }
+    if (!cookieFile.empty())
+        platformRequest.cookieJar = m_cookie.get();
+
+    HttpAsynConnection connection;
+    connection.startRequest(platformRequest);
+    if (!connection.getConnError().empty())
+    {
+        response->setErrorBuffer(connection.getConnError());
+        std::memcpy(messageBuffer, response->getErrorBuffer().c_str(), response->getErrorBuffer().size() + 1);
+        response->setSucceed(false);
+        response->setResponseCode(-1);
+        return;
+    }
+
+    response->setResponseCode(connection.getResponseCode());
+    std::string header =
+        "HTTP/1.1 " + std::to_string(connection.getResponseCode()) + " " + connection.getStatusString();
+    for (const auto& field : connection.getResponseHeader())
+        header += "\n" + field.name + ": " + field.value;
+    response->responseHeader().assign(header.begin(), header.end());
+    response->responseData() = connection.takeResponseData();
+    response->setSucceed(true);
+    if (connection.receivedCookie() && platformRequest.cookieJar)
+        writeCookies();
+}
+
+void HttpClient::writeCookies()
+{
+    if (m_cookie)
+        m_cookie->writeFile();
+}
+
+void HttpClient::dispatchNextResponse()
+{
+    RefPtr<HttpResponse> response;
+    {
+        std::lock_guard<std::mutex> lock(m_responseMutex);
+        if (m_responseQueue.empty())
+            return;
+        response = std::move(m_responseQueue.front());
+        m_responseQueue.pop_front();
+    }
+    HttpRequest* request = response->getHttpRequest();
+    if (!request)
+        return;
+    if (request->getCallback())
+        request->getCallback()(this, response.get());
+    else if (request->getTarget() && request->getSelector())
+        (request->getTarget()->*request->getSelector())(this, response.get());
+}
+
+} // namespace engine::network

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "engine/core/RefPtr.h"
+#include "engine/network/HttpRequest.h"
+#include "engine/network/HttpResponse.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace engine
+{
+class Scheduler;
+}
+
+namespace engine::network
+{
+
+class HttpCookie;
+
+/// The process-wide HTTP client.
+///
+/// Requests queue in sending order and one worker thread transfers them one
+/// at a time through libcurl. Each finished response is handed back on the
+/// engine thread: the worker posts one dispatch per response to the
+/// scheduler registered with `setScheduler`, looked up at each post, and the
+/// dispatch calls the request's callback during that scheduler's update.
+/// Callbacks therefore run in sending order.
+///
+/// Engine thread only, except where a member says otherwise. Request and
+/// response stay alive during the callback and go after it unless the
+/// callback retains them.
+class HttpClient
+{
+public:
+    /// The client, created on first use; null when it cannot be created.
+    static HttpClient* getInstance();
+    /// Drops pending requests and unhandled responses, cancels the transfer
+    /// under way, joins the worker, writes the cookie file and deletes the
+    /// client. No callback of the old client runs afterwards.
+    static void destroyInstance();
+
+    /// The scheduler whose engine-thread update runs the callbacks (retained;
+    /// null forgets it). While none is set, finished responses wait.
+    /// Callable from any thread.
+    static void setScheduler(Scheduler* scheduler);
+
+    /// Queues `request` (retained until its callback has run) and wakes the
+    /// worker, starting it on first use. Null only starts the worker.
+    void send(HttpRequest* request);
+    /// Starts the worker thread unless it runs; true.
+    bool ensureWorker();
+
+    /// Idle limit of a transfer in seconds: the connection must be made, and
+    /// some data must arrive, within it (30 by default).
+    void setConnectTimeout(int seconds);
+    int getConnectTimeout();
+
+    /// A Netscape cookie file (a relative name lives in the writable folder).
+    /// When set, transfers send and store cookies through the jar, which is
+    /// read from the file before the first transfer and written back when
+    /// the client goes and after each reply that sets a cookie. Empty turns
+    /// cookies off.
+    void setCookieFilename(const std::string& fileName);
+    std::string getCookieFilename();
+
+    /// Pins the server to one certificate: "name.der" (or "name") names a
+    /// DER file found through the search paths, which becomes the only
+    /// trusted anchor. Empty returns to the system's CA store. A pin that
+    /// cannot be loaded makes every transfer fail until it is changed.
+    void setSSLVerification(const std::string& caFile);
+    std::string getSSLVerification();
+
+    /// Hands the oldest finished response to its request's callback.
+    void dispatchNextResponse();
+
+private:
+    HttpClient();
+    ~HttpClient();
+
+    void workerLoop();
+    void performTransfer(HttpResponse* response, char* messageBuffer);
+    void postDispatch();
+    void writeCookies();
+
+    static std::mutex s_instanceMutex;
+    static HttpClient* s_instance;
+    static uint64_t s_generation;
+    static std::mutex s_schedulerMutex;
+    static RefPtr<Scheduler> s_scheduler;
+
+    uint64_t m_generation = 0;
+    std::thread m_worker;
+    std::atomic<bool> m_stopping{false};
+
+    std::mutex m_timeoutMutex;
+    int m_timeoutSeconds = 30;
+
+    std::mutex m_requestMutex;
+    std::condition_variable m_wakeUp;
+    std::deque<RefPtr<HttpRequest>> m_requestQueue;
+
+    std::mutex m_responseMutex;
+    std::deque<RefPtr<HttpResponse>> m_responseQueue;
+
+    std::mutex m_cookieMutex;
+    std::string m_cookieFilename;
+
+    std::mutex m_sslMutex;
+    std::string m_sslCaFile;
+    std::string m_sslPem;
+    std::string m_sslError;
+
+    // Worker only (and the destructor, once the worker has ended).
+    std::unique_ptr<HttpCookie> m_cookie;
+    char m_messageBuffer[256] = {};
+
+    RefPtr<HttpRequest> m_sentinel;
+};
+
+} // namespace engine::network

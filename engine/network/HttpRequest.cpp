@@ -1,0 +1,30 @@
+#include "engine/network/HttpRequest.h"
+
+namespace engine::network
+{
+
+HttpRequest::~HttpRequest()
+{
+    if (m_target)
+        m_target->release();
+}
+
+void HttpRequest::setRequestData(const char* buffer, size_t length)
+{
+    if (buffer && length > 0)
+        m_requestData.assign(buffer, buffer + length);
+    else
+        m_requestData.clear();
+}
+
+void HttpRequest::setResponseCallback(Ref* target, SEL_HttpResponse selector)
+{
+    if (target)
+        target->retain();
+    if (m_target)
+        m_target->release();
+    m_target = target;
+    m_selector = target ? selector : nullptr;
+}
+
+} // namespace engine::network

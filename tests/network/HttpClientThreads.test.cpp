@@ -1,0 +1,105 @@
+#include "engine/network/HttpClient.h"
+
+#include "tests/network/HttpClientFixture.h"
+
+#include <atomic>
+
+using engine::network::HttpClient;
+using engine::network::HttpRequest;
+using engine::network::HttpResponse;
+using test::HttpResult;
+using test::LocalHttpServer;
+
+namespace
+{
+
+using HttpClientThreads = test::HttpClientFixture;
+
+} // namespace
+
+TEST_F(HttpClientThreads, AHundredRequestsOfOneFrameAnswerOnTheEngineThreadInSendingOrder)
+{
+    constexpr int kRequests = 100;
+    std::vector<HttpResult> results(kRequests);
+    std::vector<int> order;
+    for (int i = 0; i < kRequests; ++i)
+    {
+        auto request =
+            makeRequest(HttpRequest::Type::GET, m_server.url(i % 10 == 3 ? "/missing" : "/echo"), &results[i]);
+        request->setTag(std::to_string(i));
+        auto record = request->getCallback();
+        request->setResponseCallback(
+            [record, &order, i](HttpClient* client, HttpResponse* response)
+            {
+                record(client, response);
+                order.push_back(i);
+            });
+        client()->send(request.get());
+    }
+    ASSERT_TRUE(runFramesUntil([&] { return order.size() == kRequests; }));
+
+    std::vector<int> expected(kRequests);
+    for (int i = 0; i < kRequests; ++i)
+        expected[i] = i;
+    EXPECT_EQ(order, expected);
+    for (int i = 0; i < kRequests; ++i)
+    {
+        EXPECT_EQ(results[i].thread, std::this_thread::get_id()) << i;
+        EXPECT_EQ(results[i].tag, std::to_string(i));
+        EXPECT_EQ(results[i].code, i % 10 == 3 ? 404 : 200) << i;
+    }
+}
+
+TEST_F(HttpClientThreads, DestroyingWithRequestsPendingJoinsAndNoCallbackRunsAfter)
+{
+    m_server.route("/slow",
+                   [](const LocalHttpServer::Request&)
+                   {
+                       LocalHttpServer::Reply reply;
+                       reply.body = "slow";
+                       reply.stallAfter = 2; // held until the server stops, unless the client gives up first
+                       return reply;
+                   });
+    std::atomic<int> callbacks{0};
+    std::vector<std::string> destroyed;
+    struct Target : engine::Ref
+    {
+        explicit Target(std::vector<std::string>* log) : m_log(log) {}
+        ~Target() override { m_log->push_back("target"); }
+        void onResponse(HttpClient*, HttpResponse*) {}
+        std::vector<std::string>* m_log;
+    };
+    auto target = engine::RefPtr<Target>::adopt(new Target(&destroyed));
+    for (int i = 0; i < 20; ++i)
+    {
+        auto request = engine::RefPtr<HttpRequest>::adopt(new HttpRequest());
+        request->setRequestType(HttpRequest::Type::GET);
+        request->setUrl(m_server.url(i == 0 ? "/slow" : "/echo"));
+        if (i == 1)
+            request->setResponseCallback(target.get(),
+                                         static_cast<engine::network::SEL_HttpResponse>(&Target::onResponse));
+        else
+            request->setResponseCallback([&callbacks](HttpClient*, HttpResponse*) { ++callbacks; });
+        client()->send(request.get());
+    }
+    // Wait until the first transfer is under way, so one is cut and the rest are pending.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m_server.requests().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(m_server.requests().empty());
+
+    HttpClient::destroyInstance();
+    // The pending requests went with the client, on this thread.
+    EXPECT_EQ(target->getReferenceCount(), 1u);
+    target = nullptr;
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"target"}));
+
+    for (int frame = 0; frame < 20; ++frame)
+        m_scheduler->update(0.016f);
+    EXPECT_EQ(callbacks.load(), 0);
+
+    // A new client works as before.
+    const HttpResult next = fetch(m_server.url("/echo"));
+    EXPECT_TRUE(next.succeed);
+    EXPECT_EQ(callbacks.load(), 0);
+}
