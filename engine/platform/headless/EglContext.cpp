@@ -40,14 +40,14 @@ std::unique_ptr<EglContext> EglContext::create(int width, int height, const GLCo
 {
     if (width <= 0 || height <= 0)
     {
-        log("EglContext: invalid surface size %dx%d", width, height);
+        logWarning("EglContext: invalid surface size %dx%d", width, height);
         return nullptr;
     }
 
     EGLDisplay display = openDisplay();
     if (display == EGL_NO_DISPLAY)
     {
-        log("EglContext: no EGL display (0x%x)", eglGetError());
+        logError("EglContext: no EGL display (0x%x)", eglGetError());
         return nullptr;
     }
 
@@ -59,8 +59,8 @@ std::unique_ptr<EglContext> EglContext::create(int width, int height, const GLCo
     EGLint configCount = 0;
     if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) || configCount < 1)
     {
-        log("EglContext: no pbuffer config with RGBA %d/%d/%d/%d, depth %d, stencil %d (0x%x)", attrs.redBits,
-            attrs.greenBits, attrs.blueBits, attrs.alphaBits, attrs.depthBits, attrs.stencilBits, eglGetError());
+        logError("EglContext: no pbuffer config with RGBA %d/%d/%d/%d, depth %d, stencil %d (0x%x)", attrs.redBits,
+                 attrs.greenBits, attrs.blueBits, attrs.alphaBits, attrs.depthBits, attrs.stencilBits, eglGetError());
         eglTerminate(display);
         return nullptr;
     }
@@ -69,7 +69,7 @@ std::unique_ptr<EglContext> EglContext::create(int width, int height, const GLCo
     EGLSurface surface = eglCreatePbufferSurface(display, config, surfaceAttributes);
     if (surface == EGL_NO_SURFACE)
     {
-        log("EglContext: pbuffer creation failed (0x%x)", eglGetError());
+        logError("EglContext: pbuffer creation failed (0x%x)", eglGetError());
         eglTerminate(display);
         return nullptr;
     }
@@ -79,7 +79,7 @@ std::unique_ptr<EglContext> EglContext::create(int width, int height, const GLCo
     EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
     if (context == EGL_NO_CONTEXT)
     {
-        log("EglContext: GLES2 context creation failed (0x%x)", eglGetError());
+        logError("EglContext: GLES2 context creation failed (0x%x)", eglGetError());
         eglDestroySurface(display, surface);
         eglTerminate(display);
         return nullptr;
@@ -114,7 +114,7 @@ bool EglContext::makeCurrent()
         return true;
     if (!eglMakeCurrent(m_display, m_surface, m_surface, m_context))
     {
-        log("EglContext: eglMakeCurrent failed (0x%x)", eglGetError());
+        logError("EglContext: eglMakeCurrent failed (0x%x)", eglGetError());
         return false;
     }
     return true;
