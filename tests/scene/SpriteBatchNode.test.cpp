@@ -272,7 +272,8 @@ TEST_F(SpriteBatchNodeTest, RefusesWhatItCannotBatch)
     test::LogCapture log;
     EXPECT_EQ(SpriteBatchNode::create("missing.png"), nullptr);
     EXPECT_EQ(SpriteBatchNode::createWithTexture(nullptr), nullptr);
-    EXPECT_EQ(log.problems().size(), 2u);
+    EXPECT_TRUE(log.contains("SpriteBatchNode: cannot load 'missing.png'", engine::LogLevel::Error));
+    EXPECT_TRUE(log.contains("SpriteBatchNode: no texture to batch", engine::LogLevel::Error));
 }
 
 TEST_F(SpriteBatchNodeTest, InvisibleOrEmptyBatchesQueueNothing)
