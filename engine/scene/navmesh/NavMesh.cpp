@@ -229,7 +229,8 @@ bool NavMesh::findPath(const Vec3& start, const Vec3& end, std::vector<Vec3>* po
         return false;
     dtPolyRef path[kMaxPathPolys];
     int pathCount = 0;
-    if (dtStatusFailed(m_query->findPath(startRef, endRef, startPos, endPos, filter, path, &pathCount, kMaxPathPolys)) ||
+    if (dtStatusFailed(
+            m_query->findPath(startRef, endRef, startPos, endPos, filter, path, &pathCount, kMaxPathPolys)) ||
         pathCount == 0)
         return false;
     float straight[kMaxPathPolys * 3];
@@ -257,9 +258,8 @@ void NavMesh::debugDraw(Renderer* renderer)
         const float* pos = ag->npos;
         const float radius = ag->params.radius;
         const float height = ag->params.height;
-        const unsigned int colour = agent->getMoveState() == NavMeshAgent::MoveState::Moving
-                                        ? duRGBA(220, 220, 0, 220)
-                                        : duRGBA(0, 192, 255, 220);
+        const unsigned int colour = agent->getMoveState() == NavMeshAgent::MoveState::Moving ? duRGBA(220, 220, 0, 220)
+                                                                                             : duRGBA(0, 192, 255, 220);
         duDebugDrawCircle(&dd, pos[0], pos[1], pos[2], radius, colour, 2.0f);
         duDebugDrawCylinderWire(&dd, pos[0] - radius, pos[1], pos[2] - radius, pos[0] + radius, pos[1] + height,
                                 pos[2] + radius, colour, 1.0f);

@@ -108,8 +108,9 @@ bool Physics3DWorld::needCollisionChecking()
 {
     if (m_collisionCheckingDirty)
     {
-        m_needCollisionChecking = std::any_of(m_objects.begin(), m_objects.end(),
-                                              [](const RefPtr<Physics3DObject>& o) { return o->needCollisionCallback(); });
+        m_needCollisionChecking =
+            std::any_of(m_objects.begin(), m_objects.end(),
+                        [](const RefPtr<Physics3DObject>& o) { return o->needCollisionCallback(); });
         m_collisionCheckingDirty = false;
     }
     return m_needCollisionChecking;
@@ -133,11 +134,10 @@ void Physics3DWorld::collisionChecking()
         for (int c = 0; c < manifold->getNumContacts(); ++c)
         {
             const btManifoldPoint& point = manifold->getContactPoint(c);
-            info.collisionPointList.push_back({convertbtVector3ToVec3(point.m_localPointA),
-                                               convertbtVector3ToVec3(point.getPositionWorldOnA()),
-                                               convertbtVector3ToVec3(point.m_localPointB),
-                                               convertbtVector3ToVec3(point.getPositionWorldOnB()),
-                                               convertbtVector3ToVec3(point.m_normalWorldOnB)});
+            info.collisionPointList.push_back(
+                {convertbtVector3ToVec3(point.m_localPointA), convertbtVector3ToVec3(point.getPositionWorldOnA()),
+                 convertbtVector3ToVec3(point.m_localPointB), convertbtVector3ToVec3(point.getPositionWorldOnB()),
+                 convertbtVector3ToVec3(point.m_normalWorldOnB)});
         }
         // Held across the callbacks, which may remove either object.
         RefPtr<Physics3DObject> holdA(objA);

@@ -66,11 +66,13 @@ TEST_F(Physics3DWorldTest, ContactsReachTheCollisionCallback)
     Physics3DRigidBody* ground = Physics3DRigidBody::createBox(0.0f, Vec3(50.0f, 1.0f, 50.0f));
     world->addPhysics3DObject(ground);
     int contacts = 0;
-    ground->setCollisionCallback([&](const engine::Physics3DCollisionInfo& info) {
-        EXPECT_TRUE(info.objA == ground || info.objB == ground);
-        EXPECT_FALSE(info.collisionPointList.empty());
-        ++contacts;
-    });
+    ground->setCollisionCallback(
+        [&](const engine::Physics3DCollisionInfo& info)
+        {
+            EXPECT_TRUE(info.objA == ground || info.objB == ground);
+            EXPECT_FALSE(info.collisionPointList.empty());
+            ++contacts;
+        });
     for (int i = 0; i < 60 && contacts == 0; ++i)
         frame();
     EXPECT_GT(contacts, 0);
