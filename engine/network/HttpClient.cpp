@@ -225,6 +225,7 @@ void HttpClient::workerLoop()
 
 void HttpClient::postDispatch()
 {
+    ++m_unposted;
     std::lock_guard<std::mutex> lock(s_schedulerMutex);
     if (!s_scheduler)
     {
@@ -233,18 +234,22 @@ void HttpClient::postDispatch()
         return;
     }
     const uint64_t generation = m_generation;
-    s_scheduler->performFunctionInEngineThread(
-        [generation]
-        {
-            HttpClient* client = nullptr;
+    // Responses that finished while no scheduler was set are posted now, oldest first.
+    for (; m_unposted > 0; --m_unposted)
+    {
+        s_scheduler->performFunctionInEngineThread(
+            [generation]
             {
-                std::lock_guard<std::mutex> instanceLock(s_instanceMutex);
-                if (s_instance && s_instance->m_generation == generation)
-                    client = s_instance;
-            }
-            if (client)
-                client->dispatchNextResponse();
-        });
+                HttpClient* client = nullptr;
+                {
+                    std::lock_guard<std::mutex> instanceLock(s_instanceMutex);
+                    if (s_instance && s_instance->m_generation == generation)
+                        client = s_instance;
+                }
+                if (client)
+                    client->dispatchNextResponse();
+            });
+    }
 }
 
 void HttpClient::performTransfer(HttpResponse* response, char* messageBuffer)

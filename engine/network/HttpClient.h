@@ -46,8 +46,8 @@ public:
     static void destroyInstance();
 
     /// The scheduler whose engine-thread update runs the callbacks (retained;
-    /// null forgets it). While none is set, finished responses wait.
-    /// Callable from any thread.
+    /// null forgets it). While none is set, finished responses wait, and are
+    /// handed over after the next transfer that finds one. Callable from any thread.
     static void setScheduler(Scheduler* scheduler);
 
     /// Queues `request` (retained until its callback has run) and wakes the
@@ -119,6 +119,7 @@ private:
     // Worker only (and the destructor, once the worker has ended).
     std::unique_ptr<HttpCookie> m_cookie;
     char m_messageBuffer[256] = {};
+    size_t m_unposted = 0; // finished responses not yet posted to a scheduler
 
     RefPtr<HttpRequest> m_sentinel;
 };

@@ -1,5 +1,7 @@
 #include "engine/network/HttpAsynConnection.h"
 
+#include "support/LocalHttpServer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,4 +37,38 @@ TEST(HttpAsynConnection, AnUnreadablePinFailsWithoutConnecting)
     EXPECT_TRUE(connection.isFinished());
     EXPECT_EQ(connection.getConnError(), request.pinError);
     EXPECT_EQ(connection.getResponseCode(), 0);
+}
+
+TEST(HttpAsynConnection, AStatusOutside2xxRecordsABackendErrorAndStillFinishes)
+{
+    test::LocalHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.route("/ok", [](const test::LocalHttpServer::Request&) { return test::LocalHttpServer::Reply{}; });
+    struct Case
+    {
+        const char* path;
+        long code;
+    };
+    for (const Case& c : {Case{"/missing", 404}, Case{"/ok", 200}})
+    {
+        HttpAsynConnection::PlatformRequest request;
+        request.url = server.url(c.path);
+        HttpAsynConnection connection;
+        connection.startRequest(request);
+        EXPECT_TRUE(connection.isFinished());
+        EXPECT_TRUE(connection.getConnError().empty()) << connection.getConnError();
+        EXPECT_EQ(connection.getResponseCode(), c.code);
+        const HttpAsynConnection::ResponseError* error = connection.getResponseError();
+        if (c.code == 200)
+        {
+            EXPECT_EQ(error, nullptr);
+            EXPECT_EQ(connection.getStatusString(), "OK");
+            continue;
+        }
+        ASSERT_NE(error, nullptr);
+        EXPECT_STREQ(error->domain.c_str(), "EngineBackendDomain");
+        EXPECT_EQ(error->code, c.code);
+        EXPECT_EQ(error->description, "Bad HTTP Response Code");
+        EXPECT_FALSE(connection.getResponseData().empty());
+    }
 }

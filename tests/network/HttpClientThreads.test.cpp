@@ -1,5 +1,6 @@
 #include "engine/network/HttpClient.h"
 
+#include "support/LogCapture.h"
 #include "tests/network/HttpClientFixture.h"
 
 #include <atomic>
@@ -102,4 +103,30 @@ TEST_F(HttpClientThreads, DestroyingWithRequestsPendingJoinsAndNoCallbackRunsAft
     const HttpResult next = fetch(m_server.url("/echo"));
     EXPECT_TRUE(next.succeed);
     EXPECT_EQ(callbacks.load(), 0);
+}
+
+TEST_F(HttpClientThreads, ResponsesWaitForASchedulerAndKeepTheirOrder)
+{
+    HttpClient::setScheduler(nullptr);
+    engine::resetLogOnce();
+    test::LogCapture log;
+    std::vector<int> order;
+    auto first = engine::RefPtr<HttpRequest>::adopt(new HttpRequest());
+    first->setRequestType(HttpRequest::Type::GET);
+    first->setUrl(m_server.url("/echo"));
+    first->setResponseCallback([&order](HttpClient*, HttpResponse*) { order.push_back(1); });
+    client()->send(first.get());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!log.contains("no scheduler") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(log.contains("HttpClient: no scheduler", engine::LogLevel::Warning));
+
+    HttpClient::setScheduler(m_scheduler.get());
+    auto second = engine::RefPtr<HttpRequest>::adopt(new HttpRequest());
+    second->setRequestType(HttpRequest::Type::GET);
+    second->setUrl(m_server.url("/echo"));
+    second->setResponseCallback([&order](HttpClient*, HttpResponse*) { order.push_back(2); });
+    client()->send(second.get());
+    EXPECT_TRUE(runFramesUntil([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }

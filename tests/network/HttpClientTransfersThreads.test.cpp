@@ -4,6 +4,7 @@
 #include "support/SelfSignedCertificate.h"
 #include "support/TempDir.h"
 #include "tests/network/HttpClientFixture.h"
+#include "tests/network/RawReplyServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -230,6 +231,15 @@ TEST_F(HttpClientTest, HeaderTextIsTheStatusLineThenTheFieldsInReceivedOrder)
     EXPECT_NE(result.header.back(), '\n');
 }
 
+TEST_F(HttpClientTest, AReplyWithoutFieldsHasTheStatusLineAlone)
+{
+    test::RawReplyServer raw("HTTP/1.1 200 Whatever\r\n\r\nbody until close");
+    const HttpResult result = fetch(raw.url());
+    EXPECT_TRUE(result.succeed) << result.error;
+    EXPECT_EQ(result.header, "HTTP/1.1 200 OK");
+    EXPECT_EQ(result.body, "body until close");
+}
+
 TEST_F(HttpClientTest, ARedirectKeepsOnlyTheFinalResponse)
 {
     m_server.route("/moved",
@@ -319,6 +329,7 @@ TEST_F(HttpClientTest, ARefusedConnectionFailsWithATextAndTheCallbackStillRuns)
 {
     const HttpResult result = fetch("http://127.0.0.1:" + std::to_string(closedPort()) + "/");
     EXPECT_TRUE(result.called);
+    EXPECT_EQ(result.thread, std::this_thread::get_id());
     EXPECT_FALSE(result.succeed);
     EXPECT_EQ(result.code, -1);
     EXPECT_FALSE(result.error.empty());
@@ -522,6 +533,8 @@ TEST_F(HttpClientTest, CookiesComeBackAndSurviveANewClient)
     client()->setCookieFilename(jar);
 
     EXPECT_TRUE(fetch(m_server.url("/login")).succeed);
+    // Written as soon as a reply sets a cookie, not only when the client goes.
+    EXPECT_NE(readFile(jar).find("\tsid\tabc123"), std::string::npos);
     EXPECT_TRUE(fetch(m_server.url("/echo")).succeed);
     EXPECT_EQ(m_server.requests().back().header("Cookie"), "sid=abc123");
 
