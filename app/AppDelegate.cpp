@@ -44,11 +44,11 @@ bool AppDelegate::applicationDidFinishLaunching()
         view = engine::GLViewImpl::createWindowed(kViewName, profile.frameWidth, profile.frameHeight);
         if (!view && m_options.display == CommandLine::Display::WINDOW)
         {
-            engine::log("AppDelegate: no window, cannot start");
+            engine::logWarning("AppDelegate: no window, cannot start");
             return false;
         }
         if (!view)
-            engine::log("AppDelegate: no window, drawing off-screen");
+            engine::logInfo("AppDelegate: no window, drawing off-screen");
     }
     const bool windowed = view != nullptr;
     // Off-screen runs mix into the null device unless told otherwise.
@@ -59,7 +59,7 @@ bool AppDelegate::applicationDidFinishLaunching()
         view = engine::GLViewImpl::createHeadless(kViewName, profile.frameWidth, profile.frameHeight);
     if (!view)
     {
-        engine::log("AppDelegate: no GL view, cannot start");
+        engine::logWarning("AppDelegate: no GL view, cannot start");
         return false;
     }
     director->setOpenGLView(view);
@@ -69,11 +69,11 @@ bool AppDelegate::applicationDidFinishLaunching()
     const ResolutionSetup setup = ResolutionSetup::forFrame(view->getFrameSize(), profile.tablet);
     view->setDesignResolutionSize(setup.designSize.width, setup.designSize.height, setup.policy);
     director->setContentScaleFactor(setup.contentScale);
-    engine::log("AppDelegate: %s '%s' %dx%d, design %.2fx%.2f (policy %d), folder \"%s\", content scale %.1f",
-                windowed ? "window" : "headless", profile.name.c_str(), profile.frameWidth, profile.frameHeight,
-                static_cast<double>(view->getDesignResolutionSize().width),
-                static_cast<double>(view->getDesignResolutionSize().height), static_cast<int>(setup.policy),
-                setup.folder.c_str(), static_cast<double>(setup.contentScale));
+    engine::logInfo("AppDelegate: %s '%s' %dx%d, design %.2fx%.2f (policy %d), folder \"%s\", content scale %.1f",
+                    windowed ? "window" : "headless", profile.name.c_str(), profile.frameWidth, profile.frameHeight,
+                    static_cast<double>(view->getDesignResolutionSize().width),
+                    static_cast<double>(view->getDesignResolutionSize().height), static_cast<int>(setup.policy),
+                    setup.folder.c_str(), static_cast<double>(setup.contentScale));
 
     // Counts the frames the game saw and the time they carried.
     director->getScheduler()->schedulePerFrame(

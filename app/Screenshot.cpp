@@ -14,7 +14,7 @@ bool saveScreenshot(const std::string& path, int width, int height)
 {
     if (width <= 0 || height <= 0)
     {
-        engine::log("Screenshot: nothing to capture at %d x %d", width, height);
+        engine::logWarning("Screenshot: nothing to capture at %d x %d", width, height);
         return false;
     }
     const size_t rowBytes = static_cast<size_t>(width) * 4;
@@ -37,7 +37,7 @@ bool saveScreenshot(const std::string& path, int width, int height)
     if (!image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), width, height, 8) ||
         !image->saveToFile(path, true))
     {
-        engine::log("Screenshot: could not write '%s'", path.c_str());
+        engine::logWarning("Screenshot: could not write '%s'", path.c_str());
         return false;
     }
     return true;

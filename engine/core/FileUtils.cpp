@@ -39,7 +39,7 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*)
 {
     int result = remove(path);
     if (result != 0)
-        log("Fail to remove: %s ", path);
+        logWarning("Fail to remove: %s ", path);
     return result;
 }
 
@@ -192,7 +192,7 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipPath, const s
                          (info.compression_method != 0 || info.uncompressed_size == info.compressed_size) &&
                          info.uncompressed_size <= info.compressed_size * kMaxDeflateRatio + 1024;
         if (!plausible)
-            log("FileUtils: zip entry %s in %s claims an implausible size", entryName.c_str(), zipPath.c_str());
+            logWarning("FileUtils: zip entry %s in %s claims an implausible size", entryName.c_str(), zipPath.c_str());
         if (plausible && unzOpenCurrentFile(file) == UNZ_OK)
         {
             size_t entrySize = static_cast<size_t>(info.uncompressed_size);
@@ -215,7 +215,7 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipPath, const s
             ok = unzCloseCurrentFile(file) == UNZ_OK && ok;
             if (!ok)
             {
-                log("FileUtils: zip entry %s in %s is corrupt", entryName.c_str(), zipPath.c_str());
+                logWarning("FileUtils: zip entry %s in %s is corrupt", entryName.c_str(), zipPath.c_str());
                 free(buffer);
                 buffer = nullptr;
             }

@@ -76,7 +76,7 @@ bool writePlist(const Value& root, const std::string& fullPath)
     std::string xml;
     if (!PropertyList::toXml(root, xml))
     {
-        log("FileUtils: %s not written: a value has no property-list form", fullPath.c_str());
+        logWarning("FileUtils: %s not written: a value has no property-list form", fullPath.c_str());
         return false;
     }
     int error = 0;

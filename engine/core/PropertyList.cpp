@@ -65,7 +65,7 @@ Convert readInteger(const tinyxml2::XMLElement* element, Value& out)
         return Convert::Failed;
     if (ec == std::errc::result_out_of_range || value < INT_MIN || value > INT_MAX)
     {
-        log("FileUtils: property-list integer %s is out of range, dropped", text.c_str());
+        logInfo("FileUtils: property-list integer %s is out of range, dropped", text.c_str());
         return Convert::Dropped;
     }
     out = Value(static_cast<int>(value));
@@ -361,7 +361,7 @@ private:
                 value = static_cast<int64_t>(readBE(m_bytes + offset + 1, 1u << info));
             if (!inRange || value < INT_MIN || value > INT_MAX)
             {
-                log("FileUtils: property-list integer out of range, dropped");
+                logInfo("FileUtils: property-list integer out of range, dropped");
                 return Convert::Dropped;
             }
             out = Value(static_cast<int>(value));

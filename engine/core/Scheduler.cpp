@@ -94,7 +94,7 @@ void Scheduler::schedulePerFrame(const std::function<void(float)>& callback, voi
 {
     if (!target || !callback)
     {
-        log("Scheduler: schedulePerFrame needs a target and a callback");
+        logWarning("Scheduler: schedulePerFrame needs a target and a callback");
         return;
     }
     auto found = m_hashForUpdates.find(target);
@@ -165,12 +165,12 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, uin
 {
     if (!selector || !target)
     {
-        log("Scheduler: schedule needs a selector and a target");
+        logWarning("Scheduler: schedule needs a selector and a target");
         return;
     }
     if (interval < 0.0f)
     {
-        log("Scheduler: negative interval %f treated as 0 (every frame)", static_cast<double>(interval));
+        logWarning("Scheduler: negative interval %f treated as 0 (every frame)", static_cast<double>(interval));
         interval = 0.0f;
     }
 
@@ -300,7 +300,8 @@ void Scheduler::unscheduleAllWithMinPriority(int minPriority)
         unscheduleAllForTarget(element->target);
         element = next;
     }
-    auto removeFrom = [this](List& list, bool all, int minimum) {
+    auto removeFrom = [this](List& list, bool all, int minimum)
+    {
         for (ListEntry* entry = list.head; entry;)
         {
             ListEntry* next = entry->next;
@@ -355,7 +356,7 @@ void Scheduler::performFunctionInEngineThread(const std::function<void()>& funct
 {
     if (!function)
     {
-        log("Scheduler: performFunctionInEngineThread with an empty function ignored");
+        logWarning("Scheduler: performFunctionInEngineThread with an empty function ignored");
         return;
     }
     std::lock_guard<std::mutex> lock(m_performMutex);
@@ -372,10 +373,12 @@ void Scheduler::update(float dt)
     if (m_timeScale != 1.0f)
         dt *= m_timeScale;
 
-    walkLists([dt](ListEntry* entry) {
-        if (!entry->paused && !entry->markedForDeletion)
-            entry->callback(dt);
-    });
+    walkLists(
+        [dt](ListEntry* entry)
+        {
+            if (!entry->paused && !entry->markedForDeletion)
+                entry->callback(dt);
+        });
 
     for (TimerElement* element = m_timersHead; element;)
     {
@@ -401,10 +404,12 @@ void Scheduler::update(float dt)
         element = next;
     }
 
-    walkLists([this](ListEntry* entry) {
-        if (entry->markedForDeletion)
-            removeUpdateFromHash(entry);
-    });
+    walkLists(
+        [this](ListEntry* entry)
+        {
+            if (entry->markedForDeletion)
+                removeUpdateFromHash(entry);
+        });
 
     m_updateHashLocked = false;
     m_currentTarget = nullptr;

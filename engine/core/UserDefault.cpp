@@ -43,14 +43,14 @@ tinyxml2::XMLElement* findLegacyXMLNode(const char* key, const std::string& path
     std::string text = fileUtils->getStringFromFile(path);
     if (text.empty())
     {
-        log("UserDefault: can not read xml file");
+        logWarning("UserDefault: can not read xml file");
         return nullptr;
     }
     document.Parse(text.c_str(), text.size());
     tinyxml2::XMLElement* root = document.RootElement();
     if (!root)
     {
-        log("UserDefault: read root node error");
+        logWarning("UserDefault: read root node error");
         return nullptr;
     }
     tinyxml2::XMLElement* node = root->FirstChildElement();
@@ -155,7 +155,7 @@ void UserDefault::load()
                              root) ||
         root.getType() != Value::Type::MAP)
     {
-        log("UserDefault: %s is not a settings file; starting empty", m_storePath.c_str());
+        logWarning("UserDefault: %s is not a settings file; starting empty", m_storePath.c_str());
         return;
     }
     m_values = std::move(root.asValueMap());
@@ -168,7 +168,7 @@ bool UserDefault::flush()
     FileUtils* fileUtils = FileUtils::getInstance();
     if (!fileUtils || m_storePath.empty() || !fileUtils->writeValueMapToFile(m_values, m_storePath))
     {
-        log("UserDefault: failed to save %s", m_storePath.c_str());
+        logWarning("UserDefault: failed to save %s", m_storePath.c_str());
         return false;
     }
     m_dirty = false;

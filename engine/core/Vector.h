@@ -206,7 +206,7 @@ private:
     {
         if (object)
             return true;
-        log("Vector: can't add a null object.");
+        logWarning("Vector: can't add a null object.");
         return false;
     }
 

@@ -77,12 +77,12 @@ void __Dictionary::setObject(Ref* object, const std::string& key)
 {
     if (!object)
     {
-        log("Dictionary: can't store a null object under the key '%s'.", key.c_str());
+        logWarning("Dictionary: can't store a null object under the key '%s'.", key.c_str());
         return;
     }
     if (m_keyKind == KeyKind::Int)
     {
-        log("Dictionary: can't store the text key '%s' in a dictionary of integer keys.", key.c_str());
+        logWarning("Dictionary: can't store the text key '%s' in a dictionary of integer keys.", key.c_str());
         return;
     }
     m_keyKind = KeyKind::String;
@@ -93,12 +93,12 @@ void __Dictionary::setObject(Ref* object, intptr_t key)
 {
     if (!object)
     {
-        log("Dictionary: can't store a null object under the key %ld.", static_cast<long>(key));
+        logWarning("Dictionary: can't store a null object under the key %ld.", static_cast<long>(key));
         return;
     }
     if (m_keyKind == KeyKind::String)
     {
-        log("Dictionary: can't store the integer key %ld in a dictionary of text keys.", static_cast<long>(key));
+        logWarning("Dictionary: can't store the integer key %ld in a dictionary of text keys.", static_cast<long>(key));
         return;
     }
     m_keyKind = KeyKind::Int;

@@ -58,8 +58,8 @@ void AccelerometerDispatcher::accelerometer(double x, double y, double z, double
         if (!warned)
         {
             warned = true;
-            log("AccelerometerDispatcher: unknown orientation %d, samples left unturned",
-                static_cast<int>(m_orientation));
+            logWarning("AccelerometerDispatcher: unknown orientation %d, samples left unturned",
+                       static_cast<int>(m_orientation));
         }
         break;
     }

@@ -101,7 +101,7 @@ const char* Application::getCurrentLanguageCode()
 
 bool Application::openURL(const std::string& url)
 {
-    log("Application: no browser on this platform, not opening %s", url.c_str());
+    logWarning("Application: no browser on this platform, not opening %s", url.c_str());
     return false;
 }
 

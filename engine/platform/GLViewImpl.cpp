@@ -15,7 +15,7 @@ GLViewImpl* GLViewImpl::createHeadless(const std::string& viewName, int width, i
     std::unique_ptr<EglContext> context = EglContext::create(width, height);
     if (!context)
     {
-        log("GLViewImpl: no headless GL context for '%s'", viewName.c_str());
+        logWarning("GLViewImpl: no headless GL context for '%s'", viewName.c_str());
         return nullptr;
     }
     return createWithContext(viewName, std::move(context));
@@ -26,7 +26,7 @@ GLViewImpl* GLViewImpl::createWindowed(const std::string& viewName, int width, i
     std::unique_ptr<SdlWindow> window = SdlWindow::create(viewName, width, height);
     if (!window)
     {
-        log("GLViewImpl: no window for '%s'", viewName.c_str());
+        logWarning("GLViewImpl: no window for '%s'", viewName.c_str());
         return nullptr;
     }
     return createWithContext(viewName, std::move(window));

@@ -32,7 +32,7 @@ bool CameraBackgroundDepthBrush::init()
     GLProgramState* state = GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_CAMERA_CLEAR);
     if (!state)
     {
-        log("Renderer: depth brush without the program '%s'", GLProgram::SHADER_CAMERA_CLEAR);
+        logWarning("Renderer: depth brush without the program '%s'", GLProgram::SHADER_CAMERA_CLEAR);
         return false;
     }
     m_glProgramState.reset(state);

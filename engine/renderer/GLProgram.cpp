@@ -220,7 +220,7 @@ bool GLProgram::compileShader(GLuint* shader, GLenum type, const char* source, c
     if (status == GL_TRUE)
         return true;
 
-    log("GLProgram: %s shader failed to compile: %s", shaderKind(type), shaderInfoLog(*shader).c_str());
+    logError("GLProgram: %s shader failed to compile: %s", shaderKind(type), shaderInfoLog(*shader).c_str());
     glDeleteShader(*shader);
     *shader = 0;
     return false;
@@ -261,7 +261,7 @@ bool GLProgram::link()
 {
     if (!m_program)
     {
-        log("GLProgram: link without a program (initWithByteArrays failed or was not called)");
+        logWarning("GLProgram: link without a program (initWithByteArrays failed or was not called)");
         return false;
     }
 
@@ -272,7 +272,7 @@ bool GLProgram::link()
     glGetProgramiv(m_program, GL_LINK_STATUS, &status);
     if (status != GL_TRUE)
     {
-        log("GLProgram: program failed to link: %s", programInfoLog(m_program).c_str());
+        logError("GLProgram: program failed to link: %s", programInfoLog(m_program).c_str());
         deleteShaders();
         GL::deleteProgram(m_program);
         m_program = 0;

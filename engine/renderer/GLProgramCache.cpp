@@ -129,7 +129,7 @@ void GLProgramCache::loadDefaultGLPrograms()
             continue;
         if (!loadDefaultGLProgram(program, type))
         {
-            log("GLProgramCache: built-in program '%s' did not build and is left out", name);
+            logError("GLProgramCache: built-in program '%s' did not build and is left out", name);
             program->release();
             continue;
         }
@@ -186,7 +186,7 @@ void GLProgramCache::reloadDefaultGLProgram(const char* name, int type, bool con
         GL::deleteProgram(oldProgram);
     if (!built)
     {
-        log("GLProgramCache: built-in program '%s' did not rebuild and is removed", name);
+        logError("GLProgramCache: built-in program '%s' did not rebuild and is removed", name);
         m_programs.erase(found);
         program->release();
     }

@@ -338,7 +338,7 @@ void GLProgramState::setUniformTexture(const std::string& name, GLuint textureNa
     {
         if (m_textureUnitIndex >= GL::MAX_ACTIVE_TEXTURE)
         {
-            log("GLProgramState: no texture unit left for sampler '%s'", name.c_str());
+            logWarning("GLProgramState: no texture unit left for sampler '%s'", name.c_str());
             return;
         }
         unit = m_boundTextureUnits.emplace(name, m_textureUnitIndex++).first;

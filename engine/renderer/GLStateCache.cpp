@@ -116,8 +116,8 @@ void bindTextureN(GLuint textureUnit, GLuint textureId, GLenum textureType)
 {
     if (textureUnit >= MAX_ACTIVE_TEXTURE)
     {
-        log("GL: texture unit %u out of range (0 to %u), bind of texture %u ignored", textureUnit,
-            MAX_ACTIVE_TEXTURE - 1, textureId);
+        logWarning("GL: texture unit %u out of range (0 to %u), bind of texture %u ignored", textureUnit,
+                   MAX_ACTIVE_TEXTURE - 1, textureId);
         return;
     }
     if (s_boundTextures[textureUnit] == textureId)
@@ -324,7 +324,7 @@ std::vector<std::string> checkStateCache()
 
     std::vector<std::string> lines = m.take();
     for (const std::string& line : lines)
-        log("GL: WARN state changed behind the state cache: %s", line.c_str());
+        logWarning("GL: state changed behind the state cache: %s", line.c_str());
     return lines;
 }
 

@@ -18,7 +18,7 @@ int GroupCommandManager::getGroupID()
     }
     if (!m_renderer)
     {
-        log("Renderer: no renderer to create a render queue for a group command");
+        logWarning("Renderer: no renderer to create a render queue for a group command");
         return -1;
     }
     return m_renderer->createRenderQueue();

@@ -116,8 +116,8 @@ Rect NinePatchImageParser::parseCapInset() const
     const std::vector<uint8_t> alpha = alphaPlane(*m_image);
     if (alpha.empty())
     {
-        log("NinePatch: image of format %d cannot be scanned for cap insets",
-            static_cast<int>(m_image->getRenderFormat()));
+        logWarning("NinePatch: image of format %d cannot be scanned for cap insets",
+                   static_cast<int>(m_image->getRenderFormat()));
         return Rect::ZERO;
     }
 

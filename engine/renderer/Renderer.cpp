@@ -185,12 +185,12 @@ void Renderer::addCommand(RenderCommand* command, int renderQueueID)
 {
     if (!command)
     {
-        log("Renderer: addCommand needs a command");
+        logWarning("Renderer: addCommand needs a command");
         return;
     }
     if (renderQueueID < 0 || static_cast<size_t>(renderQueueID) >= m_renderGroups.size())
     {
-        log("Renderer: no render queue %d; command dropped", renderQueueID);
+        logWarning("Renderer: no render queue %d; command dropped", renderQueueID);
         return;
     }
     m_renderGroups[static_cast<size_t>(renderQueueID)].push_back(command);
@@ -201,7 +201,7 @@ void Renderer::pushGroup(int renderQueueID)
     if (renderQueueID < 0 || static_cast<size_t>(renderQueueID) >= m_renderGroups.size())
     {
         // Keep push and pop paired: the caller still pops once.
-        log("Renderer: pushGroup with unknown render queue %d; using the current one", renderQueueID);
+        logWarning("Renderer: pushGroup with unknown render queue %d; using the current one", renderQueueID);
         renderQueueID = m_commandGroupStack.back();
     }
     m_commandGroupStack.push_back(renderQueueID);
@@ -212,7 +212,7 @@ void Renderer::popGroup()
     if (m_commandGroupStack.size() > 1)
         m_commandGroupStack.pop_back();
     else
-        log("Renderer: popGroup without a matching pushGroup ignored");
+        logWarning("Renderer: popGroup without a matching pushGroup ignored");
 }
 
 int Renderer::createRenderQueue()
@@ -350,7 +350,7 @@ void Renderer::processRenderCommand(RenderCommand* command)
             break; // built without a renderer: nothing was filed for it
         if (m_visitingQueue[static_cast<size_t>(id)])
         {
-            log("Renderer: group command for render queue %d inside that queue skipped", id);
+            logWarning("Renderer: group command for render queue %d inside that queue skipped", id);
             break;
         }
         visitRenderQueue(static_cast<size_t>(id));
@@ -377,7 +377,7 @@ void Renderer::processQuadCommand(QuadCommand* command)
         return;
     if (!command->getQuads())
     {
-        log("Renderer: quad command with %zd quads and no quad data skipped", total);
+        logWarning("Renderer: quad command with %zd quads and no quad data skipped", total);
         return;
     }
 
@@ -414,7 +414,8 @@ void Renderer::processTrianglesCommand(TrianglesCommand* command)
         return;
     if (vertexCount > VBO_SIZE || indexCount > INDEX_VBO_SIZE || !command->getVertices() || !command->getIndices())
     {
-        log("Renderer: triangles command with %zd vertices and %zd indices refused (at most %d and %d, with data)",
+        logWarning(
+            "Renderer: triangles command with %zd vertices and %zd indices refused (at most %d and %d, with data)",
             vertexCount, indexCount, VBO_SIZE, INDEX_VBO_SIZE);
         return;
     }

@@ -126,12 +126,12 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
     auto framesEntry = dictionary.find("frames");
     if (framesEntry == dictionary.end() || framesEntry->second.getType() != Value::Type::MAP)
     {
-        log("SpriteFrameCache: a sheet without \"frames\" adds nothing");
+        logWarning("SpriteFrameCache: a sheet without \"frames\" adds nothing");
         return;
     }
     if (!texture)
     {
-        log("SpriteFrameCache: a sheet without texture adds nothing");
+        logWarning("SpriteFrameCache: a sheet without texture adds nothing");
         return;
     }
     int format = 0;
@@ -140,7 +140,7 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
         format = valueOf(metadata->second.asValueMap(), "format").asInt();
     if (format < 0 || format > 3)
     {
-        log("SpriteFrameCache: sheet format %d is not supported (0 to 3)", format);
+        logWarning("SpriteFrameCache: sheet format %d is not supported (0 to 3)", format);
         return;
     }
 
@@ -205,7 +205,7 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
                 image.reset(new (std::nothrow) Image());
                 if (key.empty() || !image || !image->initWithImageFile(key))
                 {
-                    log("SpriteFrameCache: no image to scan for the nine-patch frame '%s'", name.c_str());
+                    logWarning("SpriteFrameCache: no image to scan for the nine-patch frame '%s'", name.c_str());
                     image.reset();
                 }
             }

@@ -285,18 +285,18 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* levels, int count, PixelFormat
     const PixelFormatInfo* info = findPixelFormatInfo(format);
     if (!info)
     {
-        log("Texture2D: pixel format %d cannot be uploaded", int(format));
+        logWarning("Texture2D: pixel format %d cannot be uploaded", int(format));
         return false;
     }
     if (info->compressed && !gpuTakesCompressedTextures())
     {
-        log("Texture2D: the GPU takes no compressed textures");
+        logWarning("Texture2D: the GPU takes no compressed textures");
         return false;
     }
     const int maxSize = maxTextureSize();
     if (pixelsWide < 1 || pixelsHigh < 1 || (maxSize > 0 && (pixelsWide > maxSize || pixelsHigh > maxSize)))
     {
-        log("Texture2D: size %d x %d cannot be uploaded", pixelsWide, pixelsHigh);
+        logWarning("Texture2D: size %d x %d cannot be uploaded", pixelsWide, pixelsHigh);
         return false;
     }
     // Refuse short levels before GL reads past them.
@@ -306,8 +306,8 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* levels, int count, PixelFormat
             return false;
         if (!info->compressed && levels[i].len < levelBytes(w, h, info->bpp))
         {
-            log("Texture2D: level %d holds %d bytes, %d x %d needs %lld", i, levels[i].len, w, h,
-                static_cast<long long>(levelBytes(w, h, info->bpp)));
+            logWarning("Texture2D: level %d holds %d bytes, %d x %d needs %lld", i, levels[i].len, w, h,
+                       static_cast<long long>(levelBytes(w, h, info->bpp)));
             return false;
         }
         w = w > 1 ? w / 2 : 1;
@@ -337,7 +337,7 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* levels, int count, PixelFormat
 
     GLenum err = glGetError();
     if (err != GL_NO_ERROR)
-        log("OpenGL error 0x%04X in %s %s %d\n", err, __FILE__, "initWithMipmaps", __LINE__);
+        logError("OpenGL error 0x%04X in %s %s %d\n", err, __FILE__, "initWithMipmaps", __LINE__);
 
     for (int i = 0, w = pixelsWide, h = pixelsHigh; i < count; ++i)
     {
@@ -349,7 +349,7 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* levels, int count, PixelFormat
         err = glGetError();
         if (err != GL_NO_ERROR)
         {
-            log("Texture2D: GL refused level %d (%d x %d): error 0x%04X", i, w, h, err);
+            logError("Texture2D: GL refused level %d (%d x %d): error 0x%04X", i, w, h, err);
             return false;
         }
         w = w > 1 ? w / 2 : 1;

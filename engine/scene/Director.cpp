@@ -344,7 +344,7 @@ void Director::popMatrix(MatrixStackType type)
     if (stack && stack->size() > 1)
         stack->pop_back();
     else if (stack)
-        log("Director: popMatrix without a matching pushMatrix ignored");
+        logWarning("Director: popMatrix without a matching pushMatrix ignored");
 }
 
 void Director::loadIdentityMatrix(MatrixStackType type)
@@ -378,7 +378,7 @@ Vec2 Director::convertToGL(const Vec2& point) const
 {
     if (!m_openGLView)
     {
-        log("Director: convertToGL needs a GL view");
+        logWarning("Director: convertToGL needs a GL view");
         return point;
     }
     Mat4 transform;
@@ -398,7 +398,7 @@ Vec2 Director::convertToUI(const Vec2& point) const
 {
     if (!m_openGLView)
     {
-        log("Director: convertToUI needs a GL view");
+        logWarning("Director: convertToUI needs a GL view");
         return point;
     }
     Mat4 transform;
@@ -466,7 +466,7 @@ void Director::runWithScene(Scene* scene)
 {
     if (!scene)
     {
-        log("Director: runWithScene needs a scene");
+        logWarning("Director: runWithScene needs a scene");
         return;
     }
     pushScene(scene);
@@ -477,7 +477,7 @@ void Director::pushScene(Scene* scene)
 {
     if (!scene)
     {
-        log("Director: pushScene needs a scene");
+        logWarning("Director: pushScene needs a scene");
         return;
     }
     m_sendCleanupToScene = false;
@@ -490,7 +490,7 @@ void Director::replaceScene(Scene* scene)
 {
     if (!scene)
     {
-        log("Director: replaceScene needs a scene");
+        logWarning("Director: replaceScene needs a scene");
         return;
     }
     if (!m_runningScene)
@@ -528,7 +528,7 @@ void Director::popScene()
 {
     if (m_scenesStack.empty())
     {
-        log("Director: popScene with an empty scene stack ignored");
+        logWarning("Director: popScene with an empty scene stack ignored");
         return;
     }
     m_scenesStack.back()->release();

@@ -104,12 +104,12 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
         return;
     if (!node)
     {
-        log("EventDispatcher: a scene-graph listener needs a node; use a fixed priority instead");
+        logWarning("EventDispatcher: a scene-graph listener needs a node; use a fixed priority instead");
         return;
     }
     if (listener->isRegistered())
     {
-        log("EventDispatcher: listener '%s' is already registered", listener->getListenerID().c_str());
+        logWarning("EventDispatcher: listener '%s' is already registered", listener->getListenerID().c_str());
         return;
     }
     listener->setAssociatedNode(node);
@@ -125,13 +125,13 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     // Priority 0 marks scene-graph listeners, which need a node.
     if (fixedPriority == 0)
     {
-        log("EventDispatcher: fixed priority 0 is reserved for scene-graph listeners; listener '%s' ignored",
-            listener->getListenerID().c_str());
+        logWarning("EventDispatcher: fixed priority 0 is reserved for scene-graph listeners; listener '%s' ignored",
+                   listener->getListenerID().c_str());
         return;
     }
     if (listener->isRegistered())
     {
-        log("EventDispatcher: listener '%s' is already registered", listener->getListenerID().c_str());
+        logWarning("EventDispatcher: listener '%s' is already registered", listener->getListenerID().c_str());
         return;
     }
     listener->setAssociatedNode(nullptr);

@@ -61,7 +61,7 @@ bool validTouchArrays(int count, const intptr_t ids[], const float xs[], const f
         return false;
     if (!ids || !xs || !ys)
     {
-        log("GLView: %d touches without their ids or points, ignored", count);
+        logWarning("GLView: %d touches without their ids or points, ignored", count);
         return false;
     }
     return true;

@@ -386,21 +386,21 @@ bool Node::canAddChild(const Node* child) const
 {
     if (!child)
     {
-        log("Node: can't add a null child to '%s'", m_name.c_str());
+        logWarning("Node: can't add a null child to '%s'", m_name.c_str());
         return false;
     }
     if (child->m_parent)
     {
-        log("Node: can't add child '%s' to '%s', it already has a parent '%s'; remove it first", child->m_name.c_str(),
-            m_name.c_str(), child->m_parent->m_name.c_str());
+        logWarning("Node: can't add child '%s' to '%s', it already has a parent '%s'; remove it first",
+                   child->m_name.c_str(), m_name.c_str(), child->m_parent->m_name.c_str());
         return false;
     }
     for (const Node* ancestor = this; ancestor; ancestor = ancestor->m_parent)
     {
         if (ancestor == child)
         {
-            log("Node: can't add '%s' to '%s', it is that node or one of its ancestors", child->m_name.c_str(),
-                m_name.c_str());
+            logWarning("Node: can't add '%s' to '%s', it is that node or one of its ancestors", child->m_name.c_str(),
+                       m_name.c_str());
             return false;
         }
     }
@@ -525,7 +525,7 @@ bool Node::doEnumerate(std::string name, const std::function<bool(Node*)>& callb
     }
     catch (const std::regex_error&)
     {
-        log("Node: enumerateChildren pattern '%s' is not a valid regular expression", searchName.c_str());
+        logWarning("Node: enumerateChildren pattern '%s' is not a valid regular expression", searchName.c_str());
         return false;
     }
 
@@ -539,7 +539,7 @@ bool Node::doEnumerate(std::string name, const std::function<bool(Node*)>& callb
         }
         catch (const std::regex_error&)
         {
-            log("Node: enumerateChildren pattern '%s' is too complex to match", searchName.c_str());
+            logWarning("Node: enumerateChildren pattern '%s' is too complex to match", searchName.c_str());
             return false;
         }
         if (!matched)
@@ -866,7 +866,7 @@ void Node::setEventDispatcher(EventDispatcher* dispatcher)
 {
     if (!dispatcher)
     {
-        log("Node: setEventDispatcher needs a dispatcher; '%s' keeps its own", m_name.c_str());
+        logWarning("Node: setEventDispatcher needs a dispatcher; '%s' keeps its own", m_name.c_str());
         return;
     }
     if (dispatcher == m_eventDispatcher)
@@ -881,7 +881,7 @@ void Node::setActionManager(ActionManager* actionManager)
 {
     if (!actionManager)
     {
-        log("Node: setActionManager needs an action manager; '%s' keeps its own", m_name.c_str());
+        logWarning("Node: setActionManager needs an action manager; '%s' keeps its own", m_name.c_str());
         return;
     }
     if (actionManager == m_actionManager)
@@ -896,7 +896,7 @@ void Node::setScheduler(Scheduler* scheduler)
 {
     if (!scheduler)
     {
-        log("Node: setScheduler needs a scheduler; '%s' keeps its own", m_name.c_str());
+        logWarning("Node: setScheduler needs a scheduler; '%s' keeps its own", m_name.c_str());
         return;
     }
     if (scheduler == m_scheduler)

@@ -186,7 +186,7 @@ bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName)
     SpriteFrame* frame = cache ? cache->getSpriteFrameByName(spriteFrameName) : nullptr;
     if (!frame)
     {
-        log("Sprite: no sprite frame named '%s'", spriteFrameName.c_str());
+        logWarning("Sprite: no sprite frame named '%s'", spriteFrameName.c_str());
         return false;
     }
     return initWithSpriteFrame(frame);
@@ -339,7 +339,7 @@ void Sprite::setSpriteFrame(const std::string& spriteFrameName)
     SpriteFrame* frame = cache ? cache->getSpriteFrameByName(spriteFrameName) : nullptr;
     if (!frame)
     {
-        log("Sprite: no sprite frame named '%s'; the current frame stays", spriteFrameName.c_str());
+        logWarning("Sprite: no sprite frame named '%s'; the current frame stays", spriteFrameName.c_str());
         return;
     }
     setSpriteFrame(frame);
@@ -349,7 +349,7 @@ void Sprite::setSpriteFrame(SpriteFrame* spriteFrame)
 {
     if (!spriteFrame)
     {
-        log("Sprite: null sprite frame; the current frame stays");
+        logWarning("Sprite: null sprite frame; the current frame stays");
         return;
     }
     if (m_spriteFrame != spriteFrame)
@@ -375,14 +375,14 @@ void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName, 
     Animation* animation = cache ? cache->getAnimation(animationName) : nullptr;
     if (!animation)
     {
-        log("Sprite: no animation named '%s'; the current frame stays", animationName.c_str());
+        logWarning("Sprite: no animation named '%s'; the current frame stays", animationName.c_str());
         return;
     }
     const Vector<AnimationFrame*>& frames = animation->getFrames();
     if (frameIndex < 0 || frameIndex >= frames.size())
     {
-        log("Sprite: animation '%s' has no frame %d; the current frame stays", animationName.c_str(),
-            static_cast<int>(frameIndex));
+        logWarning("Sprite: animation '%s' has no frame %d; the current frame stays", animationName.c_str(),
+                   static_cast<int>(frameIndex));
         return;
     }
     setSpriteFrame(frames.at(frameIndex)->getSpriteFrame());

@@ -2,6 +2,8 @@
 
 #include "engine/core/RefPtr.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -102,8 +104,8 @@ TEST_F(SchedulerTest, RepeatAndDelayCountCalls)
         for (float dt : c.frames)
             scheduler->update(dt);
         EXPECT_EQ(t->calls, c.expected) << "interval " << c.interval << " repeat " << c.repeat << " delay " << c.delay;
-        EXPECT_FALSE(scheduler->isScheduled(static_cast<engine::SEL_SCHEDULE>(&Target::tick), t.get()) &&
-                     c.repeat != engine::kRepeatForever);
+        EXPECT_EQ(scheduler->isScheduled(static_cast<engine::SEL_SCHEDULE>(&Target::tick), t.get()),
+                  c.repeat == engine::kRepeatForever);
     }
 }
 
@@ -119,9 +121,7 @@ TEST_F(SchedulerTest, SchedulingAgainOnlyChangesTheInterval)
 
 TEST_F(SchedulerTest, TimerRemovingItselfIsNotCalledAgain)
 {
-    target->onTick = [this] {
-        scheduler->unschedule(static_cast<engine::SEL_SCHEDULE>(&Target::tick), target.get());
-    };
+    target->onTick = [this] { scheduler->unschedule(static_cast<engine::SEL_SCHEDULE>(&Target::tick), target.get()); };
     schedule(1.0f);
     scheduler->update(0.0f);
     scheduler->update(5.0f); // would be five calls without the removal
@@ -133,7 +133,8 @@ TEST_F(SchedulerTest, TimerRemovingItselfIsNotCalledAgain)
 
 TEST_F(SchedulerTest, TimerAddedDuringItsTargetsPassStartsInThatPass)
 {
-    target->onTick = [this] {
+    target->onTick = [this]
+    {
         target->onTick = nullptr;
         scheduler->schedule(static_cast<engine::SEL_SCHEDULE>(&Target::other), target.get(), 0.0f, false);
     };
@@ -163,7 +164,8 @@ TEST_F(SchedulerTest, UnscheduleUpdateInsideCallbackAndRevival)
     int calls = 0;
     int revivedCalls = 0;
     scheduler->schedulePerFrame(
-        [&](float) {
+        [&](float)
+        {
             ++calls;
             scheduler->unscheduleUpdate(&key);
         },
@@ -176,7 +178,8 @@ TEST_F(SchedulerTest, UnscheduleUpdateInsideCallbackAndRevival)
     // Scheduling again within the same frame revives the old entry.
     int other;
     scheduler->schedulePerFrame(
-        [&](float) {
+        [&](float)
+        {
             scheduler->unscheduleUpdate(&key);
             scheduler->schedulePerFrame([&](float) { ++revivedCalls; }, &key, 0, false);
         },
@@ -239,18 +242,21 @@ TEST_F(SchedulerTest, PostedFunctionsRunAfterTimersAndLaterOnesWait)
     target->onTick = [&] { order.push_back("timer"); };
     schedule(0.0f);
     scheduler->update(0.0f);
-    scheduler->performFunctionInEngineThread([&] {
-        order.push_back("posted");
-        scheduler->performFunctionInEngineThread([&] { order.push_back("posted later"); });
-    });
+    scheduler->performFunctionInEngineThread(
+        [&]
+        {
+            order.push_back("posted");
+            scheduler->performFunctionInEngineThread([&] { order.push_back("posted later"); });
+        });
     scheduler->update(0.1f);
     EXPECT_EQ(order, (std::vector<std::string>{"timer", "posted"}));
     scheduler->update(0.1f);
-    EXPECT_EQ(order.back(), "posted later");
+    EXPECT_EQ(order, (std::vector<std::string>{"timer", "posted", "timer", "posted later"}));
 }
 
 TEST_F(SchedulerTest, BadRequestsAreIgnored)
 {
+    test::LogCapture log;
     scheduler->schedule(nullptr, target.get(), 1.0f, false);
     scheduler->schedule(static_cast<engine::SEL_SCHEDULE>(&Target::tick), nullptr, 1.0f, false);
     scheduler->schedulePerFrame(nullptr, target.get(), 0, false);
@@ -258,6 +264,13 @@ TEST_F(SchedulerTest, BadRequestsAreIgnored)
     scheduler->unschedule(nullptr, target.get());
     scheduler->unscheduleUpdate(nullptr);
     scheduler->unscheduleAllForTarget(nullptr);
+    EXPECT_EQ(log.count("Scheduler: schedule needs a selector and a target"), 2u);
+    EXPECT_EQ(log.count("Scheduler: schedulePerFrame needs a target and a callback"), 1u);
+    EXPECT_EQ(log.count("Scheduler: performFunctionInEngineThread with an empty function ignored"), 1u);
+    EXPECT_EQ(log.problems().size(), 4u);
+    scheduler->update(1.0f);
+    EXPECT_TRUE(target->calls.empty());
+    EXPECT_FALSE(scheduler->isScheduled(static_cast<engine::SEL_SCHEDULE>(&Target::tick), target.get()));
     // A negative interval behaves as 0: every frame.
     schedule(-1.0f);
     scheduler->update(0.0f);

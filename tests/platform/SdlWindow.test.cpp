@@ -158,31 +158,49 @@ TEST_P(SdlWindowXvfbTest, MouseClickReachesATouchListener)
     int windowHeight = 0;
     SDL_GetWindowSize(window->getSdlWindow(), &windowWidth, &windowHeight);
     EXPECT_LE(windowHeight, 1024);
-    pumpUntil(view, [&] { return (SDL_GetWindowFlags(window->getSdlWindow()) & SDL_WINDOW_SHOWN) != 0; });
-    pumpUntil(view, [start = std::chrono::steady_clock::now()]
-              { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200); });
+    ASSERT_TRUE(pumpUntil(view, [&] { return (SDL_GetWindowFlags(window->getSdlWindow()) & SDL_WINDOW_SHOWN) != 0; }));
+
+    // The whole frame reaches the window, scaled or not: present red until the screen shows it, which
+    // also tells that the window is mapped and placed before it is clicked.
     int windowX = 0;
     int windowY = 0;
-    SDL_GetWindowPosition(window->getSdlWindow(), &windowX, &windowY);
-
-    // The whole frame reaches the window, scaled or not.
-    view->makeContextCurrent();
-    glClearColor(1, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    view->swapBuffers();
-    XSync(m_x, False);
-    const unsigned long centre = screenPixel(windowX + windowWidth / 2, windowY + windowHeight / 2);
-    const unsigned long corner = screenPixel(windowX + windowWidth - 2, windowY + windowHeight - 2);
+    unsigned long centre = 0;
+    unsigned long corner = 0;
+    pumpUntil(view,
+              [&]
+              {
+                  SDL_GetWindowPosition(window->getSdlWindow(), &windowX, &windowY);
+                  view->makeContextCurrent();
+                  glClearColor(1, 0, 0, 1);
+                  glClear(GL_COLOR_BUFFER_BIT);
+                  view->swapBuffers();
+                  XSync(m_x, False);
+                  centre = screenPixel(windowX + windowWidth / 2, windowY + windowHeight / 2);
+                  corner = screenPixel(windowX + windowWidth - 2, windowY + windowHeight - 2);
+                  return (centre & 0xffffff) == 0xff0000u && (corner & 0xffffff) == 0xff0000u;
+              });
     EXPECT_EQ(centre & 0xffffff, 0xff0000u);
     EXPECT_EQ(corner & 0xffffff, 0xff0000u);
 
     const int clickX = windowWidth / 4;
     const int clickY = windowHeight / 3;
     XTestFakeMotionEvent(m_x, -1, windowX + clickX, windowY + clickY, CurrentTime);
-    XTestFakeButtonEvent(m_x, 1, True, CurrentTime);
-    XTestFakeButtonEvent(m_x, 1, False, CurrentTime);
     XFlush(m_x);
-    EXPECT_TRUE(pumpUntil(view, [&] { return ended; })) << "the click never arrived";
+    // A click that reaches the server before the window takes pointer input is lost: click again,
+    // every twentieth pump, until one arrives.
+    int pumps = 0;
+    EXPECT_TRUE(pumpUntil(view,
+                          [&]
+                          {
+                              if (!ended && pumps++ % 20 == 0)
+                              {
+                                  XTestFakeButtonEvent(m_x, 1, True, CurrentTime);
+                                  XTestFakeButtonEvent(m_x, 1, False, CurrentTime);
+                                  XFlush(m_x);
+                              }
+                              return ended;
+                          }))
+        << "the click never arrived";
 
     // Window point -> frame pixel -> design point.
     const float pixelX = clickX * static_cast<float>(frameWidth) / windowWidth;

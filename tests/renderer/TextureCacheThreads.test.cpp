@@ -1,5 +1,6 @@
 // The texture cache's loader thread: built and run under ThreadSanitizer too.
 #include "engine/core/FileUtils.h"
+#include "engine/core/FileUtilsLinux.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Scheduler.h"
 #include "engine/renderer/Texture2D.h"
@@ -12,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
 #include <thread>
 
 using engine::Texture2D;
@@ -19,6 +23,55 @@ using engine::TextureCache;
 
 namespace
 {
+
+// Threads of this process, from /proc.
+size_t threadCount()
+{
+    return static_cast<size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
+}
+
+// File utilities that hold the read of one file until the reader has been seen: a loader caught in the
+// middle of a request. The hold ends by itself after a moment, so a test that never releases it still ends.
+class GatedFileUtils : public engine::FileUtilsLinux
+{
+public:
+    static GatedFileUtils* install(const std::string& gatedPath)
+    {
+        engine::FileUtils::destroyInstance();
+        auto* files = new GatedFileUtils(gatedPath);
+        files->init();
+        s_sharedFileUtils = files;
+        return files;
+    }
+
+    engine::Data getDataFromFile(const std::string& filename) override
+    {
+        if (filename == m_gatedPath)
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_entered = true;
+            m_changed.notify_all();
+            // Long enough for the test to ask the loader to stop while it is held here.
+            m_changed.wait_for(lock, std::chrono::milliseconds(50));
+        }
+        return FileUtilsLinux::getDataFromFile(filename);
+    }
+
+    void waitUntilEntered()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_entered; });
+    }
+
+private:
+    explicit GatedFileUtils(std::string gatedPath) : m_gatedPath(std::move(gatedPath)) {}
+
+    const std::string m_gatedPath;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_entered = false;
+};
 
 struct Answer
 {
@@ -43,6 +96,7 @@ protected:
         m_cache->waitForQuit();
         m_cache = nullptr;
         m_scheduler = nullptr;
+        engine::FileUtils::destroyInstance(); // a test may have installed its own
     }
 
     std::string writePng(const std::string& name, int size)
@@ -60,15 +114,21 @@ protected:
         return [this, name](Texture2D* texture) { m_answers.push_back({name, texture, std::this_thread::get_id()}); };
     }
 
+    // Runs frames until `done` holds (or five seconds passed); returns whether it holds.
+    template <typename Condition> bool runFramesUntilThat(Condition done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+        {
+            m_scheduler->update(1.0f / 60);
+            std::this_thread::yield();
+        }
+        return done();
+    }
     // Runs frames until `count` answers arrived (or five seconds passed).
     void runFramesUntil(size_t count)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (m_answers.size() < count && std::chrono::steady_clock::now() < deadline)
-        {
-            m_scheduler->update(1.0f / 60);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        runFramesUntilThat([this, count] { return m_answers.size() >= count; });
     }
 
     test::TempDir m_dir;
@@ -158,12 +218,7 @@ TEST_F(TextureCacheThreads, UnboundRequestsStillCacheButCallNobody)
 
     m_cache->addImageAsync(writePng("fourth.png", 4), recorder("fourth"));
     m_cache->unbindAllImageAsync();
-    for (int frame = 0; frame < 200 && m_cache->getTextureCount() < 4; ++frame)
-    {
-        m_scheduler->update(1.0f / 60);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_EQ(m_cache->getTextureCount(), 4u);
+    EXPECT_TRUE(runFramesUntilThat([this] { return m_cache->getTextureCount() == 4; }));
     EXPECT_EQ(m_answers.size(), 2u);
 }
 
@@ -189,13 +244,16 @@ TEST_F(TextureCacheThreads, ShutdownWhileLoadingDropsQueuedRequests)
     std::vector<std::string> paths;
     for (int i = 0; i < 40; ++i)
         paths.push_back(writePng("s" + std::to_string(i) + ".png", 64));
+    GatedFileUtils* files = GatedFileUtils::install(paths[0]);
     for (const auto& path : paths)
         m_cache->addImageAsync(path, recorder(path));
+    files->waitUntilEntered(); // the loader holds the first request; the others wait in the queue
     m_cache->waitForQuit();
-    // What was decoded before the stop still completes, in order; how much that is depends on timing.
+    // What was decoded before the stop still completes, in order; the queue behind it is dropped.
     for (int frame = 0; frame < 5; ++frame)
         m_scheduler->update(1.0f / 60);
-    ASSERT_LE(m_answers.size(), paths.size());
+    ASSERT_GE(m_answers.size(), 1u);
+    EXPECT_LT(m_answers.size(), paths.size());
     for (size_t i = 0; i < m_answers.size(); ++i)
     {
         EXPECT_EQ(m_answers[i].name, paths[i]);
@@ -203,13 +261,12 @@ TEST_F(TextureCacheThreads, ShutdownWhileLoadingDropsQueuedRequests)
     }
     const size_t answered = m_answers.size();
 
-    // After the stop nothing is decoded any more.
+    // After the stop no loader runs: a later request is never decoded.
+    const size_t threads = threadCount();
     m_cache->addImageAsync(writePng("late.png", 2), recorder("late"));
+    EXPECT_EQ(threadCount(), threads);
     for (int frame = 0; frame < 5; ++frame)
-    {
         m_scheduler->update(1.0f / 60);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
     EXPECT_EQ(m_answers.size(), answered);
     EXPECT_EQ(m_cache->getTextureForKey(m_dir.file("late.png")), nullptr);
     // Releasing the cache now frees the abandoned requests (AddressSanitizer checks for leaks).
@@ -217,10 +274,13 @@ TEST_F(TextureCacheThreads, ShutdownWhileLoadingDropsQueuedRequests)
 
 TEST_F(TextureCacheThreads, DestroyingTheCacheStopsTheLoaderItself)
 {
+    const size_t threads = threadCount();
     auto* cache = new TextureCache(m_scheduler.get());
     for (int i = 0; i < 10; ++i)
         cache->addImageAsync(writePng("d" + std::to_string(i) + ".png", 16), nullptr);
+    EXPECT_EQ(threadCount(), threads + 1);
     cache->release();
-    // The per-frame callback went with the cache.
+    EXPECT_EQ(threadCount(), threads); // joined, not detached
+    // The per-frame callback went with the cache (AddressSanitizer would catch a call into it).
     m_scheduler->update(1.0f / 60);
 }

@@ -568,12 +568,18 @@ TEST_F(NodeTest, SetterEdgeCases)
     node->setScale(2, 2);
     EXPECT_EQ(node->getScaleZ(), 1);
 
-    node->visit(nullptr, Mat4::IDENTITY, 0);
-    node->setVisible(false);
+    // A hidden node is not drawn; shown again, its next draw recomputes the transform.
     auto* recorder = RecordingNode::create("r");
     recorder->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_NE(recorder->lastFlags & Node::FLAGS_TRANSFORM_DIRTY, 0u);
+    recorder->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_EQ(recorder->lastFlags & Node::FLAGS_TRANSFORM_DIRTY, 0u);
     recorder->setVisible(false);
+    takeLog();
+    recorder->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_TRUE(takeLog().empty());
     recorder->setVisible(true);
     recorder->visit(nullptr, Mat4::IDENTITY, 0);
-    EXPECT_EQ(recorder->lastFlags, Node::FLAGS_TRANSFORM_DIRTY);
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"r:draw"}));
+    EXPECT_NE(recorder->lastFlags & Node::FLAGS_TRANSFORM_DIRTY, 0u);
 }

@@ -40,14 +40,14 @@ std::unique_ptr<EglContext> EglContext::create(int width, int height)
 {
     if (width <= 0 || height <= 0)
     {
-        log("EglContext: invalid surface size %dx%d", width, height);
+        logWarning("EglContext: invalid surface size %dx%d", width, height);
         return nullptr;
     }
 
     EGLDisplay display = openDisplay();
     if (display == EGL_NO_DISPLAY)
     {
-        log("EglContext: no EGL display (0x%x)", eglGetError());
+        logError("EglContext: no EGL display (0x%x)", eglGetError());
         return nullptr;
     }
 
@@ -72,7 +72,7 @@ std::unique_ptr<EglContext> EglContext::create(int width, int height)
     EGLint configCount = 0;
     if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) || configCount < 1)
     {
-        log("EglContext: no RGBA8/D24/S8 pbuffer config (0x%x)", eglGetError());
+        logError("EglContext: no RGBA8/D24/S8 pbuffer config (0x%x)", eglGetError());
         eglTerminate(display);
         return nullptr;
     }
@@ -81,7 +81,7 @@ std::unique_ptr<EglContext> EglContext::create(int width, int height)
     EGLSurface surface = eglCreatePbufferSurface(display, config, surfaceAttributes);
     if (surface == EGL_NO_SURFACE)
     {
-        log("EglContext: pbuffer creation failed (0x%x)", eglGetError());
+        logError("EglContext: pbuffer creation failed (0x%x)", eglGetError());
         eglTerminate(display);
         return nullptr;
     }
@@ -91,7 +91,7 @@ std::unique_ptr<EglContext> EglContext::create(int width, int height)
     EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
     if (context == EGL_NO_CONTEXT)
     {
-        log("EglContext: GLES2 context creation failed (0x%x)", eglGetError());
+        logError("EglContext: GLES2 context creation failed (0x%x)", eglGetError());
         eglDestroySurface(display, surface);
         eglTerminate(display);
         return nullptr;
@@ -126,7 +126,7 @@ bool EglContext::makeCurrent()
         return true;
     if (!eglMakeCurrent(m_display, m_surface, m_surface, m_context))
     {
-        log("EglContext: eglMakeCurrent failed (0x%x)", eglGetError());
+        logError("EglContext: eglMakeCurrent failed (0x%x)", eglGetError());
         return false;
     }
     return true;

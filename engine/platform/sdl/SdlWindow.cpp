@@ -67,7 +67,7 @@ GLuint compileShader(GLenum type, const char* source)
     {
         char info[512] = {};
         glGetShaderInfoLog(shader, sizeof(info), nullptr, info);
-        log("SdlWindow: presentation shader failed to compile: %s", info);
+        logError("SdlWindow: presentation shader failed to compile: %s", info);
         glDeleteShader(shader);
         return 0;
     }
@@ -96,7 +96,7 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int frame
 {
     if (frameWidth <= 0 || frameHeight <= 0)
     {
-        log("SdlWindow: invalid frame size %dx%d", frameWidth, frameHeight);
+        logWarning("SdlWindow: invalid frame size %dx%d", frameWidth, frameHeight);
         return nullptr;
     }
 
@@ -114,7 +114,7 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int frame
     {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         {
-            log("SdlWindow: no video: %s", SDL_GetError());
+            logWarning("SdlWindow: no video: %s", SDL_GetError());
             return nullptr;
         }
         videoUp = true;
@@ -123,7 +123,7 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int frame
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0))
     {
-        log("SdlWindow: no desktop display (video driver '%s')", driver ? driver : "none");
+        logWarning("SdlWindow: no desktop display (video driver '%s')", driver ? driver : "none");
         return nullptr;
     }
 
@@ -155,13 +155,13 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int frame
                          window->m_windowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (!window->m_window)
     {
-        log("SdlWindow: window creation failed: %s", SDL_GetError());
+        logWarning("SdlWindow: window creation failed: %s", SDL_GetError());
         return nullptr;
     }
     window->m_context = SDL_GL_CreateContext(window->m_window);
     if (!window->m_context)
     {
-        log("SdlWindow: no GLES2 context: %s", SDL_GetError());
+        logError("SdlWindow: no GLES2 context: %s", SDL_GetError());
         return nullptr;
     }
     // The frame driver paces frames; waiting for vertical sync would double it.
@@ -178,8 +178,8 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int frame
                 reinterpret_cast<BlitFramebufferFunction>(SDL_GL_GetProcAddress("glBlitFramebuffer"));
         if (!window->m_blitFramebuffer && !window->createPresenter())
             return nullptr;
-        log("SdlWindow: frame %dx%d shown in a %dx%d window", frameWidth, frameHeight, window->m_windowWidth,
-            window->m_windowHeight);
+        logInfo("SdlWindow: frame %dx%d shown in a %dx%d window", frameWidth, frameHeight, window->m_windowWidth,
+                window->m_windowHeight);
     }
     if (!window->makeCurrent())
         return nullptr;
@@ -213,7 +213,7 @@ bool SdlWindow::createOffscreenTarget()
     }
     else
     {
-        log("SdlWindow: no packed depth-stencil, using 16-bit depth");
+        logInfo("SdlWindow: no packed depth-stencil, using 16-bit depth");
         glGenRenderbuffers(2, m_depthStencilBuffers);
         glBindRenderbuffer(GL_RENDERBUFFER, m_depthStencilBuffers[0]);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, m_frameWidth, m_frameHeight);
@@ -227,7 +227,7 @@ bool SdlWindow::createOffscreenTarget()
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE)
     {
-        log("SdlWindow: off-screen frame %dx%d incomplete (0x%x)", m_frameWidth, m_frameHeight, status);
+        logError("SdlWindow: off-screen frame %dx%d incomplete (0x%x)", m_frameWidth, m_frameHeight, status);
         return false;
     }
     glViewport(0, 0, m_frameWidth, m_frameHeight);
@@ -243,7 +243,7 @@ bool SdlWindow::createPresenter()
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
     if (!m_presentContext)
     {
-        log("SdlWindow: no presentation context: %s", SDL_GetError());
+        logError("SdlWindow: no presentation context: %s", SDL_GetError());
         return false;
     }
     SDL_GL_MakeCurrent(m_window, m_presentContext);
@@ -263,7 +263,7 @@ bool SdlWindow::createPresenter()
     glGetProgramiv(m_presentProgram, GL_LINK_STATUS, &linked);
     if (linked != GL_TRUE)
     {
-        log("SdlWindow: presentation program failed to link");
+        logError("SdlWindow: presentation program failed to link");
         return false;
     }
     glUseProgram(m_presentProgram);
@@ -316,7 +316,7 @@ bool SdlWindow::makeCurrent()
         return true;
     if (SDL_GL_MakeCurrent(m_window, m_context) != 0)
     {
-        log("SdlWindow: make current failed: %s", SDL_GetError());
+        logError("SdlWindow: make current failed: %s", SDL_GetError());
         return false;
     }
     // Framebuffer bindings belong to the context: the engine's stays on the
