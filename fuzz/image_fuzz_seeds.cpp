@@ -42,13 +42,30 @@ int main(int argc, char** argv)
     test::writeFile(folder("image_tga_fuzz") + "rle.tga", rle);
     test::writeFile(folder("image_envelope_fuzz") + "png.gz", test::gzipWrap(png));
     test::writeFile(folder("image_envelope_fuzz") + "png.enz", test::enzWrap(png));
+    const test::Bytes etc1(32, 0x5A);
+    const test::Bytes pvr2 = test::makePvrV2(4, 4, 0x12, test::patternRgba(4, 4));
+    const test::Bytes pvrtc = test::makePvrV2(8, 8, 0x19, test::Bytes(32, 0xA5));
+    const test::Bytes pvr3 = test::makePvrV3(6, 8, 8, 2, test::Bytes(40, 0x3C), 2, test::Bytes(8, 1));
+    const test::Bytes pkm = test::makePkm(5, 7, etc1);
+    const test::Bytes dds = test::makeDds("DXT5", 8, 4, 2, test::Bytes(48, 0x99));
+    const test::Bytes ktx = test::makeKtx(0x8C92, 8, 8, {test::Bytes(32, 0x42), test::Bytes(8, 0x24)}, {1, 2, 3, 4});
+    test::writeFile(folder("image_pvr_fuzz") + "rgba.pvr", pvr2);
+    test::writeFile(folder("image_pvr_fuzz") + "pvrtc.pvr", pvrtc);
+    test::writeFile(folder("image_pvr_fuzz") + "etc1.pvr", pvr3);
+    test::writeFile(folder("image_pkm_fuzz") + "etc1.pkm", pkm);
+    test::writeFile(folder("image_dds_fuzz") + "dxt5.dds", dds);
+    test::writeFile(folder("image_ktx_fuzz") + "atc.ktx", ktx);
     for (const auto& [name, bytes] : {std::pair{"png", png},
                                       {"jpg", jpeg},
                                       {"tif", tiff},
                                       {"webp", webp},
                                       {"tga", tga},
                                       {"gz", test::gzipWrap(png)},
-                                      {"enz", test::enzWrap(png)}})
+                                      {"enz", test::enzWrap(png)},
+                                      {"pvr", pvr3},
+                                      {"pkm", pkm},
+                                      {"dds", dds},
+                                      {"ktx", ktx}})
         test::writeFile(folder("image_fuzz") + "seed." + name, bytes);
     return 0;
 }

@@ -4,8 +4,12 @@
 #include "engine/core/Data.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/renderer/Configuration.h"
 #include "engine/renderer/TGAImage.h"
 #include "engine/renderer/ZipUtils.h"
+#include "engine/renderer/compressed/BlockCompression.h"
+#include "engine/renderer/compressed/ETC1.h"
+#include "engine/renderer/compressed/PVRTC.h"
 
 // clang-format off
 #include <cstdio> // Required before jpeglib.h: it uses FILE and size_t.
@@ -25,11 +29,25 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace engine
 {
+
+namespace detail
+{
+/// What a PVR level walk needs to know about its pixels.
+struct PvrLevelWalk
+{
+    const char* container;
+    Texture2D::PixelFormat fileFormat;
+    bool decodePvrtc;
+    bool decodeEtc;
+    int bitsPerPixel;
+};
+} // namespace detail
 
 namespace
 {
@@ -55,18 +73,109 @@ bool checkedImageBytes(int64_t width, int64_t height, int64_t bytesPerPixel, siz
     return true;
 }
 
-bool isValidPKMHeader(const unsigned char* p, ssize_t length)
+// ---- GPU-compressed containers ----
+
+uint32_t le32(const unsigned char* p)
 {
-    if (length < 16 || std::memcmp(p, "PKM 10", 6) != 0)
-        return false;
-    auto be16 = [p](int offset) { return (p[offset] << 8) | p[offset + 1]; };
-    int format = be16(6);
-    int paddedWidth = be16(8);
-    int paddedHeight = be16(10);
-    int width = be16(12);
-    int height = be16(14);
-    return format == 0 && paddedWidth >= width && paddedWidth - width < 4 && paddedHeight >= height &&
-           paddedHeight - height < 4;
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+uint64_t le64(const unsigned char* p)
+{
+    return uint64_t(le32(p)) | (uint64_t(le32(p + 4)) << 32);
+}
+
+bool isPowerOfTwo(uint32_t v)
+{
+    return v != 0 && (v & (v - 1)) == 0;
+}
+
+/// Headers are outside input: every refusal says why, once per file.
+bool refuseCompressed(const char* container, const char* reason)
+{
+    logWarning("Image: %s file refused: %s", container, reason);
+    return false;
+}
+
+const std::map<uint8_t, PF>& pvrV2Formats()
+{
+    static const std::map<uint8_t, PF> table = {
+        {0x10, PF::RGBA4444}, {0x11, PF::RGBA5551}, {0x12, PF::RGBA8888}, {0x13, PF::RGB565},
+        {0x15, PF::RGB888},   {0x16, PF::I8},       {0x17, PF::AI88},     {0x18, PF::PVRTC2A},
+        {0x19, PF::PVRTC4A},  {0x1A, PF::BGRA8888}, {0x1B, PF::A8},
+    };
+    return table;
+}
+
+constexpr uint64_t kPvr3Bgra8888 = 0x0808080861726762ULL;
+constexpr uint64_t kPvr3Etc1 = 6;
+
+const std::map<uint64_t, PF>& pvrV3Formats()
+{
+    static const std::map<uint64_t, PF> table = {
+        {kPvr3Bgra8888, PF::BGRA8888},
+        {0x0808080861626772ULL, PF::RGBA8888},
+        {0x0404040461626772ULL, PF::RGBA4444},
+        {0x0105050561626772ULL, PF::RGBA5551},
+        {0x0005060500626772ULL, PF::RGB565},
+        {0x0008080800626772ULL, PF::RGB888},
+        {0x0000000800000061ULL, PF::A8},
+        {0x000000080000006CULL, PF::I8},
+        {0x000008080000616CULL, PF::AI88},
+        {0, PF::PVRTC2},
+        {1, PF::PVRTC2A},
+        {2, PF::PVRTC4},
+        {3, PF::PVRTC4A},
+        {kPvr3Etc1, PF::ETC},
+    };
+    return table;
+}
+
+bool isPvrtc(PF format)
+{
+    return format == PF::PVRTC2 || format == PF::PVRTC2A || format == PF::PVRTC4 || format == PF::PVRTC4A;
+}
+
+bool isPvrtc2(PF format)
+{
+    return format == PF::PVRTC2 || format == PF::PVRTC2A;
+}
+
+/// The format the GPU is handed: ETC1 is always decoded to RGB888, PVRTC to RGBA8888 without GPU support.
+PF devicePixelFormat(PF format)
+{
+    if (format == PF::ETC)
+        return PF::RGB888;
+    if (isPvrtc(format) && !Configuration::getInstance()->supportsPVRTC())
+        return PF::RGBA8888;
+    return format;
+}
+
+using detail::PvrLevelWalk;
+
+/// Bytes the file must hold for a width x height level: whole blocks for the compressed formats, plain rows
+/// for the others.
+uint64_t pvrLevelNeeds(const PvrLevelWalk& walk, int width, int height)
+{
+    if (walk.decodeEtc || walk.fileFormat == PF::ETC)
+        return etc1DataSize(width, height);
+    if (isPvrtc(walk.fileFormat))
+        return pvrtcDataSize(width, height, isPvrtc2(walk.fileFormat));
+    return (uint64_t(width) * uint64_t(height) * uint64_t(walk.bitsPerPixel) + 7) / 8;
+}
+
+/// Sum over the levels of w x h x 4 bytes, each size at least 1 and halved per level, stopping after `levels`
+/// or when both sizes reach 0. False when the total passes the decode cap.
+bool decodedChainBytes(uint32_t width, uint32_t height, uint32_t levels, uint64_t* total)
+{
+    *total = 0;
+    for (uint32_t i = 0; i < levels && (width || height); ++i, width >>= 1, height >>= 1)
+    {
+        *total += uint64_t(std::max(width, 1u)) * std::max(height, 1u) * 4;
+        if (*total > uint64_t(Image::kMaxDecodedBytes))
+            return false;
+    }
+    return true;
 }
 
 // ---- PNG ----
@@ -783,24 +892,335 @@ bool Image::initWithTGAData(TGAImage* tga)
     return true;
 }
 
-bool Image::initWithPVRData(const unsigned char*, ssize_t)
+bool Image::initWithPVRData(const unsigned char* data, ssize_t dataLen)
 {
-    return false;
+    if (initWithPVRv2Data(data, dataLen))
+        return true;
+    reset();
+    m_fileType = Format::PVR;
+    return initWithPVRv3Data(data, dataLen);
 }
 
-bool Image::initWithETCData(const unsigned char*, ssize_t)
+bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen)
 {
-    return false;
+    constexpr ssize_t kHeader = 52;
+    if (dataLen < kHeader || std::memcmp(data + 44, "PVR!", 4) != 0)
+        return false;
+    Configuration* conf = Configuration::getInstance();
+    m_hasPremultipliedAlpha = s_pvrHavePremultipliedAlpha;
+
+    const uint32_t height = le32(data + 4);
+    const uint32_t width = le32(data + 8);
+    if (!conf->supportsNPOT() && (!isPowerOfTwo(width) || !isPowerOfTwo(height)))
+        return false;
+    const uint8_t type = uint8_t(le32(data + 16) & 0xFF);
+    auto found = pvrV2Formats().find(type);
+    if (found == pvrV2Formats().end())
+        return false;
+    if (type == 0x1A && !conf->supportsBGRA8888())
+        return false;
+    const PF device = devicePixelFormat(found->second);
+    const Texture2D::PixelFormatInfo* info = Texture2D::findPixelFormatInfo(device);
+    if (!info)
+        return false;
+    const uint32_t levelDataLength = le32(data + 20);
+    if (uint64_t(levelDataLength) > uint64_t(dataLen - kHeader))
+        return refuseCompressed("PVR", "its data length runs past the end of the file");
+    m_renderFormat = device;
+    m_width = int(width);
+    m_height = int(height);
+    const bool decode = isPvrtc(found->second) && device == PF::RGBA8888;
+    PvrLevelWalk walk{"PVR", found->second, decode, false, decode ? (isPvrtc2(found->second) ? 2 : 4) : info->bpp};
+    return walkPvrLevels(walk, data + kHeader, levelDataLength, -1);
 }
 
-bool Image::initWithS3TCData(const unsigned char*, ssize_t)
+bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen)
 {
-    return false;
+    constexpr ssize_t kHeader = 52;
+    if (dataLen < kHeader || le32(data) != 0x03525650)
+        return false;
+    Configuration* conf = Configuration::getInstance();
+    const uint64_t pixelFormat = le64(data + 8);
+    auto found = pvrV3Formats().find(pixelFormat);
+    if (found == pvrV3Formats().end())
+        return false;
+    if (pixelFormat == kPvr3Bgra8888 && !conf->supportsBGRA8888())
+        return false;
+    const PF device = devicePixelFormat(found->second);
+    const Texture2D::PixelFormatInfo* info = Texture2D::findPixelFormatInfo(device);
+    if (!info)
+        return false;
+    if (le32(data + 4) & 0x02)
+        m_hasPremultipliedAlpha = true;
+
+    const uint32_t height = le32(data + 24);
+    const uint32_t width = le32(data + 28);
+    const uint32_t levels = le32(data + 44);
+    const uint32_t metadataSize = le32(data + 48);
+    if (uint64_t(metadataSize) > uint64_t(dataLen - kHeader))
+        return refuseCompressed("PVR", "its metadata runs past the end of the file");
+    if (levels > uint32_t(kMaxMipmaps))
+        return refuseCompressed("PVR", "more mipmap levels than an image holds");
+    m_renderFormat = device;
+    m_width = int(width);
+    m_height = int(height);
+    const bool decodeEtc = found->second == PF::ETC;
+    const bool decodePvrtc = isPvrtc(found->second) && device == PF::RGBA8888;
+    int bitsPerPixel = info->bpp;
+    if (decodeEtc)
+        bitsPerPixel = 4;
+    else if (decodePvrtc)
+        bitsPerPixel = isPvrtc2(found->second) ? 2 : 4;
+    PvrLevelWalk walk{"PVR", found->second, decodePvrtc, decodeEtc, bitsPerPixel};
+    const ssize_t levelBytes = dataLen - kHeader - ssize_t(metadataSize);
+    return walkPvrLevels(walk, data + kHeader + metadataSize, uint64_t(levelBytes), int(levels));
 }
 
-bool Image::initWithATITCData(const unsigned char*, ssize_t)
+bool Image::walkPvrLevels(const PvrLevelWalk& walk, const unsigned char* levelData, uint64_t levelDataLength,
+                          int levelCount)
 {
-    return false;
+    if (levelDataLength > uint64_t(kMaxDecodedBytes))
+        return refuseCompressed(walk.container, "more level data than an image may hold");
+    size_t checkedBytes = 0;
+    const bool anyLevel = levelCount < 0 ? levelDataLength > 0 : levelCount > 0;
+    if (anyLevel && !checkedImageBytes(m_width, m_height, 4, &checkedBytes))
+        return refuseCompressed(walk.container, "its dimensions are zero or too large");
+
+    const bool unpack = walk.decodePvrtc || walk.decodeEtc;
+    // The levels that stay compressed point into one copy of the level data.
+    std::unique_ptr<unsigned char, decltype(&std::free)> copy(nullptr, &std::free);
+    if (levelDataLength > 0)
+    {
+        copy.reset(static_cast<unsigned char*>(std::malloc(size_t(levelDataLength))));
+        if (!copy)
+            return false;
+        std::memcpy(copy.get(), levelData, size_t(levelDataLength));
+    }
+    m_unpack = unpack;
+
+    const int blockSize = isPvrtc2(walk.fileFormat) ? 32 : (isPvrtc(walk.fileFormat) || walk.decodeEtc) ? 16 : 1;
+    const int blockWidth = isPvrtc2(walk.fileFormat) ? 8 : blockSize == 16 ? 4 : 1;
+    const int blockHeight = blockSize == 1 ? 1 : 4;
+    int width = m_width;
+    int height = m_height;
+    uint64_t offset = 0;
+    for (int level = 0; levelCount < 0 ? offset < levelDataLength : level < levelCount; ++level)
+    {
+        if (level >= kMaxMipmaps)
+            return refuseCompressed(walk.container, "more mipmap levels than an image holds");
+        const uint64_t widthBlocks = std::max(2, width / blockWidth);
+        const uint64_t heightBlocks = std::max(2, height / blockHeight);
+        const uint64_t levelSize = widthBlocks * heightBlocks * ((uint64_t(blockSize) * walk.bitsPerPixel) / 8);
+        const uint64_t packet = std::min(levelSize, levelDataLength - offset);
+        if (packet < pvrLevelNeeds(walk, width, height))
+            return refuseCompressed(walk.container, "a mipmap level runs past the end of the data");
+        const unsigned char* source = copy.get() + offset;
+        if (unpack)
+        {
+            const int bytesPerPixel = walk.decodeEtc ? 3 : 4;
+            const size_t decodedLength = size_t(width) * size_t(height) * size_t(bytesPerPixel);
+            auto* pixels = new (std::nothrow) unsigned char[decodedLength];
+            if (!pixels)
+                return false;
+            m_mipmaps[level] = MipmapInfo{pixels, int(decodedLength)};
+            m_numberOfMipmaps = level + 1;
+            if (walk.decodeEtc)
+            {
+                if (decodeETC1Image(source, pixels, uint32_t(width), uint32_t(height), 3, width * 3) != 0)
+                    return false;
+            }
+            else
+            {
+                decodePVRTC(source, width, height, pixels, isPvrtc2(walk.fileFormat));
+            }
+        }
+        else
+        {
+            m_mipmaps[level] = MipmapInfo{copy.get() + offset, int(packet)};
+            m_numberOfMipmaps = level + 1;
+        }
+        offset += packet;
+        width = std::max(1, width / 2);
+        height = std::max(1, height / 2);
+    }
+
+    if (unpack)
+    {
+        // The copy is released with this scope; data aliases level 0.
+        m_data = m_numberOfMipmaps > 0 ? m_mipmaps[0].address : nullptr;
+        m_dataLen = m_numberOfMipmaps > 0 ? m_mipmaps[0].len : 0;
+    }
+    else
+    {
+        m_dataLen = ssize_t(levelDataLength);
+        m_data = copy.release();
+    }
+    return true;
+}
+
+bool Image::initWithETCData(const unsigned char* data, ssize_t dataLen)
+{
+    if (!isValidPKMHeader(data, dataLen))
+        return false;
+    const int width = getPKMWidth(data);
+    const int height = getPKMHeight(data);
+    if (width == 0 || height == 0)
+        return false;
+    if (uint64_t(etc1DataSize(width, height)) > uint64_t(dataLen - kPKMHeaderSize))
+        return refuseCompressed("PKM", "its blocks run past the end of the file");
+    size_t bytes = 0;
+    if (!checkedImageBytes(width, height, 3, &bytes))
+        return false;
+    auto* pixels = static_cast<unsigned char*>(std::malloc(bytes));
+    if (!pixels)
+        return false;
+    if (decodeETC1Image(data + kPKMHeaderSize, pixels, uint32_t(width), uint32_t(height), 3, width * 3) != 0)
+    {
+        std::free(pixels);
+        return false;
+    }
+    m_renderFormat = PF::RGB888;
+    m_data = pixels;
+    m_dataLen = ssize_t(bytes);
+    m_width = width;
+    m_height = height;
+    return true;
+}
+
+bool Image::initWithS3TCData(const unsigned char* data, ssize_t dataLen)
+{
+    constexpr ssize_t kHeader = 128;
+    if (dataLen < kHeader || std::memcmp(data, "DDS ", 4) != 0)
+        return refuseCompressed("DDS", "its header is cut short");
+    const uint32_t height = le32(data + 12);
+    const uint32_t width = le32(data + 16);
+    uint32_t levels = le32(data + 28);
+    if (levels == 0)
+        levels = 1;
+    if (levels > uint32_t(kMaxMipmaps))
+        return refuseCompressed("DDS", "more mipmap levels than an image holds");
+    int mode = 0;
+    if (std::memcmp(data + 84, "DXT1", 4) == 0)
+        mode = 1;
+    else if (std::memcmp(data + 84, "DXT3", 4) == 0)
+        mode = 3;
+    else if (std::memcmp(data + 84, "DXT5", 4) == 0)
+        mode = 5;
+    // Unknown codes keep the 16-byte block size and leave their levels empty.
+    return walkBlockLevels("DDS", data, dataLen, kHeader, 0, width, height, levels, mode, false);
+}
+
+bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen)
+{
+    constexpr ssize_t kHeader = 64;
+    if (dataLen < kHeader)
+        return refuseCompressed("KTX", "its header is cut short");
+    const uint32_t internalFormat = le32(data + 28);
+    const uint32_t width = le32(data + 36);
+    const uint32_t height = le32(data + 40);
+    const uint32_t levels = le32(data + 56);
+    const uint32_t keyValueBytes = le32(data + 60);
+    if (uint64_t(keyValueBytes) > uint64_t(dataLen - kHeader))
+        return refuseCompressed("KTX", "its key-value data runs past the end of the file");
+    if (levels > uint32_t(kMaxMipmaps))
+        return refuseCompressed("KTX", "more mipmap levels than an image holds");
+    int mode = 0;
+    if (internalFormat == 0x8C92)
+        mode = 1;
+    else if (internalFormat == 0x8C93)
+        mode = 3;
+    else if (internalFormat == 0x87EE)
+        mode = 5;
+    return walkBlockLevels("KTX", data, dataLen, kHeader + keyValueBytes, 4, width, height, levels, mode,
+                           Configuration::getInstance()->supportsATITC());
+}
+
+bool Image::walkBlockLevels(const char* container, const unsigned char* data, ssize_t dataLen, uint64_t levelStart,
+                            int sizeWordBytes, uint32_t width, uint32_t height, uint32_t levels, int mode,
+                            bool keepCompressed)
+{
+    const bool ktx = sizeWordBytes > 0;
+    // Unknown formats: DDS keeps 16-byte blocks and leaves the levels empty; KTX has no block size at all.
+    const uint64_t blockBytes = mode != 0 ? uint64_t(blockCompressedBlockBytes(mode)) : ktx ? 0 : 16;
+    const uint64_t firstLevel = levelStart + uint64_t(sizeWordBytes);
+    // A KTX file may declare no levels at all; anything with levels needs both sizes.
+    const bool noLevels = levels < 1 || (width == 0 && height == 0);
+    if (!(ktx && noLevels) && (width == 0 || height == 0))
+        return refuseCompressed(container, "its dimensions are zero");
+    if (levels > 0 && (width || height) && firstLevel > uint64_t(dataLen))
+        return refuseCompressed(container, "its first level runs past the end of the file");
+
+    uint64_t decodedTotal = 0;
+    if (!decodedChainBytes(width, height, levels, &decodedTotal))
+        return refuseCompressed(container, "its dimensions are too large");
+    // Every level must be in the file before anything is allocated for it.
+    struct Level
+    {
+        int width;
+        int height;
+        uint64_t offset;
+        uint64_t size;
+    };
+    Level chain[kMaxMipmaps];
+    int levelCount = 0;
+    uint64_t compressedOffset = 0;
+    for (uint32_t w = width, h = height; !noLevels && levelCount < int(levels) && (w || h); w >>= 1, h >>= 1)
+    {
+        Level& level = chain[levelCount++];
+        level.width = int(std::max(w, 1u));
+        level.height = int(std::max(h, 1u));
+        level.offset = compressedOffset;
+        level.size = uint64_t((level.width + 3) / 4) * uint64_t((level.height + 3) / 4) * blockBytes;
+        if (firstLevel + compressedOffset + level.size > uint64_t(dataLen))
+            return refuseCompressed(container, "a mipmap level runs past the end of the file");
+        compressedOffset += level.size + uint64_t(sizeWordBytes);
+    }
+
+    if (keepCompressed)
+    {
+        const uint64_t copyLength = uint64_t(dataLen) > firstLevel ? uint64_t(dataLen) - firstLevel : 0;
+        m_data = static_cast<unsigned char*>(std::malloc(std::max<size_t>(1, size_t(copyLength))));
+        if (!m_data)
+            return false;
+        std::memcpy(m_data, data + firstLevel, size_t(copyLength));
+        m_dataLen = ssize_t(copyLength);
+    }
+    else if (decodedTotal > 0)
+    {
+        // Zeroed: the decoders leave parts that are not whole blocks untouched.
+        m_data = static_cast<unsigned char*>(std::calloc(size_t(decodedTotal), 1));
+        if (!m_data)
+            return false;
+        m_dataLen = ssize_t(decodedTotal);
+    }
+    m_width = int(width);
+    m_height = int(height);
+    m_renderFormat = PF::RGBA8888;
+
+    uint64_t decodedOffset = 0;
+    for (int i = 0; i < levelCount; ++i)
+    {
+        const Level& level = chain[i];
+        if (keepCompressed)
+        {
+            m_renderFormat = mode == 5 ? PF::ATC_INTERPOLATED_ALPHA : mode == 3 ? PF::ATC_EXPLICIT_ALPHA : PF::ATC_RGB;
+            m_mipmaps[i] = MipmapInfo{m_data + level.offset, int(level.size)};
+        }
+        else
+        {
+            const unsigned char* source = data + firstLevel + level.offset;
+            unsigned char* target = m_data + decodedOffset;
+            if (mode != 0 && ktx)
+                decodeATITC(source, target, level.width, level.height, ATITCDecodeFlag(mode));
+            else if (mode != 0)
+                decodeS3TC(source, target, level.width, level.height, S3TCDecodeFlag(mode));
+            const uint64_t decodedSize = uint64_t(level.width) * uint64_t(level.height) * 4;
+            m_mipmaps[i] = MipmapInfo{target, int(decodedSize)};
+            decodedOffset += decodedSize;
+        }
+        m_numberOfMipmaps = i + 1;
+    }
+    return true;
 }
 
 void Image::premultipliedAlpha()

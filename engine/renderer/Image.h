@@ -13,13 +13,19 @@ namespace engine
 
 struct TGAImage;
 
+namespace detail
+{
+struct PvrLevelWalk;
+} // namespace detail
+
 /// The pixels of one decoded image file, ready to become a texture.
 ///
 /// An Image is used for one decode: construct, call one init operation, read the result, release. The
 /// format is recognised from the first bytes (the file name plays no part), after removing one ENZ or gzip
 /// envelope. Every decoder treats its input as hostile: reads are bounds-checked, sizes are checked without
 /// overflow against `kMaxDecodedBytes` before anything is allocated, and a truncated or corrupt file is a
-/// failure. A failed init leaves no pixels (null data, length 0); nothing is logged.
+/// failure. A failed init leaves no pixels (null data, length 0); only a refused GPU-compressed container header
+/// is logged.
 ///
 /// An Image belongs to one thread at a time; `initWithImageFileThreadSafe` may run on a loader thread.
 class Image : public Ref
@@ -102,11 +108,22 @@ public:
 
 private:
     bool decode(const unsigned char* data, ssize_t dataLen);
-    // The GPU-compressed formats: not decoded yet, so refused.
+    // The GPU-compressed containers. Their headers are outside input: a level count above the level slots,
+    // a level or metadata that runs past the data, or dimensions that overflow are refused with a log line.
     bool initWithPVRData(const unsigned char* data, ssize_t dataLen);
+    bool initWithPVRv2Data(const unsigned char* data, ssize_t dataLen);
+    bool initWithPVRv3Data(const unsigned char* data, ssize_t dataLen);
+    /// Fills the levels of a PVR file; a negative count walks until `levelDataLength` is used up.
+    bool walkPvrLevels(const detail::PvrLevelWalk& walk, const unsigned char* levelData, uint64_t levelDataLength,
+                       int levelCount);
     bool initWithETCData(const unsigned char* data, ssize_t dataLen);
     bool initWithS3TCData(const unsigned char* data, ssize_t dataLen);
     bool initWithATITCData(const unsigned char* data, ssize_t dataLen);
+    /// Decodes (or, with GPU support, keeps) the 4 x 4 block levels of a DDS or KTX file. Levels start at
+    /// `levelStart`; each is preceded by `sizeWordBytes` bytes of size.
+    bool walkBlockLevels(const char* container, const unsigned char* data, ssize_t dataLen, uint64_t levelStart,
+                         int sizeWordBytes, uint32_t width, uint32_t height, uint32_t levels, int mode,
+                         bool keepCompressed);
 
     void premultipliedAlpha();
     /// Frees the pixels and returns to the construction state (the file path stays).

@@ -72,15 +72,19 @@ AsyncTaskPool::ThreadTasks::ThreadTasks(Scheduler* scheduler) : m_scheduler(sche
 
 AsyncTaskPool::ThreadTasks::~ThreadTasks()
 {
+    size_t dropped = 0;
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
         m_stop = true;
         // Queued work of a stopping pool never runs, and neither do its callbacks.
+        dropped = m_tasks.size();
         while (!m_tasks.empty())
             m_tasks.pop();
         while (!m_taskCallBacks.empty())
             m_taskCallBacks.pop();
     }
+    if (dropped > 0)
+        logDebug("AsyncTaskPool: dropped %zu queued tasks", dropped);
     m_condition.notify_all();
     m_thread.join();
 }

@@ -137,9 +137,8 @@ void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& fi
         nullptr,
         [image, outputFile]() mutable
         {
+            // A failed write is logged by the image.
             s_lastSaveSucceeded = image->saveToFile(outputFile, true);
-            if (!s_lastSaveSucceeded)
-                logWarning("ScreenCapture: could not write %s", outputFile.c_str());
             image.reset();
         });
 }

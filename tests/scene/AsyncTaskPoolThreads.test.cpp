@@ -1,3 +1,4 @@
+#include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/scene/AsyncTaskPool.h"
 #include "engine/scene/Director.h"
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -47,7 +49,8 @@ public:
     void wait()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_condition.wait(lock, [this] { return m_open; });
+        // Bounded, so that a broken pool fails the test instead of hanging it.
+        m_condition.wait_for(lock, std::chrono::seconds(10), [this] { return m_open; });
     }
 
 private:
@@ -87,6 +90,35 @@ TEST_F(AsyncTaskPoolTest, CallbacksRunOnTheEngineThreadInTaskOrder)
     EXPECT_TRUE(pool->isIdle());
 }
 
+/// Opens a gate when the pool reports the tasks it dropped: the running task can then finish while the
+/// pool is already stopping.
+class OpenOnDrop : public engine::LogSink
+{
+public:
+    explicit OpenOnDrop(Gate* gate)
+        : m_gate(gate)
+        , m_previous(engine::setLogSink(this))
+        , m_previousLevel(engine::getLogLevel())
+    {
+        engine::setLogLevel(engine::LogLevel::Debug);
+    }
+    ~OpenOnDrop() override
+    {
+        engine::setLogLevel(m_previousLevel);
+        engine::setLogSink(m_previous);
+    }
+    void write(engine::LogLevel, const std::string& line) override
+    {
+        if (line.find("AsyncTaskPool: dropped") != std::string::npos)
+            m_gate->open();
+    }
+
+private:
+    Gate* m_gate;
+    engine::LogSink* m_previous;
+    engine::LogLevel m_previousLevel;
+};
+
 TEST_F(AsyncTaskPoolTest, DestroyingDropsQueuedTasksButFinishesTheRunningOne)
 {
     AsyncTaskPool* pool = AsyncTaskPool::getInstance();
@@ -106,14 +138,10 @@ TEST_F(AsyncTaskPoolTest, DestroyingDropsQueuedTasksButFinishesTheRunningOne)
         pool->enqueue(
             Type::TASK_OTHER, [&](void*) { ++callbacks; }, nullptr, [&] { ++ran; });
     started.wait();
-    std::thread releaser(
-        [&]
-        {
-            // The destructor must already be waiting for the running task; a late release only delays the join.
-            release.open();
-        });
-    AsyncTaskPool::destroyInstance();
-    releaser.join();
+    {
+        OpenOnDrop opener(&release);
+        AsyncTaskPool::destroyInstance();
+    }
     EXPECT_EQ(ran.load(), 1);
     // The running task's callback was posted; the dropped ones never were.
     frame();
@@ -132,19 +160,23 @@ TEST_F(AsyncTaskPoolTest, DirectorResetJoinsThePool)
 {
     AsyncTaskPool* pool = AsyncTaskPool::getInstance();
     Gate started;
+    Gate release;
     std::atomic<bool> finished{false};
     std::atomic<bool> queuedRan{false};
     pool->enqueue(Type::TASK_IO, nullptr, nullptr,
                   [&]
                   {
                       started.open();
-                      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                      release.wait();
                       finished = true;
                   });
     pool->enqueue(Type::TASK_IO, nullptr, nullptr, [&] { queuedRan = true; });
     started.wait();
-    director->end();
-    director->mainLoop();
+    {
+        OpenOnDrop opener(&release);
+        director->end();
+        director->mainLoop();
+    }
     // Reset returned only after the running task ended; the queued one was dropped.
     EXPECT_TRUE(finished.load());
     EXPECT_FALSE(queuedRan.load());

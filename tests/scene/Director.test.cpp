@@ -16,6 +16,7 @@
 #include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
 
+#include "support/FakeView.h"
 #include "support/GlTest.h"
 #include "support/LogCapture.h"
 
@@ -295,27 +296,13 @@ using engine::Mat4;
 using engine::MatrixStackType;
 using engine::Vec2;
 
-/// A view with a design resolution and no surface.
-class ProjectionView : public engine::GLView
-{
-public:
-    ProjectionView(float width, float height)
-    {
-        setFrameSize(width, height);
-        setDesignResolutionSize(width, height, engine::ResolutionPolicy::EXACT_FIT);
-    }
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-};
-
 class DirectorProjectionTest : public DirectorTest
 {
 protected:
     void SetUp() override
     {
         DirectorTest::SetUp();
-        auto* view = new ProjectionView(320, 568);
+        auto* view = new test::FakeView(320, 568);
         director->setOpenGLView(view);
         view->release(); // the Director holds it
     }
@@ -508,7 +495,7 @@ protected:
             return;
         engine::Clock::setStepped(true);
         director = Director::getInstance();
-        auto* view = new ProjectionView(kWidth, kHeight);
+        auto* view = new test::FakeView(kWidth, kHeight);
         director->setOpenGLView(view);
         view->release();
         glGenTextures(1, &texture);

@@ -1,9 +1,8 @@
 // The Director's teardown with the texture loader busy: built and run under
 // ThreadSanitizer too.
-#include "engine/scene/Director.h"
-
 #include "engine/core/Clock.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/scene/Director.h"
 
 #include "support/ImageFixtures.h"
 #include "support/TempDir.h"

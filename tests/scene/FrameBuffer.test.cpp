@@ -9,6 +9,7 @@
 #include "engine/renderer/GLStateCache.h"
 #include "engine/scene/GLView.h"
 
+#include "support/FakeView.h"
 #include "support/GlTest.h"
 
 #include <GLES2/gl2.h>
@@ -17,14 +18,6 @@ namespace
 {
 
 using engine::experimental::FrameBuffer;
-
-class SurfaceView : public engine::GLView
-{
-public:
-    void end() override {}
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-};
 
 class FrameBufferTest : public test::GlTest
 {
@@ -60,7 +53,7 @@ protected:
         engine::GL::invalidateStateCache();
     }
 
-    SurfaceView view;
+    test::FakeView view;
 };
 
 TEST_F(FrameBufferTest, DefaultNeedsAViewAndIsCreatedOnce)
@@ -72,7 +65,7 @@ TEST_F(FrameBufferTest, DefaultNeedsAViewAndIsCreatedOnce)
     ASSERT_NE(fbo, nullptr);
     EXPECT_TRUE(fbo->isDefaultFBO());
     EXPECT_EQ(FrameBuffer::getOrCreateDefaultFBO(nullptr), fbo);
-    SurfaceView other;
+    test::FakeView other;
     EXPECT_EQ(FrameBuffer::getOrCreateDefaultFBO(&other), fbo);
     EXPECT_EQ(FrameBuffer::getAllFrameBuffers().size(), 1u);
 }

@@ -8,6 +8,7 @@
 #include "engine/scene/EventTouch.h"
 #include "engine/scene/Touch.h"
 
+#include "support/FakeView.h"
 #include "support/GlTest.h"
 
 #include <GLES2/gl2.h>
@@ -26,21 +27,11 @@ using engine::Size;
 namespace
 {
 
-// A GL view with no platform behind it.
-class PlainView : public GLView
+// A GL view with no platform behind it and no design resolution yet.
+test::FakeView* createPlain(float width, float height)
 {
-public:
-    static PlainView* create(float width, float height)
-    {
-        auto* view = new PlainView();
-        view->setFrameSize(width, height);
-        view->autorelease();
-        return view;
-    }
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-};
+    return test::FakeView::create(width, height, false);
+}
 
 struct PolicyCase
 {
@@ -190,7 +181,7 @@ class GLViewPolicyTest : public ::testing::TestWithParam<PolicyCase>
 TEST_P(GLViewPolicyTest, ScalesViewportAndVisibleArea)
 {
     const PolicyCase& c = GetParam();
-    PlainView* view = PlainView::create(c.frame.width, c.frame.height);
+    test::FakeView* view = createPlain(c.frame.width, c.frame.height);
     view->setDesignResolutionSize(c.design.width, c.design.height, c.policy);
 
     EXPECT_FLOAT_EQ(view->getScaleX(), c.scaleX);
@@ -214,24 +205,24 @@ INSTANTIATE_TEST_SUITE_P(Policies, GLViewPolicyTest, ::testing::ValuesIn(kPolicy
 
 TEST(GLView, SinglePrecisionValuesOfTheTallPhoneCases)
 {
-    PlainView* pillarbox = PlainView::create(640, 960);
+    test::FakeView* pillarbox = createPlain(640, 960);
     pillarbox->setDesignResolutionSize(320, 568, ResolutionPolicy::SHOW_ALL);
     EXPECT_NEAR(pillarbox->getViewPortRect().size.width, 540.8f, 0.05f);
     EXPECT_NEAR(pillarbox->getViewPortRect().origin.x, 49.6f, 0.05f);
 
     // 1334 / 2.34375 = 569.17, widened up to the next whole point.
-    PlainView* fixedWidth = PlainView::create(750, 1334);
+    test::FakeView* fixedWidth = createPlain(750, 1334);
     fixedWidth->setDesignResolutionSize(320, 480, ResolutionPolicy::FIXED_WIDTH);
     EXPECT_EQ(fixedWidth->getDesignResolutionSize().height, 570.0f);
 
-    PlainView* tablet = PlainView::create(768, 1024);
+    test::FakeView* tablet = createPlain(768, 1024);
     tablet->setDesignResolutionSize(320, 427, ResolutionPolicy::EXACT_FIT);
     EXPECT_NEAR(tablet->getScaleY(), 2.398f, 0.001f);
 }
 
 TEST(GLView, ZeroDesignSizeIsIgnored)
 {
-    PlainView* view = PlainView::create(640, 960);
+    test::FakeView* view = createPlain(640, 960);
     view->setDesignResolutionSize(320, 480, ResolutionPolicy::SHOW_ALL);
     for (const Size& bad : {Size(0, 480), Size(320, 0)})
     {
@@ -245,13 +236,13 @@ TEST(GLView, ZeroDesignSizeIsIgnored)
 TEST(GLView, NonPositiveSizesLeaveScalesAndViewportAlone)
 {
     // Negative design sizes are stored but never divide into the frame.
-    PlainView* view = PlainView::create(640, 960);
+    test::FakeView* view = createPlain(640, 960);
     view->setDesignResolutionSize(-320, 480, ResolutionPolicy::SHOW_ALL);
     EXPECT_FLOAT_EQ(view->getScaleX(), 1.0f);
     EXPECT_FLOAT_EQ(view->getScaleY(), 1.0f);
     EXPECT_EQ(view->getViewPortRect(), engine::Rect::ZERO);
 
-    PlainView* noFrame = PlainView::create(0, 0);
+    test::FakeView* noFrame = createPlain(0, 0);
     noFrame->setDesignResolutionSize(320, 480, ResolutionPolicy::SHOW_ALL);
     EXPECT_EQ(noFrame->getDesignResolutionSize(), Size(320, 480));
     EXPECT_FLOAT_EQ(noFrame->getScaleX(), 1.0f);
@@ -260,7 +251,7 @@ TEST(GLView, NonPositiveSizesLeaveScalesAndViewportAlone)
 
 TEST(GLView, SetFrameSizeResetsTheDesignSize)
 {
-    PlainView* view = PlainView::create(640, 960);
+    test::FakeView* view = createPlain(640, 960);
     EXPECT_EQ(view->getFrameSize(), Size(640, 960));
     EXPECT_EQ(view->getDesignResolutionSize(), Size(640, 960));
     EXPECT_FALSE(view->setContentScaleFactor(2.0f));
@@ -299,7 +290,7 @@ TEST(GLView, SetViewPortInPointsConvertsToPixels)
     };
     for (const ViewPortCase& c : cases)
     {
-        PlainView* view = PlainView::create(c.frame.width, c.frame.height);
+        test::FakeView* view = createPlain(c.frame.width, c.frame.height);
         view->setDesignResolutionSize(c.design.width, c.design.height, c.policy);
         view->setViewPortInPoints(c.x, c.y, c.w, c.h);
         const engine::experimental::Viewport& viewport = engine::Camera::getDefaultViewport();
@@ -326,13 +317,13 @@ using GLViewGlTest = test::GlTest;
 TEST_F(GLViewGlTest, InstalledViewSetsTheDirectorsWindowSize)
 {
     engine::Director* director = engine::Director::getInstance();
-    PlainView* view = PlainView::create(750, 1334);
+    test::FakeView* view = createPlain(750, 1334);
     director->setOpenGLView(view);
     view->setDesignResolutionSize(320, 480, ResolutionPolicy::FIXED_WIDTH);
     EXPECT_EQ(director->getWinSize(), Size(320, 570));
 
     // A view the Director does not show leaves it alone.
-    PlainView* other = PlainView::create(640, 960);
+    test::FakeView* other = createPlain(640, 960);
     other->setDesignResolutionSize(100, 100, ResolutionPolicy::SHOW_ALL);
     EXPECT_EQ(director->getWinSize(), Size(320, 570));
 
@@ -343,7 +334,7 @@ TEST_F(GLViewGlTest, InstalledViewSetsTheDirectorsWindowSize)
 TEST_F(GLViewGlTest, DirectorTakesTheVisibleAreaAndViewportFromItsView)
 {
     engine::Director* director = engine::Director::getInstance();
-    PlainView* view = PlainView::create(640, 960);
+    test::FakeView* view = createPlain(640, 960);
     director->setOpenGLView(view);
     view->setDesignResolutionSize(320, 568, ResolutionPolicy::NO_BORDER);
 
@@ -362,7 +353,7 @@ TEST_F(GLViewGlTest, DirectorTakesTheVisibleAreaAndViewportFromItsView)
 
 TEST_F(GLViewGlTest, ScissorRoundTripsThroughPixels)
 {
-    PlainView* view = PlainView::create(640, 960);
+    test::FakeView* view = createPlain(640, 960);
     view->setDesignResolutionSize(320, 568, ResolutionPolicy::NO_BORDER);
 
     glEnable(GL_SCISSOR_TEST);
@@ -408,7 +399,7 @@ protected:
     {
         test::GlTest::SetUp();
         director = Director::getInstance();
-        view = PlainView::create(640, 1136);
+        view = createPlain(640, 1136);
         director->setOpenGLView(view);
         view->setDesignResolutionSize(320, 568, ResolutionPolicy::SHOW_ALL);
 
@@ -458,7 +449,7 @@ protected:
     }
 
     Director* director = nullptr;
-    PlainView* view = nullptr;
+    test::FakeView* view = nullptr;
     engine::EventListenerTouchAllAtOnce* listener = nullptr;
     std::vector<std::vector<TouchRecord>> events;
 };

@@ -6,24 +6,12 @@
 #include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
 
+#include "support/FakeView.h"
+
 #include <gtest/gtest.h>
 
 namespace test
 {
-
-/// A view with a design resolution and no surface.
-class FakeView : public engine::GLView
-{
-public:
-    FakeView(float width, float height)
-    {
-        setFrameSize(width, height);
-        setDesignResolutionSize(width, height, engine::ResolutionPolicy::EXACT_FIT);
-    }
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-};
 
 /// A fresh Director per test, stepped frame by frame; purged afterwards.
 class SceneFixture : public ::testing::Test

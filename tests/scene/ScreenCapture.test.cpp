@@ -132,7 +132,7 @@ TEST_F(ScreenCaptureTest, FailedWriteReportsFailureWithThePath)
     ASSERT_TRUE(frameUntilCalled(result));
     EXPECT_FALSE(result.succeed);
     EXPECT_EQ(result.path, path);
-    EXPECT_TRUE(log.contains("ScreenCapture: could not write", engine::LogLevel::Warning));
+    EXPECT_TRUE(log.contains("Image: failed to write " + path, engine::LogLevel::Warning));
 
     // The failure left nothing behind: the next capture works.
     Result next;

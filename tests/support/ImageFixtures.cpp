@@ -199,6 +199,101 @@ Bytes makeTga(int type, int width, int height, int depth, uint8_t descriptor, co
 namespace
 {
 
+void setLe32(Bytes* out, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        (*out)[at + i] = uint8_t(v >> (8 * i));
+}
+
+} // namespace
+
+Bytes makePvrV2(int width, int height, uint8_t pixelType, const Bytes& levels, int64_t dataLengthField)
+{
+    Bytes out(52, 0);
+    setLe32(&out, 0, 52);
+    setLe32(&out, 4, uint32_t(height));
+    setLe32(&out, 8, uint32_t(width));
+    setLe32(&out, 16, pixelType);
+    setLe32(&out, 20, uint32_t(dataLengthField < 0 ? int64_t(levels.size()) : dataLengthField));
+    std::memcpy(out.data() + 44, "PVR!", 4);
+    setLe32(&out, 48, 1);
+    out.insert(out.end(), levels.begin(), levels.end());
+    return out;
+}
+
+Bytes makePvrV3(uint64_t pixelFormat, int width, int height, uint32_t mipmapCount, const Bytes& levels, uint32_t flags,
+                const Bytes& metadata)
+{
+    Bytes out(52, 0);
+    setLe32(&out, 0, 0x03525650);
+    setLe32(&out, 4, flags);
+    setLe32(&out, 8, uint32_t(pixelFormat));
+    setLe32(&out, 12, uint32_t(pixelFormat >> 32));
+    setLe32(&out, 24, uint32_t(height));
+    setLe32(&out, 28, uint32_t(width));
+    setLe32(&out, 32, 1);
+    setLe32(&out, 36, 1);
+    setLe32(&out, 40, 1);
+    setLe32(&out, 44, mipmapCount);
+    setLe32(&out, 48, uint32_t(metadata.size()));
+    out.insert(out.end(), metadata.begin(), metadata.end());
+    out.insert(out.end(), levels.begin(), levels.end());
+    return out;
+}
+
+Bytes makePkm(int width, int height, const Bytes& blocks)
+{
+    Bytes out = {'P', 'K', 'M', ' ', '1', '0', 0, 0};
+    for (int v : {(width + 3) / 4 * 4, (height + 3) / 4 * 4, width, height})
+    {
+        out.push_back(uint8_t(v >> 8));
+        out.push_back(uint8_t(v));
+    }
+    out.insert(out.end(), blocks.begin(), blocks.end());
+    return out;
+}
+
+Bytes makeDds(const char* fourCC, uint32_t width, uint32_t height, uint32_t mipmapCount, const Bytes& payload)
+{
+    Bytes out(128, 0);
+    std::memcpy(out.data(), "DDS ", 4);
+    setLe32(&out, 4, 124);
+    setLe32(&out, 12, height);
+    setLe32(&out, 16, width);
+    setLe32(&out, 28, mipmapCount);
+    setLe32(&out, 76, 32);
+    std::memcpy(out.data() + 84, fourCC, 4);
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+Bytes makeKtx(uint32_t internalFormat, uint32_t width, uint32_t height, const std::vector<Bytes>& levels,
+              const Bytes& keyValue, int64_t levelCountField)
+{
+    static const uint8_t kIdentifier[12] = {0xAB, 'K', 'T', 'X', ' ', '1', '1', 0xBB, '\r', '\n', 0x1A, '\n'};
+    Bytes out(64, 0);
+    std::memcpy(out.data(), kIdentifier, 12);
+    setLe32(&out, 12, 0x04030201);
+    setLe32(&out, 28, internalFormat);
+    setLe32(&out, 36, width);
+    setLe32(&out, 40, height);
+    setLe32(&out, 52, 1);
+    setLe32(&out, 56, uint32_t(levelCountField < 0 ? int64_t(levels.size()) : levelCountField));
+    setLe32(&out, 60, uint32_t(keyValue.size()));
+    out.insert(out.end(), keyValue.begin(), keyValue.end());
+    for (const Bytes& level : levels)
+    {
+        const size_t at = out.size();
+        out.resize(at + 4);
+        setLe32(&out, at, uint32_t(level.size()));
+        out.insert(out.end(), level.begin(), level.end());
+    }
+    return out;
+}
+
+namespace
+{
+
 Bytes deflateWith(const Bytes& data, int windowBits)
 {
     z_stream stream{};

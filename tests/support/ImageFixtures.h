@@ -35,6 +35,21 @@ Bytes makeWebp(int width, int height, const Bytes& pixels, bool withAlpha);
 Bytes makeTga(int type, int width, int height, int depth, uint8_t descriptor, const Bytes& body,
               const Bytes& imageId = {}, int colourMapLength = 0, int colourMapEntryBits = 0);
 
+/// PVR version 2: the 52-byte header (pixel type in the flags' low byte, "PVR!" tag) and the level bytes. The
+/// data length field is the level bytes' size unless `dataLengthField` is given.
+Bytes makePvrV2(int width, int height, uint8_t pixelType, const Bytes& levels, int64_t dataLengthField = -1);
+/// PVR version 3: the 52-byte header, `metadata`, then the level bytes.
+Bytes makePvrV3(uint64_t pixelFormat, int width, int height, uint32_t mipmapCount, const Bytes& levels,
+                uint32_t flags = 0, const Bytes& metadata = {});
+/// PKM: "PKM 10", ETC1 format, sizes padded up to a multiple of 4, then the blocks.
+Bytes makePkm(int width, int height, const Bytes& blocks);
+/// DDS: magic, a 124-byte description with the sizes, mipmap count and four-character code, then `payload`.
+Bytes makeDds(const char* fourCC, uint32_t width, uint32_t height, uint32_t mipmapCount, const Bytes& payload);
+/// KTX: the 64-byte header, `keyValue` bytes, then each level as a 4-byte size and its bytes. The level count
+/// field is the number of levels unless `levelCountField` is given.
+Bytes makeKtx(uint32_t internalFormat, uint32_t width, uint32_t height, const std::vector<Bytes>& levels,
+              const Bytes& keyValue = {}, int64_t levelCountField = -1);
+
 Bytes gzipWrap(const Bytes& data);
 Bytes zlibWrap(const Bytes& data);
 /// Plain ENZ envelope ("ENZ!", type 0, version 2) with the given length field (default: the real one).

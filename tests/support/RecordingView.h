@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene/GLView.h"
+#include "support/FakeView.h"
 
 #include <cstdint>
 #include <vector>
@@ -10,7 +10,7 @@ namespace test
 
 /// A GL view with no surface that records every call of its touch entry
 /// points before handling it as any view does.
-class RecordingView : public engine::GLView
+class RecordingView : public FakeView
 {
 public:
     enum class Phase
@@ -31,10 +31,6 @@ public:
 
     /// Autoreleased, with a frame of width x height pixels.
     static RecordingView* create(float width, float height);
-
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
 
     void handleTouchesBegin(int count, const intptr_t ids[], const float xs[], const float ys[]) override;
     void handleTouchesMove(int count, const intptr_t ids[], const float xs[], const float ys[]) override;

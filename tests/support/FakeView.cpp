@@ -1,0 +1,22 @@
+#include "support/FakeView.h"
+
+namespace test
+{
+
+FakeView::FakeView(float width, float height, bool designed)
+{
+    if (width == 0 && height == 0)
+        return;
+    setFrameSize(width, height);
+    if (designed)
+        setDesignResolutionSize(width, height, engine::ResolutionPolicy::EXACT_FIT);
+}
+
+FakeView* FakeView::create(float width, float height, bool designed)
+{
+    auto* view = new FakeView(width, height, designed);
+    view->autorelease();
+    return view;
+}
+
+} // namespace test
