@@ -5,6 +5,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/core/TeardownRegistry.h"
 
 #include <algorithm>
 #include <new>
@@ -57,6 +58,13 @@ bool AudioEngine::lazyInit()
 {
     if (!s_impl)
     {
+        // The Director's reset ends the sound before its scheduler goes.
+        TeardownRegistry::add(TeardownStage::AUDIO, "audio",
+                              []
+                              {
+                                  end();
+                                  setScheduler(nullptr);
+                              });
         s_impl = new (std::nothrow) AudioEngineImpl(s_scheduler, s_output == Output::Loopback);
         if (!s_impl || !s_impl->init())
         {

@@ -26,6 +26,8 @@ class AudioEngineImpl;
 /// Nothing exists until the first `play2d` or `preload`: then the back end
 /// opens the device and a pool of four threads decodes files. `end` tears it
 /// all down (threads joined, device closed); the next call starts afresh.
+/// The first start registers `end` (and the scheduler's removal) with the
+/// Director's teardown at the audio stage.
 ///
 /// Engine thread only. Decoding results and finish callbacks reach the
 /// engine thread through the scheduler given to `setScheduler`.

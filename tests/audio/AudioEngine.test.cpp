@@ -4,10 +4,12 @@
 #include "engine/audio/AudioCounters.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/core/Clock.h"
+#include "engine/core/TeardownRegistry.h"
 
 #include "audio/AudioFixture.h"
 #include "support/LogCapture.h"
 
+#include <algorithm>
 #include <set>
 
 using AudioEngineTest = test::AudioTest;
@@ -248,4 +250,25 @@ TEST_F(AudioEngineTest, SoundsStillEndAfterTheSchedulerDroppedEverything)
     render(0.2);
     step();
     EXPECT_TRUE(finished);
+}
+
+TEST_F(AudioEngineTest, TheDirectorsTeardownEndsTheSound)
+{
+    AudioEngine::play2d(writeTone("music.caf", 440.0, 6.5, 2), true);
+    step();
+    ASSERT_EQ(engine::experimental::AudioCounters::streamThreads.load(), 1);
+    const std::vector<std::string> order = engine::TeardownRegistry::getOrder();
+    EXPECT_NE(std::find(order.begin(), order.end(), "audio"), order.end());
+
+    engine::TeardownRegistry::run(engine::TeardownStage::AUDIO, engine::TeardownStage::AUDIO);
+
+    EXPECT_EQ(AudioEngine::getImpl(), nullptr);
+    EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 0u);
+    EXPECT_EQ(engine::experimental::AudioCounters::streamThreads.load(), 0);
+    EXPECT_EQ(engine::experimental::AudioCounters::buffers.load(), 0);
+    // Its scheduler went with the Director: no sound until a new one is set.
+    test::LogCapture log;
+    EXPECT_EQ(AudioEngine::play2d(m_dir.file("music.caf")), AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_TRUE(log.contains("no scheduler set", engine::LogLevel::Error));
+    engine::resetLogOnce();
 }
