@@ -63,6 +63,8 @@ public:
     virtual const std::vector<std::string>& getSearchResolutionsOrder() const;
     virtual void setSearchPaths(const std::vector<std::string>& searchPaths);
     virtual const std::vector<std::string>& getSearchPaths() const;
+    /// The names resolved so far and the full paths they resolved to.
+    const std::unordered_map<std::string, std::string>& getFullPathCache() const { return m_fullPathCache; }
 
     /// The writable (documents) directory, ending in '/'.
     virtual std::string getWritablePath() const = 0;

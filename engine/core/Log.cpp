@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_set>
 
 namespace engine
@@ -15,6 +16,8 @@ namespace
 {
 std::mutex s_logMutex;
 LogSink* s_sink = nullptr;
+LogSink* s_consoleSink = nullptr;
+std::thread::id s_consoleThread;
 std::atomic<LogLevel> s_level{LogLevel::Info};
 std::unordered_set<std::string> s_onceKeys;
 
@@ -56,6 +59,10 @@ void writeLocked(LogLevel level, const std::string& line)
     {
         s_sink->write(level, line);
     }
+    if (s_consoleSink != nullptr && std::this_thread::get_id() == s_consoleThread)
+    {
+        s_consoleSink->write(level, line + "\n");
+    }
     switch (level)
     {
     case LogLevel::Error:
@@ -93,6 +100,15 @@ LogSink* setLogSink(LogSink* sink)
     std::lock_guard<std::mutex> lock(s_logMutex);
     LogSink* old = s_sink;
     s_sink = sink;
+    return old;
+}
+
+LogSink* setConsoleSink(LogSink* sink)
+{
+    std::lock_guard<std::mutex> lock(s_logMutex);
+    LogSink* old = s_consoleSink;
+    s_consoleSink = sink;
+    s_consoleThread = std::this_thread::get_id();
     return old;
 }
 

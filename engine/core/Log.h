@@ -28,6 +28,13 @@ public:
 /// it replaces.
 LogSink* setLogSink(LogSink* sink);
 
+/// Installs the Director's console: it hears every line (with its line end)
+/// logged on the thread that installs it, the engine thread. Lines from other
+/// threads, and every line while none is installed, reach only the standard
+/// streams, so logging never needs the Director. Null removes it. Returns the
+/// one it replaces.
+LogSink* setConsoleSink(LogSink* sink);
+
 /// Writes one line at `level`: Error and Warning lines go to standard error
 /// with a prefix, Info and Debug lines to standard output. Prefix messages
 /// with the subsystem ("Scheduler: ...").
@@ -91,15 +98,15 @@ void log(const char* format, ...)
 
 /// Invariants that code relies on: checked in debug builds, gone in release.
 #ifndef NDEBUG
-#define ENGINE_ASSERT(cond, msg)                                                                             \
-    do                                                                                                       \
-    {                                                                                                        \
-        if (!(cond))                                                                                         \
-            ::engine::assertFailed(#cond, (msg), __FILE__, __LINE__);                                        \
+#define ENGINE_ASSERT(cond, msg)                                                                                       \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (!(cond))                                                                                                   \
+            ::engine::assertFailed(#cond, (msg), __FILE__, __LINE__);                                                  \
     } while (0)
 #else
-#define ENGINE_ASSERT(cond, msg)                                                                             \
-    do                                                                                                       \
-    {                                                                                                        \
+#define ENGINE_ASSERT(cond, msg)                                                                                       \
+    do                                                                                                                 \
+    {                                                                                                                  \
     } while (0)
 #endif

@@ -20,6 +20,7 @@
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/AsyncTaskPool.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/Console.h"
 #include "engine/scene/DisplayLinkDirector.h"
 #include "engine/scene/EventCustom.h"
 #include "engine/scene/EventDispatcher.h"
@@ -103,6 +104,9 @@ bool Director::init()
 
     m_eventDispatcher = new (std::nothrow) EventDispatcher();
 
+    m_console = new (std::nothrow) Console();
+    setConsoleSink(m_console);
+
     m_eventAfterDraw = new (std::nothrow) EventCustom(EVENT_AFTER_DRAW);
     m_eventAfterDraw->setUserData(this);
     m_eventAfterVisit = new (std::nothrow) EventCustom(EVENT_AFTER_VISIT);
@@ -140,6 +144,11 @@ bool Director::init()
 
 Director::~Director()
 {
+    if (m_console)
+    {
+        setConsoleSink(nullptr);
+        m_console->release();
+    }
     if (m_runningScene)
         m_runningScene->release();
     if (m_scheduler)

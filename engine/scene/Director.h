@@ -15,6 +15,7 @@ namespace engine
 {
 
 class ActionManager;
+class Console;
 class EventCustom;
 class EventDispatcher;
 class EventListenerCustom;
@@ -100,9 +101,14 @@ public:
     EventDispatcher* getEventDispatcher() const { return m_eventDispatcher; }
     Renderer* getRenderer() const { return m_renderer; }
     TextureCache* getTextureCache() const { return m_textureCache; }
+    /// The debug console; it hears the lines logged on the engine thread.
+    Console* getConsole() const { return m_console; }
     float getAnimationInterval() const { return m_animationInterval; }
     float getDeltaTime() const { return m_deltaTime; }
     bool isPaused() const { return m_paused; }
+    /// Whether the scene switch now pending cleans up the scene it leaves
+    /// (set by replaceScene and popScene, cleared by pushScene).
+    bool isSendCleanupToScene() const { return m_sendCleanupToScene; }
     uint32_t getTotalFrames() const { return m_totalFrames; }
     float getSecondsPerFrame() const { return m_secondsPerFrame; }
     float getContentScaleFactor() const { return m_contentScaleFactor; }
@@ -178,6 +184,7 @@ protected:
     float m_deltaTime = 0.0f;
     GLView* m_openGLView = nullptr;
     TextureCache* m_textureCache = nullptr;
+    Console* m_console = nullptr;
     float m_animationInterval = 0.0f;
     float m_oldAnimationInterval = 0.0f;
     bool m_displayStats = false;

@@ -49,6 +49,11 @@ Node* Node::create()
     return nullptr;
 }
 
+int Node::nextOrderOfArrival()
+{
+    return s_globalOrderOfArrival++;
+}
+
 Node::Node() : m_director(Director::getInstance())
 {
     m_scheduler = m_director->getScheduler();

@@ -357,6 +357,10 @@ public:
 protected:
     Node();
 
+    /// Takes the next value of the counter every added child draws its order
+    /// of arrival from (shared with protected children).
+    static int nextOrderOfArrival();
+
     virtual void updateCascadeOpacity();
     virtual void disableCascadeOpacity();
     virtual void updateCascadeColor();

@@ -1,7 +1,10 @@
 #include "engine/core/Log.h"
+
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -60,6 +63,25 @@ TEST(Log, LongLinesAreKeptWhole)
     engine::logWarning("Test: %s!", big.c_str());
     ASSERT_EQ(capture.lines().size(), 1u);
     EXPECT_EQ(capture.lines()[0].text, "Test: " + big + "!");
+}
+
+TEST(Log, ConsoleHearsOnlyItsOwnThreadUntilRemoved)
+{
+    test::LogCapture console;
+    engine::LogSink* previous = engine::setConsoleSink(&console);
+    {
+        test::LogCapture standardStreams; // keeps the lines out of the other sink's view
+        engine::log("Test: %d", 3);
+        std::thread([] { engine::log("Test: from a worker"); }).join();
+        engine::setConsoleSink(nullptr);
+        engine::log("Test: after");
+        EXPECT_EQ(standardStreams.count("Test:"), 3u);
+    }
+    engine::setConsoleSink(previous);
+
+    auto lines = console.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "Test: 3\n");
 }
 
 TEST(LogDeathTest, AssertAbortsInDebugBuilds)

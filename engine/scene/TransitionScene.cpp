@@ -1,0 +1,116 @@
+#include "engine/scene/TransitionScene.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+
+namespace engine
+{
+
+TransitionScene::~TransitionScene()
+{
+    if (m_inScene)
+        m_inScene->release();
+    if (m_outScene)
+        m_outScene->release();
+}
+
+bool TransitionScene::initWithDuration(float duration, Scene* incoming)
+{
+    if (!incoming)
+    {
+        logWarning("TransitionScene: a transition needs an incoming scene");
+        return false;
+    }
+    if (incoming == m_director->getRunningScene())
+    {
+        logWarning("TransitionScene: the incoming scene is the scene already running");
+        return false;
+    }
+    if (!Scene::init())
+        return false;
+
+    m_duration = duration;
+    m_inScene = incoming;
+    m_inScene->retain();
+    m_outScene = m_director->getRunningScene();
+    if (!m_outScene)
+    {
+        m_outScene = Scene::create();
+        // A new scene has not entered: it is not running yet.
+        if (!m_outScene)
+            return false;
+    }
+    m_outScene->retain();
+    sceneOrder();
+    return true;
+}
+
+void TransitionScene::sceneOrder()
+{
+    m_isInSceneOnTop = true;
+}
+
+void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
+{
+    Scene::draw(renderer, transform, flags);
+    Scene* first = m_isInSceneOnTop ? m_outScene : m_inScene;
+    Scene* second = m_isInSceneOnTop ? m_inScene : m_outScene;
+    first->visit(renderer, transform, flags);
+    second->visit(renderer, transform, flags);
+}
+
+void TransitionScene::onEnter()
+{
+    Scene::onEnter();
+    // No scene takes input while the two are on screen together.
+    m_eventDispatcher->setEnabled(false);
+    m_outScene->onExitTransitionDidStart();
+    m_inScene->onEnter();
+}
+
+void TransitionScene::onExit()
+{
+    Scene::onExit();
+    m_eventDispatcher->setEnabled(true);
+    m_outScene->onExit();
+    m_inScene->onEnterTransitionDidFinish();
+}
+
+void TransitionScene::cleanup()
+{
+    Scene::cleanup();
+    if (m_isSendCleanupToScene)
+        m_outScene->cleanup();
+}
+
+void TransitionScene::hideOutShowIn()
+{
+    m_inScene->setVisible(true);
+    m_outScene->setVisible(false);
+}
+
+void TransitionScene::finish()
+{
+    for (Scene* scene : {m_inScene, m_outScene})
+    {
+        scene->setVisible(scene == m_inScene);
+        scene->setPosition(0.0f, 0.0f);
+        scene->setScale(1.0f);
+        scene->setRotation(0.0f);
+        scene->setAdditionalTransform(nullptr);
+    }
+    schedule(static_cast<SEL_SCHEDULE>(&TransitionScene::setNewScene), 0.0f);
+}
+
+void TransitionScene::setNewScene(float)
+{
+    unschedule(static_cast<SEL_SCHEDULE>(&TransitionScene::setNewScene));
+    // Recorded before replaceScene sets it: a pushed-over scene must survive.
+    m_isSendCleanupToScene = m_director->isSendCleanupToScene();
+    m_director->replaceScene(m_inScene);
+    // A scene pushed over shows again when it is popped later.
+    m_outScene->setVisible(true);
+}
+
+} // namespace engine

@@ -1,0 +1,174 @@
+#include "engine/scene/ProtectedNode.h"
+
+#include "engine/scene/actions/RotateBy.h"
+
+#include "SceneFixture.h"
+#include "support/LogCapture.h"
+
+#include <new>
+#include <string>
+#include <vector>
+
+using engine::Node;
+using engine::ProtectedNode;
+
+namespace
+{
+
+/// A node that records its name when it is drawn or notified.
+class Probe : public Node
+{
+public:
+    static Probe* create(const std::string& name, std::vector<std::string>* log)
+    {
+        auto* probe = new (std::nothrow) Probe();
+        probe->init();
+        probe->setName(name);
+        probe->m_log = log;
+        probe->autorelease();
+        return probe;
+    }
+    void draw(engine::Renderer*, const engine::Mat4&, uint32_t) override { m_log->push_back(getName()); }
+    void onEnter() override
+    {
+        m_log->push_back(getName() + ".enter");
+        Node::onEnter();
+    }
+
+private:
+    std::vector<std::string>* m_log = nullptr;
+};
+
+/// A protected node that records its own drawing.
+class Control : public ProtectedNode
+{
+public:
+    static Control* create(std::vector<std::string>* log)
+    {
+        auto* control = new (std::nothrow) Control();
+        control->init();
+        control->m_log = log;
+        control->autorelease();
+        return control;
+    }
+    void draw(engine::Renderer*, const engine::Mat4&, uint32_t) override { m_log->push_back("self"); }
+
+private:
+    std::vector<std::string>* m_log = nullptr;
+};
+
+class ProtectedNodeTest : public test::SceneFixture
+{
+protected:
+    std::vector<std::string> log;
+};
+
+TEST_F(ProtectedNodeTest, ChildrenDrawInterleavedBySignOfZ)
+{
+    Control* control = Control::create(&log);
+    control->addChild(Probe::create("ordinary+1", &log), 1);
+    control->addProtectedChild(Probe::create("protected+0", &log), 0);
+    control->addChild(Probe::create("ordinary-1", &log), -1);
+    control->addProtectedChild(Probe::create("protected-1", &log), -1);
+    control->addChild(Probe::create("ordinary+0", &log), 0);
+    control->addProtectedChild(Probe::create("protected-2", &log), -2);
+
+    control->visit(director->getRenderer(), engine::Mat4::IDENTITY, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"ordinary-1", "protected-2", "protected-1", "self", "protected+0",
+                                             "ordinary+0", "ordinary+1"}));
+}
+
+TEST_F(ProtectedNodeTest, ProtectedChildrenStayOutOfTheOrdinaryList)
+{
+    auto* node = ProtectedNode::create();
+    Probe* part = Probe::create("part", &log);
+    node->addProtectedChild(part, 0, 7);
+    node->addChild(Node::create());
+
+    EXPECT_EQ(part->getParent(), node);
+    EXPECT_EQ(part->getTag(), 7);
+    EXPECT_EQ(node->getProtectedChildByTag(7), part);
+    EXPECT_EQ(node->getChildByTag(7), nullptr);
+    EXPECT_EQ(node->getChildrenCount(), 1);
+
+    node->removeAllChildren();
+    EXPECT_EQ(node->getChildrenCount(), 0);
+    EXPECT_EQ(node->getProtectedChildByTag(7), part);
+    EXPECT_EQ(part->getParent(), node);
+
+    node->removeProtectedChildByTag(7);
+    EXPECT_EQ(node->getProtectedChildByTag(7), nullptr);
+}
+
+TEST_F(ProtectedNodeTest, RunningNodeEntersAddedChildAndCleansRemovedOne)
+{
+    engine::Scene* scene = runScene();
+    auto* node = ProtectedNode::create();
+    scene->addChild(node);
+    Probe* part = Probe::create("part", &log);
+    part->retain();
+    node->addProtectedChild(part);
+    EXPECT_EQ(log, (std::vector<std::string>{"part.enter"}));
+    EXPECT_TRUE(part->isRunning());
+
+    part->runAction(engine::RotateBy::create(1.0f, 90.0f));
+    node->removeProtectedChild(part, true);
+    EXPECT_FALSE(part->isRunning());
+    EXPECT_EQ(part->getParent(), nullptr);
+    frame();
+    EXPECT_EQ(part->getRotation(), 0.0f) << "cleanup stops the part's actions";
+    part->release();
+}
+
+TEST_F(ProtectedNodeTest, OpacityReachesProtectedChildrenWithoutCascade)
+{
+    auto* node = ProtectedNode::create();
+    auto* part = Node::create();
+    auto* child = Node::create();
+    node->addProtectedChild(part);
+    node->addChild(child);
+    ASSERT_FALSE(node->isCascadeOpacityEnabled());
+
+    node->setOpacity(100);
+    EXPECT_EQ(part->getDisplayedOpacity(), 100);
+    EXPECT_EQ(child->getDisplayedOpacity(), 255);
+
+    node->setColor(engine::Color3B(255, 0, 0));
+    EXPECT_EQ(part->getDisplayedColor(), engine::Color3B(255, 0, 0));
+    EXPECT_EQ(child->getDisplayedColor(), engine::Color3B::WHITE);
+
+    node->setCameraMask(4, true);
+    EXPECT_EQ(part->getCameraMask(), 4);
+    EXPECT_EQ(child->getCameraMask(), 4);
+}
+
+TEST_F(ProtectedNodeTest, RefusesTheChildrenAddChildRefuses)
+{
+    auto* node = ProtectedNode::create();
+    auto* owned = Node::create();
+    Node::create()->addChild(owned);
+    auto* parent = Node::create();
+    parent->addChild(node);
+
+    test::LogCapture capture;
+    node->addProtectedChild(nullptr);
+    node->addProtectedChild(owned);
+    node->addProtectedChild(node);
+    node->addProtectedChild(parent);
+    EXPECT_EQ(capture.count("can't add"), 4u);
+    EXPECT_TRUE(node->getProtectedChildren().empty());
+}
+
+TEST_F(ProtectedNodeTest, DestroyedNodeUnlinksSurvivingProtectedChildren)
+{
+    auto* part = Node::create();
+    part->retain();
+    auto* node = ProtectedNode::create();
+    node->addProtectedChild(part);
+    EXPECT_EQ(part->getParent(), node);
+    frame(); // drains the pool, which held the node's only reference
+    EXPECT_EQ(part->getParent(), nullptr);
+    part->release();
+}
+
+} // namespace
