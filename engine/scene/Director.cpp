@@ -86,8 +86,6 @@ bool Director::init()
     m_nextScene = nullptr;
     m_scenesStack.reserve(15);
 
-    m_accumDt = 0.0f;
-    m_frameRate = 0.0f;
     m_totalFrames = 0;
     m_secondsPerFrame = 1.0f;
     m_paused = false;
@@ -226,7 +224,6 @@ void Director::setOpenGLView(GLView* view)
     m_openGLView = view;
 
     m_winSizeInPoints = view->getDesignResolutionSize();
-    m_isStatusLabelUpdated = true;
 
     setGLDefaultValues();
     m_renderer->initGLView();
@@ -442,7 +439,6 @@ void Director::setContentScaleFactor(float scaleFactor)
     if (scaleFactor != m_contentScaleFactor)
     {
         m_contentScaleFactor = scaleFactor;
-        m_isStatusLabelUpdated = true;
         publishRenderContext();
     }
 }

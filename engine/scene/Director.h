@@ -188,8 +188,6 @@ protected:
     float m_animationInterval = 0.0f;
     float m_oldAnimationInterval = 0.0f;
     bool m_displayStats = false;
-    float m_accumDt = 0.0f;
-    float m_frameRate = 0.0f;
     bool m_paused = false;
     uint32_t m_totalFrames = 0;
     float m_secondsPerFrame = 1.0f;
@@ -204,7 +202,6 @@ protected:
     float m_contentScaleFactor = 1.0f;
     Renderer* m_renderer = nullptr;
     experimental::FrameBuffer* m_defaultFBO = nullptr;
-    bool m_isStatusLabelUpdated = true;
     std::thread::id m_engineThreadId;
     std::vector<Mat4> m_modelViewMatrixStack;
     std::vector<Mat4> m_projectionMatrixStack;

@@ -147,7 +147,6 @@ void GLView::updateDesignResolutionSize()
     if (director && director->getOpenGLView() == this)
     {
         director->m_winSizeInPoints = m_designResolutionSize;
-        director->m_isStatusLabelUpdated = true;
         director->setGLDefaultValues();
     }
 }
