@@ -24,7 +24,7 @@ constexpr int kSurface = 64;
 
 void BM_RenderTexturedQuads(benchmark::State& state)
 {
-    auto context = engine::EglContext::create(kSurface, kSurface);
+    auto context = engine::EglContext::create(kSurface, kSurface, {8, 8, 8, 8, 24, 8});
     if (!context || !context->makeCurrent())
     {
         state.SkipWithError("no headless GL context");

@@ -12,7 +12,7 @@ namespace engine
 
 GLViewImpl* GLViewImpl::createHeadless(const std::string& viewName, int width, int height)
 {
-    std::unique_ptr<EglContext> context = EglContext::create(width, height);
+    std::unique_ptr<EglContext> context = EglContext::create(width, height, GLView::getGLContextAttrs());
     if (!context)
     {
         logWarning("GLViewImpl: no headless GL context for '%s'", viewName.c_str());
@@ -23,7 +23,7 @@ GLViewImpl* GLViewImpl::createHeadless(const std::string& viewName, int width, i
 
 GLViewImpl* GLViewImpl::createWindowed(const std::string& viewName, int width, int height)
 {
-    std::unique_ptr<SdlWindow> window = SdlWindow::create(viewName, width, height);
+    std::unique_ptr<SdlWindow> window = SdlWindow::create(viewName, width, height, GLView::getGLContextAttrs());
     if (!window)
     {
         logWarning("GLViewImpl: no window for '%s'", viewName.c_str());

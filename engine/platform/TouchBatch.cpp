@@ -3,7 +3,7 @@
 namespace engine
 {
 
-bool TouchBatch::add(GLView& view, Phase phase, intptr_t id, float x, float y)
+void TouchBatch::add(GLView& view, Phase phase, intptr_t id, float x, float y)
 {
     if (m_count > 0 && phase != m_phase)
         flush(view);
@@ -16,14 +16,14 @@ bool TouchBatch::add(GLView& view, Phase phase, intptr_t id, float x, float y)
             break;
         }
     }
+    // A full batch goes out first: dropping a finger-up would leave it down for good.
     if (m_count >= kCapacity)
-        return false;
+        flush(view);
     m_phase = phase;
     m_ids[m_count] = id;
     m_xs[m_count] = x;
     m_ys[m_count] = y;
     ++m_count;
-    return true;
 }
 
 void TouchBatch::flush(GLView& view)

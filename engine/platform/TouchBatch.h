@@ -10,8 +10,8 @@ namespace engine
 /// Collects raw touches of one phase (began, moved, ended or cancelled) for
 /// one call of the GL view's touch entry points.
 ///
-/// Holds at most GLView::kMaxTouches distinct fingers: the view tracks no
-/// more, so further fingers are ignored rather than stored past the end.
+/// Holds at most GLView::kMaxTouches distinct fingers; a further finger first
+/// sends the full batch, so no finger's event is lost.
 class TouchBatch
 {
 public:
@@ -25,10 +25,9 @@ public:
 
     static constexpr int kCapacity = GLView::kMaxTouches;
 
-    /// Adds a finger at (x, y) pixels. A phase change, or a finger already
-    /// in the batch, first sends what was collected to `view`. False when
-    /// the finger was ignored because the batch is full.
-    bool add(GLView& view, Phase phase, intptr_t id, float x, float y);
+    /// Adds a finger at (x, y) pixels. A phase change, a finger already in
+    /// the batch or a full batch first sends what was collected to `view`.
+    void add(GLView& view, Phase phase, intptr_t id, float x, float y);
     /// Sends what was collected to `view` and empties the batch.
     void flush(GLView& view);
 

@@ -575,10 +575,7 @@ bool Image::initWithImageFile(const std::string& path)
     if (!files)
         return false;
     m_filePath = files->fullPathForFilename(path);
-    Data data = files->getDataFromFile(m_filePath);
-    if (data.isNull())
-        return false;
-    return initWithImageData(data.getBytes(), data.getSize());
+    return loadFile(files);
 }
 
 bool Image::initWithImageFileThreadSafe(const std::string& fullPath)
@@ -587,10 +584,25 @@ bool Image::initWithImageFileThreadSafe(const std::string& fullPath)
     FileUtils* files = FileUtils::getInstance();
     if (!files)
         return false;
-    Data data = files->getDataFromFile(fullPath);
+    return loadFile(files);
+}
+
+bool Image::loadFile(FileUtils* files)
+{
+    Data data = files->getDataFromFile(m_filePath);
     if (data.isNull())
+    {
+        logOnce("asset:" + m_filePath, LogLevel::Warning, "Image: can't load '%s': missing, empty or unreadable",
+                m_filePath.c_str());
         return false;
-    return initWithImageData(data.getBytes(), data.getSize());
+    }
+    if (!initWithImageData(data.getBytes(), data.getSize()))
+    {
+        logOnce("asset:" + m_filePath, LogLevel::Warning, "Image: can't load '%s': not a readable image (damaged?)",
+                m_filePath.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)

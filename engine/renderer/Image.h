@@ -11,6 +11,7 @@
 namespace engine
 {
 
+class FileUtils;
 struct TGAImage;
 
 namespace detail
@@ -24,8 +25,8 @@ struct PvrLevelWalk;
 /// format is recognised from the first bytes (the file name plays no part), after removing one ENZ or gzip
 /// envelope. Every decoder treats its input as hostile: reads are bounds-checked, sizes are checked without
 /// overflow against `kMaxDecodedBytes` before anything is allocated, and a truncated or corrupt file is a
-/// failure. A failed init leaves no pixels (null data, length 0); only a refused GPU-compressed container header
-/// is logged.
+/// failure. A failed init leaves no pixels (null data, length 0); a file init that fails logs it once per
+/// path, and a refused GPU-compressed container header is logged.
 ///
 /// An Image belongs to one thread at a time; `initWithImageFileThreadSafe` may run on a loader thread.
 class Image : public Ref
@@ -60,7 +61,7 @@ public:
     ~Image() override;
 
     /// Resolves `path` through the file utilities and decodes the file. False when it cannot be read or
-    /// decoded.
+    /// decoded; that logs one Warning naming the path and the reason (once per path).
     bool initWithImageFile(const std::string& path);
     /// As `initWithImageFile` for a path that is already full; asks nothing of the path resolution, so the
     /// texture cache's loader thread may call it.
@@ -108,6 +109,8 @@ public:
 
 private:
     bool decode(const unsigned char* data, ssize_t dataLen);
+    /// Reads and decodes the file at m_filePath; a failure logs one Warning per path.
+    bool loadFile(FileUtils* files);
     // The GPU-compressed containers. Their headers are outside input: a level count above the level slots,
     // a level or metadata that runs past the data, or dimensions that overflow are refused with a log line.
     bool initWithPVRData(const unsigned char* data, ssize_t dataLen);

@@ -121,6 +121,20 @@ Rect NinePatchImageParser::parseCapInset() const
         return Rect::ZERO;
     }
 
+    // A malformed sheet may give any rect: beyond this no int arithmetic below is safe.
+    const float kLimit = float(1 << 24);
+    const float values[] = {m_imageFrame.origin.x, m_imageFrame.origin.y, m_imageFrame.size.width,
+                            m_imageFrame.size.height};
+    for (float value : values)
+    {
+        if (!(value >= -kLimit && value <= kLimit))
+        {
+            logWarning("NinePatch: frame rect (%g, %g, %g, %g) is out of range; no cap insets", values[0], values[1],
+                       values[2], values[3]);
+            return Rect::ZERO;
+        }
+    }
+
     const int width = m_image->getWidth();
     const int height = m_image->getHeight();
     const int x0 = static_cast<int>(m_imageFrame.origin.x);

@@ -4,6 +4,7 @@
 #include "engine/renderer/TrianglesCommand.h"
 
 #include <string>
+#include <vector>
 
 namespace engine
 {
@@ -16,10 +17,10 @@ class PolygonInfo
 {
 public:
     PolygonInfo() = default;
-    /// Deep copy: the copy owns its arrays.
+    /// Deep copy: the copy owns its vertices and indices.
     PolygonInfo(const PolygonInfo& other);
     PolygonInfo& operator=(const PolygonInfo& other);
-    ~PolygonInfo();
+    ~PolygonInfo() = default;
 
     /// Points the triangles at `quad` (borrowed) with the shared quad indices
     /// 0, 1, 2, 3, 2, 1, dropping arrays it owned.
@@ -34,7 +35,9 @@ public:
     bool isVertsOwner = false;
 
 private:
-    void releaseVertsAndIndices();
+    // What `triangles` points at when isVertsOwner.
+    std::vector<V3F_C4B_T2F> m_ownedVerts;
+    std::vector<unsigned short> m_ownedIndices;
 };
 
 } // namespace engine

@@ -71,7 +71,7 @@ Renderer::Renderer()
     m_renderGroups.emplace_back();
     m_visitingQueue.push_back(false);
     m_batchedCommands.reserve(64);
-    m_groupCommandManager = new (std::nothrow) GroupCommandManager(this);
+    m_groupCommandManager = RefPtr<GroupCommandManager>::adopt(new (std::nothrow) GroupCommandManager(this));
 }
 
 Renderer::~Renderer()
@@ -81,7 +81,6 @@ Renderer::~Renderer()
     {
         // Group commands may outlive us and still hold the manager.
         m_groupCommandManager->detachRenderer();
-        m_groupCommandManager->release();
     }
     if (m_glViewAssigned)
     {

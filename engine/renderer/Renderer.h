@@ -2,7 +2,9 @@
 
 #include "engine/core/Color4F.h"
 #include "engine/core/Mat4.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Size.h"
+#include "engine/renderer/GroupCommandManager.h"
 #include "engine/renderer/RenderQueue.h"
 #include "engine/renderer/VertexFormats.h"
 
@@ -14,7 +16,6 @@
 namespace engine
 {
 
-class GroupCommandManager;
 class QuadCommand;
 struct RenderContext;
 class RenderCommand;
@@ -116,7 +117,7 @@ public:
     /// Reads the current render context.
     bool checkVisibility(const Mat4& transform, const Size& size);
 
-    GroupCommandManager* getGroupCommandManager() const { return m_groupCommandManager; }
+    GroupCommandManager* getGroupCommandManager() const { return m_groupCommandManager.get(); }
 
     // Statistics: draw calls and indices (or vertices) drawn. Every command
     // body that draws with GL itself adds what it drew.
@@ -190,7 +191,7 @@ private:
     int64_t m_drawnVertices = 0;
     bool m_isDepthTestFor2D = false;
     const RenderContext* m_context = nullptr; // during render only
-    GroupCommandManager* m_groupCommandManager = nullptr;
+    RefPtr<GroupCommandManager> m_groupCommandManager;
 };
 
 } // namespace engine

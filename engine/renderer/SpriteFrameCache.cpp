@@ -33,6 +33,22 @@ const Value& valueOf(const ValueMap& map, const std::string& key)
     return found == map.end() ? none : found->second;
 }
 
+// The sheet at `fullPath` (resolved from `plist`); empty when there is none
+// to read, which logs one Warning per name.
+ValueMap readSheet(FileUtils* files, const std::string& plist, const std::string& fullPath)
+{
+    if (fullPath.empty())
+    {
+        logOnce("asset:" + plist, LogLevel::Warning, "SpriteFrameCache: can't load '%s': no such file", plist.c_str());
+        return ValueMap();
+    }
+    ValueMap sheet = files->getValueMapFromFile(fullPath);
+    if (sheet.empty())
+        logOnce("asset:" + plist, LogLevel::Warning, "SpriteFrameCache: can't load '%s': not a readable sheet",
+                plist.c_str());
+    return sheet;
+}
+
 } // namespace
 
 SpriteFrameCache* SpriteFrameCache::getInstance()
@@ -71,10 +87,11 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
     if (!files)
         return;
     const std::string fullPath = files->fullPathForFilename(plist);
-    if (fullPath.empty() || isSpriteFramesWithFileLoaded(plist))
+    if (isSpriteFramesWithFileLoaded(plist))
         return;
-
-    const ValueMap dictionary = files->getValueMapFromFile(fullPath);
+    const ValueMap dictionary = readSheet(files, plist, fullPath);
+    if (fullPath.empty())
+        return;
 
     std::string texturePath;
     auto metadata = dictionary.find("metadata");
@@ -115,9 +132,9 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
     if (!files || isSpriteFramesWithFileLoaded(plist))
         return;
     const std::string fullPath = files->fullPathForFilename(plist);
-    if (fullPath.empty())
-        return;
-    addSpriteFramesWithDictionary(files->getValueMapFromFile(fullPath), texture);
+    const ValueMap dictionary = readSheet(files, plist, fullPath);
+    if (!fullPath.empty())
+        addSpriteFramesWithDictionary(dictionary, texture);
     m_loadedFileNames->insert(plist);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/renderer/TextureCache.h"
 
 #include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/Image.h"
@@ -20,6 +21,12 @@ std::string fullPathOf(const std::string& path)
 {
     FileUtils* files = FileUtils::getInstance();
     return files ? files->fullPathForFilename(path) : std::string();
+}
+
+void logMissing(const std::string& path)
+{
+    if (!path.empty())
+        logOnce("asset:" + path, LogLevel::Warning, "TextureCache: can't load '%s': no such file", path.c_str());
 }
 
 // A new texture (count 1) holding the image, or null.
@@ -61,7 +68,10 @@ Texture2D* TextureCache::addImage(const std::string& path)
 {
     const std::string fullPath = fullPathOf(path);
     if (fullPath.empty())
+    {
+        logMissing(path);
         return nullptr;
+    }
     auto found = m_textures.find(fullPath);
     if (found != m_textures.end())
         return found->second;
@@ -71,7 +81,13 @@ Texture2D* TextureCache::addImage(const std::string& path)
         return nullptr;
     Texture2D* texture = nullptr;
     if (image->initWithImageFile(fullPath))
+    {
         texture = makeTexture(image, fullPath, path);
+        if (!texture)
+            logOnce("asset:" + fullPath, LogLevel::Warning,
+                    "TextureCache: can't load '%s': the %d x %d image can't become a texture", fullPath.c_str(),
+                    image->getWidth(), image->getHeight());
+    }
     image->release();
     return texture;
 }
@@ -114,6 +130,7 @@ void TextureCache::addImageAsync(const std::string& path, const Callback& callba
     FileUtils* files = FileUtils::getInstance();
     if (fullPath.empty() || !files || !files->isFileExist(fullPath))
     {
+        logMissing(path);
         if (callback)
             callback(nullptr);
         return;

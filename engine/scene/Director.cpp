@@ -14,9 +14,11 @@
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramStateCache.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Image.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/SpriteFrameCache.h"
+#include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/AsyncTaskPool.h"
 #include "engine/scene/Camera.h"
@@ -96,29 +98,29 @@ bool Director::init()
     m_defaultFBO = nullptr;
     m_contentScaleFactor = 1.0f;
 
-    m_scheduler = new (std::nothrow) Scheduler();
-    m_actionManager = new (std::nothrow) ActionManager();
-    m_scheduler->scheduleUpdate(m_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+    m_scheduler = RefPtr<Scheduler>::adopt(new (std::nothrow) Scheduler());
+    m_actionManager = RefPtr<ActionManager>::adopt(new (std::nothrow) ActionManager());
+    m_scheduler->scheduleUpdate(m_actionManager.get(), Scheduler::PRIORITY_SYSTEM, false);
 
-    m_eventDispatcher = new (std::nothrow) EventDispatcher();
+    m_eventDispatcher = RefPtr<EventDispatcher>::adopt(new (std::nothrow) EventDispatcher());
 
     m_console = new (std::nothrow) Console();
     setConsoleSink(m_console);
 
-    m_eventAfterDraw = new (std::nothrow) EventCustom(EVENT_AFTER_DRAW);
+    m_eventAfterDraw = std::make_unique<EventCustom>(EVENT_AFTER_DRAW);
     m_eventAfterDraw->setUserData(this);
-    m_eventAfterVisit = new (std::nothrow) EventCustom(EVENT_AFTER_VISIT);
+    m_eventAfterVisit = std::make_unique<EventCustom>(EVENT_AFTER_VISIT);
     m_eventAfterVisit->setUserData(this);
-    m_eventAfterUpdate = new (std::nothrow) EventCustom(EVENT_AFTER_UPDATE);
+    m_eventAfterUpdate = std::make_unique<EventCustom>(EVENT_AFTER_UPDATE);
     m_eventAfterUpdate->setUserData(this);
-    m_eventProjectionChanged = new (std::nothrow) EventCustom(EVENT_PROJECTION_CHANGED);
+    m_eventProjectionChanged = std::make_unique<EventCustom>(EVENT_PROJECTION_CHANGED);
     m_eventProjectionChanged->setUserData(this);
 
     initTextureCache();
 
     initMatrixStack();
 
-    m_renderer = new (std::nothrow) Renderer();
+    m_renderer = std::make_unique<Renderer>();
     RenderState::StateBlock::initialize();
 
     // The state cache forgets GL state on a context change or reset; the
@@ -149,22 +151,16 @@ Director::~Director()
     }
     if (m_runningScene)
         m_runningScene->release();
-    if (m_scheduler)
-        m_scheduler->release();
-    if (m_actionManager)
-        m_actionManager->release();
-
-    if (m_defaultFBO)
-        m_defaultFBO->release();
-
-    delete m_eventAfterUpdate;
-    delete m_eventAfterDraw;
-    delete m_eventAfterVisit;
-    delete m_eventProjectionChanged;
-    delete m_renderer;
-
-    if (m_eventDispatcher)
-        m_eventDispatcher->release();
+    // In this order: the dispatcher goes after the renderer and the events.
+    m_scheduler = nullptr;
+    m_actionManager = nullptr;
+    m_defaultFBO = nullptr;
+    m_eventAfterUpdate.reset();
+    m_eventAfterDraw.reset();
+    m_eventAfterVisit.reset();
+    m_eventProjectionChanged.reset();
+    m_renderer.reset();
+    m_eventDispatcher = nullptr;
 
     Configuration::destroyInstance();
     s_sharedDirector = nullptr;
@@ -191,11 +187,23 @@ void Director::setDefaultValues()
         m_projection = Projection::_2D;
     else if (projection == "custom")
         m_projection = Projection::CUSTOM;
+
+    const std::string pngFormat =
+        conf->getValue("engine.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pngFormat == "rgba8888")
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    else if (pngFormat == "rgba4444")
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    else if (pngFormat == "rgba5551")
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA5551);
+
+    Image::setPVRImagesHavePremultipliedAlpha(
+        conf->getValue("engine.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
 }
 
 void Director::initTextureCache()
 {
-    m_textureCache = new (std::nothrow) TextureCache(m_scheduler);
+    m_textureCache = RefPtr<TextureCache>::adopt(new (std::nothrow) TextureCache(m_scheduler.get()));
 }
 
 void Director::destroyTextureCache()
@@ -203,7 +211,6 @@ void Director::destroyTextureCache()
     if (m_textureCache)
     {
         m_textureCache->waitForQuit();
-        m_textureCache->release();
         m_textureCache = nullptr;
         publishRenderContext();
     }
@@ -229,11 +236,7 @@ void Director::setOpenGLView(GLView* view)
     m_renderer->initGLView();
     m_eventDispatcher->setEnabled(true);
 
-    if (m_defaultFBO)
-        m_defaultFBO->release();
-    m_defaultFBO = experimental::FrameBuffer::getOrCreateDefaultFBO(view);
-    if (m_defaultFBO)
-        m_defaultFBO->retain();
+    m_defaultFBO.reset(experimental::FrameBuffer::getOrCreateDefaultFBO(view));
 }
 
 void Director::setGLDefaultValues()
@@ -288,7 +291,7 @@ void Director::setProjection(Projection projection)
         break;
     }
     m_projection = projection;
-    m_eventDispatcher->dispatchEvent(m_eventProjectionChanged);
+    m_eventDispatcher->dispatchEvent(m_eventProjectionChanged.get());
 }
 
 void Director::setViewport()
@@ -448,8 +451,8 @@ void Director::setContentScaleFactor(float scaleFactor)
 RenderContext Director::makeRenderContext() const
 {
     RenderContext context;
-    context.renderer = m_renderer;
-    context.textureCache = m_textureCache;
+    context.renderer = m_renderer.get();
+    context.textureCache = m_textureCache.get();
     context.contentScaleFactor = m_contentScaleFactor;
     context.projection = getMatrix(MatrixStackType::PROJECTION);
     context.modelView = getMatrix(MatrixStackType::MODELVIEW);
@@ -613,7 +616,7 @@ void Director::drawScene()
     if (!m_paused)
     {
         m_scheduler->update(m_deltaTime);
-        m_eventDispatcher->dispatchEvent(m_eventAfterUpdate);
+        m_eventDispatcher->dispatchEvent(m_eventAfterUpdate.get());
     }
 
     m_renderer->clear();
@@ -631,12 +634,12 @@ void Director::drawScene()
         {
             m_runningScene->stepPhysicsAndNavigation(m_deltaTime);
             m_renderer->clearDrawStats();
-            m_runningScene->render(m_renderer);
-            m_eventDispatcher->dispatchEvent(m_eventAfterVisit);
+            m_runningScene->render(m_renderer.get());
+            m_eventDispatcher->dispatchEvent(m_eventAfterVisit.get());
         }
 
         m_renderer->render(context);
-        m_eventDispatcher->dispatchEvent(m_eventAfterDraw);
+        m_eventDispatcher->dispatchEvent(m_eventAfterDraw.get());
     }
     popMatrix(MatrixStackType::MODELVIEW);
 

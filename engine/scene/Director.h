@@ -2,12 +2,14 @@
 
 #include "engine/core/Mat4.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Size.h"
 #include "engine/core/Vec2.h"
 #include "engine/renderer/RenderContext.h"
 
 #include <sys/time.h>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -96,11 +98,11 @@ public:
 
     Scene* getRunningScene() const { return m_runningScene; }
     size_t getSceneStackSize() const { return m_scenesStack.size(); }
-    Scheduler* getScheduler() const { return m_scheduler; }
-    ActionManager* getActionManager() const { return m_actionManager; }
-    EventDispatcher* getEventDispatcher() const { return m_eventDispatcher; }
-    Renderer* getRenderer() const { return m_renderer; }
-    TextureCache* getTextureCache() const { return m_textureCache; }
+    Scheduler* getScheduler() const { return m_scheduler.get(); }
+    ActionManager* getActionManager() const { return m_actionManager.get(); }
+    EventDispatcher* getEventDispatcher() const { return m_eventDispatcher.get(); }
+    Renderer* getRenderer() const { return m_renderer.get(); }
+    TextureCache* getTextureCache() const { return m_textureCache.get(); }
     /// The debug console; it hears the lines logged on the engine thread.
     Console* getConsole() const { return m_console; }
     float getAnimationInterval() const { return m_animationInterval; }
@@ -174,16 +176,16 @@ protected:
     void destroyTextureCache();
 
     bool m_purgeDirectorInNextLoop = false;
-    Scheduler* m_scheduler = nullptr;
-    ActionManager* m_actionManager = nullptr;
-    EventDispatcher* m_eventDispatcher = nullptr;
-    EventCustom* m_eventProjectionChanged = nullptr;
-    EventCustom* m_eventAfterDraw = nullptr;
-    EventCustom* m_eventAfterVisit = nullptr;
-    EventCustom* m_eventAfterUpdate = nullptr;
+    RefPtr<Scheduler> m_scheduler;
+    RefPtr<ActionManager> m_actionManager;
+    RefPtr<EventDispatcher> m_eventDispatcher;
+    std::unique_ptr<EventCustom> m_eventProjectionChanged;
+    std::unique_ptr<EventCustom> m_eventAfterDraw;
+    std::unique_ptr<EventCustom> m_eventAfterVisit;
+    std::unique_ptr<EventCustom> m_eventAfterUpdate;
     float m_deltaTime = 0.0f;
     GLView* m_openGLView = nullptr;
-    TextureCache* m_textureCache = nullptr;
+    RefPtr<TextureCache> m_textureCache;
     Console* m_console = nullptr;
     float m_animationInterval = 0.0f;
     float m_oldAnimationInterval = 0.0f;
@@ -200,8 +202,8 @@ protected:
     Projection m_projection = Projection::DEFAULT;
     Size m_winSizeInPoints;
     float m_contentScaleFactor = 1.0f;
-    Renderer* m_renderer = nullptr;
-    experimental::FrameBuffer* m_defaultFBO = nullptr;
+    std::unique_ptr<Renderer> m_renderer;
+    RefPtr<experimental::FrameBuffer> m_defaultFBO;
     std::thread::id m_engineThreadId;
     std::vector<Mat4> m_modelViewMatrixStack;
     std::vector<Mat4> m_projectionMatrixStack;

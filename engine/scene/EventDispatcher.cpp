@@ -164,6 +164,20 @@ void EventDispatcher::forceAddEventListener(EventListener* listener)
     auto found = m_listenerMap.find(listenerID);
     if (found == m_listenerMap.end())
         found = m_listenerMap.emplace(listenerID, std::make_unique<EventListenerVector>()).first;
+    // Removed and added again within one dispatch: the old entry, left for the
+    // end of that dispatch, goes now, or the listener would be filed twice.
+    for (EventListenerVector::List* list :
+         {found->second->getSceneGraphPriorityListeners(), found->second->getFixedPriorityListeners()})
+    {
+        if (!list)
+            continue;
+        auto stale = std::find(list->begin(), list->end(), listener);
+        if (stale != list->end())
+        {
+            list->erase(stale);
+            listener->release();
+        }
+    }
     found->second->push_back(listener);
 
     if (listener->getFixedPriority() == 0)

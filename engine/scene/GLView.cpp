@@ -1,6 +1,7 @@
 #include "engine/scene/GLView.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
@@ -69,6 +70,9 @@ bool validTouchArrays(int count, const intptr_t ids[], const float xs[], const f
 
 void dispatchTouches(EventTouch::EventCode code, const std::vector<Touch*>& touches)
 {
+    // Held for the whole dispatch: a listener may cancel or end them all
+    // while later listeners still read them.
+    const std::vector<RefPtr<Touch>> held(touches.begin(), touches.end());
     EventTouch event;
     event.setEventCode(code);
     event.setTouches(touches);

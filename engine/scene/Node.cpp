@@ -652,7 +652,22 @@ void Node::removeAllChildrenWithCleanup(bool cleanup)
             child->cleanup();
         child->setParent(nullptr);
     }
-    m_children.clear();
+    if (m_children.size() == children.size() && std::equal(children.begin(), children.end(), m_children.begin()))
+    {
+        m_children.clear();
+        return;
+    }
+    // A notice changed the list: only the children taken out above go, so a
+    // node added meanwhile stays a properly added child.
+    for (Node* child : children)
+    {
+        const ssize_t index = m_children.getIndex(child);
+        if (index == -1)
+            continue;
+        // One added back meanwhile keeps only its new, later entry.
+        if (child->m_parent != this || std::count(m_children.begin(), m_children.end(), child) > 1)
+            m_children.erase(index);
+    }
 }
 
 void Node::reorderChild(Node* child, int localZOrder)
@@ -776,20 +791,25 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     if (!m_children.empty())
     {
         sortAllChildren();
-        const ssize_t count = m_children.size();
+        // A retaining copy: a child's draw may remove siblings (or this node's
+        // children altogether). A child taken out meanwhile is not visited.
+        const Vector<Node*> children = m_children;
+        const ssize_t count = children.size();
         ssize_t i = 0;
         for (; i < count; ++i)
         {
-            Node* child = m_children.at(i);
+            Node* child = children.at(i);
             if (!child || child->getLocalZOrder() >= 0)
                 break;
-            child->visit(renderer, m_modelViewTransform, flags);
+            if (child->m_parent == this)
+                child->visit(renderer, m_modelViewTransform, flags);
         }
         if (visibleByCamera)
             draw(renderer, m_modelViewTransform, flags);
         for (; i < count; ++i)
         {
-            if (Node* child = m_children.at(i))
+            Node* child = children.at(i);
+            if (child && child->m_parent == this)
                 child->visit(renderer, m_modelViewTransform, flags);
         }
     }

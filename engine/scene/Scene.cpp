@@ -1,5 +1,7 @@
 #include "engine/scene/Scene.h"
 
+#include "engine/core/RefPtr.h"
+
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Camera.h"
@@ -110,11 +112,14 @@ void Scene::render(Renderer* renderer)
     context.renderer = renderer;
     context.hasCamera = true;
     const Mat4 transform = getNodeToParentTransform();
-    // A copy: a node's draw may add or remove cameras.
-    const std::vector<Camera*> cameras = getCameras();
-    for (Camera* camera : cameras)
+    // A retaining copy: a node's draw may add or remove cameras. One removed
+    // meanwhile does not render.
+    const std::vector<Camera*>& current = getCameras();
+    const std::vector<RefPtr<Camera>> cameras(current.begin(), current.end());
+    for (const RefPtr<Camera>& held : cameras)
     {
-        if (!camera->isVisible())
+        Camera* camera = held.get();
+        if (!camera->isVisible() || camera->getCameraScene() != this)
             continue;
         Camera::setVisitingCamera(camera);
 

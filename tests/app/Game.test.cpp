@@ -60,6 +60,15 @@ TEST(Game, RunsHeadlessForNFramesAndExitsCleanly)
     EXPECT_NE(run.output.find("game: 20 frames"), std::string::npos) << run.output;
 }
 
+// A clean run says nothing at Warning or Error level.
+TEST(Game, HeadlessRunOfTwoSecondsLogsNoProblem)
+{
+    const RunResult run = runGame("--headless --frames 120 --clock stepped");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("warning: "), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("error: "), std::string::npos) << run.output;
+}
+
 TEST(Game, SteppedClockRunsAreIdentical)
 {
     const RunResult first = runGame("--headless --frames 45 --clock stepped");

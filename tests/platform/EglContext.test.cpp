@@ -36,6 +36,6 @@ TEST_F(EglContextTest, HasRgba8Depth24Stencil8AndReadsBackWhatWasCleared)
 
 TEST(EglContext, RefusesAnEmptySurface)
 {
-    EXPECT_EQ(engine::EglContext::create(0, 10), nullptr);
-    EXPECT_EQ(engine::EglContext::create(10, -1), nullptr);
+    EXPECT_EQ(engine::EglContext::create(0, 10, {}), nullptr);
+    EXPECT_EQ(engine::EglContext::create(10, -1, {}), nullptr);
 }

@@ -67,11 +67,19 @@ struct WindowCase
 class SdlWindowXvfbTest : public ::testing::TestWithParam<WindowCase>
 {
 protected:
-    static void SetUpTestSuite() { s_server = new test::XvfbServer(); }
+    static void SetUpTestSuite()
+    {
+        // Mesa's shader-cache writer thread, still busy when the process
+        // ends, crashes LeakSanitizer's thread scan at exit; these tests
+        // don't need the cache.
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        s_server = new test::XvfbServer();
+    }
     static void TearDownTestSuite()
     {
         delete s_server;
         s_server = nullptr;
+        unsetenv("MESA_SHADER_CACHE_DISABLE");
     }
 
     void SetUp() override

@@ -20,25 +20,38 @@ protected:
 
 } // namespace
 
-TEST_F(TouchBatchTest, MoreFingersThanSlotsAreIgnoredNotStored)
+TEST_F(TouchBatchTest, AFullBatchIsSentBeforeTheNextFinger)
 {
     TouchBatch batch;
-    int accepted = 0;
-    for (intptr_t id = 0; id < 40; ++id)
-        accepted += batch.add(*view, TouchBatch::Phase::BEGAN, id, static_cast<float>(id), 1.0f) ? 1 : 0;
-    EXPECT_EQ(accepted, TouchBatch::kCapacity);
-    EXPECT_EQ(batch.getCount(), TouchBatch::kCapacity);
-    EXPECT_TRUE(view->calls.empty()) << "nothing is sent before the flush";
-
-    batch.flush(*view);
-    ASSERT_EQ(view->calls.size(), 1u);
+    for (intptr_t id = 0; id < 20; ++id)
+        batch.add(*view, TouchBatch::Phase::BEGAN, id, static_cast<float>(id), 1.0f);
+    ASSERT_EQ(view->calls.size(), 1u) << "the full batch went out when the 16th finger came";
     ASSERT_EQ(view->calls[0].ids.size(), 15u);
     EXPECT_EQ(view->calls[0].ids.back(), 14);
     EXPECT_EQ(view->calls[0].xs.back(), 14.0f);
-    EXPECT_TRUE(batch.isEmpty());
+    EXPECT_EQ(batch.getCount(), 5);
 
     batch.flush(*view);
-    EXPECT_EQ(view->calls.size(), 1u) << "an empty batch sends nothing";
+    ASSERT_EQ(view->calls.size(), 2u);
+    EXPECT_EQ(view->calls[1].ids.front(), 15);
+    EXPECT_TRUE(batch.isEmpty());
+    batch.flush(*view);
+    EXPECT_EQ(view->calls.size(), 2u) << "an empty batch sends nothing";
+}
+
+TEST_F(TouchBatchTest, EndingTwentyFingersLeavesNoneDown)
+{
+    TouchBatch batch;
+    for (intptr_t id = 0; id < 20; ++id)
+        batch.add(*view, TouchBatch::Phase::BEGAN, id, 1.0f, 1.0f);
+    batch.flush(*view);
+    EXPECT_EQ(view->getActiveTouchCount(), 15) << "the view tracks 15 fingers";
+
+    // They lift in another order than they went down.
+    for (intptr_t id = 19; id >= 0; --id)
+        batch.add(*view, TouchBatch::Phase::ENDED, id, 1.0f, 1.0f);
+    batch.flush(*view);
+    EXPECT_EQ(view->getActiveTouchCount(), 0);
 }
 
 TEST_F(TouchBatchTest, PhaseChangeOrRepeatedFingerSendsFirst)

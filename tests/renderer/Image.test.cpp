@@ -4,6 +4,7 @@
 #include "engine/core/RefPtr.h"
 
 #include "support/ImageFixtures.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <dirent.h>
@@ -378,8 +379,11 @@ TEST(Image, FilesDecodeByTheirBytesNotTheirNames)
     ASSERT_TRUE(image->initWithImageFile(dir.file("packed.png")));
     EXPECT_EQ(pixelsOf(*image), rgb);
 
+    test::LogCapture log;
     EXPECT_FALSE(newImage()->initWithImageFile(dir.file("empty.png")));
     EXPECT_FALSE(newImage()->initWithImageFile(dir.file("missing.png")));
+    EXPECT_TRUE(log.contains("empty.png': missing, empty or unreadable", engine::LogLevel::Warning));
+    EXPECT_TRUE(log.contains("missing.png': missing, empty or unreadable", engine::LogLevel::Warning));
 }
 
 TEST(Image, SavesPngAndJpegThatDecodeBack)

@@ -12,12 +12,15 @@
 
 #include "RendererTest.h"
 #include "support/ImageFixtures.h"
+#include "support/LogCapture.h"
 #include "support/MathPrinters.h"
 #include "support/SheetFixtures.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <cmath>
 
 using engine::Color4B;
 using engine::Rect;
@@ -232,6 +235,7 @@ TEST_F(SpriteFrameCacheTest, AMissingTextureAddsNothingAndIsTriedAgain)
     frames["f.png"] = Value(test::sheetFrame("{{0,0},{4,4}}", "{0,0}", "{4,4}"));
     test::writePlist(m_dir.file("late.plist"), test::sheet(frames, 1));
 
+    test::LogCapture log;
     cache()->addSpriteFramesWithFile("late.plist");
     EXPECT_EQ(cache()->getSpriteFrameByName("f.png"), nullptr);
     EXPECT_FALSE(cache()->isSpriteFramesWithFileLoaded("late.plist"));
@@ -242,6 +246,9 @@ TEST_F(SpriteFrameCacheTest, AMissingTextureAddsNothingAndIsTriedAgain)
 
     cache()->addSpriteFramesWithFile("absent.plist");
     EXPECT_FALSE(cache()->isSpriteFramesWithFileLoaded("absent.plist"));
+    EXPECT_EQ(log.problems().size(), 2u);
+    EXPECT_TRUE(log.contains("'late.png': no such file", engine::LogLevel::Warning));
+    EXPECT_TRUE(log.contains("'absent.plist': no such file", engine::LogLevel::Warning));
 }
 
 TEST_F(SpriteFrameCacheTest, BadSheetsAddNothing)
@@ -341,6 +348,25 @@ TEST(NinePatchImageParser, ScansGreyImagesAndNeverReadsPastTheImage)
     EXPECT_EQ(parser.parseCapInset(), Rect(0, 4, 0, 0)); // empty lines; y counts from the frame's far side
     parser.setSpriteFrameInfo(nullptr, Rect(0, 0, 4, 3), false);
     EXPECT_EQ(parser.parseCapInset(), Rect::ZERO);
+}
+
+TEST(NinePatchImageParser, HugeFrameRectsAreRefusedBeforeAnyArithmetic)
+{
+    const unsigned char pixels[2 * 2 * 4] = {};
+    auto image = engine::RefPtr<engine::Image>::adopt(new engine::Image());
+    ASSERT_TRUE(image->initWithRawData(pixels, sizeof pixels, 2, 2, 8, false));
+    const Rect frames[] = {Rect(1.0e9f, 0, 4, 2.0e9f), Rect(0, 1.5e9f, 2.0e9f, 4), Rect(0, 0, NAN, 2),
+                           Rect(-3.0e9f, 0, 2, 2)};
+    test::LogCapture log;
+    for (const Rect& frame : frames)
+    {
+        for (bool rotated : {false, true})
+        {
+            engine::NinePatchImageParser parser(image.get(), frame, rotated);
+            EXPECT_EQ(parser.parseCapInset(), Rect::ZERO);
+        }
+    }
+    EXPECT_EQ(log.count("NinePatch: frame rect"), 8u);
 }
 
 TEST(AnimationCache, LooksUpByExactNameAndStartsAfreshAfterDestroy)

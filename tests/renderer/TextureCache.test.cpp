@@ -6,6 +6,7 @@
 
 #include "RendererTest.h"
 #include "support/ImageFixtures.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <GLES2/gl2.h>
@@ -80,6 +81,7 @@ TEST_F(TextureCacheTest, OneTexturePerFullPath)
 TEST_F(TextureCacheTest, FilesThatCannotBecomeTexturesCacheNothing)
 {
     test::writeFile(m_dir.file("broken.png"), {0x89, 'P', 'N', 'G', 1, 2, 3, 4, 5, 6});
+    test::LogCapture log;
     EXPECT_EQ(m_cache->addImage("missing.png"), nullptr);
     EXPECT_EQ(m_cache->addImage("broken.png"), nullptr);
 
@@ -88,6 +90,12 @@ TEST_F(TextureCacheTest, FilesThatCannotBecomeTexturesCacheNothing)
     writePng("wide.png", maxSize + 1, 1);
     EXPECT_EQ(m_cache->addImage("wide.png"), nullptr);
     EXPECT_EQ(m_cache->getTextureCount(), 0u);
+    // One line for each, naming the file and why.
+    EXPECT_EQ(log.problems().size(), 3u);
+    EXPECT_TRUE(log.contains("'missing.png': no such file", engine::LogLevel::Warning));
+    EXPECT_TRUE(log.contains("broken.png': not a readable image", engine::LogLevel::Warning));
+    EXPECT_TRUE(log.contains("wide.png': the " + std::to_string(maxSize + 1) + " x 1 image can't become a texture",
+                             engine::LogLevel::Warning));
 }
 
 TEST_F(TextureCacheTest, DecodedImagesAreCachedUnderTheKeyGiven)

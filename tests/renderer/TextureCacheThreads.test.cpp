@@ -8,6 +8,7 @@
 
 #include "support/GlTest.h"
 #include "support/ImageFixtures.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,7 @@ TEST_F(TextureCacheThreads, ManyRequestsCompleteOnTheEngineThreadInSubmissionOrd
 TEST_F(TextureCacheThreads, CachedAndMissingFilesAreAnsweredAtOnce)
 {
     const std::string path = writePng("cached.png", 2);
+    test::LogCapture log;
     Texture2D* texture = m_cache->addImage(path);
     m_cache->addImageAsync(path, recorder("cached"));
     m_cache->addImageAsync(m_dir.file("missing.png"), recorder("missing"));
@@ -177,17 +179,21 @@ TEST_F(TextureCacheThreads, CachedAndMissingFilesAreAnsweredAtOnce)
     EXPECT_EQ(m_answers[0].texture, texture);
     EXPECT_EQ(m_answers[1].texture, nullptr);
     EXPECT_EQ(m_answers[2].texture, nullptr);
+    EXPECT_TRUE(log.contains(m_dir.file("missing.png") + "': no such file", engine::LogLevel::Warning));
 }
 
 TEST_F(TextureCacheThreads, UndecodableFilesAnswerNullLater)
 {
     test::writeFile(m_dir.file("bad.png"), {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0});
+    test::LogCapture log;
     m_cache->addImageAsync(m_dir.file("bad.png"), recorder("bad"));
     EXPECT_TRUE(m_answers.empty());
     runFramesUntil(1);
     ASSERT_EQ(m_answers.size(), 1u);
     EXPECT_EQ(m_answers[0].texture, nullptr);
     EXPECT_EQ(m_cache->getTextureCount(), 0u);
+    // Logged by the loader thread.
+    EXPECT_TRUE(log.contains(m_dir.file("bad.png") + "': not a readable image", engine::LogLevel::Warning));
 }
 
 TEST_F(TextureCacheThreads, SyncLoadWhilePendingHandsOverTheCachedTexture)

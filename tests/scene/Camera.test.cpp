@@ -1,5 +1,6 @@
 #include "engine/scene/Camera.h"
 
+#include "engine/core/PoolManager.h"
 #include "engine/core/Vec4.h"
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/scene/LayerColor.h"
@@ -115,6 +116,43 @@ TEST_F(CameraTest, RenderOrderPutsFrameBuffersFirstAndDepthLater)
     // A camera leaving the tree leaves the list.
     later->removeFromParent();
     EXPECT_EQ(scene->getCameras().size(), 2u);
+}
+
+// Removes a camera from the scene the first time it draws.
+class CameraRemover : public engine::Node
+{
+public:
+    explicit CameraRemover(Camera* camera) : m_camera(camera) {}
+    void draw(engine::Renderer*, const engine::Mat4&, uint32_t) override
+    {
+        if (m_camera)
+            m_camera->removeFromParent();
+        m_camera = nullptr;
+    }
+
+private:
+    Camera* m_camera;
+};
+
+TEST_F(CameraTest, ADrawThatRemovesALaterCameraSkipsIt)
+{
+    engine::Scene* scene = runScene();
+    Camera* later = Camera::create();
+    later->setDepth(1);
+    later->setCameraFlag(2);
+    scene->addChild(later);
+    auto* remover = new CameraRemover(later);
+    scene->addChild(remover);
+    remover->release();
+    engine::LayerColor* layer = engine::LayerColor::create(Color4B(255, 0, 0, 255));
+    layer->setCameraMask(2);
+    scene->addChild(layer);
+    // The later camera is held by the scene alone.
+    engine::PoolManager::getInstance()->getCurrentPool()->clear();
+
+    frame();
+    EXPECT_EQ(scene->getCameras().size(), 1u);
+    EXPECT_TRUE(near(readPixel(32, 32), Color4B(0, 0, 0, 255))) << "the removed camera drew nothing";
 }
 
 TEST_F(CameraTest, RemoveAllChildrenKeepsTheDefaultCamera)

@@ -8,7 +8,9 @@
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/QuadCommand.h"
+#include "engine/renderer/Configuration.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
 #include "engine/scene/DisplayLinkDirector.h"
 #include "engine/scene/EventCustom.h"
 #include "engine/scene/EventDispatcher.h"
@@ -275,6 +277,34 @@ TEST_F(DirectorTest, FrameRateSettingsComeFromTheConfiguration)
     EXPECT_FLOAT_EQ(director->getAnimationInterval(), 1.0f / 60.0f);
     EXPECT_EQ(director->getProjection(), Director::Projection::_3D);
     EXPECT_FALSE(director->isDisplayStats());
+}
+
+TEST_F(DirectorTest, PngPixelFormatComesFromTheConfiguration)
+{
+    using Format = engine::Texture2D::PixelFormat;
+    struct Case
+    {
+        const char* setting; // null: the key is absent
+        Format before;
+        Format expected;
+    };
+    const Case cases[] = {
+        {nullptr, Format::AUTO, Format::RGBA8888},          {"rgba8888", Format::AUTO, Format::RGBA8888},
+        {"rgba4444", Format::AUTO, Format::RGBA4444},       {"rgba5551", Format::AUTO, Format::RGBA5551},
+        {"something else", Format::RGB565, Format::RGB565},
+    };
+    for (const Case& c : cases)
+    {
+        director->end();
+        director->mainLoop();
+        engine::Texture2D::setDefaultAlphaPixelFormat(c.before);
+        if (c.setting)
+            engine::Configuration::getInstance()->setValue("engine.texture.pixel_format_for_png",
+                                                           engine::Value(c.setting));
+        director = Director::getInstance();
+        EXPECT_EQ(engine::Texture2D::getDefaultAlphaPixelFormat(), c.expected) << (c.setting ? c.setting : "absent");
+    }
+    engine::Texture2D::setDefaultAlphaPixelFormat(Format::RGBA8888);
 }
 
 TEST_F(DirectorTest, BadRequestsAreLoggedAndIgnored)

@@ -208,6 +208,41 @@ TEST_F(EventDispatcherTest, ListenersAddedOrRemovedDuringADispatch)
     victim->release();
 }
 
+TEST_F(EventDispatcherTest, AListenerRemovedAndAddedBackInOneDispatchIsFiledOnce)
+{
+    runScene();
+    EventListenerKeyboard* again = keyListener("again");
+    bool readd = true;
+    auto* adder = EventListenerKeyboard::create();
+    adder->onKeyPressed = [&](EventKeyboard::KeyCode, Event*)
+    {
+        heard.push_back("adder");
+        if (!readd)
+            return;
+        readd = false;
+        dispatcher->removeEventListener(again);
+        dispatcher->addEventListenerWithFixedPriority(again, 2);
+    };
+    dispatcher->addEventListenerWithFixedPriority(adder, 1);
+    dispatcher->addEventListenerWithFixedPriority(again, 2);
+    pressKey();
+    take();
+    pressKey();
+    EXPECT_EQ(take(), (Names{"adder", "again"}));
+
+    // The same from inside a dispatch of another kind of event.
+    dispatcher->addCustomEventListener("bounce",
+                                       [&](EventCustom*)
+                                       {
+                                           dispatcher->removeEventListener(again);
+                                           dispatcher->addEventListenerWithFixedPriority(again, 2);
+                                       });
+    EventCustom bounce("bounce");
+    dispatcher->dispatchEvent(&bounce);
+    pressKey();
+    EXPECT_EQ(take(), (Names{"adder", "again"}));
+}
+
 TEST_F(EventDispatcherTest, RefusedListenersStayUnregistered)
 {
     Node* node = Node::create();

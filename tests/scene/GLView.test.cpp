@@ -1,5 +1,8 @@
 #include "engine/scene/GLView.h"
 
+#include "engine/core/PoolManager.h"
+#include "engine/platform/GLContext.h"
+#include "engine/platform/GLViewImpl.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
@@ -312,6 +315,38 @@ TEST(GLView, ContextAttrsAreProcessWide)
     GLView::setGLContextAttrs(saved);
 }
 
+// The bits of a headless view made while `attrs` are the application's.
+struct ContextBits
+{
+    GLint depth = -1;
+    GLint stencil = -1;
+};
+
+ContextBits headlessViewBits(const engine::GLContextAttrs& attrs)
+{
+    const engine::GLContextAttrs saved = GLView::getGLContextAttrs();
+    GLView::setGLContextAttrs(attrs);
+    engine::GLViewImpl* view = engine::GLViewImpl::createHeadless("attrs", 16, 16);
+    GLView::setGLContextAttrs(saved);
+    ContextBits bits;
+    if (!view || !view->getContext()->makeCurrent())
+        return bits;
+    glGetIntegerv(GL_DEPTH_BITS, &bits.depth);
+    glGetIntegerv(GL_STENCIL_BITS, &bits.stencil);
+    engine::PoolManager::getInstance()->getCurrentPool()->clear();
+    return bits;
+}
+
+TEST(GLView, ApplicationContextAttrsReachTheHeadlessContext)
+{
+    const ContextBits full = headlessViewBits({8, 8, 8, 8, 24, 8});
+    EXPECT_GE(full.depth, 24);
+    EXPECT_EQ(full.stencil, 8);
+    const ContextBits bare = headlessViewBits({8, 8, 8, 0, 0, 0});
+    EXPECT_EQ(bare.depth, 0);
+    EXPECT_EQ(bare.stencil, 0);
+}
+
 using GLViewGlTest = test::GlTest;
 
 TEST_F(GLViewGlTest, InstalledViewSetsTheDirectorsWindowSize)
@@ -605,4 +640,24 @@ TEST_F(GLViewTouchTest, CancelAllTouchesEndsEveryFingerAtItsLastPoint)
         EXPECT_EQ(record.code, engine::EventTouch::EventCode::CANCELLED);
     EXPECT_EQ(events[2][1].inView, engine::Vec2(30, 40));
     EXPECT_EQ(GLView::getActiveTouchCount(), 0);
+}
+
+TEST_F(GLViewTouchTest, TouchesStayAliveForListenersAfterOneCancelsThemAll)
+{
+    auto* canceller = engine::EventListenerTouchAllAtOnce::create();
+    canceller->onTouchesBegan = [this](const std::vector<engine::Touch*>&, engine::Event*)
+    { view->cancelAllTouches(); };
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(canceller, -1);
+
+    begin({4, 5}, 10, 10);
+    // The cancel went out from inside the began event; the recorder still
+    // heard the began event with both touches intact.
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0][0].code, engine::EventTouch::EventCode::CANCELLED);
+    ASSERT_EQ(events[1].size(), 2u);
+    EXPECT_EQ(events[1][0].code, engine::EventTouch::EventCode::BEGAN);
+    EXPECT_EQ(events[1][1].id, 1);
+    EXPECT_EQ(events[1][1].inView, engine::Vec2(5, 5));
+    EXPECT_EQ(GLView::getActiveTouchCount(), 0);
+    director->getEventDispatcher()->removeEventListener(canceller);
 }

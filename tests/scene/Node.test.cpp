@@ -1,6 +1,7 @@
 #include "engine/scene/Node.h"
 
 #include "engine/core/Mat4.h"
+#include "engine/core/PoolManager.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Scheduler.h"
 #include "engine/scene/Camera.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,8 +64,11 @@ public:
     {
         g_log.push_back(getName() + ":draw");
         lastFlags = flags;
+        if (onDraw)
+            onDraw();
     }
     uint32_t lastFlags = 0;
+    std::function<void()> onDraw;
 };
 
 std::vector<std::string> names(const engine::Vector<Node*>& nodes)
@@ -300,6 +305,27 @@ TEST_F(NodeTest, LifecycleOrderOfAddAndRemoveOnRunningNodes)
     parent->release();
 }
 
+TEST_F(NodeTest, NodeAddedFromAnExitCallbackDuringRemoveAllStaysAChild)
+{
+    engine::Scene* scene = runScene();
+    auto* parent = RecordingNode::create("p");
+    scene->addChild(parent);
+    auto* leaving = RecordingNode::create("a");
+    auto* late = RecordingNode::create("late");
+    parent->addChild(leaving);
+    parent->addChild(RecordingNode::create("b"));
+    leaving->setOnExitCallback([parent, late] { parent->addChild(late); });
+    late->retain();
+    engine::PoolManager::getInstance()->getCurrentPool()->clear();
+
+    parent->removeAllChildren();
+    EXPECT_EQ(names(parent->getChildren()), (std::vector<std::string>{"late"}));
+    EXPECT_EQ(late->getParent(), parent);
+    EXPECT_TRUE(late->isRunning());
+    EXPECT_EQ(late->getReferenceCount(), 2u) << "held by its parent and this test";
+    late->release();
+}
+
 TEST_F(NodeTest, RemoveWithoutCleanupKeepsTimersPaused)
 {
     engine::Scene* scene = runScene();
@@ -517,6 +543,29 @@ TEST_F(NodeTest, VisitConsumesDirtyFlagsAndDrawsInZOrder)
     EXPECT_EQ(parent->lastFlags, Node::FLAGS_TRANSFORM_DIRTY);
     // The visit leaves the Director's model-view stack as it found it.
     EXPECT_EQ(director->getMatrix(engine::MatrixStackType::MODELVIEW), Mat4::IDENTITY);
+}
+
+TEST_F(NodeTest, ADrawThatRemovesLaterSiblingsEndsTheWalkSafely)
+{
+    auto* parent = RecordingNode::create("p");
+    auto* first = RecordingNode::create("first");
+    parent->addChild(first);
+    parent->addChild(RecordingNode::create("second"));
+    parent->addChild(RecordingNode::create("third"));
+    parent->retain();
+    // The children are held by their parent alone.
+    engine::PoolManager::getInstance()->getCurrentPool()->clear();
+    first->onDraw = [parent, first]
+    {
+        parent->removeChildByName("second");
+        parent->removeChildByName("third");
+        first->onDraw = nullptr;
+    };
+
+    parent->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"p:draw", "first:draw", "second:cleanup", "third:cleanup"}));
+    EXPECT_EQ(parent->getChildrenCount(), 1);
+    parent->release();
 }
 
 TEST_F(NodeTest, NormalizedPositionFollowsTheParentSize)

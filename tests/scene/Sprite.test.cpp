@@ -9,6 +9,8 @@
 #include "engine/renderer/TextureCache.h"
 
 #include "RenderFixture.h"
+#include "support/ImageFixtures.h"
+#include "support/LogCapture.h"
 #include "support/MathPrinters.h"
 #include "support/SheetFixtures.h"
 
@@ -280,3 +282,19 @@ TEST_F(SpriteTest, GetSpriteFrameOfAFileSpriteIsNewEachTime)
 }
 
 } // namespace
+
+TEST_F(SpriteTest, MissingOrDamagedFilesAreLoggedOncePerPathWithTheReason)
+{
+    test::writeFile(dir.file("damaged.png"), test::Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13});
+    test::LogCapture log;
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        EXPECT_EQ(Sprite::create("nowhere.png"), nullptr);
+        EXPECT_EQ(Sprite::create("damaged.png"), nullptr);
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("nowhere.plist");
+    }
+    EXPECT_EQ(log.problems().size(), 3u);
+    EXPECT_TRUE(log.contains("'nowhere.png': no such file", engine::LogLevel::Warning));
+    EXPECT_TRUE(log.contains(dir.file("damaged.png") + "': not a readable image", engine::LogLevel::Warning));
+    EXPECT_TRUE(log.contains("'nowhere.plist': no such file", engine::LogLevel::Warning));
+}

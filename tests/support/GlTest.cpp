@@ -22,7 +22,7 @@ void GlTest::SetUp()
 {
     auto& context = sharedContext();
     if (!context)
-        context = engine::EglContext::create(kWidth, kHeight);
+        context = engine::EglContext::create(kWidth, kHeight, {8, 8, 8, 8, 24, 8});
     ASSERT_TRUE(context) << "no headless GL context";
     ASSERT_TRUE(context->makeCurrent());
     glViewport(0, 0, kWidth, kHeight);

@@ -36,7 +36,7 @@ EGLDisplay openDisplay()
 
 } // namespace
 
-std::unique_ptr<EglContext> EglContext::create(int width, int height)
+std::unique_ptr<EglContext> EglContext::create(int width, int height, const GLContextAttrs& attrs)
 {
     if (width <= 0 || height <= 0)
     {
@@ -51,28 +51,16 @@ std::unique_ptr<EglContext> EglContext::create(int width, int height)
         return nullptr;
     }
 
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
-                                       EGL_PBUFFER_BIT,
-                                       EGL_RENDERABLE_TYPE,
-                                       EGL_OPENGL_ES2_BIT,
-                                       EGL_RED_SIZE,
-                                       8,
-                                       EGL_GREEN_SIZE,
-                                       8,
-                                       EGL_BLUE_SIZE,
-                                       8,
-                                       EGL_ALPHA_SIZE,
-                                       8,
-                                       EGL_DEPTH_SIZE,
-                                       24,
-                                       EGL_STENCIL_SIZE,
-                                       8,
-                                       EGL_NONE};
+    const EGLint configAttributes[] = {
+        EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_RED_SIZE,   attrs.redBits,
+        EGL_GREEN_SIZE,   attrs.greenBits, EGL_BLUE_SIZE,       attrs.blueBits,     EGL_ALPHA_SIZE, attrs.alphaBits,
+        EGL_DEPTH_SIZE,   attrs.depthBits, EGL_STENCIL_SIZE,    attrs.stencilBits,  EGL_NONE};
     EGLConfig config = nullptr;
     EGLint configCount = 0;
     if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) || configCount < 1)
     {
-        logError("EglContext: no RGBA8/D24/S8 pbuffer config (0x%x)", eglGetError());
+        logError("EglContext: no pbuffer config with RGBA %d/%d/%d/%d, depth %d, stencil %d (0x%x)", attrs.redBits,
+                 attrs.greenBits, attrs.blueBits, attrs.alphaBits, attrs.depthBits, attrs.stencilBits, eglGetError());
         eglTerminate(display);
         return nullptr;
     }

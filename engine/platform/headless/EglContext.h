@@ -1,20 +1,21 @@
 #pragma once
 
 #include "engine/platform/GLContext.h"
+#include "engine/scene/GLView.h"
 
 #include <memory>
 
 namespace engine
 {
 
-/// An OpenGL ES 2 context on an off-screen EGL pbuffer surface: RGBA8 with
-/// 24-bit depth and 8-bit stencil. Needs no display server (Mesa's
-/// surfaceless platform, falling back to the default display).
+/// An OpenGL ES 2 context on an off-screen EGL pbuffer surface with at
+/// least the channel, depth and stencil bits asked for. Needs no display
+/// server (Mesa's surfaceless platform, falling back to the default display).
 class EglContext : public GLContext
 {
 public:
     /// Null (with a log line) when EGL cannot give such a context.
-    static std::unique_ptr<EglContext> create(int width, int height);
+    static std::unique_ptr<EglContext> create(int width, int height, const GLContextAttrs& attrs);
     ~EglContext() override;
 
     EglContext(const EglContext&) = delete;

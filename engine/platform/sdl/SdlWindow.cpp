@@ -92,7 +92,8 @@ float SdlWindow::fitScale(int frameWidth, int frameHeight, int displayWidth, int
         {1.0f, availableWidth / static_cast<float>(frameWidth), availableHeight / static_cast<float>(frameHeight)});
 }
 
-std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int frameWidth, int frameHeight)
+std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int frameWidth, int frameHeight,
+                                             const GLContextAttrs& attrs)
 {
     if (frameWidth <= 0 || frameHeight <= 0)
     {
@@ -142,12 +143,12 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int frame
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.redBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attrs.greenBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attrs.blueBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attrs.alphaBits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attrs.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencilBits);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
     window->m_window =
@@ -169,7 +170,7 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int frame
 
     if (window->m_windowWidth != frameWidth || window->m_windowHeight != frameHeight)
     {
-        if (!window->createOffscreenTarget())
+        if (!window->createOffscreenTarget(attrs))
             return nullptr;
         // Mesa gives an ES 3 context where ES 2 is asked for: then one blit
         // in the engine's own context presents the frame.
@@ -188,7 +189,7 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int frame
     return window;
 }
 
-bool SdlWindow::createOffscreenTarget()
+bool SdlWindow::createOffscreenTarget(const GLContextAttrs& attrs)
 {
     glGenTextures(1, &m_colorTexture);
     glBindTexture(GL_TEXTURE_2D, m_colorTexture);
@@ -203,7 +204,11 @@ bool SdlWindow::createOffscreenTarget()
     glBindFramebuffer(GL_FRAMEBUFFER, m_offscreenFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colorTexture, 0);
 
-    if (hasExtension("GL_OES_packed_depth_stencil"))
+    if (attrs.depthBits <= 0 && attrs.stencilBits <= 0)
+    {
+        // Colour only, as asked.
+    }
+    else if (hasExtension("GL_OES_packed_depth_stencil"))
     {
         glGenRenderbuffers(1, &m_depthStencilBuffers[0]);
         glBindRenderbuffer(GL_RENDERBUFFER, m_depthStencilBuffers[0]);

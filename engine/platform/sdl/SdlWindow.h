@@ -2,6 +2,7 @@
 
 #include "engine/platform/GLContext.h"
 #include "engine/platform/sdl/SdlInput.h"
+#include "engine/scene/GLView.h"
 
 #include <memory>
 #include <string>
@@ -16,8 +17,8 @@ namespace engine
 /// The engine sees a surface of the requested frame size in pixels. When
 /// that frame does not fit the desktop (a tall phone frame on a 1080-pixel
 /// screen), the window is made smaller by one factor and the engine draws
-/// into an off-screen frame buffer of the full frame size (RGBA8, 24-bit
-/// depth, 8-bit stencil), scaled into the window at each swap: by a blit
+/// into an off-screen frame buffer of the full frame size (RGBA8; 24-bit
+/// depth and 8-bit stencil unless the attributes ask for neither), scaled into the window at each swap: by a blit
 /// where the context offers ES 3, otherwise by a second context sharing the
 /// colour texture. Either way the engine's GL state is left as it was. A
 /// frame that fits is drawn into the window directly.
@@ -28,7 +29,10 @@ class SdlWindow : public GLContext
 public:
     /// Null (with a log line) when there is no display or no GLES2 context.
     /// The context is current on return.
-    static std::unique_ptr<SdlWindow> create(const std::string& title, int frameWidth, int frameHeight);
+    /// The window's surface (and the off-screen frame of a scaled window)
+    /// gets the bits `attrs` asks for.
+    static std::unique_ptr<SdlWindow> create(const std::string& title, int frameWidth, int frameHeight,
+                                             const GLContextAttrs& attrs);
     ~SdlWindow() override;
 
     SdlWindow(const SdlWindow&) = delete;
@@ -59,7 +63,7 @@ private:
 
     SdlWindow() = default;
 
-    bool createOffscreenTarget();
+    bool createOffscreenTarget(const GLContextAttrs& attrs);
     bool createPresenter();
     void presentScaled();
     void destroyGLObjects();
