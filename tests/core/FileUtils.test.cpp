@@ -265,6 +265,7 @@ TEST_F(FileUtilsTest, DirectoriesAndFifosAreNotRead)
 
 TEST_F(FileUtilsTest, WritesReplaceTheWholeFile)
 {
+    test::LogCapture log;
     std::string path = m_dir.file("out.txt");
     ASSERT_TRUE(m_files->writeStringToFile("a much longer first version", path));
     ASSERT_TRUE(m_files->writeStringToFile(std::string("x\0y", 3), path));
@@ -273,6 +274,7 @@ TEST_F(FileUtilsTest, WritesReplaceTheWholeFile)
 
     EXPECT_FALSE(m_files->writeStringToFile("x", m_dir.file("no/such/dir/out.txt")));
     EXPECT_FALSE(fs::exists(m_dir.file("no")));
+    EXPECT_TRUE(log.contains("FileUtils: failed to write", engine::LogLevel::Warning));
 }
 
 // A write that fails part-way (here: the file-size limit standing in for a full disk) keeps the old file.
@@ -477,6 +479,7 @@ TEST_F(FileUtilsZipTest, ReadsStoredAndDeflatedEntries)
 
 TEST_F(FileUtilsZipTest, CorruptEntriesGiveNull)
 {
+    test::LogCapture log;
     test::ZipBuilder zip;
     zip.add("a.txt", "some entry content");
     std::string good = zip.build();
@@ -497,10 +500,12 @@ TEST_F(FileUtilsZipTest, CorruptEntriesGiveNull)
 
     path = put(m_dir.file("truncated.zip"), good.substr(0, good.size() / 2));
     EXPECT_EQ(readEntry(path, "a.txt", &size), "<null>");
+    EXPECT_TRUE(log.contains("is corrupt", engine::LogLevel::Warning));
 }
 
 TEST_F(FileUtilsZipTest, ImplausibleSizeIsRefusedBeforeAllocating)
 {
+    test::LogCapture log;
     test::ZipBuilder zip;
     zip.add("a.txt", "tiny", true);
     std::string bytes = zip.build();
@@ -520,6 +525,7 @@ TEST_F(FileUtilsZipTest, ImplausibleSizeIsRefusedBeforeAllocating)
     ssize_t size = -1;
     EXPECT_EQ(readEntry(path, "a.txt", &size), "<null>");
     EXPECT_EQ(size, 0);
+    EXPECT_TRUE(log.contains("claims an implausible size", engine::LogLevel::Warning));
 }
 
 } // namespace

@@ -297,6 +297,7 @@ TEST_F(PropertyListTest, SpecialRealsRoundTrip)
 
 TEST_F(PropertyListTest, UnencodableValueFailsAndKeepsTheOldFile)
 {
+    test::LogCapture log;
     std::string path = m_dir.file("save.svd");
     ASSERT_TRUE(files()->writeValueMapToFile(ValueMap{{"a", Value(1)}}, path));
     std::string before = slurp(path);
@@ -321,11 +322,14 @@ TEST_F(PropertyListTest, UnencodableValueFailsAndKeepsTheOldFile)
     }
     EXPECT_FALSE(files()->writeValueVectorToFile(ValueVector{Value("\xFF")}, path));
     EXPECT_EQ(slurp(path), before);
+    EXPECT_TRUE(log.contains("not written: a value has no property-list form", engine::LogLevel::Warning));
 }
 
 TEST_F(PropertyListTest, WriteIntoMissingFolderFails)
 {
+    test::LogCapture log;
     EXPECT_FALSE(files()->writeToFile(ValueMap{{"a", Value(1)}}, m_dir.file("none/x.plist")));
+    EXPECT_TRUE(log.contains("FileUtils: failed to write", engine::LogLevel::Warning));
 }
 
 } // namespace

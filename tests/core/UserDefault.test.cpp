@@ -149,6 +149,7 @@ TEST_F(UserDefaultTest, DeleteGivesTheDefaultAgainAfterReload)
 
 TEST_F(UserDefaultTest, CorruptStoreStartsEmptyAndIsReplacedOnFlush)
 {
+    test::LogCapture log;
     fs::create_directories(m_dir.file("documents"));
     std::ofstream(m_dir.file("documents/UserDefault.plist")) << "garbage";
     EXPECT_EQ(store()->getIntegerForKey("A", 9), 9);
@@ -156,6 +157,7 @@ TEST_F(UserDefaultTest, CorruptStoreStartsEmptyAndIsReplacedOnFlush)
     EXPECT_TRUE(store()->flush());
     reopen();
     EXPECT_EQ(store()->getIntegerForKey("A", 9), 1);
+    EXPECT_TRUE(log.contains("is not a settings file; starting empty", engine::LogLevel::Warning));
 }
 
 TEST_F(UserDefaultTest, LegacyValueWinsAndMovesIntoTheStore)
@@ -211,10 +213,12 @@ TEST_F(UserDefaultTest, DrainedLegacyFileIsDeletedOnTheNextCall)
 
 TEST_F(UserDefaultTest, UnreadableLegacyFileIsPassedOver)
 {
+    test::LogCapture log;
     std::ofstream(legacyPath()) << "";
     EXPECT_EQ(store()->getIntegerForKey("K", 3), 3);
     std::ofstream(legacyPath()) << "no xml here";
     EXPECT_EQ(store()->getIntegerForKey("K", 3), 3);
+    EXPECT_TRUE(log.contains("UserDefault: can not read xml file", engine::LogLevel::Warning));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine/core/Vector.h"
 
+#include "support/LogCapture.h"
 #include "support/RefProbe.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,7 @@ TEST_F(VectorTest, ClearReleasesFirstToLastAndKeepsCapacity)
 
 TEST_F(VectorTest, InsertReplaceFindAndNullRefused)
 {
+    test::LogCapture log;
     RefProbe* a = make("a");
     RefProbe* b = make("b");
     RefProbe* c = make("c");
@@ -143,4 +145,5 @@ TEST_F(VectorTest, InsertReplaceFindAndNullRefused)
     EXPECT_EQ(c->getReferenceCount(), 1u);
     v.popBack();
     EXPECT_EQ(a->getReferenceCount(), 2u);
+    EXPECT_TRUE(log.contains("Vector: can't add a null object", engine::LogLevel::Warning));
 }

@@ -121,6 +121,7 @@ TEST_F(DictionaryTest, EmptyDictionaryHasNoKeysArray)
 
 TEST_F(DictionaryTest, IntegerKeysAndMixedKindsRefused)
 {
+    test::LogCapture log;
     engine::__Dictionary* d = engine::__Dictionary::create();
     d->setObject(engine::__String::create("ten"), static_cast<intptr_t>(10));
     d->setObject(engine::__String::create("neg"), static_cast<intptr_t>(-3));
@@ -136,6 +137,7 @@ TEST_F(DictionaryTest, IntegerKeysAndMixedKindsRefused)
     EXPECT_EQ(d->count(), 2u);
     EXPECT_EQ(d->objectForKey("k"), nullptr);
     EXPECT_TRUE(engine::dictionaryToValueMap(d).empty());
+    EXPECT_TRUE(log.contains("in a dictionary of integer keys", engine::LogLevel::Warning));
 }
 
 TEST_F(DictionaryTest, CloneCopiesClonableObjectsInOrder)
@@ -298,6 +300,7 @@ TEST_F(DictionaryTest, ContainersHoldingThemselvesCloneAndConvertWithoutEndlessR
 
 TEST_F(DictionaryTest, FileRoundTripKeepsNestingAsTexts)
 {
+    test::LogCapture log;
     test::TempDir dir;
     const std::string path = dir.file("record.plist");
     engine::__Dictionary* d = engine::__Dictionary::create();
@@ -316,4 +319,5 @@ TEST_F(DictionaryTest, FileRoundTripKeepsNestingAsTexts)
     EXPECT_EQ(engine::__Dictionary::createWithContentsOfFile(dir.file("missing.plist").c_str())->count(), 0u);
     EXPECT_FALSE(d->writeToFile(dir.file("no/such/folder/x.plist").c_str()));
     engine::FileUtils::destroyInstance();
+    EXPECT_TRUE(log.contains("FileUtils: failed to write", engine::LogLevel::Warning));
 }

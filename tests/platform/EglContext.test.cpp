@@ -1,6 +1,7 @@
 #include "engine/platform/headless/EglContext.h"
 
 #include "support/GlTest.h"
+#include "support/LogCapture.h"
 
 #include <GLES2/gl2.h>
 
@@ -36,6 +37,8 @@ TEST_F(EglContextTest, HasRgba8Depth24Stencil8AndReadsBackWhatWasCleared)
 
 TEST(EglContext, RefusesAnEmptySurface)
 {
+    test::LogCapture log;
     EXPECT_EQ(engine::EglContext::create(0, 10, {}), nullptr);
     EXPECT_EQ(engine::EglContext::create(10, -1, {}), nullptr);
+    EXPECT_TRUE(log.contains("EglContext: invalid surface size", engine::LogLevel::Warning));
 }

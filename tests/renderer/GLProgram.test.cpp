@@ -1,6 +1,7 @@
 #include "engine/renderer/GLProgram.h"
 
 #include "RendererTest.h"
+#include "support/LogCapture.h"
 
 #include <cmath>
 #include <regex>
@@ -84,16 +85,19 @@ void main()
 
 TEST_F(GLProgramTest, CompileFailureIsReportedAndCleanedUp)
 {
+    test::LogCapture log;
     auto program = engine::RefPtr<GLProgram>::adopt(new GLProgram());
     EXPECT_FALSE(program->initWithByteArrays(kPassVert, "void main() { this is not glsl }"));
     EXPECT_EQ(program->getProgram(), 0u);
     EXPECT_EQ(program->getVertShader(), 0u);
     EXPECT_EQ(program->getFragShader(), 0u);
     EXPECT_FALSE(program->link());
+    EXPECT_TRUE(log.contains("GLProgram: fragment shader failed to compile", engine::LogLevel::Warning));
 }
 
 TEST_F(GLProgramTest, LinkFailureIsReportedAndCleanedUp)
 {
+    test::LogCapture log;
     // The fragment stage reads a varying the vertex stage never declares.
     auto program = engine::RefPtr<GLProgram>::adopt(new GLProgram());
     ASSERT_TRUE(
@@ -102,6 +106,7 @@ TEST_F(GLProgramTest, LinkFailureIsReportedAndCleanedUp)
     EXPECT_EQ(program->getProgram(), 0u);
     EXPECT_EQ(program->getVertShader(), 0u);
     EXPECT_EQ(program->getFragShader(), 0u);
+    EXPECT_TRUE(log.contains("GLProgram: program failed to link", engine::LogLevel::Warning));
 }
 
 TEST_F(GLProgramTest, RecordsAttributesAtFixedIndicesAndUserUniforms)

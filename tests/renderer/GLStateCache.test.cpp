@@ -3,6 +3,7 @@
 #include "engine/renderer/GLExtensions.h"
 
 #include "RendererTest.h"
+#include "support/LogCapture.h"
 
 #include <string>
 #include <vector>
@@ -99,10 +100,12 @@ TEST_F(GLStateCacheTest, DeletingATextureForgetsItOnEveryUnit)
 
 TEST_F(GLStateCacheTest, TextureUnitsOutOfRangeAreIgnored)
 {
+    test::LogCapture log;
     GLCallLog::start();
     engine::GL::bindTexture2DN(engine::GL::MAX_ACTIVE_TEXTURE, 7);
     engine::GL::bindTextureN(1000, 7, GL_TEXTURE_2D);
     EXPECT_TRUE(calls().empty());
+    EXPECT_TRUE(log.contains("out of range (0 to 15), bind of texture", engine::LogLevel::Warning));
 }
 
 TEST_F(GLStateCacheTest, BlendFunctionOneZeroDisablesBlendingOnce)
@@ -213,6 +216,7 @@ TEST_F(GLStateCacheTest, StateCheckAgreesWithChangesMadeThroughTheCache)
 
 TEST_F(GLStateCacheTest, StateCheckCatchesChangesBehindTheCachesBack)
 {
+    test::LogCapture log;
     auto a = makeProgram(kVert, kFrag);
     auto b = makeProgram(kVert, kFrag);
     const GLuint texture = makeTexture(1, 1, {1, 2, 3, 4});
@@ -247,6 +251,7 @@ TEST_F(GLStateCacheTest, StateCheckCatchesChangesBehindTheCachesBack)
         EXPECT_TRUE(engine::GL::checkStateCache().empty()) << c.what;
     }
     glDeleteTextures(1, &texture);
+    EXPECT_TRUE(log.contains("GL: state changed behind the state cache", engine::LogLevel::Warning));
 }
 
 } // namespace

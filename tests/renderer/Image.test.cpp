@@ -427,6 +427,7 @@ TEST(Image, SavesPngAndJpegThatDecodeBack)
 
 TEST(Image, SavingReportsFailureAndLeavesNoTemporaryFile)
 {
+    test::LogCapture log;
     test::TempDir dir;
     Bytes rgba = test::patternRgba(2, 2);
     auto image = newImage();
@@ -451,4 +452,5 @@ TEST(Image, SavingReportsFailureAndLeavesNoTemporaryFile)
         entries += e->d_name[0] != '.';
     closedir(d);
     EXPECT_EQ(entries, 1);
+    EXPECT_TRUE(log.contains("Image: failed to write", engine::LogLevel::Warning));
 }

@@ -6,6 +6,7 @@
 #include "engine/renderer/TrianglesCommand.h"
 
 #include "RendererTest.h"
+#include "support/LogCapture.h"
 
 #include <iterator>
 #include <memory>
@@ -343,6 +344,7 @@ TEST_F(RendererFixture, QuadCommandLargerThanTheBufferIsDrawnInParts)
 
 TEST_F(RendererFixture, TrianglesCommandTooLargeIsRefused)
 {
+    test::LogCapture log;
     std::vector<V3F_C4B_T2F> verts(Renderer::VBO_SIZE + 1);
     std::vector<unsigned short> indices(6, 0);
     TrianglesCommand tooMany;
@@ -356,6 +358,7 @@ TEST_F(RendererFixture, TrianglesCommandTooLargeIsRefused)
 
     EXPECT_EQ(renderAndRecordDraws(), (std::vector<std::string>{"glDrawElements(GL_TRIANGLES, 6, first 0)"}));
     EXPECT_EQ(readPixel(5, 5), kGreen);
+    EXPECT_TRUE(log.contains("Renderer: triangles command with", engine::LogLevel::Warning));
 }
 
 TEST_F(RendererFixture, SkipBatchingQuadsDrawAlone)
@@ -417,6 +420,7 @@ TEST_F(RendererFixture, GroupCommandDrawsItsQueueInPlaceAndRestoresState)
 
 TEST_F(RendererFixture, GroupCommandInsideItsOwnQueueIsNotFollowed)
 {
+    test::LogCapture log;
     int runs = 0;
     engine::GroupCommand group;
     engine::CustomCommand inside;
@@ -429,6 +433,7 @@ TEST_F(RendererFixture, GroupCommandInsideItsOwnQueueIsNotFollowed)
     renderer->popGroup();
     renderer->render();
     EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(log.contains("Renderer: group command for render queue", engine::LogLevel::Warning));
 }
 
 TEST_F(RendererFixture, RenderBeforeInitGLViewDrawsNothingAndEmptiesQueues)

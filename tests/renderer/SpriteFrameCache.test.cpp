@@ -253,6 +253,7 @@ TEST_F(SpriteFrameCacheTest, AMissingTextureAddsNothingAndIsTriedAgain)
 
 TEST_F(SpriteFrameCacheTest, BadSheetsAddNothing)
 {
+    test::LogCapture log;
     png("bad.png");
     ValueMap frames;
     frames["f.png"] = Value(test::sheetFrame("{{0,0},{4,4}}", "{0,0}", "{4,4}"));
@@ -263,6 +264,7 @@ TEST_F(SpriteFrameCacheTest, BadSheetsAddNothing)
     cache()->addSpriteFramesWithDictionary(ValueMap(), texture);
     cache()->addSpriteFramesWithDictionary(test::sheet(frames, 1), nullptr);
     EXPECT_EQ(cache()->getSpriteFrameCount(), 0u);
+    EXPECT_TRUE(log.contains("SpriteFrameCache: sheet format 7 is not supported", engine::LogLevel::Warning));
 }
 
 // Alpha of the border pixels of a nine-patch frame at (1, 1) in a 12 x 8 sheet:

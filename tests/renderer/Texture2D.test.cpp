@@ -7,6 +7,7 @@
 #include "engine/renderer/Image.h"
 
 #include "RendererTest.h"
+#include "support/LogCapture.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -218,6 +219,7 @@ TEST_F(Texture2DGl, ImagesConvertToTheDefaultFormatUnlessAuto)
 
 TEST_F(Texture2DGl, BadUploadsFailBeforeTouchingTheTexture)
 {
+    test::LogCapture log;
     Bytes data(16, 0xFF);
     auto texture = newTexture();
     EXPECT_FALSE(texture->initWithData(data.data(), 15, PF::RGBA8888, 2, 2, {}));
@@ -244,6 +246,7 @@ TEST_F(Texture2DGl, BadUploadsFailBeforeTouchingTheTexture)
     EXPECT_TRUE(texture->initWithMipmaps(levels, 2, PF::RGBA8888, 2, 2));
     EXPECT_TRUE(texture->hasMipmaps());
     EXPECT_EQ(boundParameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_NEAREST);
+    EXPECT_TRUE(log.contains("Texture2D: level 0 holds 15 bytes", engine::LogLevel::Warning));
 }
 
 TEST_F(Texture2DGl, FilteringChangesTouchGlOnlyWhenTheyChange)

@@ -5,10 +5,10 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/TeardownRegistry.h"
 #include "engine/core/Vec4.h"
+#include "engine/renderer/Configuration.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/QuadCommand.h"
-#include "engine/renderer/Configuration.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/DisplayLinkDirector.h"
@@ -77,11 +77,12 @@ public:
 
 // Drives the Director frame by frame on the stepped clock; ends and purges
 // it afterwards so every test starts from a fresh Director.
-class DirectorTest : public ::testing::Test
+class DirectorTest : public test::GlTest
 {
 protected:
     void SetUp() override
     {
+        test::GlTest::SetUp();
         engine::Clock::setStepped(true);
         g_events.clear();
         director = Director::getInstance();
@@ -309,6 +310,7 @@ TEST_F(DirectorTest, PngPixelFormatComesFromTheConfiguration)
 
 TEST_F(DirectorTest, BadRequestsAreLoggedAndIgnored)
 {
+    test::LogCapture log;
     director->runWithScene(nullptr);
     director->pushScene(nullptr);
     director->replaceScene(nullptr);
@@ -317,6 +319,7 @@ TEST_F(DirectorTest, BadRequestsAreLoggedAndIgnored)
     EXPECT_EQ(director->getSceneStackSize(), 0u);
     frame();
     EXPECT_EQ(director->getRunningScene(), nullptr);
+    EXPECT_TRUE(log.contains("Director: runWithScene needs a scene", engine::LogLevel::Warning));
 }
 
 namespace
@@ -429,6 +432,7 @@ TEST_F(DirectorTest, NoViewMeansNoVisibleArea)
 
 TEST_F(DirectorTest, MatrixStacksPushPopLoadAndIgnoreUnknownKinds)
 {
+    test::LogCapture log;
     Mat4 scale;
     Mat4::createScale(2, 3, 4, &scale);
     for (MatrixStackType type : {MatrixStackType::MODELVIEW, MatrixStackType::PROJECTION, MatrixStackType::TEXTURE})
@@ -464,6 +468,7 @@ TEST_F(DirectorTest, MatrixStacksPushPopLoadAndIgnoreUnknownKinds)
     director->resetMatrixStack();
     for (MatrixStackType type : {MatrixStackType::MODELVIEW, MatrixStackType::PROJECTION, MatrixStackType::TEXTURE})
         EXPECT_EQ(director->getMatrix(type), Mat4::IDENTITY);
+    EXPECT_TRUE(log.contains("popMatrix without a matching pushMatrix ignored", engine::LogLevel::Warning));
 }
 
 TEST_F(DirectorTest, FramesLeaveTheModelViewStackBalanced)

@@ -11,6 +11,7 @@
 #include "engine/scene/Touch.h"
 
 #include "SceneFixture.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +246,7 @@ TEST_F(EventDispatcherTest, AListenerRemovedAndAddedBackInOneDispatchIsFiledOnce
 
 TEST_F(EventDispatcherTest, RefusedListenersStayUnregistered)
 {
+    test::LogCapture log;
     Node* node = Node::create();
     auto* incomplete = EventListenerCustom::create("x", nullptr);
     dispatcher->addEventListenerWithFixedPriority(incomplete, 1);
@@ -261,6 +263,7 @@ TEST_F(EventDispatcherTest, RefusedListenersStayUnregistered)
     EXPECT_EQ(twice->getFixedPriority(), 0);
     dispatcher->removeEventListener(nullptr);
     dispatcher->removeEventListener(keyListener("stranger"));
+    EXPECT_TRUE(log.contains("fixed priority 0 is reserved for scene-graph listeners", engine::LogLevel::Warning));
 }
 
 TEST_F(EventDispatcherTest, CustomEventsReachEveryListenerOfTheirName)

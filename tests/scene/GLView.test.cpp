@@ -13,6 +13,7 @@
 
 #include "support/FakeView.h"
 #include "support/GlTest.h"
+#include "support/LogCapture.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -585,6 +586,7 @@ TEST_F(GLViewTouchTest, SixteenthFingerIsIgnored)
 
 TEST_F(GLViewTouchTest, KnownOrUnknownIdsAloneDispatchNothing)
 {
+    test::LogCapture log;
     begin({42});
     ASSERT_EQ(events.size(), 1u);
     begin({42});
@@ -594,6 +596,7 @@ TEST_F(GLViewTouchTest, KnownOrUnknownIdsAloneDispatchNothing)
     view->handleTouchesBegin(2, nullptr, nullptr, nullptr);
     view->handleTouchesBegin(-3, nullptr, nullptr, nullptr);
     EXPECT_EQ(events.size(), 1u);
+    EXPECT_TRUE(log.contains("touches without their ids or points, ignored", engine::LogLevel::Warning));
 }
 
 TEST_F(GLViewTouchTest, EndedTouchIsReleasedUnlessAListenerKeepsIt)

@@ -7,6 +7,7 @@
 #include "engine/scene/Camera.h"
 
 #include "SceneFixture.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,7 @@ TEST_F(NodeTest, ChildrenSortByLocalZThenOrderOfArrival)
 
 TEST_F(NodeTest, AddRefusesNullSelfAncestorsAndParentedChildren)
 {
+    test::LogCapture log;
     Node* root = Node::create();
     Node* mid = Node::create();
     Node* leaf = Node::create();
@@ -160,6 +162,7 @@ TEST_F(NodeTest, AddRefusesNullSelfAncestorsAndParentedChildren)
     EXPECT_EQ(leaf->getChildrenCount(), 0);
     EXPECT_EQ(leaf->getParent(), mid);
     EXPECT_EQ(root->getParent(), nullptr);
+    EXPECT_TRUE(log.contains("can't add a null child", engine::LogLevel::Warning));
 }
 
 TEST_F(NodeTest, ReorderChildOfAStrangerDoesNothing)
@@ -204,6 +207,7 @@ TEST_F(NodeTest, NameLookupNeedsAHashedName)
 
 TEST_F(NodeTest, EnumerateChildrenPatterns)
 {
+    test::LogCapture log;
     // root - a - b, a - item2, c - item, c - b
     Node* root = Node::create();
     auto add = [](Node* parent, const std::string& name)
@@ -250,6 +254,7 @@ TEST_F(NodeTest, EnumerateChildrenPatterns)
     int calls = 0;
     root->enumerateChildren("//.*", [&](Node*) { return ++calls == 2; });
     EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(log.contains("is not a valid regular expression", engine::LogLevel::Warning));
 }
 
 TEST_F(NodeTest, GetSceneWalksToTheRoot)

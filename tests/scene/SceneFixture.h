@@ -7,6 +7,7 @@
 #include "engine/scene/Scene.h"
 
 #include "support/FakeView.h"
+#include "support/GlTest.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,13 @@ namespace test
 {
 
 /// A fresh Director per test, stepped frame by frame; purged afterwards.
-class SceneFixture : public ::testing::Test
+/// A GL context is current, so the frames build the built-in programs.
+class SceneFixture : public GlTest
 {
 protected:
     void SetUp() override
     {
+        GlTest::SetUp();
         engine::Clock::setStepped(true);
         director = engine::Director::getInstance();
         dispatcher = director->getEventDispatcher();

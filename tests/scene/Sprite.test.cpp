@@ -228,6 +228,7 @@ TEST_F(SpriteSheetTest, ARotatedFrameIsShownUpright)
 
 TEST_F(SpriteSheetTest, MissingFramesAndAnimationsKeepTheCurrentFrame)
 {
+    test::LogCapture log;
     EXPECT_EQ(Sprite::createWithSpriteFrameName("absent.png"), nullptr);
     EXPECT_EQ(Sprite::createWithSpriteFrame(nullptr), nullptr);
 
@@ -248,6 +249,7 @@ TEST_F(SpriteSheetTest, MissingFramesAndAnimationsKeepTheCurrentFrame)
     sprite->setDisplayFrameWithAnimationName("walk", 0);
     EXPECT_EQ(sprite->getSpriteFrame(), engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("rotated.png"));
     EXPECT_FALSE(sprite->isFrameDisplayed(trimmed));
+    EXPECT_TRUE(log.contains("Sprite: no sprite frame named", engine::LogLevel::Warning));
 }
 
 TEST_F(SpriteTest, ASpriteOutsideTheViewSubmitsNothing)
