@@ -2,6 +2,7 @@
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/PoolManager.h"
+#include "engine/core/RefPtr.h"
 #include "engine/renderer/GLCallLog.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/scene/EventCustom.h"
@@ -16,10 +17,14 @@
 #include "support/LogCapture.h"
 #include "text/FontFixtures.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -374,6 +379,137 @@ TEST_F(LabelTest, GlowShowsItsColourAroundADistanceFieldLabel)
     }
     EXPECT_GT(white, 20);
     EXPECT_GT(green, 10);
+}
+
+namespace
+{
+
+/// Pixels above one half, top row first, cropped to their bounding box; width 0 when there are none.
+struct InkMask
+{
+    int width = 0;
+    int height = 0;
+    std::vector<bool> ink;
+    bool at(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height && ink[size_t(y) * width + x]; }
+};
+
+InkMask cropInk(int width, int height, const std::function<bool(int, int)>& isInk)
+{
+    int left = width, top = height, right = -1, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (isInk(x, y))
+            {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    InkMask mask;
+    if (right < 0)
+        return mask;
+    mask.width = right - left + 1;
+    mask.height = bottom - top + 1;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            mask.ink.push_back(isInk(x, y));
+    return mask;
+}
+
+} // namespace
+
+TEST_F(LabelTest, DistanceFieldScaledUpMatchesTheGlyphRenderedAtThatSize)
+{
+    constexpr int kSize = 12;
+    constexpr int kScale = 4;
+    for (const char* text : {"H", "R"})
+    {
+        SCOPED_TRACE(text);
+        Label* label = Label::create();
+        ASSERT_TRUE(label->setTTFConfig(
+            engine::TTFConfig(test::kDejaVuSans, kSize, engine::GlyphCollection::DYNAMIC, nullptr, true)));
+        label->setString(text);
+        label->setScale(float(kScale));
+        const std::vector<uint8_t> pixels = render(label, -24.0f, 6.0f);
+        const InkMask drawn =
+            cropInk(kWidth, kHeight, [&](int x, int y) { return at(pixels, x, kHeight - 1 - y).r > 127; });
+
+        FT_Library library = nullptr;
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_Init_FreeType(&library), 0);
+        ASSERT_EQ(FT_New_Face(library, test::kDejaVuSans.c_str(), 0, &face), 0);
+        ASSERT_EQ(FT_Set_Char_Size(face, 0, kSize * kScale * 64, 72, 72), 0);
+        ASSERT_EQ(FT_Load_Char(face, FT_ULong(text[0]), FT_LOAD_RENDER | FT_LOAD_NO_HINTING | FT_LOAD_NO_AUTOHINT), 0);
+        const FT_Bitmap& bitmap = face->glyph->bitmap;
+        const InkMask expected =
+            cropInk(int(bitmap.width), int(bitmap.rows),
+                    [&](int x, int y) { return bitmap.buffer[size_t(y) * bitmap.pitch + x] > 127; });
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+
+        ASSERT_GT(drawn.width, 0);
+        ASSERT_GT(expected.width, 0);
+        // Best of the alignments around the boxes' centres: the field rounds sharp corners, so a box can be
+        // a row or column short.
+        const int width = std::max(drawn.width, expected.width);
+        const int height = std::max(drawn.height, expected.height);
+        int same = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+        {
+            for (int dx = -1; dx <= 1; ++dx)
+            {
+                const int shiftX = (expected.width - drawn.width) / 2 + dx;
+                const int shiftY = (expected.height - drawn.height) / 2 + dy;
+                int agree = 0;
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        agree += drawn.at(x - shiftX, y - shiftY) == expected.at(x, y) ? 1 : 0;
+                same = std::max(same, agree);
+            }
+        }
+        // A 12-pixel field cannot keep the corners of a 48-pixel glyph: 93 % is what it reaches.
+        EXPECT_GE(double(same) / double(width * height), 0.93)
+            << "drawn " << drawn.width << "x" << drawn.height << ", expected " << expected.width << "x"
+            << expected.height;
+        label->removeFromParent();
+    }
+}
+
+TEST_F(LabelTest, OutlineKeysItsAtlasAndUnknownEffectsAreIgnored)
+{
+    Label* label = dejaVu("Ab", 14.0f);
+    ASSERT_NE(label, nullptr);
+    label->enableOutline(engine::Color4B(0, 0, 255, 255), 2);
+    EXPECT_EQ(engine::FontAtlasCache::makeTTFKey(label->getTTFConfig()), test::kDejaVuSans + "14_outline_2");
+    EXPECT_EQ(engine::FontAtlasCache::makeTTFKey(
+                  engine::TTFConfig(test::kDejaVuSans, 14, engine::GlyphCollection::DYNAMIC, nullptr, true)),
+              test::kDejaVuSans + "df14_outline_0");
+    label->enableShadow();
+    label->disableEffect(static_cast<engine::LabelEffect>(5));
+    EXPECT_EQ(label->getLabelEffectType(), engine::LabelEffect::OUTLINE);
+    EXPECT_TRUE(label->isShadowEnabled());
+    EXPECT_EQ(label->getTTFConfig().outlineSize, 2);
+    label->disableEffect();
+    EXPECT_EQ(label->getLabelEffectType(), engine::LabelEffect::NORMAL);
+    EXPECT_FALSE(label->isShadowEnabled());
+    EXPECT_EQ(label->getTTFConfig().outlineSize, 0);
+}
+
+TEST_F(LabelTest, TheFontCacheEmptiesWhenTheLastLabelGoes)
+{
+    {
+        engine::RefPtr<Label> first(dejaVu("one", 14.0f));
+        engine::RefPtr<Label> second(dejaVu("two", 14.0f));
+        engine::RefPtr<Label> outlined(dejaVu("three", 14.0f));
+        ASSERT_TRUE(first && second && outlined);
+        outlined->enableOutline(engine::Color4B(0, 0, 0, 255), 1);
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        EXPECT_EQ(engine::FontFreeType::getFontDataCacheSize(), 1u);
+        first = engine::RefPtr<Label>();
+        outlined = engine::RefPtr<Label>();
+        EXPECT_EQ(engine::FontFreeType::getFontDataCacheSize(), 1u);
+    }
+    EXPECT_EQ(engine::FontFreeType::getFontDataCacheSize(), 0u);
 }
 
 TEST_F(LabelTest, ShadowLiesAtItsOffsetAndDoublesTheDraws)
