@@ -4,6 +4,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/TeardownRegistry.h"
 #include "engine/network/HttpAsynConnection.h"
 #include "engine/network/HttpCookie.h"
 
@@ -42,6 +43,22 @@ const char* methodText(HttpRequest::Type type)
     return "GET";
 }
 
+// The Director's reset ends the client and forgets its scheduler, which dies with the Director.
+void registerTeardown()
+{
+    static std::once_flag registered;
+    std::call_once(registered,
+                   []
+                   {
+                       TeardownRegistry::add(TeardownStage::NETWORK, "HTTP client",
+                                             []
+                                             {
+                                                 HttpClient::destroyInstance();
+                                                 HttpClient::setScheduler(nullptr);
+                                             });
+                   });
+}
+
 void setHeader(std::vector<HttpAsynConnection::Header>& headers, const std::string& name, const std::string& value)
 {
     for (auto& header : headers)
@@ -71,6 +88,7 @@ HttpClient* HttpClient::getInstance()
 {
     static std::once_flag curlReady;
     std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    registerTeardown();
     std::lock_guard<std::mutex> lock(s_instanceMutex);
     if (!s_instance)
     {
@@ -107,6 +125,8 @@ void HttpClient::destroyInstance()
 
 void HttpClient::setScheduler(Scheduler* scheduler)
 {
+    if (scheduler)
+        registerTeardown();
     std::lock_guard<std::mutex> lock(s_schedulerMutex);
     s_scheduler.reset(scheduler);
 }

@@ -32,6 +32,9 @@ class HttpCookie;
 /// dispatch calls the request's callback during that scheduler's update.
 /// Callbacks therefore run in sending order.
 ///
+/// The Director's reset (its network teardown stage) destroys the client and
+/// forgets the scheduler.
+///
 /// Engine thread only, except where a member says otherwise. Request and
 /// response stay alive during the callback and go after it unless the
 /// callback retains them.

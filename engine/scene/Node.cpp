@@ -54,23 +54,14 @@ int Node::nextOrderOfArrival()
     return s_globalOrderOfArrival++;
 }
 
-Node::Node() : m_director(Director::getInstance())
+Node::Node()
+    : m_director(Director::getInstance()), m_scheduler(m_director->getScheduler()),
+      m_actionManager(m_director->getActionManager()), m_eventDispatcher(m_director->getEventDispatcher())
 {
-    m_scheduler = m_director->getScheduler();
-    m_actionManager = m_director->getActionManager();
-    m_eventDispatcher = m_director->getEventDispatcher();
-    m_scheduler->retain();
-    m_actionManager->retain();
-    m_eventDispatcher->retain();
 }
 
 Node::~Node()
 {
-    if (m_userObject)
-        m_userObject->release();
-    if (m_glProgramState)
-        m_glProgramState->release();
-
     // The child list releases the children last; they must not point back here.
     for (Node* child : m_children)
         child->m_parent = nullptr;
@@ -80,11 +71,7 @@ Node::~Node()
 
     m_actionManager->removeAllActionsFromTarget(this);
     m_scheduler->unscheduleAllForTarget(this);
-    m_actionManager->release();
-    m_scheduler->release();
-
     m_eventDispatcher->removeEventListenersForTarget(this);
-    m_eventDispatcher->release();
 }
 
 bool Node::init()
@@ -576,11 +563,7 @@ void Node::setName(const std::string& name)
 
 void Node::setUserObject(Ref* userObject)
 {
-    if (userObject)
-        userObject->retain();
-    if (m_userObject)
-        m_userObject->release();
-    m_userObject = userObject;
+    m_userObject.reset(userObject);
 }
 
 void Node::removeFromParent()
@@ -823,13 +806,9 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
 
 void Node::setGLProgramState(GLProgramState* glProgramState)
 {
-    if (glProgramState == m_glProgramState)
+    if (glProgramState == m_glProgramState.get())
         return;
-    if (glProgramState)
-        glProgramState->retain();
-    if (m_glProgramState)
-        m_glProgramState->release();
-    m_glProgramState = glProgramState;
+    m_glProgramState.reset(glProgramState);
     if (m_glProgramState)
         m_glProgramState->setNodeBinding(this);
 }
@@ -894,12 +873,10 @@ void Node::setEventDispatcher(EventDispatcher* dispatcher)
         logWarning("Node: setEventDispatcher needs a dispatcher; '%s' keeps its own", m_name.c_str());
         return;
     }
-    if (dispatcher == m_eventDispatcher)
+    if (dispatcher == m_eventDispatcher.get())
         return;
     m_eventDispatcher->removeEventListenersForTarget(this);
-    dispatcher->retain();
-    m_eventDispatcher->release();
-    m_eventDispatcher = dispatcher;
+    m_eventDispatcher.reset(dispatcher);
 }
 
 void Node::setActionManager(ActionManager* actionManager)
@@ -909,12 +886,10 @@ void Node::setActionManager(ActionManager* actionManager)
         logWarning("Node: setActionManager needs an action manager; '%s' keeps its own", m_name.c_str());
         return;
     }
-    if (actionManager == m_actionManager)
+    if (actionManager == m_actionManager.get())
         return;
     m_actionManager->removeAllActionsFromTarget(this);
-    actionManager->retain();
-    m_actionManager->release();
-    m_actionManager = actionManager;
+    m_actionManager.reset(actionManager);
 }
 
 void Node::setScheduler(Scheduler* scheduler)
@@ -924,12 +899,10 @@ void Node::setScheduler(Scheduler* scheduler)
         logWarning("Node: setScheduler needs a scheduler; '%s' keeps its own", m_name.c_str());
         return;
     }
-    if (scheduler == m_scheduler)
+    if (scheduler == m_scheduler.get())
         return;
     m_scheduler->unscheduleAllForTarget(this);
-    scheduler->retain();
-    m_scheduler->release();
-    m_scheduler = scheduler;
+    m_scheduler.reset(scheduler);
 }
 
 Action* Node::runAction(Action* action)

@@ -5,6 +5,7 @@
 #include "engine/core/Mat4.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Size.h"
 #include "engine/core/Vec2.h"
 #include "engine/core/Vec3.h"
@@ -196,15 +197,15 @@ public:
     virtual const void* getUserData() const { return m_userData; }
     virtual void setUserData(void* userData) { m_userData = userData; }
     /// Retained.
-    virtual Ref* getUserObject() { return m_userObject; }
-    virtual const Ref* getUserObject() const { return m_userObject; }
+    virtual Ref* getUserObject() { return m_userObject.get(); }
+    virtual const Ref* getUserObject() const { return m_userObject.get(); }
     virtual void setUserObject(Ref* userObject);
 
     // --- drawing state ------------------------------------------------------
 
     /// Retained and bound to this node.
     virtual void setGLProgramState(GLProgramState* glProgramState);
-    GLProgramState* getGLProgramState() const { return m_glProgramState; }
+    GLProgramState* getGLProgramState() const { return m_glProgramState.get(); }
     /// Takes the cached program state of `program` (nothing when the
     /// current state already uses it).
     virtual void setGLProgram(GLProgram* program);
@@ -255,18 +256,18 @@ public:
     // --- services -----------------------------------------------------------
 
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
-    virtual EventDispatcher* getEventDispatcher() const { return m_eventDispatcher; }
+    virtual EventDispatcher* getEventDispatcher() const { return m_eventDispatcher.get(); }
     virtual void setActionManager(ActionManager* actionManager);
-    virtual ActionManager* getActionManager() { return m_actionManager; }
-    virtual const ActionManager* getActionManager() const { return m_actionManager; }
+    virtual ActionManager* getActionManager() { return m_actionManager.get(); }
+    virtual const ActionManager* getActionManager() const { return m_actionManager.get(); }
     /// Hands the action to the ActionManager with this node as target; a node
     /// that is not running gets it paused. Returns `action`.
     virtual Action* runAction(Action* action);
     /// Removes every action of this node.
     void stopAllActions();
     virtual void setScheduler(Scheduler* scheduler);
-    virtual Scheduler* getScheduler() { return m_scheduler; }
-    virtual const Scheduler* getScheduler() const { return m_scheduler; }
+    virtual Scheduler* getScheduler() { return m_scheduler.get(); }
+    virtual const Scheduler* getScheduler() const { return m_scheduler.get(); }
 
     /// Calls update(dt) every frame.
     void scheduleUpdate();
@@ -418,12 +419,12 @@ protected:
     std::string m_name;
     size_t m_hashOfName = 0;
     void* m_userData = nullptr;
-    Ref* m_userObject = nullptr;                // retained
-    GLProgramState* m_glProgramState = nullptr; // retained
+    RefPtr<Ref> m_userObject;
+    RefPtr<GLProgramState> m_glProgramState;
     int m_orderOfArrival = 0;
-    Scheduler* m_scheduler = nullptr;             // retained
-    ActionManager* m_actionManager = nullptr;     // retained
-    EventDispatcher* m_eventDispatcher = nullptr; // retained
+    RefPtr<Scheduler> m_scheduler;
+    RefPtr<ActionManager> m_actionManager;
+    RefPtr<EventDispatcher> m_eventDispatcher;
     bool m_running = false;
     bool m_visible = true;
     bool m_ignoreAnchorPointForPosition = false;

@@ -87,17 +87,11 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName)
 
 Sprite::Sprite() = default;
 
-Sprite::~Sprite()
-{
-    if (m_spriteFrame)
-        m_spriteFrame->release();
-    if (m_texture)
-        m_texture->release();
-}
+Sprite::~Sprite() = default;
 
 std::string Sprite::getDescription() const
 {
-    const Texture2D* texture = m_texture; // a batch atlas's texture once sprites can be batched
+    const Texture2D* texture = m_texture.get(); // a batch atlas's texture once sprites can be batched
     return StringUtils::format("<Sprite | Tag = %d, TextureID = %d>", m_tag,
                                texture ? static_cast<int>(texture->getName()) : 0);
 }
@@ -238,13 +232,9 @@ void Sprite::setTexture(Texture2D* texture)
         }
     }
 
-    if (m_batchNode || m_texture == texture)
+    if (m_batchNode || m_texture.get() == texture)
         return;
-    if (texture)
-        texture->retain();
-    if (m_texture)
-        m_texture->release();
-    m_texture = texture;
+    m_texture.reset(texture);
     updateBlendFunc();
 }
 
@@ -289,7 +279,7 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
 
 void Sprite::setTextureCoords(const Rect& rectInPoints)
 {
-    Texture2D* texture = m_texture; // the batch atlas's texture once sprites can be batched
+    Texture2D* texture = m_texture.get(); // the batch atlas's texture once sprites can be batched
     if (!texture)
         return;
 
@@ -352,17 +342,12 @@ void Sprite::setSpriteFrame(SpriteFrame* spriteFrame)
         logWarning("Sprite: null sprite frame; the current frame stays");
         return;
     }
-    if (m_spriteFrame != spriteFrame)
-    {
-        spriteFrame->retain();
-        if (m_spriteFrame)
-            m_spriteFrame->release();
-        m_spriteFrame = spriteFrame;
-    }
+    if (m_spriteFrame.get() != spriteFrame)
+        m_spriteFrame.reset(spriteFrame);
     m_unflippedOffsetPositionFromCenter = spriteFrame->getOffset();
 
     Texture2D* texture = spriteFrame->getTexture();
-    if (texture != m_texture)
+    if (texture != m_texture.get())
         setTexture(texture);
 
     m_rectRotated = spriteFrame->isRotated();
@@ -400,10 +385,10 @@ bool Sprite::isFrameDisplayed(SpriteFrame* frame) const
 SpriteFrame* Sprite::getSpriteFrame() const
 {
     if (m_spriteFrame)
-        return m_spriteFrame;
+        return m_spriteFrame.get();
     const float scale = contentScaleFactor();
     return SpriteFrame::createWithTexture(
-        m_texture,
+        m_texture.get(),
         Rect(m_rect.origin.x * scale, m_rect.origin.y * scale, m_rect.size.width * scale, m_rect.size.height * scale),
         m_rectRotated,
         Vec2(m_unflippedOffsetPositionFromCenter.x * scale, m_unflippedOffsetPositionFromCenter.y * scale),

@@ -3,6 +3,7 @@
 #include "engine/core/BlendFunc.h"
 #include "engine/core/Mat4.h"
 #include "engine/core/Rect.h"
+#include "engine/core/RefPtr.h"
 #include "engine/renderer/PolygonInfo.h"
 #include "engine/renderer/TextureProtocol.h"
 #include "engine/renderer/TrianglesCommand.h"
@@ -84,7 +85,7 @@ public:
     virtual void setTexture(const std::string& filename);
     /// Null means the shared white texture. Ignored while batched.
     void setTexture(Texture2D* texture) override;
-    Texture2D* getTexture() const override { return m_texture; }
+    Texture2D* getTexture() const override { return m_texture.get(); }
     /// The region in points, not rotated, untrimmed.
     virtual void setTextureRect(const Rect& rect);
     virtual void setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize);
@@ -152,8 +153,8 @@ private:
     bool m_shouldBeHidden = false;
     Mat4 m_transformToBatch;
     BlendFunc m_blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    Texture2D* m_texture = nullptr;       // retained
-    SpriteFrame* m_spriteFrame = nullptr; // retained
+    RefPtr<Texture2D> m_texture;
+    RefPtr<SpriteFrame> m_spriteFrame;
     TrianglesCommand m_trianglesCommand;
     Rect m_rect;
     bool m_rectRotated = false;

@@ -1,8 +1,10 @@
+#include "engine/core/TeardownRegistry.h"
 #include "engine/network/HttpClient.h"
 
 #include "support/LogCapture.h"
 #include "tests/network/HttpClientFixture.h"
 
+#include <algorithm>
 #include <atomic>
 
 using engine::network::HttpClient;
@@ -129,4 +131,27 @@ TEST_F(HttpClientThreads, ResponsesWaitForASchedulerAndKeepTheirOrder)
     client()->send(second.get());
     EXPECT_TRUE(runFramesUntil([&] { return order.size() == 2; }));
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST_F(HttpClientThreads, TheDirectorsResetEndsTheClientAndForgetsTheScheduler)
+{
+    const auto order = engine::TeardownRegistry::getOrder();
+    EXPECT_NE(std::find(order.begin(), order.end(), "HTTP client"), order.end());
+
+    bool called = false;
+    auto request = engine::RefPtr<HttpRequest>::adopt(new HttpRequest());
+    request->setRequestType(HttpRequest::Type::GET);
+    request->setUrl(m_server.url("/echo"));
+    request->setResponseCallback([&called](HttpClient*, HttpResponse*) { called = true; });
+    client()->send(request.get());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m_server.requests().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    engine::TeardownRegistry::run(engine::TeardownStage::NETWORK, engine::TeardownStage::NETWORK);
+    for (int frame = 0; frame < 10; ++frame)
+        m_scheduler->update(0.016f);
+    EXPECT_FALSE(called);
+    // The scheduler went with the reset: the scheduler's only reference left is ours.
+    EXPECT_EQ(m_scheduler->getReferenceCount(), 1u);
 }
