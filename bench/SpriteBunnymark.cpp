@@ -1,22 +1,28 @@
 // The peers' bouncing-sprites workload (bench-peers/bunny_common.h) on the
 // engine: every bunny is an engine::Sprite in the running scene, moved by a
 // per-frame update and drawn by the Director's frame loop, in an SDL window
-// with a GL ES 2 context, vsync off.
+// with a GL ES 2 context, vsync off. In the "batch" variant the sprites are
+// children of sprite batch nodes (one per 16,384 sprites, what one atlas's
+// 16-bit indices address) instead of the scene.
 //
-// usage: sprite_bunnymark N [tiny]
+// usage: sprite_bunnymark N [tiny] [batch]
 // Env: BUNNY_PNG (the 32 x 32 image), BENCH_WARMUP / BENCH_SECONDS (2 / 10).
-// Prints "engine sprite N frames seconds ms_per_frame" like the peers.
+// Prints "engine sprite N frames seconds ms_per_frame" (or "engine batch ...")
+// like the peers.
 #include "engine/core/Scheduler.h"
 #include "engine/core/Size.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteBatchNode.h"
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -71,7 +77,13 @@ int main(int argc, char** argv)
         return 2;
     }
     const int n = std::atoi(argv[1]);
-    const bool tiny = argc > 2 && std::string(argv[2]) == "tiny";
+    bool tiny = false;
+    bool batched = false;
+    for (int i = 2; i < argc; ++i)
+    {
+        tiny = tiny || std::string(argv[i]) == "tiny";
+        batched = batched || std::string(argv[i]) == "batch";
+    }
     const char* png = std::getenv("BUNNY_PNG") ? std::getenv("BUNNY_PNG") : "bunny.png";
 
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
@@ -117,8 +129,16 @@ int main(int argc, char** argv)
     engine::Scene* scene = engine::Scene::create();
     std::vector<engine::Sprite*> sprites;
     sprites.reserve(bunnies.size());
+    engine::SpriteBatchNode* batch = nullptr;
     for (const Bunny& bunny : bunnies)
     {
+        if (batched && (!batch || batch->getChildrenCount() == engine::TextureAtlas::MAX_CAPACITY))
+        {
+            const auto left = static_cast<ssize_t>(bunnies.size() - sprites.size());
+            batch =
+                engine::SpriteBatchNode::createWithTexture(texture, std::min(left, engine::TextureAtlas::MAX_CAPACITY));
+            scene->addChild(batch);
+        }
         engine::Sprite* sprite = engine::Sprite::createWithTexture(texture);
         sprite->setAnchorPoint(engine::Vec2::ZERO);
         if (tiny)
@@ -126,7 +146,10 @@ int main(int argc, char** argv)
         sprite->setColor(engine::Color3B(bunny.r, bunny.g, bunny.b));
         // The peers count y down from the top.
         sprite->setPosition(bunny.x, BM_SCREEN_H - bunny.y - sh);
-        scene->addChild(sprite);
+        if (batched)
+            batch->addChild(sprite);
+        else
+            scene->addChild(sprite);
         sprites.push_back(sprite);
     }
 
@@ -148,7 +171,7 @@ int main(int argc, char** argv)
         director->mainLoop();
         done = bm_frame_done(&timer, nowSeconds()) != 0;
     }
-    bm_report(&timer, "engine", "sprite", n);
+    bm_report(&timer, "engine", batched ? "batch" : "sprite", n);
 
     director->getScheduler()->unscheduleAllForTarget(scene);
     director->end();

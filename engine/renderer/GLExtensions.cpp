@@ -22,5 +22,19 @@ void deleteVertexArrays(GLsizei n, const GLuint* arrays)
     glDeleteVertexArrays(n, arrays);
 }
 
+void* mapBuffer(GLenum target)
+{
+    GLint size = 0;
+    glGetBufferParameteriv(target, GL_BUFFER_SIZE, &size);
+    if (size <= 0)
+        return nullptr;
+    return glMapBufferRange(target, 0, size, GL_MAP_WRITE_BIT);
+}
+
+GLboolean unmapBuffer(GLenum target)
+{
+    return glUnmapBuffer(target);
+}
+
 } // namespace glext
 } // namespace engine

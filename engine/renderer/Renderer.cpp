@@ -1,6 +1,7 @@
 #include "engine/renderer/Renderer.h"
 
 #include "engine/core/Log.h"
+#include "engine/renderer/BatchCommand.h"
 #include "engine/renderer/Configuration.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GLCallLog.h"
@@ -13,6 +14,7 @@
 #include "engine/renderer/RenderContext.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/TrianglesCommand.h"
+#include "engine/renderer/VertexAttributes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,22 +28,6 @@ namespace engine
 
 namespace
 {
-// Offsets of the attributes inside a V3F_C4B_T2F.
-const void* const kPositionOffset = reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices));
-const void* const kColorOffset = reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors));
-const void* const kTexCoordOffset = reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords));
-
-/// Points attributes 0, 1 and 2 at the V3F_C4B_T2F layout of the bound buffer.
-void pointVertexAttributes()
-{
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
-                          kPositionOffset);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V3F_C4B_T2F),
-                          kColorOffset);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
-                          kTexCoordOffset);
-}
-
 /// Copies `count` vertices into the batch with their positions through the
 /// model-view, in one pass over the data.
 void copyTransformed(const Mat4& modelView, const V3F_C4B_T2F* source, V3F_C4B_T2F* target, int count)
@@ -147,7 +133,7 @@ void Renderer::setupVBOAndVAO()
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-        pointVertexAttributes();
+        pointV3F_C4B_T2FAttributes();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, pair.buffers[1]);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(GLushort) * INDEX_VBO_SIZE, pair.indices, GL_STATIC_DRAW);
         GL::bindVAO(0);
@@ -355,10 +341,15 @@ void Renderer::processRenderCommand(RenderCommand* command)
         visitRenderQueue(static_cast<size_t>(id));
         break;
     }
+    case RenderCommand::Type::BATCH_COMMAND:
+        flush();
+        static_cast<BatchCommand*>(command)->execute(*m_context);
+        // It changed program, texture and blend behind the batches' backs.
+        m_lastMaterialID = 0;
+        break;
     default:
-        // Unset commands draw nothing. Batch, mesh and primitive commands
-        // arrive with texture atlases and vertex buffers, which this renderer
-        // does not have yet.
+        // Unset commands draw nothing. Mesh and primitive commands arrive with
+        // vertex buffers, which this renderer does not have yet.
         break;
     }
 }
@@ -481,7 +472,7 @@ void Renderer::bindBatchBuffers(GLuint vao, const GLuint* buffers, const V3F_C4B
     if (!m_usesVAO)
     {
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-        pointVertexAttributes();
+        pointV3F_C4B_T2FAttributes();
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
 }

@@ -32,8 +32,8 @@ class TrianglesCommand;
 ///   client array, and triangles into another; nothing is drawn yet;
 /// - a draw call is issued for the pending quads (or triangles) when a
 ///   command of the other kind arrives, when the array would overflow
-///   (16384 quads; 65536 vertices or 98304 indices), when a custom, group,
-///   or group command arrives, when a command skips
+///   (16384 quads; 65536 vertices or 98304 indices), when a custom, batch or
+///   group command arrives, when a command skips
 ///   batching, and at the end of each sub-queue;
 /// - within one such upload, consecutive commands with the same non-zero
 ///   material id share one glDrawElements; a change of id, or id 0, starts

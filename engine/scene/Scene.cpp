@@ -9,6 +9,8 @@
 #include "engine/scene/EventCustom.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/EventListenerCustom.h"
+#include "engine/scene/navmesh/NavMesh.h"
+#include "engine/scene/physics3d/Physics3DWorld.h"
 
 #include <algorithm>
 #include <new>
@@ -134,17 +136,36 @@ void Scene::render(Renderer* renderer)
         camera->clearBackground();
 
         visit(renderer, transform, 0);
-        // The navigation mesh's debug drawing joins this pass once scenes can hold one.
+        const bool isDefault = camera == m_defaultCamera;
+        if (m_physics3DWorld && isDefault)
+            m_physics3DWorld->debugDraw(renderer);
+        if (m_navMesh && (m_navMeshCamera ? camera == m_navMeshCamera : isDefault))
+            m_navMesh->debugDraw(renderer);
         renderer->render(context);
 
         director->popMatrix(MatrixStackType::PROJECTION);
     }
-    // The 3D physics world's debug pass goes here once scenes can hold one.
     Camera::setVisitingCamera(nullptr);
     experimental::FrameBuffer::applyDefaultFBO();
 }
 
-// Scenes hold no physics world or navigation mesh yet: nothing to step.
-void Scene::stepPhysicsAndNavigation(float) {}
+void Scene::stepPhysicsAndNavigation(float deltaTime)
+{
+    if (m_physics3DWorld)
+        m_physics3DWorld->stepSimulate(deltaTime);
+    if (m_navMesh)
+        m_navMesh->update(deltaTime);
+}
+
+void Scene::setPhysics3DWorld(Physics3DWorld* world)
+{
+    m_physics3DWorld.reset(world);
+}
+
+void Scene::setNavMesh(NavMesh* navMesh, Camera* camera)
+{
+    m_navMesh.reset(navMesh);
+    m_navMeshCamera = camera;
+}
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/scene/Node.h"
 
 #include <vector>
@@ -9,6 +10,8 @@ namespace engine
 
 class Camera;
 class EventListenerCustom;
+class NavMesh;
+class Physics3DWorld;
 class Renderer;
 
 /// Root of a screen. The Director renders the running scene once a frame,
@@ -36,8 +39,16 @@ public:
     /// what was queued.
     virtual void render(Renderer* renderer);
 
-    /// Steps navigation meshes and 3D physics; none are enabled here.
+    /// Steps the 3D physics world, then the navigation mesh, each when present.
     void stepPhysicsAndNavigation(float deltaTime);
+
+    /// The scene's 3D physics world (retained; null: none). Its debug drawing joins the default camera's pass.
+    void setPhysics3DWorld(Physics3DWorld* world);
+    Physics3DWorld* getPhysics3DWorld() const { return m_physics3DWorld.get(); }
+    /// The scene's navigation mesh (retained; null: none), debug-drawn in the pass of `camera` (null: the
+    /// default camera).
+    void setNavMesh(NavMesh* navMesh, Camera* camera = nullptr);
+    NavMesh* getNavMesh() const { return m_navMesh.get(); }
 
     /// Re-initialises the default camera for the Director's new projection
     /// or window size.
@@ -53,6 +64,9 @@ private:
     Camera* m_defaultCamera = nullptr;
     bool m_cameraOrderDirty = true;
     EventListenerCustom* m_eventProjectionChangedListener = nullptr; // retained
+    RefPtr<Physics3DWorld> m_physics3DWorld;
+    RefPtr<NavMesh> m_navMesh;
+    Camera* m_navMeshCamera = nullptr; // not retained: one of m_cameras, or null for the default
 };
 
 } // namespace engine

@@ -11,9 +11,11 @@
 #include "engine/renderer/SpriteFrame.h"
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/SpriteBatchNode.h"
 
 #include <algorithm>
 #include <new>
@@ -91,7 +93,7 @@ Sprite::~Sprite() = default;
 
 std::string Sprite::getDescription() const
 {
-    const Texture2D* texture = m_texture.get(); // a batch atlas's texture once sprites can be batched
+    const Texture2D* texture = m_textureAtlas ? m_textureAtlas->getTexture() : m_texture.get();
     return StringUtils::format("<Sprite | Tag = %d, TextureID = %d>", m_tag,
                                texture ? static_cast<int>(texture->getName()) : 0);
 }
@@ -279,7 +281,7 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
 
 void Sprite::setTextureCoords(const Rect& rectInPoints)
 {
-    Texture2D* texture = m_texture.get(); // the batch atlas's texture once sprites can be batched
+    Texture2D* texture = m_batchNode && m_textureAtlas ? m_textureAtlas->getTexture() : m_texture.get();
     if (!texture)
         return;
 
@@ -403,7 +405,7 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode)
     if (batchNode)
     {
         m_transformToBatch = Mat4::IDENTITY;
-        // The atlas comes with the batch node.
+        m_textureAtlas = batchNode->getTextureAtlas();
         return;
     }
     m_atlasIndex = INDEX_NOT_INITIALIZED;
@@ -458,7 +460,12 @@ void Sprite::updateColor()
     for (ssize_t i = 0; i < m_polyInfo.triangles.vertCount; ++i)
         verts[i].colors = color;
     if (m_batchNode)
-        setDirty(true); // written into the atlas once sprites can be batched
+    {
+        if (m_atlasIndex != INDEX_NOT_INITIALIZED && m_textureAtlas)
+            m_textureAtlas->updateQuad(m_quad, m_atlasIndex);
+        else
+            setDirty(true);
+    }
 }
 
 void Sprite::setOpacityModifyRGB(bool modify)
@@ -610,8 +617,7 @@ void Sprite::updateTransform()
 {
     if (isDirty())
     {
-        // The batch node is a Node too; compared by address (its class is not needed here).
-        const bool parentIsBatch = static_cast<void*>(m_parent) == static_cast<void*>(m_batchNode);
+        const bool parentIsBatch = m_parent == m_batchNode;
         auto* parentSprite = parentIsBatch ? nullptr : dynamic_cast<Sprite*>(m_parent);
         if (!m_visible || (parentSprite && parentSprite->m_shouldBeHidden))
         {
@@ -655,11 +661,94 @@ void Sprite::updateTransform()
             m_quad.tl.vertices = Vec3(dx, dy, m_positionZ);
             m_quad.tr.vertices = Vec3(cx, cy, m_positionZ);
         }
-        // Written into the batch node's atlas once sprites can be batched.
+        if (m_textureAtlas)
+            m_textureAtlas->updateQuad(m_quad, m_atlasIndex);
         m_recursiveDirty = false;
         setDirty(false);
     }
     Node::updateTransform();
+}
+
+void Sprite::addChild(Node* child, int localZOrder, int tag)
+{
+    if (m_batchNode && child)
+    {
+        if (!m_batchNode->canBatch(child) || child->getParent())
+            return;
+        m_batchNode->appendChild(static_cast<Sprite*>(child));
+        if (!m_reorderChildDirty)
+            setReorderChildDirtyRecursively();
+    }
+    Node::addChild(child, localZOrder, tag);
+}
+
+void Sprite::addChild(Node* child, int localZOrder, const std::string& name)
+{
+    if (m_batchNode && child)
+    {
+        if (!m_batchNode->canBatch(child) || child->getParent())
+            return;
+        m_batchNode->appendChild(static_cast<Sprite*>(child));
+        if (!m_reorderChildDirty)
+            setReorderChildDirtyRecursively();
+    }
+    Node::addChild(child, localZOrder, name);
+}
+
+void Sprite::removeChild(Node* child, bool cleanup)
+{
+    if (m_batchNode && child && child->getParent() == this)
+        m_batchNode->removeSpriteFromAtlas(static_cast<Sprite*>(child));
+    Node::removeChild(child, cleanup);
+}
+
+void Sprite::removeAllChildrenWithCleanup(bool cleanup)
+{
+    if (m_batchNode)
+    {
+        for (Node* child : m_children)
+        {
+            if (auto* sprite = dynamic_cast<Sprite*>(child))
+                m_batchNode->removeSpriteFromAtlas(sprite);
+        }
+    }
+    Node::removeAllChildrenWithCleanup(cleanup);
+}
+
+void Sprite::reorderChild(Node* child, int localZOrder)
+{
+    if (m_batchNode && !m_reorderChildDirty)
+    {
+        setReorderChildDirtyRecursively();
+        m_batchNode->reorderBatch(true);
+    }
+    Node::reorderChild(child, localZOrder);
+}
+
+void Sprite::sortAllChildren()
+{
+    if (!m_reorderChildDirty)
+        return;
+    std::stable_sort(m_children.begin(), m_children.end(), nodeComparisonLess);
+    if (m_batchNode)
+    {
+        for (Node* child : m_children)
+            child->sortAllChildren();
+    }
+    m_reorderChildDirty = false;
+}
+
+void Sprite::setReorderChildDirtyRecursively()
+{
+    if (m_reorderChildDirty)
+        return;
+    m_reorderChildDirty = true;
+    // Each sprite ancestor marks the one above it in turn.
+    if (m_parent && m_parent != m_batchNode)
+    {
+        if (auto* parent = dynamic_cast<Sprite*>(m_parent))
+            parent->setReorderChildDirtyRecursively();
+    }
 }
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)

@@ -29,7 +29,8 @@ class TextureAtlas;
 /// The texture and sprite frame are retained. A sprite without texture
 /// shows the shared 2 x 2 white texture. Culled against the default
 /// camera's view; the test reruns only when the sprite moved or the camera
-/// did. Engine thread only.
+/// did. Below a SpriteBatchNode it draws nothing itself: its quad, in the
+/// batch node's space, lives in the batch's texture atlas. Engine thread only.
 class Sprite : public Node, public TextureProtocol
 {
 public:
@@ -69,6 +70,16 @@ public:
     void setRotationSkewX(float rotationX) override;
     void setRotationSkewY(float rotationY) override;
     void setIgnoreAnchorPointForPosition(bool ignore) override;
+
+    // While batched, children must be sprites of the batch's texture (others
+    // are refused with a log line) and join or leave the batch's atlas.
+    using Node::addChild;
+    void addChild(Node* child, int localZOrder, int tag) override;
+    void addChild(Node* child, int localZOrder, const std::string& name) override;
+    void removeChild(Node* child, bool cleanup = true) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+    void reorderChild(Node* child, int localZOrder) override;
+    void sortAllChildren() override;
 
     using Node::draw;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
@@ -130,6 +141,11 @@ public:
     const V3F_C4B_T2F_Quad& getQuad() const { return m_quad; }
     const PolygonInfo& getPolygonInfo() const { return m_polyInfo; }
     ssize_t getAtlasIndex() const { return m_atlasIndex; }
+    void setAtlasIndex(ssize_t atlasIndex) { m_atlasIndex = atlasIndex; }
+    TextureAtlas* getTextureAtlas() const { return m_textureAtlas; }
+    /// Marks this sprite, and its sprite ancestors up to the batch node, for
+    /// sorting at the next visit.
+    virtual void setReorderChildDirtyRecursively();
     /// The last culling answer.
     bool isInsideBounds() const { return m_insideBounds; }
 
