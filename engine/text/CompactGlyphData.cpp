@@ -299,13 +299,26 @@ int CompactGlyphData::decodeGlyph(uint32_t glyph, const Transform& parent, std::
             edit.kinds = in.u8();
             switch (edit.kinds >> 5)
             {
-            case 2: edit.transform.a = in.value(t); break;
-            case 3: edit.transform.d = in.value(t); break;
-            case 4: edit.transform.dx = in.value(c) * 64; break;
-            case 5: edit.transform.dy = in.value(c) * 64; break;
-            case 6: edit.transform.s = in.value(t); break;
-            case 7: readTransform(in, in.u8(), edit.transform); break;
-            default: break;
+            case 2:
+                edit.transform.a = in.value(t);
+                break;
+            case 3:
+                edit.transform.d = in.value(t);
+                break;
+            case 4:
+                edit.transform.dx = in.value(c) * 64;
+                break;
+            case 5:
+                edit.transform.dy = in.value(c) * 64;
+                break;
+            case 6:
+                edit.transform.s = in.value(t);
+                break;
+            case 7:
+                readTransform(in, in.u8(), edit.transform);
+                break;
+            default:
+                break;
             }
             for (int i = 0; i < (edit.kinds & 7); ++i)
             {

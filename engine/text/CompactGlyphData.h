@@ -92,8 +92,8 @@ public:
 
 private:
     struct Reader;
-    int decodeGlyph(uint32_t glyph, const Transform& parent, std::vector<Component>& out,
-                    std::vector<uint32_t>& path, size_t& budget) const;
+    int decodeGlyph(uint32_t glyph, const Transform& parent, std::vector<Component>& out, std::vector<uint32_t>& path,
+                    size_t& budget) const;
     void locate(uint32_t glyph, uint32_t& offset, uint32_t& length) const;
     void flagsFor(uint32_t glyph, int xPpem, int yPpem, uint8_t& xFlag, uint8_t& yFlag) const;
 

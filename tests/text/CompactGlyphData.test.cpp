@@ -207,8 +207,7 @@ TEST(CompactGlyphData, EdgeCases)
 {
     // A base point with a relative contour: fitting applies, and the relative offsets scale by s only.
     std::string based = std::string("\x80\x01\x00\x03", 4) + be16(100) + be16(100) + be16(0) + be16(0) + be16(200) +
-                        be16(0) + be16(0) + be16(200) + std::string("\x03\x01\x01\x81", 4) +
-                        std::string("\0\0\0", 3);
+                        be16(0) + be16(0) + be16(200) + std::string("\x03\x01\x01\x81", 4) + std::string("\0\0\0", 3);
     const std::string plain = reference(1, 1, 0);
     const struct
     {
@@ -221,13 +220,13 @@ TEST(CompactGlyphData, EdgeCases)
     } cases[] = {
         {"reference with k = 0 and mask 0 is glyph 0 unchanged", reference(0, 0, 0), 32, false, std::string(1, '\0'),
          square(256, 0, 512)},
-        {"scale 0 edit hides its target", reference(1, 1, 0x80, {}, std::string("\x00\xC0\x00\x00", 4)),
-         32, false, std::string(1, '\0'), std::string()},
+        {"scale 0 edit hides its target", reference(1, 1, 0x80, {}, std::string("\x00\xC0\x00\x00", 4)), 32, false,
+         std::string(1, '\0'), std::string()},
         {"edit beyond the components is ignored", reference(1, 1, 0x80, {}, std::string("\x05\xC0\x00\x00", 4)), 32,
          false, std::string(1, '\0'), plain},
         {"no fitting without scaling", reference(2, 1, 0), 32, true, std::string(1, char(0x80)), std::string()},
-        {"ppem below the smallest uses the first flag", reference(2, 1, 0), 4, false,
-         std::string("\x40\x00", 2), std::string()},
+        {"ppem below the smallest uses the first flag", reference(2, 1, 0), 4, false, std::string("\x40\x00", 2),
+         std::string()},
     };
     for (const auto& c : cases)
     {
@@ -261,8 +260,8 @@ TEST(CompactGlyphData, EditsChangeTheReferencedComponents)
     Font font;
     // Glyph 1: two squares; glyph 2 moves the second by dx 512 units, reverses the first and moves one point.
     font.glyphs = {square(0, 0, 256), square(0, 0, 256, true) + square(0, 512, 256)};
-    const std::string edits = std::string("\x80\x10", 2) +            // reverse component 0
-                              std::string("\x81\x80", 2) + be16(512) + // transform kind 4: dx of component 1
+    const std::string edits = std::string("\x80\x10", 2) +               // reverse component 0
+                              std::string("\x81\x80", 2) + be16(512) +   // transform kind 4: dx of component 1
                               std::string("\x00\x01\x92", 3) + be16(32); // point 2 of component 0 by dx only
     font.glyphs.push_back(reference(1, 1, 0x80, {}, edits));
     const auto base = outlineOf(font, 1);
