@@ -145,6 +145,10 @@ TEST_F(ClippingNodeTest, StencilAndDepthStateAreRestoredAfterTheFrame)
     inner->setInverted(true);
     outer->addChild(inner);
     scene->addChild(outer);
+    // The first frame sets the Director's own GL state up.
+    outer->setVisible(false);
+    frame();
+    outer->setVisible(true);
     const StencilState before = stencilState();
     test::LogCapture log;
     frame();
