@@ -175,6 +175,23 @@ TEST_F(ActionManagerTest, RemovingAnEarlierActionDoesNotSkipTheNext)
     EXPECT_EQ(c->steps, 2);
 }
 
+TEST_F(ActionManagerTest, ALaterActionRemovedDuringAStepIsNotStepped)
+{
+    Node* node = makeNode();
+    auto* a = ProbeAction::create(1.0f);
+    RefPtr<ProbeAction> b(ProbeAction::create(1.0f));
+    auto* c = ProbeAction::create(1.0f);
+    a->onStep = [this, &b](ProbeAction*) { manager->removeAction(b.get()); };
+    run(a, node);
+    run(b.get(), node);
+    run(c, node);
+
+    tick();
+    EXPECT_EQ(a->steps, 1);
+    EXPECT_EQ(b->steps, 0);
+    EXPECT_EQ(c->steps, 1);
+}
+
 TEST_F(ActionManagerTest, ActionRemovingItsTargetFromTheTreeKeepsItAliveUntilTheTurnEnds)
 {
     bool destroyed = false;
