@@ -1,0 +1,846 @@
+#include "engine/text/Label.h"
+
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/core/StringUtils.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderContext.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/TextureAtlas.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteBatchNode.h"
+#include "engine/text/Font.h"
+#include "engine/text/FontAtlas.h"
+#include "engine/text/FontAtlasCache.h"
+
+#include <cmath>
+#include <limits>
+
+namespace engine
+{
+
+using StringUtils::isCJKUnicode;
+using StringUtils::isUnicodeSpace;
+using StringUtils::UTF8ToUTF16;
+
+namespace
+{
+
+float contentScale()
+{
+    return Director::getInstance()->getContentScaleFactor();
+}
+
+bool isLineFeed(char16_t ch)
+{
+    return ch == u'\n';
+}
+
+int wordLength(const std::u16string& text, size_t start)
+{
+    const char16_t first = text[start];
+    if (isCJKUnicode(first) || isLineFeed(first) || isUnicodeSpace(first))
+        return 1;
+    size_t end = start + 1;
+    while (end < text.size() && !isLineFeed(text[end]) && !isUnicodeSpace(text[end]) && !isCJKUnicode(text[end]))
+        ++end;
+    return static_cast<int>(end - start);
+}
+
+} // namespace
+
+Label* Label::create()
+{
+    Label* label = new Label();
+    label->autorelease();
+    return label;
+}
+
+Label* Label::createWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
+                            const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
+{
+    // The size becomes an int; a size outside int would make that conversion undefined.
+    if (!std::isfinite(fontSize) || fontSize >= 2147483648.0f || fontSize <= -2147483649.0f)
+    {
+        logWarning("Label: font size %g refused", static_cast<double>(fontSize));
+        return nullptr;
+    }
+    Label* label = new Label(hAlignment, vAlignment);
+    if (!FileUtils::getInstance()->isFileExist(fontFilePath) ||
+        !label->setTTFConfig(TTFConfig(fontFilePath, static_cast<int>(fontSize))))
+    {
+        delete label;
+        return nullptr;
+    }
+    label->setDimensions(dimensions.width, dimensions.height);
+    label->setString(text);
+    label->autorelease();
+    return label;
+}
+
+Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment)
+{
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    reset();
+    m_hAlignment = hAlignment;
+    m_vAlignment = vAlignment;
+}
+
+Label::~Label()
+{
+    releaseBatchNodes();
+    giveBackAtlas();
+}
+
+std::string Label::getDescription() const
+{
+    return StringUtils::format("<Label | Tag = %d, Label = >", getTag()) + m_utf8Text;
+}
+
+void Label::releaseBatchNodes()
+{
+    for (SpriteBatchNode* batchNode : m_batchNodes)
+        batchNode->release();
+    m_batchNodes.clear();
+}
+
+void Label::giveBackAtlas()
+{
+    if (m_fontAtlas)
+        FontAtlasCache::releaseFontAtlas(m_fontAtlas);
+    m_fontAtlas = nullptr;
+}
+
+void Label::reset()
+{
+    removeAllChildrenWithCleanup(true);
+    m_reusedLetter = nullptr;
+    releaseBatchNodes();
+    m_lettersInfo.clear();
+    giveBackAtlas();
+
+    m_currentLabelType = LabelType::STRING_TEXTURE;
+    m_currentLabelEffect = LabelEffect::NORMAL;
+    m_contentDirty = false;
+    m_numberOfLines = 0;
+    m_lengthOfString = 0;
+    m_utf8Text.clear();
+    m_utf16Text.clear();
+    m_fontConfig = TTFConfig();
+    m_horizontalKernings.clear();
+    m_additionalKerning = 0.0f;
+    m_lineHeight = 0.0f;
+    m_lineBreakWithoutSpaces = false;
+    m_maxLineWidth = 0.0f;
+    m_labelDimensions = Size(0.0f, 0.0f);
+    m_labelWidth = 0.0f;
+    m_labelHeight = 0.0f;
+    m_hAlignment = TextHAlignment::LEFT;
+    m_vAlignment = TextVAlignment::TOP;
+    m_effectColorF = Color4F(0.0f, 0.0f, 0.0f, 1.0f);
+    m_textColor = Color4B(255, 255, 255, 255);
+    m_textColorF = Color4F(1.0f, 1.0f, 1.0f, 1.0f);
+    setColor(Color3B::WHITE);
+    m_blendFuncDirty = false;
+    m_useDistanceField = false;
+    m_useA8Shader = false;
+    m_shadowDirty = false;
+    m_shadowEnabled = false;
+    m_blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    m_insideBounds = true;
+    m_opacityModifyRGB = false;
+}
+
+bool Label::setTTFConfig(const TTFConfig& config)
+{
+    FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(config);
+    if (!atlas)
+    {
+        reset();
+        return false;
+    }
+    m_currentLabelType = LabelType::TTF;
+    setFontAtlas(atlas, config.distanceFieldEnabled, true);
+    m_fontConfig = config;
+    if (m_fontConfig.outlineSize > 0)
+    {
+        m_fontConfig.distanceFieldEnabled = false;
+        m_useDistanceField = false;
+        m_useA8Shader = false;
+        m_currentLabelEffect = LabelEffect::OUTLINE;
+    }
+    else
+    {
+        m_currentLabelEffect = LabelEffect::NORMAL;
+    }
+    updateShaderProgram();
+    return true;
+}
+
+void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8Shader)
+{
+    if (atlas == m_fontAtlas)
+    {
+        FontAtlasCache::releaseFontAtlas(atlas);
+        return;
+    }
+    releaseBatchNodes();
+    giveBackAtlas();
+    m_fontAtlas = atlas;
+    if (!m_reusedLetter)
+    {
+        m_reusedLetter.reset(Sprite::create());
+        m_reusedLetter->setOpacityModifyRGB(m_opacityModifyRGB);
+        m_reusedLetter->setAnchorPoint(Vec2(0.0f, 1.0f));
+    }
+    m_lineHeight = m_fontAtlas->getLineHeight();
+    m_contentDirty = true;
+    m_useDistanceField = distanceFieldEnabled;
+    m_useA8Shader = useA8Shader;
+    if (m_currentLabelType != LabelType::TTF)
+    {
+        m_currentLabelEffect = LabelEffect::NORMAL;
+        updateShaderProgram();
+    }
+}
+
+void Label::setString(const std::string& text)
+{
+    if (text == m_utf8Text)
+        return;
+    m_utf8Text = text;
+    m_contentDirty = true;
+    std::u16string utf16;
+    if (UTF8ToUTF16(text, utf16))
+        m_utf16Text = std::move(utf16);
+}
+
+int Label::getStringLength()
+{
+    m_lengthOfString = static_cast<int>(m_utf16Text.length());
+    return m_lengthOfString;
+}
+
+int Label::getStringNumLines()
+{
+    if (m_contentDirty)
+        updateContent();
+    return m_numberOfLines;
+}
+
+void Label::setDimensions(float width, float height)
+{
+    if (height == m_labelHeight && width == m_labelWidth)
+        return;
+    m_labelWidth = width;
+    m_labelHeight = height;
+    m_labelDimensions = Size(width, height);
+    m_maxLineWidth = width;
+    m_contentDirty = true;
+}
+
+void Label::setMaxLineWidth(float maxLineWidth)
+{
+    if (m_labelWidth == 0.0f && m_maxLineWidth != maxLineWidth)
+    {
+        m_maxLineWidth = maxLineWidth;
+        m_contentDirty = true;
+    }
+}
+
+void Label::setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment)
+{
+    if (hAlignment == m_hAlignment && vAlignment == m_vAlignment)
+        return;
+    m_hAlignment = hAlignment;
+    m_vAlignment = vAlignment;
+    m_contentDirty = true;
+}
+
+void Label::setLineBreakWithoutSpace(bool breakWithoutSpace)
+{
+    if (breakWithoutSpace == m_lineBreakWithoutSpaces)
+        return;
+    m_lineBreakWithoutSpaces = breakWithoutSpace;
+    m_contentDirty = true;
+}
+
+void Label::setLineHeight(float height)
+{
+    if (height == m_lineHeight)
+        return;
+    m_lineHeight = height;
+    m_contentDirty = true;
+}
+
+void Label::setTextColor(const Color4B& color)
+{
+    if (m_currentLabelType == LabelType::STRING_TEXTURE && !(m_textColor == color))
+        m_contentDirty = true;
+    m_textColor = color;
+    m_textColorF = Color4F(color);
+}
+
+void Label::setBlendFunc(const BlendFunc& blendFunc)
+{
+    m_blendFunc = blendFunc;
+    m_blendFuncDirty = true;
+}
+
+const Size& Label::getContentSize() const
+{
+    if (m_contentDirty)
+        const_cast<Label*>(this)->updateContent();
+    return Node::getContentSize();
+}
+
+Rect Label::getBoundingBox() const
+{
+    getContentSize();
+    return Node::getBoundingBox();
+}
+
+void Label::updateContent()
+{
+    if (m_fontAtlas)
+    {
+        std::u16string utf16;
+        if (UTF8ToUTF16(m_utf8Text, utf16))
+        {
+            m_utf16Text = std::move(utf16);
+        }
+        else
+        {
+            // Showing the previous text would be wrong; show nothing.
+            logOnce("Label.invalidUtf8", LogLevel::Warning, "Label: text is not valid UTF-8, nothing shown");
+            m_utf16Text.clear();
+        }
+        m_horizontalKernings = m_fontAtlas->getFont()->getHorizontalKerningForTextUTF16(m_utf16Text);
+        alignText();
+    }
+    m_contentDirty = false;
+}
+
+bool Label::alignText()
+{
+    if (!m_fontAtlas || m_utf16Text.empty())
+    {
+        m_lengthOfString = 0;
+        setContentSize(Size(0.0f, 0.0f));
+        return true;
+    }
+    m_fontAtlas->prepareLetterDefinitions(m_utf16Text);
+    const auto& pages = m_fontAtlas->getTextures();
+    for (const auto& page : pages)
+    {
+        if (page.first < static_cast<int>(m_batchNodes.size()))
+            continue;
+        SpriteBatchNode* batchNode = SpriteBatchNode::createWithTexture(page.second.get());
+        if (!batchNode)
+            break;
+        m_opacityModifyRGB = page.second->hasPremultipliedAlpha();
+        m_blendFunc = batchNode->getBlendFunc();
+        batchNode->setAnchorPoint(Vec2(0.0f, 1.0f));
+        batchNode->setPosition(Vec2::ZERO);
+        batchNode->retain();
+        m_batchNodes.push_back(batchNode);
+    }
+    if (m_batchNodes.empty())
+        return true;
+
+    m_reusedLetter->setBatchNode(m_batchNodes[0]);
+    m_lengthOfString = 0;
+    m_textDesiredHeight = 0.0f;
+    m_linesWidth.clear();
+    if (m_maxLineWidth > 0.0f && !m_lineBreakWithoutSpaces)
+        multilineTextWrapByWord();
+    else
+        multilineTextWrapByChar();
+    computeAlignmentOffsets();
+    updateQuads();
+    updateColor();
+    return true;
+}
+
+bool Label::recordLetter(int index, float penX, float lineY, int lineIndex, float& rightEdge)
+{
+    const char16_t ch = m_utf16Text[index];
+    if (index >= static_cast<int>(m_lettersInfo.size()))
+        m_lettersInfo.emplace_back();
+    LetterInfo& info = m_lettersInfo[index];
+    info.utf16Char = ch;
+    info.valid = false;
+    info.lineIndex = lineIndex;
+    info.atlasIndex = -1;
+    FontLetterDefinition def;
+    if (ch == u'\r' || isLineFeed(ch) || !m_fontAtlas->getLetterDefinitionForChar(ch, def))
+        return false;
+    const float c = contentScale();
+    info.valid = def.validDefinition;
+    info.positionX = (penX + def.offsetX) / c;
+    info.positionY = (lineY - def.offsetY) / c;
+    rightEdge = info.positionX + def.width;
+    m_highestTop = std::max(m_highestTop, info.positionY);
+    m_lowestBottom = std::min(m_lowestBottom, info.positionY - def.height);
+    return true;
+}
+
+void Label::startLine(float& lineY)
+{
+    lineY -= m_lineHeight;
+}
+
+void Label::multilineTextWrapByChar()
+{
+    const int count = static_cast<int>(m_utf16Text.length());
+    const float c = contentScale();
+    int lineIndex = 0;
+    float penX = 0.0f;
+    float lineY = 0.0f;
+    float rightEdge = 0.0f;
+    float longestLine = 0.0f;
+    m_highestTop = 0.0f;
+    m_lowestBottom = 0.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        const char16_t ch = m_utf16Text[i];
+        if (isLineFeed(ch))
+        {
+            m_linesWidth.push_back(rightEdge);
+            rightEdge = 0.0f;
+            ++lineIndex;
+            penX = 0.0f;
+            startLine(lineY);
+            recordLetter(i, penX, lineY, lineIndex, rightEdge);
+            continue;
+        }
+        FontLetterDefinition def;
+        if (ch != u'\r' && m_fontAtlas->getLetterDefinitionForChar(ch, def) && m_maxLineWidth > 0.0f && penX > 0.0f &&
+            (penX + def.offsetX) / c + def.width > m_maxLineWidth)
+        {
+            m_linesWidth.push_back(rightEdge);
+            rightEdge = 0.0f;
+            ++lineIndex;
+            penX = 0.0f;
+            startLine(lineY);
+        }
+        float letterRight = rightEdge;
+        if (!recordLetter(i, penX, lineY, lineIndex, letterRight))
+            continue;
+        rightEdge = letterRight;
+        if (!m_horizontalKernings.empty() && i + 1 < count)
+            penX += m_horizontalKernings[i + 1];
+        penX += def.xAdvance + m_additionalKerning;
+        longestLine = std::max(longestLine, rightEdge);
+    }
+    m_linesWidth.push_back(rightEdge);
+    m_numberOfLines = lineIndex + 1;
+    m_lengthOfString = count;
+    closeLayout(longestLine);
+}
+
+void Label::multilineTextWrapByWord()
+{
+    const int count = static_cast<int>(m_utf16Text.length());
+    const float c = contentScale();
+    int lineIndex = 0;
+    float penX = 0.0f;
+    float lineY = 0.0f;
+    float rightEdge = 0.0f;
+    float longestLine = 0.0f;
+    m_highestTop = 0.0f;
+    m_lowestBottom = 0.0f;
+    int i = 0;
+    while (i < count)
+    {
+        if (isLineFeed(m_utf16Text[i]))
+        {
+            m_linesWidth.push_back(rightEdge);
+            rightEdge = 0.0f;
+            ++lineIndex;
+            penX = 0.0f;
+            startLine(lineY);
+            recordLetter(i, penX, lineY, lineIndex, rightEdge);
+            ++i;
+            continue;
+        }
+        const int length = wordLength(m_utf16Text, i);
+        float wordPenX = penX;
+        float wordRight = rightEdge;
+        bool broke = false;
+        for (int k = i; k < i + length; ++k)
+        {
+            const char16_t ch = m_utf16Text[k];
+            FontLetterDefinition def;
+            if (ch == u'\r' || !m_fontAtlas->getLetterDefinitionForChar(ch, def))
+            {
+                recordLetter(k, wordPenX, lineY, lineIndex, wordRight);
+                continue;
+            }
+            if (penX > 0.0f && (wordPenX + def.offsetX) / c + def.width > m_maxLineWidth)
+            {
+                // The word does not fit: it starts the next line whole.
+                m_linesWidth.push_back(rightEdge);
+                rightEdge = 0.0f;
+                ++lineIndex;
+                penX = 0.0f;
+                startLine(lineY);
+                broke = true;
+                break;
+            }
+            recordLetter(k, wordPenX, lineY, lineIndex, wordRight);
+            if (!m_horizontalKernings.empty() && k + 1 < count)
+                wordPenX += m_horizontalKernings[k + 1];
+            wordPenX += def.xAdvance + m_additionalKerning;
+        }
+        if (broke)
+            continue;
+        penX = wordPenX;
+        rightEdge = wordRight;
+        longestLine = std::max(longestLine, rightEdge);
+        i += length;
+    }
+    m_linesWidth.push_back(rightEdge);
+    m_numberOfLines = lineIndex + 1;
+    m_lengthOfString = count;
+    closeLayout(longestLine);
+}
+
+void Label::closeLayout(float longestLine)
+{
+    const float c = contentScale();
+    m_textDesiredHeight = static_cast<float>(m_numberOfLines) * m_lineHeight / c;
+    Size size(m_labelWidth, m_labelHeight);
+    if (size.width <= 0.0f)
+        size.width = longestLine;
+    if (size.height <= 0.0f)
+        size.height = m_textDesiredHeight;
+    setContentSize(size);
+    m_tailoredTopY = size.height;
+    m_tailoredBottomY = 0.0f;
+    if (m_highestTop > 0.0f)
+        m_tailoredTopY = size.height + m_highestTop;
+    if (m_lowestBottom < -m_textDesiredHeight)
+        m_tailoredBottomY = m_textDesiredHeight + m_lowestBottom;
+}
+
+void Label::computeAlignmentOffsets()
+{
+    const Size& size = Node::getContentSize();
+    m_linesOffsetX.assign(m_numberOfLines, 0.0f);
+    for (int line = 0; line < m_numberOfLines && line < static_cast<int>(m_linesWidth.size()); ++line)
+    {
+        if (m_hAlignment == TextHAlignment::CENTER)
+            m_linesOffsetX[line] = (size.width - m_linesWidth[line]) * 0.5f;
+        else if (m_hAlignment == TextHAlignment::RIGHT)
+            m_linesOffsetX[line] = size.width - m_linesWidth[line];
+    }
+    switch (m_vAlignment)
+    {
+    case TextVAlignment::TOP:
+        m_letterOffsetY = size.height;
+        break;
+    case TextVAlignment::CENTER:
+        m_letterOffsetY = (size.height + m_textDesiredHeight) * 0.5f;
+        break;
+    case TextVAlignment::BOTTOM:
+        m_letterOffsetY = m_textDesiredHeight;
+        break;
+    }
+}
+
+void Label::updateQuads()
+{
+    for (SpriteBatchNode* batchNode : m_batchNodes)
+        batchNode->getTextureAtlas()->removeAllQuads();
+    for (int index = 0; index < m_lengthOfString; ++index)
+    {
+        LetterInfo& info = m_lettersInfo[index];
+        if (!info.valid)
+            continue;
+        FontLetterDefinition def;
+        m_fontAtlas->getLetterDefinitionForChar(info.utf16Char, def);
+        Rect rect(def.U, def.V, def.width, def.height);
+        float py = info.positionY + m_letterOffsetY;
+        if (m_labelHeight > 0.0f)
+        {
+            if (py > m_tailoredTopY)
+            {
+                const float clip = py - m_tailoredTopY;
+                rect.origin.y += clip;
+                rect.size.height -= clip;
+                py -= clip;
+            }
+            if (py - def.height < m_tailoredBottomY)
+                rect.size.height = py < m_tailoredBottomY ? 0.0f : py - m_tailoredBottomY;
+        }
+        if (rect.size.width <= 0.0f || rect.size.height <= 0.0f || def.textureID < 0 ||
+            def.textureID >= static_cast<int>(m_batchNodes.size()))
+            continue;
+        SpriteBatchNode* batchNode = m_batchNodes[def.textureID];
+        TextureAtlas* atlas = batchNode->getTextureAtlas();
+        if (atlas->getTotalQuads() >= TextureAtlas::MAX_CAPACITY)
+        {
+            // 16-bit indices address no more quads on one page.
+            logOnce("Label.tooManyLetters", LogLevel::Warning,
+                    "Label: more than %zd letters on one page, the rest are not drawn", TextureAtlas::MAX_CAPACITY);
+            continue;
+        }
+        m_reusedLetter->setTextureRect(rect, false, rect.size);
+        m_reusedLetter->setPosition(Vec2(info.positionX + m_linesOffsetX[info.lineIndex], py));
+        info.atlasIndex = static_cast<int>(atlas->getTotalQuads());
+        batchNode->insertQuadFromSprite(m_reusedLetter.get(), info.atlasIndex);
+    }
+}
+
+void Label::updateColor()
+{
+    if (m_batchNodes.empty())
+        return;
+    Color4B color(getDisplayedColor().r, getDisplayedColor().g, getDisplayedColor().b, getDisplayedOpacity());
+    if (m_opacityModifyRGB)
+    {
+        color.r = static_cast<uint8_t>(color.r * color.a / 255);
+        color.g = static_cast<uint8_t>(color.g * color.a / 255);
+        color.b = static_cast<uint8_t>(color.b * color.a / 255);
+    }
+    for (SpriteBatchNode* batchNode : m_batchNodes)
+    {
+        TextureAtlas* atlas = batchNode->getTextureAtlas();
+        V3F_C4B_T2F_Quad* quads = atlas->getQuads();
+        const ssize_t count = atlas->getTotalQuads();
+        for (ssize_t i = 0; i < count; ++i)
+        {
+            V3F_C4B_T2F_Quad quad = quads[i];
+            quad.bl.colors = color;
+            quad.br.colors = color;
+            quad.tl.colors = color;
+            quad.tr.colors = color;
+            atlas->updateQuad(quad, i);
+        }
+    }
+}
+
+void Label::updateDisplayedOpacity(uint8_t parentOpacity)
+{
+    Node::updateDisplayedOpacity(parentOpacity);
+    updateColor();
+}
+
+void Label::updateDisplayedColor(const Color3B& parentColor)
+{
+    Node::updateDisplayedColor(parentColor);
+    updateColor();
+}
+
+void Label::setOpacityModifyRGB(bool value)
+{
+    if (value == m_opacityModifyRGB)
+        return;
+    m_opacityModifyRGB = value;
+    updateColor();
+}
+
+void Label::updateShaderProgram()
+{
+    const char* name = nullptr;
+    switch (m_currentLabelEffect)
+    {
+    case LabelEffect::NORMAL:
+        if (m_useDistanceField)
+            name = "ShaderLabelDFNormal";
+        else if (m_useA8Shader)
+            name = "ShaderLabelNormal";
+        else if (m_shadowEnabled)
+            name = "ShaderPositionTextureColor";
+        else
+            name = "ShaderPositionTextureColor_noMVP";
+        break;
+    case LabelEffect::OUTLINE:
+        name = "ShaderLabelOutline";
+        break;
+    case LabelEffect::GLOW:
+        if (m_useDistanceField)
+            name = "ShaderLabelDFGlow";
+        break;
+    default:
+        return;
+    }
+    if (name)
+        setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(name));
+    GLProgram* program = getGLProgram();
+    if (!program)
+        return;
+    const bool effectUniform = m_currentLabelEffect == LabelEffect::OUTLINE ||
+                               (m_currentLabelEffect == LabelEffect::GLOW && m_useDistanceField);
+    m_uniformEffectColor = effectUniform ? program->getUniformLocation("u_effectColor") : -1;
+    m_uniformTextColor = program->getUniformLocation("u_textColor");
+}
+
+void Label::enableOutline(const Color4B& outlineColor, int outlineSize)
+{
+    if (outlineSize <= 0 && m_currentLabelEffect != LabelEffect::OUTLINE)
+        return;
+    if (m_currentLabelType != LabelType::TTF)
+        return;
+    m_effectColorF = Color4F(outlineColor);
+    if (outlineSize >= 1 && outlineSize != m_fontConfig.outlineSize)
+    {
+        TTFConfig config = m_fontConfig;
+        config.outlineSize = outlineSize;
+        setTTFConfig(config);
+    }
+}
+
+void Label::enableGlow(const Color4B& glowColor)
+{
+    if (m_currentLabelType != LabelType::TTF)
+        return;
+    if (!m_fontConfig.distanceFieldEnabled)
+    {
+        TTFConfig config = m_fontConfig;
+        config.outlineSize = 0;
+        config.distanceFieldEnabled = true;
+        setTTFConfig(config);
+        m_contentDirty = true;
+    }
+    m_currentLabelEffect = LabelEffect::GLOW;
+    m_effectColorF = Color4F(glowColor);
+    updateShaderProgram();
+}
+
+void Label::enableShadow(const Color4B& shadowColor, const Size& offset, int /*blurRadius*/)
+{
+    m_shadowEnabled = true;
+    m_shadowDirty = true;
+    const float c = contentScale();
+    m_shadowOffset = Size(offset.width * c, offset.height * c);
+    m_shadowColor4F = Color4F(shadowColor);
+}
+
+void Label::disableEffect()
+{
+    disableEffect(LabelEffect::GLOW);
+    disableEffect(LabelEffect::OUTLINE);
+    disableEffect(LabelEffect::SHADOW);
+}
+
+void Label::disableEffect(LabelEffect effect)
+{
+    switch (effect)
+    {
+    case LabelEffect::OUTLINE:
+        if (m_currentLabelEffect == LabelEffect::OUTLINE)
+        {
+            if (m_currentLabelType == LabelType::TTF)
+            {
+                TTFConfig config = m_fontConfig;
+                config.outlineSize = 0;
+                setTTFConfig(config);
+            }
+            m_currentLabelEffect = LabelEffect::NORMAL;
+            m_contentDirty = true;
+        }
+        break;
+    case LabelEffect::SHADOW:
+        m_shadowEnabled = false;
+        break;
+    case LabelEffect::GLOW:
+        if (m_currentLabelEffect == LabelEffect::GLOW)
+        {
+            m_currentLabelEffect = LabelEffect::NORMAL;
+            updateShaderProgram();
+        }
+        break;
+    case LabelEffect::ALL:
+        disableEffect(LabelEffect::SHADOW);
+        disableEffect(LabelEffect::GLOW);
+        disableEffect(LabelEffect::OUTLINE);
+        break;
+    default:
+        break;
+    }
+}
+
+void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    if (!isVisible() || (m_utf8Text.empty() && getChildren().empty()))
+        return;
+    if (m_contentDirty)
+        updateContent();
+    if (m_shadowEnabled && !m_utf8Text.empty())
+    {
+        // The node's own transform with the position moved by the offset.
+        const Vec2 position = getPosition();
+        setPosition(Vec2(position.x + m_shadowOffset.width, position.y + m_shadowOffset.height));
+        m_shadowTransform = parentTransform * getNodeToParentTransform();
+        setPosition(position);
+        m_shadowDirty = false;
+    }
+    Node::visit(renderer, parentTransform, parentFlags);
+}
+
+void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
+{
+    if (m_batchNodes.empty() || m_lengthOfString < 1)
+        return;
+    m_insideBounds = renderer->checkVisibility(transform, Node::getContentSize());
+    if (!m_insideBounds)
+        return;
+    m_customCommand.init(getGlobalZOrder(), transform, flags);
+    m_customCommand.func = [this, transform]() { onDraw(transform); };
+    renderer->addCommand(&m_customCommand);
+}
+
+void Label::setUniformColor(int location, const Color4F& color)
+{
+    if (location >= 0)
+        getGLProgram()->setUniformLocationWith4f(location, color.r, color.g, color.b, color.a);
+}
+
+void Label::drawAtlases()
+{
+    for (SpriteBatchNode* batchNode : m_batchNodes)
+        batchNode->getTextureAtlas()->drawQuads();
+}
+
+void Label::onDraw(const Mat4& transform)
+{
+    GLProgram* program = getGLProgram();
+    if (!program)
+        return;
+    const RenderContext& context = RenderContext::current();
+    program->use();
+    GL::blendFunc(m_blendFunc.src, m_blendFunc.dst);
+    if (m_shadowEnabled)
+    {
+        setUniformColor(m_uniformTextColor, m_shadowColor4F);
+        if (m_currentLabelEffect == LabelEffect::OUTLINE || m_currentLabelEffect == LabelEffect::GLOW)
+            setUniformColor(m_uniformEffectColor, m_shadowColor4F);
+        program->setUniformsForBuiltins(context, m_shadowTransform);
+        drawAtlases();
+    }
+    program->setUniformsForBuiltins(context, transform);
+    switch (m_currentLabelEffect)
+    {
+    case LabelEffect::OUTLINE:
+        setUniformColor(m_uniformTextColor, m_textColorF);
+        setUniformColor(m_uniformEffectColor, m_effectColorF);
+        drawAtlases();
+        setUniformColor(m_uniformEffectColor, Color4F(m_effectColorF.r, m_effectColorF.g, m_effectColorF.b, 0.0f));
+        break;
+    case LabelEffect::GLOW:
+        setUniformColor(m_uniformEffectColor, m_effectColorF);
+        setUniformColor(m_uniformTextColor, m_textColorF);
+        break;
+    default:
+        setUniformColor(m_uniformTextColor, m_textColorF);
+        break;
+    }
+    drawAtlases();
+}
+
+} // namespace engine

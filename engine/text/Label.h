@@ -1,0 +1,225 @@
+#pragma once
+
+#include "engine/core/BlendFunc.h"
+#include "engine/core/Color3B.h"
+#include "engine/core/Color4B.h"
+#include "engine/core/Color4F.h"
+#include "engine/core/RefPtr.h"
+#include "engine/core/Size.h"
+#include "engine/renderer/BlendProtocol.h"
+#include "engine/renderer/CustomCommand.h"
+#include "engine/scene/Node.h"
+#include "engine/text/TTFConfig.h"
+
+#include <string>
+#include <vector>
+
+namespace engine
+{
+
+class FontAtlas;
+class Sprite;
+class SpriteBatchNode;
+
+enum class TextHAlignment
+{
+    LEFT = 0,
+    CENTER = 1,
+    RIGHT = 2,
+};
+
+enum class TextVAlignment
+{
+    TOP = 0,
+    CENTER = 1,
+    BOTTOM = 2,
+};
+
+enum class LabelEffect
+{
+    NORMAL = 0,
+    OUTLINE = 1,
+    SHADOW = 2,
+    GLOW = 3,
+    ALL = 4,
+};
+
+/// Text drawn from a shared TrueType font atlas: laid out in lines (wrapped by word or by character),
+/// aligned in its box, drawn as one quad per letter, one draw per atlas page, optionally with an outline,
+/// a glow or a drop shadow. Main thread only.
+class Label : public Node, public BlendProtocol
+{
+public:
+    enum class LabelType
+    {
+        TTF = 0,
+        BMFONT = 1,
+        CHARMAP = 2,
+        STRING_TEXTURE = 3,
+    };
+
+    /// One per UTF-16 code unit of the text.
+    struct LetterInfo
+    {
+        char16_t utf16Char = 0;
+        bool valid = false;
+        /// Top-left corner of the quad relative to the line origin, before alignment, points.
+        float positionX = 0.0f;
+        float positionY = 0.0f;
+        int atlasIndex = -1;
+        int lineIndex = 0;
+    };
+
+    static Label* create();
+    /// Null when the font file does not exist, the atlas cannot be made or the size is not a usable int.
+    static Label* createWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
+                                const Size& dimensions = Size(0.0f, 0.0f),
+                                TextHAlignment hAlignment = TextHAlignment::LEFT,
+                                TextVAlignment vAlignment = TextVAlignment::TOP);
+
+    ~Label() override;
+    std::string getDescription() const override;
+
+    const Size& getContentSize() const override;
+    Rect getBoundingBox() const override;
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    void updateDisplayedOpacity(uint8_t parentOpacity) override;
+    void updateDisplayedColor(const Color3B& parentColor) override;
+    void setOpacityModifyRGB(bool value) override;
+    bool isOpacityModifyRGB() const override { return m_opacityModifyRGB; }
+    void updateColor() override;
+
+    /// False (and a reset label) when the atlas cannot be made.
+    virtual bool setTTFConfig(const TTFConfig& config);
+    virtual const TTFConfig& getTTFConfig() const { return m_fontConfig; }
+
+    virtual void setString(const std::string& text);
+    virtual const std::string& getString() const { return m_utf8Text; }
+
+    virtual void setTextColor(const Color4B& color);
+    const Color4B& getTextColor() const { return m_textColor; }
+
+    /// Colour and offset (points); the blur radius has no effect.
+    virtual void enableShadow(const Color4B& shadowColor = Color4B(0, 0, 0, 128),
+                              const Size& offset = Size(2.0f, -2.0f), int blurRadius = 0);
+    virtual void enableOutline(const Color4B& outlineColor, int outlineSize = -1);
+    virtual void enableGlow(const Color4B& glowColor);
+    /// Glow, then outline, then shadow.
+    virtual void disableEffect();
+    virtual void disableEffect(LabelEffect effect);
+
+    virtual void updateContent();
+
+    const BlendFunc& getBlendFunc() const override { return m_blendFunc; }
+    void setBlendFunc(const BlendFunc& blendFunc) override;
+
+    void setDimensions(float width, float height);
+    const Size& getDimensions() const { return m_labelDimensions; }
+    void setMaxLineWidth(float maxLineWidth);
+    float getMaxLineWidth() const { return m_maxLineWidth; }
+    void setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment);
+    TextHAlignment getHorizontalAlignment() const { return m_hAlignment; }
+    TextVAlignment getVerticalAlignment() const { return m_vAlignment; }
+    void setLineBreakWithoutSpace(bool breakWithoutSpace);
+    /// Atlas pixels.
+    void setLineHeight(float height);
+    float getLineHeight() const { return m_lineHeight; }
+
+    int getStringLength();
+    int getStringNumLines();
+    LabelType getLabelType() const { return m_currentLabelType; }
+    LabelEffect getLabelEffectType() const { return m_currentLabelEffect; }
+    FontAtlas* getFontAtlas() const { return m_fontAtlas; }
+    bool isShadowEnabled() const { return m_shadowEnabled; }
+    const std::vector<SpriteBatchNode*>& getBatchNodes() const { return m_batchNodes; }
+    /// Only the first `getStringLength()` entries belong to the current text.
+    const std::vector<LetterInfo>& getLetterInfos() const { return m_lettersInfo; }
+
+protected:
+    Label(TextHAlignment hAlignment = TextHAlignment::LEFT, TextVAlignment vAlignment = TextVAlignment::TOP);
+
+    void reset();
+    /// Takes over the reference the cache lookup gave.
+    virtual void setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled = false, bool useA8Shader = false);
+    virtual bool alignText();
+    virtual void updateShaderProgram();
+
+private:
+    void releaseBatchNodes();
+    void giveBackAtlas();
+    void computeAlignmentOffsets();
+    void multilineTextWrapByChar();
+    void multilineTextWrapByWord();
+    /// Places letter `index` at pen x / line y; false when it has no usable definition.
+    bool recordLetter(int index, float penX, float lineY, int lineIndex, float& rightEdge);
+    void startLine(float& lineY);
+    void closeLayout(float longestLine);
+    void updateQuads();
+    void onDraw(const Mat4& transform);
+    void drawAtlases();
+    void setUniformColor(int location, const Color4F& color);
+
+    // text
+    std::string m_utf8Text;
+    std::u16string m_utf16Text;
+    int m_lengthOfString = 0;
+
+    // font
+    LabelType m_currentLabelType = LabelType::STRING_TEXTURE;
+    TTFConfig m_fontConfig;
+    FontAtlas* m_fontAtlas = nullptr; // one reference, given back through the cache
+
+    // layout inputs
+    float m_maxLineWidth = 0.0f;
+    float m_labelWidth = 0.0f;
+    float m_labelHeight = 0.0f;
+    Size m_labelDimensions;
+    TextHAlignment m_hAlignment = TextHAlignment::LEFT;
+    TextVAlignment m_vAlignment = TextVAlignment::TOP;
+    float m_lineHeight = 0.0f;
+    float m_additionalKerning = 0.0f;
+    bool m_lineBreakWithoutSpaces = false;
+    std::vector<int> m_horizontalKernings;
+
+    // layout results
+    std::vector<LetterInfo> m_lettersInfo;
+    int m_numberOfLines = 0;
+    std::vector<float> m_linesWidth;
+    std::vector<float> m_linesOffsetX;
+    float m_letterOffsetY = 0.0f;
+    float m_textDesiredHeight = 0.0f;
+    float m_tailoredTopY = 0.0f;
+    float m_tailoredBottomY = 0.0f;
+    float m_highestTop = 0.0f;
+    float m_lowestBottom = 0.0f;
+    bool m_contentDirty = false;
+
+    // drawing
+    std::vector<SpriteBatchNode*> m_batchNodes; // retained
+    RefPtr<Sprite> m_reusedLetter;
+
+    // effects
+    LabelEffect m_currentLabelEffect = LabelEffect::NORMAL;
+    Color4F m_effectColorF = Color4F(0.0f, 0.0f, 0.0f, 1.0f);
+    Color4B m_textColor = Color4B(255, 255, 255, 255);
+    Color4F m_textColorF = Color4F(1.0f, 1.0f, 1.0f, 1.0f);
+    int m_uniformEffectColor = -1;
+    int m_uniformTextColor = -1;
+    bool m_useDistanceField = false;
+    bool m_useA8Shader = false;
+    bool m_shadowEnabled = false;
+    bool m_shadowDirty = false;
+    Size m_shadowOffset;
+    Color4F m_shadowColor4F;
+    Mat4 m_shadowTransform;
+
+    BlendFunc m_blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    bool m_blendFuncDirty = false;
+    bool m_opacityModifyRGB = false;
+    bool m_insideBounds = true;
+
+    CustomCommand m_customCommand;
+};
+
+} // namespace engine
