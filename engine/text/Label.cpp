@@ -10,11 +10,15 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventCustom.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/EventListenerCustom.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
 #include "engine/text/Font.h"
 #include "engine/text/FontAtlas.h"
 #include "engine/text/FontAtlasCache.h"
+#include "engine/text/LabelLetter.h"
 
 #include <cmath>
 #include <limits>
@@ -87,12 +91,147 @@ Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment)
     reset();
     m_hAlignment = hAlignment;
     m_vAlignment = vAlignment;
+    if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher())
+    {
+        m_purgeListener = EventListenerCustom::create("__engine_PURGE_FONTATLAS", [this](EventCustom* event)
+                                                      { onPurgeAtlas(event->getUserData()); });
+        dispatcher->addEventListenerWithFixedPriority(m_purgeListener, 1);
+        m_resetListener = EventListenerCustom::create("__engine_RESET_FONTATLAS", [this](EventCustom* event)
+                                                      { onResetAtlas(event->getUserData()); });
+        dispatcher->addEventListenerWithFixedPriority(m_resetListener, 2);
+    }
 }
 
 Label::~Label()
 {
+    if (m_fontAtlas)
+        removeAllChildrenWithCleanup(true);
     releaseBatchNodes();
     giveBackAtlas();
+    if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher())
+    {
+        if (m_purgeListener)
+            dispatcher->removeEventListener(m_purgeListener);
+        if (m_resetListener)
+            dispatcher->removeEventListener(m_resetListener);
+    }
+}
+
+void Label::onPurgeAtlas(void* atlas)
+{
+    if (!m_fontAtlas || m_currentLabelType != LabelType::TTF || atlas != m_fontAtlas)
+        return;
+    for (auto& entry : m_letters)
+    {
+        entry.second->setTexture(static_cast<Texture2D*>(nullptr));
+        entry.second->setLetterQuad(nullptr, -1);
+    }
+    releaseBatchNodes();
+    // No reference is held past this point: keep the address only to recognise the reset.
+    m_purgedAtlas = m_fontAtlas;
+    giveBackAtlas();
+}
+
+void Label::onResetAtlas(void* atlas)
+{
+    if (!m_purgedAtlas || m_currentLabelType != LabelType::TTF || atlas != m_purgedAtlas)
+        return;
+    m_purgedAtlas = nullptr;
+    setTTFConfig(m_fontConfig);
+    for (auto& entry : m_letters)
+        getLetter(entry.first);
+}
+
+void Label::removeChild(Node* child, bool cleanup)
+{
+    for (auto it = m_letters.begin(); it != m_letters.end(); ++it)
+    {
+        if (it->second == child)
+        {
+            m_letters.erase(it);
+            break;
+        }
+    }
+    Node::removeChild(child, cleanup);
+}
+
+void Label::removeAllChildrenWithCleanup(bool cleanup)
+{
+    Node::removeAllChildrenWithCleanup(cleanup);
+    m_letters.clear();
+}
+
+Sprite* Label::getLetter(int index)
+{
+    if (m_currentLabelType == LabelType::STRING_TEXTURE)
+        return nullptr;
+    if (m_contentDirty)
+        updateContent();
+    if (!m_fontAtlas || index < 0 || index >= m_lengthOfString || !m_lettersInfo[index].valid)
+        return nullptr;
+    auto found = m_letters.find(index);
+    if (found != m_letters.end() && found->second)
+        return found->second;
+    FontLetterDefinition def;
+    m_fontAtlas->getLetterDefinitionForChar(m_lettersInfo[index].utf16Char, def);
+    LabelLetter* letter = nullptr;
+    if (def.width > 0.0f && def.height > 0.0f && def.textureID >= 0 &&
+        def.textureID < static_cast<int>(m_batchNodes.size()))
+    {
+        letter = LabelLetter::createWithTexture(m_fontAtlas->getTexture(def.textureID),
+                                                Rect(def.U, def.V, def.width, def.height));
+    }
+    else
+    {
+        letter = LabelLetter::createEmpty();
+    }
+    if (!letter)
+        return nullptr;
+    placeLetterSprite(index, letter);
+    letter->setOpacity(getOpacity());
+    addChild(letter);
+    m_letters[index] = letter;
+    return letter;
+}
+
+void Label::placeLetterSprite(int index, LabelLetter* letter)
+{
+    const LetterInfo& info = m_lettersInfo[index];
+    FontLetterDefinition def;
+    m_fontAtlas->getLetterDefinitionForChar(info.utf16Char, def);
+    const bool hasQuad = def.width > 0.0f && def.height > 0.0f && def.textureID >= 0 &&
+                         def.textureID < static_cast<int>(m_batchNodes.size()) && info.atlasIndex >= 0;
+    if (hasQuad)
+    {
+        letter->setTexture(m_fontAtlas->getTexture(def.textureID));
+        letter->setTextureRect(Rect(def.U, def.V, def.width, def.height), false, Size(def.width, def.height));
+        letter->setLetterQuad(m_batchNodes[def.textureID]->getTextureAtlas(), info.atlasIndex);
+    }
+    else
+    {
+        letter->setLetterQuad(nullptr, -1);
+    }
+    const float offsetX =
+        info.lineIndex < static_cast<int>(m_linesOffsetX.size()) ? m_linesOffsetX[info.lineIndex] : 0.0f;
+    letter->setPosition(
+        Vec2(info.positionX + def.width / 2.0f + offsetX, info.positionY - def.height / 2.0f + m_letterOffsetY));
+}
+
+void Label::updateLetterSprites()
+{
+    for (auto it = m_letters.begin(); it != m_letters.end();)
+    {
+        LabelLetter* letter = it->second;
+        if (it->first >= m_lengthOfString)
+        {
+            it = m_letters.erase(it);
+            Node::removeChild(letter, true);
+            continue;
+        }
+        placeLetterSprite(it->first, letter);
+        letter->updateColor();
+        ++it;
+    }
 }
 
 std::string Label::getDescription() const
@@ -362,6 +501,7 @@ bool Label::alignText()
     computeAlignmentOffsets();
     updateQuads();
     updateColor();
+    updateLetterSprites();
     return true;
 }
 
@@ -815,6 +955,8 @@ void Label::onDraw(const Mat4& transform)
     const RenderContext& context = RenderContext::current();
     program->use();
     GL::blendFunc(m_blendFunc.src, m_blendFunc.dst);
+    for (auto& entry : m_letters)
+        entry.second->updateTransform();
     if (m_shadowEnabled)
     {
         setUniformColor(m_uniformTextColor, m_shadowColor4F);

@@ -11,13 +11,16 @@
 #include "engine/scene/Node.h"
 #include "engine/text/TTFConfig.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
 namespace engine
 {
 
+class EventListenerCustom;
 class FontAtlas;
+class LabelLetter;
 class Sprite;
 class SpriteBatchNode;
 
@@ -110,6 +113,13 @@ public:
     virtual void disableEffect(LabelEffect effect);
 
     virtual void updateContent();
+    /// The sprite of letter `index`, made on first request (a child of the label); the same sprite later.
+    /// Null outside the text, for letters without a definition, line feeds and carriage returns.
+    virtual Sprite* getLetter(int index);
+
+    using Node::removeChild;
+    void removeChild(Node* child, bool cleanup = true) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
 
     const BlendFunc& getBlendFunc() const override { return m_blendFunc; }
     void setBlendFunc(const BlendFunc& blendFunc) override;
@@ -159,6 +169,10 @@ private:
     void onDraw(const Mat4& transform);
     void drawAtlases();
     void setUniformColor(int location, const Color4F& color);
+    void updateLetterSprites();
+    void placeLetterSprite(int index, LabelLetter* letter);
+    void onPurgeAtlas(void* atlas);
+    void onResetAtlas(void* atlas);
 
     // text
     std::string m_utf8Text;
@@ -198,6 +212,11 @@ private:
     // drawing
     std::vector<SpriteBatchNode*> m_batchNodes; // retained
     RefPtr<Sprite> m_reusedLetter;
+    std::map<int, LabelLetter*> m_letters; // children of the label
+    /// After a purge: the atlas given back, only compared with the reset event's data.
+    const void* m_purgedAtlas = nullptr;
+    EventListenerCustom* m_purgeListener = nullptr; // held by the event dispatcher
+    EventListenerCustom* m_resetListener = nullptr;
 
     // effects
     LabelEffect m_currentLabelEffect = LabelEffect::NORMAL;

@@ -4,6 +4,9 @@
 #include "engine/core/PoolManager.h"
 #include "engine/renderer/GLCallLog.h"
 #include "engine/renderer/TextureAtlas.h"
+#include "engine/scene/EventCustom.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
 #include "engine/text/FontAtlas.h"
 #include "engine/text/FontAtlasCache.h"
@@ -91,6 +94,13 @@ std::vector<std::u16string> linesOf(Label* label)
             lines[info.lineIndex] += info.utf16Char;
     }
     return lines;
+}
+
+void post(engine::EventDispatcher* dispatcher, const char* name, void* data)
+{
+    engine::EventCustom event(name);
+    event.setUserData(data);
+    dispatcher->dispatchEvent(&event);
 }
 
 int drawCalls()
@@ -473,4 +483,66 @@ TEST_F(LabelTest, SettersMarkDirtyOnlyOnChange)
     label->setMaxLineWidth(10.0f); // ignored with a fixed width
     EXPECT_EQ(label->getMaxLineWidth(), 100.0f);
     EXPECT_EQ(label->getDescription(), "<Label | Tag = -1, Label = >abc");
+}
+
+TEST_F(LabelTest, LetterSpritesMoveAndTintTheirLetters)
+{
+    Label* label = dejaVu("a b\nc", 20.0f);
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(label->getLetter(1), nullptr) << "a space gets an empty sprite";
+    EXPECT_EQ(label->getLetter(3), nullptr) << "a line feed has no sprite";
+    EXPECT_EQ(label->getLetter(99), nullptr);
+    engine::Sprite* letter = label->getLetter(2);
+    ASSERT_NE(letter, nullptr);
+    EXPECT_EQ(label->getLetter(2), letter);
+    const Box before = quadBox(label, 2);
+
+    letter->setPosition(letter->getPosition() + Vec2(10.0f, 5.0f));
+    letter->setColor(engine::Color3B(0, 255, 0));
+    render(label);
+    const Box after = quadBox(label, 2);
+    EXPECT_NEAR(after.left, before.left + 10.0f, 0.01f);
+    EXPECT_NEAR(after.bottom, before.bottom + 5.0f, 0.01f);
+    const int index = label->getLetterInfos()[2].atlasIndex;
+    const auto& quad = label->getBatchNodes()[0]->getTextureAtlas()->getQuads()[index];
+    EXPECT_EQ(quad.bl.colors.r, 0);
+    EXPECT_EQ(quad.bl.colors.g, 255);
+    // The other letters keep the label's colour.
+    const auto& other = label->getBatchNodes()[0]->getTextureAtlas()->getQuads()[label->getLetterInfos()[0].atlasIndex];
+    EXPECT_EQ(other.bl.colors.r, 255);
+
+    // Shortening the text removes the sprites beyond it.
+    label->getLetter(4);
+    EXPECT_EQ(label->getChildrenCount(), 3);
+    label->setString("ab");
+    label->getContentSize();
+    EXPECT_EQ(label->getChildrenCount(), 1);
+}
+
+TEST_F(LabelTest, PurgeDropsTheAtlasAndResetRebuildsIt)
+{
+    Label* label = dejaVu("ab", 20.0f);
+    ASSERT_NE(label, nullptr);
+    engine::Sprite* letter = label->getLetter(0);
+    ASSERT_NE(letter, nullptr);
+    engine::FontAtlas* atlas = label->getFontAtlas();
+    auto* dispatcher = director->getEventDispatcher();
+    int other = 0;
+    post(dispatcher, "__engine_PURGE_FONTATLAS", &other);
+    EXPECT_EQ(label->getFontAtlas(), atlas) << "another atlas's purge is not ours";
+    post(dispatcher, "__engine_PURGE_FONTATLAS", atlas);
+    EXPECT_EQ(label->getFontAtlas(), nullptr);
+    EXPECT_TRUE(label->getBatchNodes().empty());
+    EXPECT_EQ(engine::FontFreeType::getFontDataCacheSize(), 0u) << "the label must hold nothing after a purge";
+    engine::detail::GLCallLog::start();
+    render(label);
+    EXPECT_EQ(drawCalls(), 0);
+    engine::detail::GLCallLog::stop();
+
+    post(dispatcher, "__engine_RESET_FONTATLAS", atlas);
+    ASSERT_NE(label->getFontAtlas(), nullptr);
+    EXPECT_EQ(label->getLetter(0), letter);
+    frame();
+    EXPECT_FALSE(label->getBatchNodes().empty());
+    EXPECT_EQ(label->getBatchNodes()[0]->getTextureAtlas()->getTotalQuads(), 2);
 }
