@@ -9,6 +9,7 @@
 #include "engine/renderer/RenderContext.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/TextureAtlas.h"
+#include "engine/scene/Camera.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventCustom.h"
 #include "engine/scene/EventDispatcher.h"
@@ -927,7 +928,11 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
     if (m_batchNodes.empty() || m_lengthOfString < 1)
         return;
-    m_insideBounds = renderer->checkVisibility(transform, Node::getContentSize());
+    Camera* visiting = Camera::getVisitingCamera();
+    // The default camera's answer holds while neither the node, its size nor the camera changed.
+    if (!visiting || visiting != Camera::getDefaultCamera() || (flags & FLAGS_DIRTY_MASK) != 0 ||
+        visiting->isViewProjectionUpdated())
+        m_insideBounds = renderer->checkVisibility(transform, Node::getContentSize());
     if (!m_insideBounds)
         return;
     m_customCommand.init(getGlobalZOrder(), transform, flags);

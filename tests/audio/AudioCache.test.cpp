@@ -81,8 +81,10 @@ TEST_F(AudioCacheTest, BrokenFilesAreLoggedAndRemovedWhileOtherSoundsPlayOn)
         AudioEngine::setFinishCallback(id, [&](int, const std::string&) { finished = true; });
         AudioEngine::preload(m_dir.file(c.name), [&](bool ok) { loaded = ok; });
         render(0.1);
-        step();
-        step();
+        // Waits for the failed decode to be reported and its player removed, however long the
+        // decoder takes on a loaded machine.
+        EXPECT_TRUE(stepUntil([&] { return AudioEngine::getState(id) == AudioEngine::AudioState::ERROR && !loaded; }))
+            << c.name;
         EXPECT_EQ(AudioEngine::getState(id), AudioEngine::AudioState::ERROR) << c.name;
         EXPECT_FALSE(finished) << c.name;
         EXPECT_FALSE(loaded) << c.name;

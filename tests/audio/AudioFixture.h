@@ -96,7 +96,8 @@ protected:
     /// results and the back end's check for finished sounds.
     void step()
     {
-        ASSERT_TRUE(AudioEngine::waitUntilIdle(10.0));
+        // The bound only stops a stuck decoder from hanging the test.
+        ASSERT_TRUE(AudioEngine::waitUntilIdle(60.0));
         m_scheduler->update(0.05f);
     }
 

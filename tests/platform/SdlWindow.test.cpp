@@ -98,10 +98,11 @@ protected:
         unsetenv("DISPLAY");
     }
 
-    // Pumps the view's input until `done` or five seconds pass.
+    // Pumps the view's input until `done` or the deadline passes; the deadline only bounds a broken
+    // window, as a loaded machine can take seconds to map one.
     template <typename Predicate> static bool pumpUntil(engine::GLView* view, Predicate done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!done())
         {
             if (std::chrono::steady_clock::now() > deadline)

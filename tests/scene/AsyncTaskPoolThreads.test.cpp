@@ -23,10 +23,13 @@ namespace
 using AsyncTaskPoolTest = test::SceneFixture;
 using Type = AsyncTaskPool::TaskType;
 
-/// Runs `step` until `done` holds or five seconds pass.
+// Only bounds a broken pool: a loaded machine under a sanitizer can be very slow.
+constexpr std::chrono::seconds kDeadline{60};
+
+/// Runs `step` until `done` holds or the deadline passes.
 template <class Done, class Step> bool stepUntil(Done done, Step step)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + kDeadline;
     while (!done())
     {
         if (std::chrono::steady_clock::now() > deadline)
@@ -46,11 +49,12 @@ public:
         m_open = true;
         m_condition.notify_all();
     }
-    void wait()
+    /// False when the deadline passed first: bounded, so that a broken pool fails the test instead of
+    /// hanging it.
+    bool wait()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        // Bounded, so that a broken pool fails the test instead of hanging it.
-        m_condition.wait_for(lock, std::chrono::seconds(10), [this] { return m_open; });
+        return m_condition.wait_for(lock, kDeadline, [this] { return m_open; });
     }
 
 private:
@@ -96,9 +100,7 @@ class OpenOnDrop : public engine::LogSink
 {
 public:
     explicit OpenOnDrop(Gate* gate)
-        : m_gate(gate)
-        , m_previous(engine::setLogSink(this))
-        , m_previousLevel(engine::getLogLevel())
+        : m_gate(gate), m_previous(engine::setLogSink(this)), m_previousLevel(engine::getLogLevel())
     {
         engine::setLogLevel(engine::LogLevel::Debug);
     }
@@ -125,23 +127,26 @@ TEST_F(AsyncTaskPoolTest, DestroyingDropsQueuedTasksButFinishesTheRunningOne)
     Gate started;
     Gate release;
     std::atomic<int> ran{0};
+    std::atomic<bool> releasedByDrop{false};
     int callbacks = 0;
     pool->enqueue(
         Type::TASK_OTHER, [&](void*) { ++callbacks; }, nullptr,
         [&]
         {
             started.open();
-            release.wait();
+            releasedByDrop = release.wait();
             ++ran;
         });
     for (int i = 0; i < 3; ++i)
         pool->enqueue(
             Type::TASK_OTHER, [&](void*) { ++callbacks; }, nullptr, [&] { ++ran; });
-    started.wait();
+    ASSERT_TRUE(started.wait());
     {
         OpenOnDrop opener(&release);
         AsyncTaskPool::destroyInstance();
     }
+    // The task was still running when the pool stopped, and destroying waited for it.
+    EXPECT_TRUE(releasedByDrop.load());
     EXPECT_EQ(ran.load(), 1);
     // The running task's callback was posted; the dropped ones never were.
     frame();
@@ -162,22 +167,24 @@ TEST_F(AsyncTaskPoolTest, DirectorResetJoinsThePool)
     Gate started;
     Gate release;
     std::atomic<bool> finished{false};
+    std::atomic<bool> releasedByDrop{false};
     std::atomic<bool> queuedRan{false};
     pool->enqueue(Type::TASK_IO, nullptr, nullptr,
                   [&]
                   {
                       started.open();
-                      release.wait();
+                      releasedByDrop = release.wait();
                       finished = true;
                   });
     pool->enqueue(Type::TASK_IO, nullptr, nullptr, [&] { queuedRan = true; });
-    started.wait();
+    ASSERT_TRUE(started.wait());
     {
         OpenOnDrop opener(&release);
         director->end();
         director->mainLoop();
     }
     // Reset returned only after the running task ended; the queued one was dropped.
+    EXPECT_TRUE(releasedByDrop.load());
     EXPECT_TRUE(finished.load());
     EXPECT_FALSE(queuedRan.load());
     director = engine::Director::getInstance();

@@ -1,5 +1,6 @@
 #include "support/GlTest.h"
 
+#include "engine/core/PoolManager.h"
 #include "engine/platform/headless/EglContext.h"
 
 #include <GLES2/gl2.h>
@@ -25,6 +26,9 @@ void GlTest::SetUp()
         context = engine::EglContext::create(kWidth, kHeight, {8, 8, 8, 8, 24, 8});
     ASSERT_TRUE(context) << "no headless GL context";
     ASSERT_TRUE(context->makeCurrent());
+    // A test that purged its Director without drawing a frame leaves autoreleased objects (the
+    // default frame buffer among them) in the pool: the next test starts without them.
+    engine::PoolManager::getInstance()->getCurrentPool()->clear();
     glViewport(0, 0, kWidth, kHeight);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);

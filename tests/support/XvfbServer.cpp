@@ -75,7 +75,11 @@ XvfbServer::XvfbServer()
     pollfd waitFor{fds[0], POLLIN, 0};
     while (number.find('\n') == std::string::npos)
     {
-        if (poll(&waitFor, 1, 10000) <= 0)
+        // Generous: a loaded machine can take long to start the server.
+        const int ready = poll(&waitFor, 1, 60000);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
             break;
         char buffer[32];
         const ssize_t got = read(fds[0], buffer, sizeof(buffer));

@@ -546,3 +546,15 @@ TEST_F(LabelTest, PurgeDropsTheAtlasAndResetRebuildsIt)
     EXPECT_FALSE(label->getBatchNodes().empty());
     EXPECT_EQ(label->getBatchNodes()[0]->getTextureAtlas()->getTotalQuads(), 2);
 }
+
+TEST_F(LabelTest, OffScreenLabelsAreNotDrawnUntilTheyComeBack)
+{
+    Label* label = dejaVu("ab", 20.0f);
+    ASSERT_NE(label, nullptr);
+    engine::detail::GLCallLog::start();
+    render(label, 500.0f, 500.0f);
+    EXPECT_EQ(drawCalls(), 0);
+    label->setPosition(Vec2(2.0f, 2.0f));
+    frame();
+    EXPECT_EQ(drawCalls(), 1);
+}

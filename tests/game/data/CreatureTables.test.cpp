@@ -27,6 +27,13 @@ namespace
 class CreatureTablesTest : public test::DataTest
 {
 protected:
+    void SetUp() override
+    {
+        test::DataTest::SetUp();
+        // The game ships this table: rarity rolls read it even when a test needs no creatures.
+        useCreatures({});
+    }
+
     void useItem(int id, ValueVector hosei)
     {
         writeResourceTable(
