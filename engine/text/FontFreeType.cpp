@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/scene/Director.h"
+#include "engine/text/CompactGlyphData.h"
 #include "engine/text/DistanceMap.h"
 #include "engine/text/FontAtlas.h"
 
@@ -14,6 +15,9 @@
 #include FT_GLYPH_H
 #include FT_OUTLINE_H
 #include FT_STROKER_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
+#include FT_ADVANCES_H
 
 #include <algorithm>
 #include <climits>
@@ -23,8 +27,29 @@
 namespace engine
 {
 
+struct FontFreeType::CompactBuffers
+{
+    std::vector<FT_Vector> points;
+    std::vector<char> tags;
+    std::vector<short> contours;
+    std::vector<unsigned char> pixels;
+};
+
 namespace
 {
+
+constexpr uint16_t kCompactGlyphFormat = 0x4654;
+// Glyphs beyond this many pixels a side are refused rather than rasterised.
+constexpr FT_Pos kMaxCompactGlyphPixels = 4096;
+
+bool loadTable(FT_Face face, FT_ULong tag, std::vector<uint8_t>& out)
+{
+    FT_ULong length = 0;
+    if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length))
+        return false;
+    out.resize(length);
+    return length == 0 || FT_Load_Sfnt_Table(face, tag, 0, out.data(), &length) == 0;
+}
 
 FT_Library s_library = nullptr;
 bool s_freeTypeOpen = false;
@@ -172,7 +197,15 @@ FontFreeType::~FontFreeType()
     if (m_stroker)
         FT_Stroker_Done(m_stroker);
     if (m_face)
+    {
+        // The slot may still point into this font's compact buffers; FreeType must not see them.
+        if (m_compact)
+        {
+            m_face->glyph->outline = FT_Outline{};
+            FT_Bitmap_Init(&m_face->glyph->bitmap);
+        }
         FT_Done_Face(m_face);
+    }
     if (m_fontDataHeld)
     {
         auto it = fontDataCache().find(m_fontPath);
@@ -245,6 +278,20 @@ bool FontFreeType::createFontObject(const std::string& fontPath, int fontSize)
         m_encoding = encoding;
     }
 
+    const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
+    if (head && head->Glyph_Data_Format == kCompactGlyphFormat)
+    {
+        m_face = face;
+        if (!openCompactGlyphs())
+        {
+            m_face = nullptr;
+            m_compact.reset();
+            FT_Done_Face(face);
+            return false;
+        }
+        m_face = nullptr;
+    }
+
     const FT_F26Dot6 size = FT_F26Dot6(pixelSize);
     if (FT_Set_Char_Size(face, size, size, 72, 72))
     {
@@ -306,9 +353,148 @@ std::vector<int> FontFreeType::getHorizontalKerningForTextUTF16(const std::u16st
 FT_GlyphSlotRec_* FontFreeType::loadGlyph(uint32_t charCode, int32_t loadFlags) const
 {
     // Every glyph of this font is loaded here, whatever form its outline is stored in.
+    if (m_compact)
+        return loadCompactGlyph(charCode, loadFlags);
     if (!m_face || FT_Load_Char(m_face, charCode, loadFlags))
         return nullptr;
     return m_face->glyph;
+}
+
+bool FontFreeType::openCompactGlyphs()
+{
+    std::vector<uint8_t> header;
+    std::vector<uint8_t> glyphs;
+    std::vector<uint8_t> locaBytes;
+    if (!loadTable(m_face, FT_MAKE_TAG('F', 'T', 'F', 'H'), header))
+    {
+        logWarning("FontFreeType: '%s' has compact glyph data but no 'FTFH' table", m_fontPath.c_str());
+        return false;
+    }
+    if (!loadTable(m_face, FT_MAKE_TAG('F', 'T', 'F', 'G'), glyphs) || !loadTable(m_face, TTAG_loca, locaBytes))
+    {
+        logWarning("FontFreeType: '%s' has compact glyph data but no 'FTFG' or 'loca' table", m_fontPath.c_str());
+        return false;
+    }
+    const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(m_face, FT_SFNT_HEAD));
+    const bool longOffsets = head->Index_To_Loc_Format != 0;
+    const size_t entrySize = longOffsets ? 4 : 2;
+    const size_t entries = std::min(locaBytes.size() / entrySize, size_t(m_face->num_glyphs) + 1);
+    std::vector<uint32_t> loca(entries);
+    for (size_t i = 0; i < entries; ++i)
+    {
+        const uint8_t* p = locaBytes.data() + i * entrySize;
+        loca[i] = longOffsets ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
+                              : (uint32_t(p[0]) << 8 | p[1]) * 2;
+    }
+    m_compact = std::make_unique<CompactGlyphData>();
+    m_compactBuffers = std::make_unique<CompactBuffers>();
+    const int error = m_compact->open(header.data(), header.size(), glyphs.data(), glyphs.size(), std::move(loca));
+    if (error)
+    {
+        logWarning("FontFreeType: compact glyph data of '%s' is unusable (FreeType error 0x%X)", m_fontPath.c_str(),
+                   unsigned(error));
+        return false;
+    }
+    return true;
+}
+
+FT_GlyphSlotRec_* FontFreeType::loadCompactGlyph(uint32_t charCode, int32_t loadFlags) const
+{
+    if (!m_face)
+        return nullptr;
+    const FT_UInt index = FT_Get_Char_Index(m_face, charCode);
+    FT_Fixed advance = 0;
+    if (FT_Get_Advance(m_face, index, FT_LOAD_NO_SCALE, &advance))
+        return nullptr;
+
+    CompactGlyphData::Scale scale;
+    scale.noScale = (loadFlags & FT_LOAD_NO_SCALE) != 0;
+    scale.xPpem = m_face->size->metrics.x_ppem;
+    scale.yPpem = m_face->size->metrics.y_ppem;
+    scale.ascender = scale.noScale ? m_face->ascender : m_face->size->metrics.ascender;
+    scale.headUnitsPerEm = m_face->units_per_EM;
+    scale.advance = int(advance);
+    CompactGlyphData::Outline decoded;
+    if (const int error = m_compact->makeOutline(index, scale, decoded))
+    {
+        logWarning("FontFreeType: glyph %u of '%s' has broken compact data (FreeType error 0x%X)", index,
+                   m_fontPath.c_str(), unsigned(error));
+        return nullptr;
+    }
+    if (decoded.x.size() > size_t(SHRT_MAX) || decoded.contourEnds.size() > size_t(SHRT_MAX))
+    {
+        logWarning("FontFreeType: glyph %u of '%s' has too many points", index, m_fontPath.c_str());
+        return nullptr;
+    }
+
+    CompactBuffers& buffers = *m_compactBuffers;
+    buffers.points.resize(decoded.x.size());
+    buffers.tags.resize(decoded.x.size());
+    for (size_t i = 0; i < decoded.x.size(); ++i)
+    {
+        buffers.points[i] = FT_Vector{FT_Pos(decoded.x[i]), FT_Pos(decoded.y[i])};
+        buffers.tags[i] = char(decoded.tags[i]);
+    }
+    buffers.contours.assign(decoded.contourEnds.begin(), decoded.contourEnds.end());
+    FT_Outline outline{};
+    outline.n_points = short(buffers.points.size());
+    outline.n_contours = short(buffers.contours.size());
+    outline.points = buffers.points.data();
+    outline.tags = buffers.tags.data();
+    outline.contours = buffers.contours.data();
+    if (m_face->size->metrics.y_ppem < 24)
+        outline.flags = FT_OUTLINE_HIGH_PRECISION;
+
+    FT_BBox box;
+    FT_Outline_Get_CBox(&outline, &box);
+    box.xMin &= ~63;
+    box.yMin &= ~63;
+    box.xMax = (box.xMax + 63) & ~63;
+    box.yMax = (box.yMax + 63) & ~63;
+    const FT_Pos width = (box.xMax - box.xMin) >> 6;
+    const FT_Pos height = (box.yMax - box.yMin) >> 6;
+    if (width > kMaxCompactGlyphPixels || height > kMaxCompactGlyphPixels)
+    {
+        logWarning("FontFreeType: glyph %u of '%s' is too large to draw", index, m_fontPath.c_str());
+        return nullptr;
+    }
+
+    FT_GlyphSlot slot = m_face->glyph;
+    slot->format = FT_GLYPH_FORMAT_OUTLINE;
+    slot->outline = outline;
+    FT_Bitmap_Init(&slot->bitmap);
+    FT_Glyph_Metrics& metrics = slot->metrics;
+    metrics = FT_Glyph_Metrics{};
+    metrics.width = box.xMax - box.xMin;
+    metrics.height = box.yMax - box.yMin;
+    metrics.horiBearingX = box.xMin;
+    metrics.horiBearingY = box.yMax;
+    // Sized glyphs advance by whole pixels, as hinted TrueType glyphs do.
+    metrics.horiAdvance = scale.noScale ? FT_Pos(advance) : FT_Pos((decoded.advance + 32) & ~63);
+    slot->advance.x = metrics.horiAdvance;
+    slot->advance.y = 0;
+    slot->bitmap_left = FT_Int(box.xMin >> 6);
+    slot->bitmap_top = FT_Int(box.yMax >> 6);
+
+    if ((loadFlags & FT_LOAD_RENDER) && width > 0 && height > 0)
+    {
+        buffers.pixels.assign(size_t(width) * size_t(height), 0);
+        FT_Bitmap bitmap;
+        FT_Bitmap_Init(&bitmap);
+        bitmap.buffer = buffers.pixels.data();
+        bitmap.width = unsigned(width);
+        bitmap.rows = unsigned(height);
+        bitmap.pitch = int(width);
+        bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+        bitmap.num_grays = 256;
+        FT_Outline_Translate(&slot->outline, -box.xMin, -box.yMin);
+        const FT_Error error = FT_Outline_Get_Bitmap(s_library, &slot->outline, &bitmap);
+        FT_Outline_Translate(&slot->outline, box.xMin, box.yMin);
+        if (error)
+            return nullptr;
+        slot->bitmap = bitmap;
+    }
+    return slot;
 }
 
 bool FontFreeType::copyCoverage(const FT_Bitmap& bitmap, std::vector<unsigned char>& outPixels, int& outWidth,

@@ -5,6 +5,7 @@
 #include "engine/text/TTFConfig.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct FT_Bitmap_;
 
 namespace engine
 {
+
+class CompactGlyphData;
 
 /// One rendered glyph: tightly packed rows of 8-bit coverage, or two bytes a pixel (outline coverage, then
 /// glyph coverage) for outlined fonts.
@@ -36,6 +39,10 @@ struct GlyphBitmap
 /// A TrueType face opened through FreeType at one pixel size: character map choice, kerning, single glyphs
 /// rendered to coverage (plain, with a stroked outline in a second channel, or as a distance field), and the
 /// copy of those glyphs into its atlas's pages.
+///
+/// Faces whose 'head' says glyph data format 0x4654 keep their outlines in the compact 'FTFH'/'FTFG' tables:
+/// this font decodes those itself and hands FreeType only the finished outline to rasterise; metrics,
+/// character maps and kerning still come from FreeType.
 ///
 /// FreeType reads faces from memory: the bytes of a font file are loaded once and shared by every font of
 /// that path while one lives. All fonts share one FreeType library handle, opened on first need.
@@ -90,6 +97,10 @@ private:
     bool createFontObject(const std::string& fontPath, int fontSize);
     /// Every glyph FreeType loads for this font comes through here.
     FT_GlyphSlotRec_* loadGlyph(uint32_t charCode, int32_t loadFlags) const;
+    bool openCompactGlyphs();
+    /// Fills the face's glyph slot with a compact glyph's outline (and bitmap when asked to render); the
+    /// slot then points into this font's buffers until the next load.
+    FT_GlyphSlotRec_* loadCompactGlyph(uint32_t charCode, int32_t loadFlags) const;
     bool renderOutline(uint32_t charCode, std::vector<unsigned char>& coverage, int& width, int& height,
                        long box[4]) const;
     void blendOutline(GlyphBitmap& glyph, uint32_t charCode) const;
@@ -106,6 +117,10 @@ private:
     GlyphCollection m_glyphCollection = GlyphCollection::ASCII;
     std::string m_customGlyphs;
     bool m_usesLibrary = false;
+    std::unique_ptr<CompactGlyphData> m_compact;
+    // What the glyph slot points at for a compact glyph.
+    struct CompactBuffers;
+    std::unique_ptr<CompactBuffers> m_compactBuffers;
 };
 
 } // namespace engine

@@ -36,13 +36,69 @@ uint32_t checksum(const std::string& table)
 TrueTypeBuilder::TrueTypeBuilder(int unitsPerEm, int ascender, int descender)
     : m_unitsPerEm(unitsPerEm), m_ascender(ascender), m_descender(descender)
 {
-    m_glyphs.push_back({{}, unitsPerEm / 2});
+    m_glyphs.push_back({{}, unitsPerEm / 2, {}});
 }
 
 int TrueTypeBuilder::addGlyph(const std::vector<Box>& boxes, int advance)
 {
-    m_glyphs.push_back({boxes, advance});
+    m_glyphs.push_back({boxes, advance, {}});
     return int(m_glyphs.size()) - 1;
+}
+
+int TrueTypeBuilder::addCompactGlyph(const std::string& records, const std::vector<Box>& plainBoxes, int advance)
+{
+    m_glyphs.push_back({plainBoxes, advance, records});
+    return int(m_glyphs.size()) - 1;
+}
+
+void TrueTypeBuilder::setCompact(const std::string& header)
+{
+    m_compact = true;
+    m_extraTables["FTFH"] = header;
+}
+
+std::string TrueTypeBuilder::compactHeader(int shift, int glyphCount, int minPpem, const std::string& hintFlags,
+                                           uint32_t firstOverride, const std::string& overrides)
+{
+    std::string out;
+    put32(out, 0x00010000);
+    put32(out, uint32_t(glyphCount));
+    put16(out, 1 << shift);
+    out += char(shift);
+    out += char(0x22);
+    put16(out, 0);
+    put16(out, 0);
+    out += char(minPpem);
+    out += char(minPpem + int(hintFlags.size()) - 1);
+    out += hintFlags;
+    put32(out, uint32_t(overrides.size()));
+    if (!overrides.empty())
+    {
+        put32(out, firstOverride);
+        out += overrides;
+    }
+    return out;
+}
+
+std::string TrueTypeBuilder::compactBoxes(const std::vector<Box>& boxes, int ascender, bool more)
+{
+    std::string out;
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+        const Box& b = boxes[i];
+        out += char(0x80 | (i + 1 < boxes.size() || more ? 0x40 : 0));
+        out += char(0);
+        put16(out, 4);
+        // The order of the 'glyf' form, so both fill the same way.
+        const int points[4][2] = {{b.xMin, b.yMin}, {b.xMin, b.yMax}, {b.xMax, b.yMax}, {b.xMax, b.yMin}};
+        for (const auto& p : points)
+        {
+            put16(out, p[0]);
+            put16(out, ascender - p[1]);
+        }
+        out += std::string("\x01\x01\x01\x81", 4);
+    }
+    return out;
 }
 
 void TrueTypeBuilder::map(uint16_t code, int glyph)
@@ -162,7 +218,19 @@ std::string TrueTypeBuilder::build() const
 {
     std::vector<uint32_t> offsets;
     std::map<std::string, std::string> tables = m_extraTables;
-    tables["glyf"] = glyf(offsets);
+    if (m_compact)
+    {
+        std::string records;
+        for (const Glyph& g : m_glyphs)
+        {
+            offsets.push_back(uint32_t(records.size()));
+            records += g.records.empty() ? compactBoxes(g.boxes, m_ascender) : g.records;
+        }
+        offsets.push_back(uint32_t(records.size()));
+        tables["FTFG"] = records;
+    }
+    else
+        tables["glyf"] = glyf(offsets);
 
     std::string loca;
     for (uint32_t offset : offsets)
@@ -196,7 +264,7 @@ std::string TrueTypeBuilder::build() const
     put16(head, 8); // lowest readable size
     put16(head, 2); // direction hint
     put16(head, 1); // long loca offsets
-    put16(head, 0);
+    put16(head, m_compact ? 0x4654 : 0);
     tables["head"] = head;
 
     std::string hhea;

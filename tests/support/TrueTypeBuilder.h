@@ -31,6 +31,19 @@ public:
     void map(uint16_t code, int glyph);
     /// The character map's platform and encoding (Windows Unicode BMP, 3/1, by default).
     void setCharmap(uint16_t platformId, uint16_t encodingId);
+    /// Switches to compact glyph data: 'head' says format 0x4654, `header` becomes 'FTFH', every glyph's
+    /// records go to 'FTFG' (which 'loca' then indexes) and no 'glyf' is written. Box glyphs are written as
+    /// one absolute contour per box, the same shapes as their 'glyf' form.
+    void setCompact(const std::string& header);
+    /// A glyph given as raw compact records; `plainBoxes` is what it is written as without compact data.
+    int addCompactGlyph(const std::string& records, const std::vector<Box>& plainBoxes, int advance);
+    /// An 'FTFH' table: units per em 1 << `shift`, 16-bit values, origin 0, flags from `minPpem`, and
+    /// per-glyph override bytes from glyph `firstOverride`.
+    static std::string compactHeader(int shift, int glyphCount, int minPpem, const std::string& hintFlags,
+                                     uint32_t firstOverride = 0, const std::string& overrides = {});
+    /// Contour records of boxes (y up from the baseline) as stored below the ascender line; the last
+    /// record continues when `more`.
+    static std::string compactBoxes(const std::vector<Box>& boxes, int ascender, bool more = false);
     /// Adds a table as given (tag of four characters).
     void addTable(const std::string& tag, const std::string& bytes);
 
@@ -42,6 +55,8 @@ private:
     {
         std::vector<Box> boxes;
         int advance;
+        /// Compact records; empty means the boxes.
+        std::string records;
     };
     std::string glyf(std::vector<uint32_t>& offsets) const;
     std::string cmap() const;
@@ -54,6 +69,7 @@ private:
     uint16_t m_platformId = 3;
     uint16_t m_encodingId = 1;
     std::map<std::string, std::string> m_extraTables;
+    bool m_compact = false;
 };
 
 } // namespace test

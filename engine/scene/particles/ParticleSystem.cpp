@@ -205,10 +205,12 @@ bool ParticleSystem::loadTexture(ValueMap& dictionary, const std::string& dirnam
     }
 
     TextureCache* cache = Director::getInstance()->getTextureCache();
-    if (!textureName.empty() && cache)
+    FileUtils* files = FileUtils::getInstance();
+    const std::string data = lookUp(dictionary, "textureImageData").asString();
+    // With embedded data at hand a missing file is expected: don't report it.
+    const bool embeddedReplacesMissingFile = !textureName.empty() && !data.empty() && !files->isFileExist(textureName);
+    if (!textureName.empty() && cache && !embeddedReplacesMissingFile)
     {
-        // A missing file falls back to the embedded data, so no pop-up for it.
-        FileUtils* files = FileUtils::getInstance();
         const bool notify = files->isPopupNotify();
         files->setPopupNotify(false);
         Texture2D* texture = cache->addImage(textureName);
@@ -220,7 +222,6 @@ bool ParticleSystem::loadTexture(ValueMap& dictionary, const std::string& dirnam
         }
     }
 
-    const std::string data = lookUp(dictionary, "textureImageData").asString();
     if (data.empty())
         return true;
 

@@ -312,8 +312,20 @@ TEST_F(ParticleLoaderTest, EmbeddedTexturesDecodeFromGzipOrZlib)
         EXPECT_EQ(s->getTexture()->getPixelsHigh(), 2);
         EXPECT_EQ(director->getTextureCache()->getTextureForKey(gzip ? "absent-gzip.png" : "absent-zlib.png"),
                   s->getTexture());
-        EXPECT_FALSE(log.contains("ParticleSystem", engine::LogLevel::Warning));
+        // The missing file is expected here, so nothing is reported.
+        EXPECT_FALSE(log.contains("", engine::LogLevel::Warning));
     }
+}
+
+TEST_F(ParticleLoaderTest, ALoadableFileWinsOverEmbeddedData)
+{
+    png("onfile.png", 5, 5);
+    ValueMap d = test::gravityPlist();
+    d["textureFileName"] = "onfile.png";
+    d["textureImageData"] = embedded(3, 2, true);
+    auto s = ProbeSystem::load(d);
+    ASSERT_NE(s->getTexture(), nullptr);
+    EXPECT_EQ(s->getTexture()->getPixelsWide(), 5);
 }
 
 TEST_F(ParticleLoaderTest, NoTextureAtAllStillLoads)
