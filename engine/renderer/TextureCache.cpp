@@ -279,6 +279,12 @@ void TextureCache::waitForQuit()
         m_loadingThread->join();
 }
 
+bool TextureCache::isQuitRequested() const
+{
+    std::lock_guard<std::mutex> lock(m_requestMutex);
+    return m_needQuit;
+}
+
 std::string TextureCache::dumpDebugInfo() const
 {
     std::string report;

@@ -64,6 +64,8 @@ public:
 
     /// Stops the loader thread and joins it; later asynchronous requests are never decoded.
     void waitForQuit();
+    /// Whether `waitForQuit` has asked the loader to stop (it may still be finishing a request).
+    bool isQuitRequested() const;
 
     /// One line per texture (key, reference count, GL name, size, bits per pixel, kilobytes) and a total.
     std::string dumpDebugInfo() const;
@@ -98,7 +100,7 @@ private:
     std::deque<AsyncStruct*> m_asyncStructQueue;
     std::deque<AsyncStruct*> m_requestQueue;
     std::deque<AsyncStruct*> m_responseQueue;
-    std::mutex m_requestMutex;
+    mutable std::mutex m_requestMutex;
     std::mutex m_responseMutex;
     std::condition_variable m_sleepCondition;
     /// Guarded by m_requestMutex.

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -37,10 +38,10 @@ size_t threadCount()
 class GatedFileUtils : public engine::FileUtilsLinux
 {
 public:
-    static GatedFileUtils* install(const std::string& gatedPath)
+    static GatedFileUtils* install(const std::string& gatedPath, std::function<bool()> release)
     {
         engine::FileUtils::destroyInstance();
-        auto* files = new GatedFileUtils(gatedPath);
+        auto* files = new GatedFileUtils(gatedPath, std::move(release));
         files->init();
         s_sharedFileUtils = files;
         return files;
@@ -53,8 +54,11 @@ public:
             std::unique_lock<std::mutex> lock(m_mutex);
             m_entered = true;
             m_changed.notify_all();
-            // Long enough for the test to ask the loader to stop while it is held here.
-            m_changed.wait_for(lock, std::chrono::milliseconds(50));
+            // Held until the test has asked the loader to stop, so the stop lands while this request is
+            // in flight however the threads are scheduled; the deadline only bounds a broken test.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!m_release() && std::chrono::steady_clock::now() < deadline)
+                m_changed.wait_for(lock, std::chrono::milliseconds(1));
         }
         return FileUtilsLinux::getDataFromFile(filename);
     }
@@ -66,9 +70,13 @@ public:
     }
 
 private:
-    explicit GatedFileUtils(std::string gatedPath) : m_gatedPath(std::move(gatedPath)) {}
+    GatedFileUtils(std::string gatedPath, std::function<bool()> release)
+        : m_gatedPath(std::move(gatedPath)), m_release(std::move(release))
+    {
+    }
 
     const std::string m_gatedPath;
+    const std::function<bool()> m_release;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_entered = false;
@@ -250,7 +258,7 @@ TEST_F(TextureCacheThreads, ShutdownWhileLoadingDropsQueuedRequests)
     std::vector<std::string> paths;
     for (int i = 0; i < 40; ++i)
         paths.push_back(writePng("s" + std::to_string(i) + ".png", 64));
-    GatedFileUtils* files = GatedFileUtils::install(paths[0]);
+    GatedFileUtils* files = GatedFileUtils::install(paths[0], [this] { return m_cache->isQuitRequested(); });
     for (const auto& path : paths)
         m_cache->addImageAsync(path, recorder(path));
     files->waitUntilEntered(); // the loader holds the first request; the others wait in the queue
