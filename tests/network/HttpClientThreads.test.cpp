@@ -86,10 +86,7 @@ TEST_F(HttpClientThreads, DestroyingWithRequestsPendingJoinsAndNoCallbackRunsAft
         client()->send(request.get());
     }
     // Wait until the first transfer is under way, so one is cut and the rest are pending.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (m_server.requests().empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_FALSE(m_server.requests().empty());
+    ASSERT_TRUE(m_server.waitForRequests(1, std::chrono::seconds(10)));
 
     HttpClient::destroyInstance();
     // The pending requests went with the client, on this thread.
@@ -118,10 +115,7 @@ TEST_F(HttpClientThreads, ResponsesWaitForASchedulerAndKeepTheirOrder)
     first->setUrl(m_server.url("/echo"));
     first->setResponseCallback([&order](HttpClient*, HttpResponse*) { order.push_back(1); });
     client()->send(first.get());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!log.contains("no scheduler") && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(log.contains("HttpClient: no scheduler", engine::LogLevel::Warning));
+    ASSERT_TRUE(log.waitFor("HttpClient: no scheduler", engine::LogLevel::Warning, std::chrono::seconds(10)));
 
     HttpClient::setScheduler(m_scheduler.get());
     auto second = engine::RefPtr<HttpRequest>::adopt(new HttpRequest());
@@ -144,9 +138,7 @@ TEST_F(HttpClientThreads, TheDirectorsResetEndsTheClientAndForgetsTheScheduler)
     request->setUrl(m_server.url("/echo"));
     request->setResponseCallback([&called](HttpClient*, HttpResponse*) { called = true; });
     client()->send(request.get());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (m_server.requests().empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(m_server.waitForRequests(1, std::chrono::seconds(10)));
 
     engine::TeardownRegistry::run(engine::TeardownStage::NETWORK, engine::TeardownStage::NETWORK);
     for (int frame = 0; frame < 10; ++frame)

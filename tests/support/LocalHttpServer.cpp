@@ -67,6 +67,7 @@ struct LocalHttpServerCallbacks
             if (it != server->m_routes.end())
                 handler = it->second;
         }
+        server->m_requestRecorded.notify_all();
         LocalHttpServer::Reply reply;
         if (handler)
             reply = handler(pending->request);
@@ -233,6 +234,12 @@ std::vector<LocalHttpServer::Request> LocalHttpServer::requests() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_requests;
+}
+
+bool LocalHttpServer::waitForRequests(size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_requestRecorded.wait_for(lock, timeout, [this, count] { return m_requests.size() >= count; });
 }
 
 LocalHttpServer::Reply LocalHttpServer::echo(const Request& request)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -69,6 +70,8 @@ public:
     std::string url(const std::string& path, const std::string& host = "127.0.0.1") const;
 
     std::vector<Request> requests() const;
+    /// Waits until at least `count` requests have been recorded or `timeout` passes; whether they were.
+    bool waitForRequests(size_t count, std::chrono::milliseconds timeout) const;
 
     /// A reply of the request as plain text: the method line, one
     /// "Name: value" line per header field, an empty line, then the body.
@@ -86,6 +89,7 @@ private:
     mutable std::mutex m_mutex;
     std::map<std::string, Handler> m_routes;
     std::vector<Request> m_requests;
+    mutable std::condition_variable m_requestRecorded;
     bool m_stopping = false;
     std::condition_variable m_stopped;
 };

@@ -15,8 +15,11 @@ LogCapture::~LogCapture()
 
 void LogCapture::write(engine::LogLevel level, const std::string& line)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_lines.push_back({level, line});
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.push_back({level, line});
+    }
+    m_written.notify_all();
 }
 
 std::vector<LogCapture::Line> LogCapture::lines() const
@@ -42,6 +45,17 @@ std::vector<std::string> LogCapture::problems() const
 bool LogCapture::contains(const std::string& text, engine::LogLevel level) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    return containsLocked(text, level);
+}
+
+bool LogCapture::waitFor(const std::string& text, engine::LogLevel level, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_written.wait_for(lock, timeout, [&] { return containsLocked(text, level); });
+}
+
+bool LogCapture::containsLocked(const std::string& text, engine::LogLevel level) const
+{
     for (const Line& line : m_lines)
     {
         if (static_cast<int>(line.level) <= static_cast<int>(level) && line.text.find(text) != std::string::npos)

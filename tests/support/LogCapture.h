@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,10 +36,16 @@ public:
     bool contains(const std::string& text, engine::LogLevel level = engine::LogLevel::Debug) const;
     /// How many lines contain `text`.
     size_t count(const std::string& text) const;
+    /// Waits until a line at `level` or more serious contains `text` (it may come from another thread),
+    /// or `timeout` passes; whether it came.
+    bool waitFor(const std::string& text, engine::LogLevel level, std::chrono::milliseconds timeout) const;
     void clear();
 
 private:
+    bool containsLocked(const std::string& text, engine::LogLevel level) const;
+
     mutable std::mutex m_mutex;
+    mutable std::condition_variable m_written;
     std::vector<Line> m_lines;
     engine::LogSink* m_previous = nullptr;
 };

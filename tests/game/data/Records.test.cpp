@@ -240,18 +240,26 @@ TEST_F(RecordsTest, KilledWhileSavingLeavesTheOldOrTheNewRecord)
         {
             close(ready[0]);
             GameDataDM* record = GameDataDM::create();
-            char started = 1;
-            if (write(ready[1], &started, 1) != 1)
-                _exit(2);
+            // One byte before the first save and after each one, so the parent can kill at a chosen save.
+            const char tick = 1;
             for (;;)
+            {
+                if (write(ready[1], &tick, 1) != 1)
+                    _exit(2);
                 record->save(newMap);
+            }
         }
         close(ready[1]);
-        char started = 0;
-        ASSERT_EQ(read(ready[0], &started, 1), 1);
-        close(ready[0]);
-        usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(moments));
+        // Kill while the child is somewhere in save number K (K drawn at random): the byte of K has been
+        // read, so that save has begun or is about to.
+        const int saves = std::uniform_int_distribution<int>(1, 8)(moments);
+        for (int i = 0; i < saves; ++i)
+        {
+            char tick = 0;
+            ASSERT_EQ(read(ready[0], &tick, 1), 1);
+        }
         kill(child, SIGKILL);
+        close(ready[0]);
         int status = 0;
         waitpid(child, &status, 0);
 
