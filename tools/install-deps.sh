@@ -17,6 +17,8 @@ packages=(
     libtinyxml2-dev libxxhash-dev uthash-dev
     # text
     libfreetype-dev libfontconfig-dev fonts-wqy-microhei fonts-dejavu-core
+    # the content generator: vector drawing, font subsetting, the game's faces
+    libcairo2-dev libharfbuzz-dev fonts-noto-cjk
     # audio and network
     libopenal-dev libsndfile1-dev libcurl4-openssl-dev
     # the HTTP tests' local server (TLS through GnuTLS) and their certificates

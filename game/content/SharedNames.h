@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace content
+{
+
+/// Names that both the art and the tables use, kept in one place so they cannot drift apart.
+struct SharedNames
+{
+    /// Aquarium names, tank 0-3 (drawn on "ttl_Aqua10%d.png", the AquariumInfo "name").
+    static const std::vector<std::string>& aquariumNames();
+    /// Chapter titles, chapter 1-10 (drawn on the chapter cards, the StoryInfo titles).
+    static const std::vector<std::string>& chapterTitles();
+    /// Rarity words, rarity 1-4.
+    static const std::vector<std::string>& rarityWords();
+    /// Invented image stems the story rows name: "StoryBG01".."StoryBG06", "GameBack101", "GameBack102".
+    static const std::vector<std::string>& storyBackgrounds();
+    /// Invented music stems the story rows name: "BGMStory01".."BGMStory04".
+    static const std::vector<std::string>& storyMusic();
+};
+
+} // namespace content
