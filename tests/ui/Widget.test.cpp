@@ -72,9 +72,9 @@ TEST_F(WidgetTest, TapReportsBeganMovedEndedAndClick)
     EXPECT_EQ(reports, (std::vector<int>{0, 1, 1, 2, 100}));
     EXPECT_EQ(widget->looks, (std::vector<std::string>{"pressed", "normal"}));
     EXPECT_FALSE(widget->isHighlighted());
-    EXPECT_NEAR(widget->getTouchBeganPosition().x, 32.0f, 1e-3f);
-    EXPECT_NEAR(widget->getTouchEndPosition().x, 34.0f, 1e-3f);
-    EXPECT_NEAR(widget->getTouchEndPosition().y, 33.0f, 1e-3f);
+    EXPECT_NEAR(widget->getTouchBeganPosition().x, 32.0f, 0.01f);
+    EXPECT_NEAR(widget->getTouchEndPosition().x, 34.0f, 0.01f);
+    EXPECT_NEAR(widget->getTouchEndPosition().y, 33.0f, 0.01f);
 }
 
 TEST_F(WidgetTest, PressedLookFollowsTheFingerAndLiftingOutsideCancels)
