@@ -296,7 +296,8 @@ bool isScreenPointInRect(const Vec2& point, const Camera* camera, const Mat4& wo
     if (!camera || rect.size.width <= 0.0f || rect.size.height <= 0.0f)
         return false;
 
-    Vec3 nearPoint = camera->unprojectGL(Vec3(point.x, point.y, -1.0f));
+    // The ray from the near to the far plane through the point.
+    Vec3 nearPoint = camera->unprojectGL(Vec3(point.x, point.y, 0.0f));
     Vec3 farPoint = camera->unprojectGL(Vec3(point.x, point.y, 1.0f));
     worldToNode.transformPoint(&nearPoint);
     worldToNode.transformPoint(&farPoint);
