@@ -579,7 +579,11 @@ void Button::setTitleFontSize(float size)
     if (!m_titleRenderer)
         createTitleRenderer();
     m_fontSize = static_cast<int>(size);
-    if (m_type == FontType::TTF)
+    if (m_type == FontType::SYSTEM)
+    {
+        m_titleRenderer->setSystemFontSize(static_cast<float>(m_fontSize));
+    }
+    else if (m_type == FontType::TTF)
     {
         TTFConfig config = m_titleRenderer->getTTFConfig();
         config.fontSize = m_fontSize;
@@ -611,6 +615,10 @@ void Button::setTitleFontName(const std::string& fontName)
     }
     else
     {
+        m_titleRenderer->setSystemFontName(fontName);
+        if (m_type == FontType::TTF)
+            m_titleRenderer->requestSystemFontRefresh();
+        m_titleRenderer->setSystemFontSize(static_cast<float>(m_fontSize));
         m_type = FontType::SYSTEM;
     }
     refreshContentSize();
@@ -620,9 +628,15 @@ std::string Button::getTitleFontName() const
 {
     if (!m_titleRenderer)
         return std::string();
-    if (m_type == FontType::TTF)
+    switch (m_type)
+    {
+    case FontType::SYSTEM:
+        return m_titleRenderer->getSystemFontName();
+    case FontType::TTF:
         return m_titleRenderer->getTTFConfig().fontFilePath;
-    return m_fontName;
+    default:
+        return m_fontName;
+    }
 }
 
 // ---- Cloning ----

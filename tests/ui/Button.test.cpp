@@ -1,7 +1,9 @@
 #include "engine/ui/Button.h"
 
+#include "engine/core/DeviceProtocol.h"
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/text/Label.h"
+#include "engine/text/SystemFontRasterizer.h"
 #include "engine/ui/Scale9Sprite.h"
 
 #include "UiFixture.h"
@@ -27,6 +29,19 @@ const Color4B kRed(255, 0, 0, 255);
 const Color4B kGreen(0, 255, 0, 255);
 const Color4B kBlue(0, 0, 255, 255);
 
+// Draws system-font text as the platform would.
+class TextDevice : public engine::DeviceProtocol
+{
+public:
+    void setAccelerometerEnabled(bool) override {}
+    void setAccelerometerInterval(float) override {}
+    engine::Data getTextureDataForText(const std::string& text, const engine::FontDefinition& definition, int alignment,
+                                       int& width, int& height, bool& premultiplied) override
+    {
+        return engine::SystemFontRasterizer::drawText(text, definition, alignment, width, height, premultiplied);
+    }
+};
+
 class ButtonTest : public test::UiFixture
 {
 protected:
@@ -47,6 +62,14 @@ protected:
         test::writePlist(dir.file("buttons.plist"), test::sheet(frames, 2, "buttons.png"));
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("buttons.plist");
         test::writeRgbaPng(dir.file("red.png"), 20, 20, [](int, int) { return kRed; });
+        m_previousDevice = engine::DeviceProtocol::getRegisteredInstance();
+        engine::DeviceProtocol::registerInstance(&m_textDevice);
+    }
+    void TearDown() override
+    {
+        UiFixture::TearDown();
+        engine::DeviceProtocol::registerInstance(m_previousDevice);
+        engine::SystemFontRasterizer::purgeCache();
     }
 
     Button* addButton(Button* button)
@@ -57,6 +80,10 @@ protected:
         return button;
     }
     static bool isGrey(const Color4B& c) { return c.r == c.g && c.g == c.b && c.r > 0; }
+
+private:
+    TextDevice m_textDevice;
+    engine::DeviceProtocol* m_previousDevice = nullptr;
 };
 
 TEST_F(ButtonTest, ThreeFramesShowEachLook)
@@ -184,6 +211,26 @@ TEST_F(ButtonTest, TrueTypeTitleIsCentred)
     ASSERT_GE(right, left);
     EXPECT_NEAR((left + right + 1) / 2.0, 32.0, 1.0);
     EXPECT_NEAR((bottom + top + 1) / 2.0, 32.0, 2.0);
+}
+
+TEST_F(ButtonTest, FontNameThatIsNoFileSelectsASystemFont)
+{
+    Button* button = Button::create("red.png");
+    button->setTitleFontName(kDejaVuSans);
+    button->setTitleFontName("No Such Font Family");
+    EXPECT_EQ(button->getTitleFontType(), Button::FontType::SYSTEM);
+    EXPECT_EQ(button->getTitleFontName(), "No Such Font Family");
+    EXPECT_EQ(button->getTitleRenderer()->getSystemFontName(), "No Such Font Family");
+    button->setTitleFontSize(14);
+    EXPECT_FLOAT_EQ(button->getTitleRenderer()->getSystemFontSize(), 14.0f);
+    button->setTitleColor(engine::Color3B(255, 255, 255));
+    button->setTitleText("II");
+    addButton(button);
+    int ink = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            ink += readPixel(x, y).g > 128 ? 1 : 0;
+    EXPECT_GT(ink, 0); // drawn through the fallback face
 }
 
 TEST_F(ButtonTest, TitleWithoutImageSizesTheButton)
