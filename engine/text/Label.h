@@ -4,6 +4,7 @@
 #include "engine/core/Color3B.h"
 #include "engine/core/Color4B.h"
 #include "engine/core/Color4F.h"
+#include "engine/core/FontDefinition.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Size.h"
 #include "engine/renderer/BlendProtocol.h"
@@ -27,20 +28,6 @@ class Sprite;
 class SpriteBatchNode;
 class Texture2D;
 
-enum class TextHAlignment
-{
-    LEFT = 0,
-    CENTER = 1,
-    RIGHT = 2,
-};
-
-enum class TextVAlignment
-{
-    TOP = 0,
-    CENTER = 1,
-    BOTTOM = 2,
-};
-
 enum class LabelEffect
 {
     NORMAL = 0,
@@ -54,7 +41,8 @@ enum class LabelEffect
 /// (wrapped by word or by character), aligned in its box, drawn as one quad per letter, one draw per atlas
 /// page, optionally with an outline, a glow (TrueType only) or a drop shadow. Bitmap-font and character-map
 /// labels without shadow go through the renderer's quad batching, so labels of one font share a draw call.
-/// Main thread only.
+/// Or system-font text: the whole text drawn once into a texture by the device and shown by one sprite
+/// (with a second sprite for the shadow). Main thread only.
 class Label : public Node, public LabelProtocol, public BlendProtocol
 {
 public:
@@ -79,6 +67,11 @@ public:
     };
 
     static Label* create();
+    /// A label drawn with a system font or one of the game's fonts (see SystemFontRasterizer for the lookup).
+    static Label* createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
+                                       const Size& dimensions = Size(0.0f, 0.0f),
+                                       TextHAlignment hAlignment = TextHAlignment::LEFT,
+                                       TextVAlignment vAlignment = TextVAlignment::TOP);
     /// Null when the font file does not exist, the atlas cannot be made or the size is not a usable int.
     static Label* createWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
                                 const Size& dimensions = Size(0.0f, 0.0f),
@@ -103,6 +96,10 @@ public:
     void setOpacityModifyRGB(bool value) override;
     bool isOpacityModifyRGB() const override { return m_opacityModifyRGB; }
     void updateColor() override;
+    /// Also for the system-font text and shadow sprites.
+    void setGlobalZOrder(float globalZOrder) override;
+    using Node::setCameraMask;
+    void setCameraMask(uint16_t mask, bool applyChildren = true) override;
 
     /// False (and a reset label) when the atlas cannot be made.
     virtual bool setTTFConfig(const TTFConfig& config);
@@ -116,6 +113,16 @@ public:
     virtual bool setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
     virtual bool setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
     virtual bool setCharMap(const std::string& plistFile);
+
+    /// The next content update draws the text with this font (and gives back a font atlas held).
+    virtual void setSystemFontName(const std::string& systemFont);
+    virtual const std::string& getSystemFontName() const { return m_systemFont; }
+    /// Points.
+    virtual void setSystemFontSize(float fontSize);
+    virtual float getSystemFontSize() const { return m_systemFontSize; }
+    virtual void requestSystemFontRefresh() { m_systemFontDirty = true; }
+    /// System font, size, alignments, box, colour, and the stroke and shadow when enabled.
+    virtual void setFontDefinition(const FontDefinition& definition);
 
     void setString(const std::string& text) override;
     const std::string& getString() const override { return m_utf8Text; }
@@ -163,6 +170,9 @@ public:
     FontAtlas* getFontAtlas() const { return m_fontAtlas; }
     bool isShadowEnabled() const { return m_shadowEnabled; }
     const std::vector<SpriteBatchNode*>& getBatchNodes() const { return m_batchNodes; }
+    /// A system-font label's text sprite and shadow sprite (not children); null when there is none.
+    Sprite* getTextSprite() const { return m_textSprite.get(); }
+    Sprite* getShadowSprite() const { return m_shadowNode.get(); }
     /// Only the first `getStringLength()` entries belong to the current text.
     const std::vector<LetterInfo>& getLetterInfos() const { return m_lettersInfo; }
 
@@ -195,6 +205,13 @@ private:
     bool setAtlasOfType(FontAtlas* atlas, LabelType type);
     void onPurgeAtlas(void* atlas);
     void onResetAtlas(void* atlas);
+    void giveUpAtlasForSystemFont();
+    /// What the text renderer is handed for the current text (points).
+    FontDefinition systemFontDefinition() const;
+    void createSpriteForSystemFont(const FontDefinition& definition);
+    void createShadowSpriteForSystemFont(const FontDefinition& definition);
+    /// A retained sprite on `texture` with the label's camera mask, global z, blend function and colour.
+    RefPtr<Sprite> makeSystemFontSprite(Texture2D* texture);
 
     // text
     std::string m_utf8Text;
@@ -206,6 +223,10 @@ private:
     TTFConfig m_fontConfig;
     std::string m_bmFontPath;
     FontAtlas* m_fontAtlas = nullptr; // one reference, given back through the cache
+    std::string m_systemFont = "Helvetica";
+    float m_systemFontSize = 12.0f;
+    bool m_systemFontDirty = false;
+    float m_outlineSize = 0.0f; // system-font stroke, points
 
     // layout inputs
     float m_maxLineWidth = 0.0f;
@@ -238,6 +259,8 @@ private:
     std::map<int, LabelLetter*> m_letters; // children of the label
     /// After a purge: the atlas given back, only compared with the reset event's data.
     const void* m_purgedAtlas = nullptr;
+    RefPtr<Sprite> m_textSprite;
+    RefPtr<Sprite> m_shadowNode;
     EventListenerCustom* m_purgeListener = nullptr; // held by the event dispatcher
     EventListenerCustom* m_resetListener = nullptr;
 
@@ -254,6 +277,8 @@ private:
     bool m_shadowDirty = false;
     Size m_shadowOffset;
     Color4F m_shadowColor4F;
+    Color3B m_shadowColor3B;
+    uint8_t m_shadowOpacity = 0;
     Mat4 m_shadowTransform;
 
     BlendFunc m_blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;

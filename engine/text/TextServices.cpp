@@ -5,6 +5,7 @@
 #include "engine/text/FontFNT.h"
 #include "engine/text/FontFreeType.h"
 #include "engine/text/LabelAtlas.h"
+#include "engine/text/SystemFontRasterizer.h"
 
 namespace engine
 {
@@ -15,6 +16,7 @@ void purgeTextCaches()
 {
     FontFNT::purgeCachedData();
     FontFreeType::shutdownFreeType();
+    SystemFontRasterizer::purgeCache();
 }
 
 AtlasNode* makeStatsLabel(const std::string& text, Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
