@@ -15,7 +15,6 @@ namespace content::art
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kScreenW = 320;
 constexpr double kScreenH = 570;
 

@@ -14,7 +14,6 @@ namespace content::art
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kCreatureCount = 40;
 
 enum class Body
@@ -44,16 +43,6 @@ const Colours kVariants[] = {
     {palette::lavender, palette::galleryPink, palette::violet},
 };
 
-void ellipse(cairo_t* cr, double x, double y, double rx, double ry)
-{
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_restore(cr);
-}
-
 /// Fills the path with a top-lit gradient of `c` and outlines it darker.
 void shade(cairo_t* cr, Rgb c, double y0, double y1, double line = 2.5)
 {
@@ -65,14 +54,14 @@ void shade(cairo_t* cr, Rgb c, double y0, double y1, double line = 2.5)
 
 void eye(cairo_t* cr, double x, double y, double r)
 {
-    ellipse(cr, x, y, r, r * 1.1);
+    ellipsePath(cr, x, y, r, r * 1.1);
     setColour(cr, palette::white);
     cairo_fill_preserve(cr);
     strokeWith(cr, palette::ink, r * 0.18);
-    ellipse(cr, x + r * 0.1, y + r * 0.1, r * 0.62, r * 0.72);
+    ellipsePath(cr, x + r * 0.1, y + r * 0.1, r * 0.62, r * 0.72);
     setColour(cr, palette::ink);
     cairo_fill(cr);
-    ellipse(cr, x - r * 0.1, y - r * 0.2, r * 0.25, r * 0.28);
+    ellipsePath(cr, x - r * 0.1, y - r * 0.2, r * 0.25, r * 0.28);
     setColour(cr, palette::white);
     cairo_fill(cr);
 }
@@ -102,7 +91,7 @@ void pattern(cairo_t* cr, int kind, Rgb c, Pcg32& random)
     {
         for (int i = 0; i < 9; ++i)
         {
-            ellipse(cr, random.range(20, 140), random.range(20, 140), random.range(3, 7), random.range(3, 7));
+            ellipsePath(cr, random.range(20, 140), random.range(20, 140), random.range(3, 7), random.range(3, 7));
         }
     }
     else
@@ -138,13 +127,13 @@ void fish(cairo_t* cr, const Colours& c, int kind, Pcg32& random)
     cairo_curve_to(cr, 96, 40, 90, 46, 88, 52);
     cairo_close_path(cr);
     shade(cr, c.fin, 18, 52);
-    ellipse(cr, 74, 86, 56, 42);
+    ellipsePath(cr, 74, 86, 56, 42);
     fillVertical(cr, 44, 128, lighter(c.body, 0.35), darker(c.body, 0.1));
     pattern(cr, kind, c.fin, random);
     setColour(cr, darker(c.body, 0.45));
     cairo_set_line_width(cr, 2.5);
     cairo_stroke(cr);
-    ellipse(cr, 70, 108, 34, 14);
+    ellipsePath(cr, 70, 108, 34, 14);
     setColour(cr, c.belly, 0.8);
     cairo_fill(cr);
     cairo_move_to(cr, 84, 96);
@@ -176,7 +165,7 @@ void jelly(cairo_t* cr, const Colours& c, int kind, Pcg32& random)
     setColour(cr, darker(c.body, 0.4));
     cairo_set_line_width(cr, 2.5);
     cairo_stroke(cr);
-    ellipse(cr, 58, 52, 14, 8);
+    ellipsePath(cr, 58, 52, 14, 8);
     setColour(cr, palette::white, 0.6);
     cairo_fill(cr);
     face(cr, 80, 76, 16, 9);
@@ -225,7 +214,7 @@ void crab(cairo_t* cr, const Colours& c, int kind, Pcg32& random)
         cairo_move_to(cr, 80 + side * 40, 90);
         cairo_line_to(cr, 80 + side * 58, 64);
         strokeWith(cr, darker(c.body, 0.2), 7);
-        ellipse(cr, 80 + side * 60, 50, 17, 19);
+        ellipsePath(cr, 80 + side * 60, 50, 17, 19);
         shade(cr, c.body, 31, 69);
         cairo_move_to(cr, 80 + side * 60, 50);
         cairo_line_to(cr, 80 + side * 68, 34);
@@ -235,7 +224,7 @@ void crab(cairo_t* cr, const Colours& c, int kind, Pcg32& random)
         cairo_line_to(cr, 80 + side * 18, 56);
         strokeWith(cr, darker(c.body, 0.2), 5);
     }
-    ellipse(cr, 80, 98, 48, 30);
+    ellipsePath(cr, 80, 98, 48, 30);
     fillVertical(cr, 68, 128, lighter(c.body, 0.35), darker(c.body, 0.1));
     pattern(cr, kind, c.belly, random);
     setColour(cr, darker(c.body, 0.45));
@@ -261,7 +250,7 @@ void star(cairo_t* cr, const Colours& c, int kind, Pcg32& random)
         double angle = -kPi / 2 + arm * 2 * kPi / 5;
         for (int k = 1; k <= 3; ++k)
         {
-            ellipse(cr, 80 + std::cos(angle) * (18 + k * 13), 86 + std::sin(angle) * (18 + k * 13), 3.5, 3.5);
+            ellipsePath(cr, 80 + std::cos(angle) * (18 + k * 13), 86 + std::sin(angle) * (18 + k * 13), 3.5, 3.5);
         }
     }
     setColour(cr, c.belly, 0.9);
@@ -289,13 +278,13 @@ void puffer(cairo_t* cr, const Colours& c, int kind, Pcg32& random)
         cairo_close_path(cr);
     }
     shade(cr, c.fin, 18, 150, 1.5);
-    ellipse(cr, 80, 84, 54, 54);
+    ellipsePath(cr, 80, 84, 54, 54);
     fillVertical(cr, 30, 138, lighter(c.body, 0.4), darker(c.body, 0.1));
     pattern(cr, kind, c.fin, random);
     setColour(cr, darker(c.body, 0.45));
     cairo_set_line_width(cr, 2.5);
     cairo_stroke(cr);
-    ellipse(cr, 80, 110, 34, 20);
+    ellipsePath(cr, 80, 110, 34, 20);
     setColour(cr, c.belly, 0.8);
     cairo_fill(cr);
     face(cr, 80, 78, 17, 10);
@@ -344,11 +333,11 @@ void turtle(cairo_t* cr, const Colours& c, int kind, Pcg32& random)
         cairo_save(cr);
         cairo_translate(cr, flipper[0], flipper[1]);
         cairo_rotate(cr, flipper[2]);
-        ellipse(cr, 0, 0, 20, 11);
+        ellipsePath(cr, 0, 0, 20, 11);
         cairo_restore(cr);
         shade(cr, skin, flipper[1] - 12, flipper[1] + 12, 2);
     }
-    ellipse(cr, 80, 38, 24, 22);
+    ellipsePath(cr, 80, 38, 24, 22);
     shade(cr, skin, 16, 60);
     eye(cr, 70, 36, 7);
     eye(cr, 90, 36, 7);
@@ -356,7 +345,7 @@ void turtle(cairo_t* cr, const Colours& c, int kind, Pcg32& random)
     cairo_curve_to(cr, 77, 52, 83, 52, 86, 48);
     strokeWith(cr, palette::ink, 2);
     // Shell with plates.
-    ellipse(cr, 80, 96, 50, 40);
+    ellipsePath(cr, 80, 96, 50, 40);
     fillVertical(cr, 56, 136, lighter(c.body, 0.35), darker(c.body, 0.15));
     pattern(cr, kind, c.fin, random);
     setColour(cr, darker(c.body, 0.45));
@@ -438,8 +427,8 @@ void egg(cairo_t* cr, double w, double h, Rgb shell, Rgb spots, bool glowing)
     cairo_clip(cr);
     for (int i = 0; i < 5; ++i)
     {
-        ellipse(cr, cx + (i % 2 ? -1 : 1) * rx * 0.4 * (i % 3), top + (bottom - top) * (0.3 + i * 0.13), w * 0.07,
-                w * 0.06);
+        ellipsePath(cr, cx + (i % 2 ? -1 : 1) * rx * 0.4 * (i % 3), top + (bottom - top) * (0.3 + i * 0.13), w * 0.07,
+                    w * 0.06);
     }
     setColour(cr, spots, 0.8);
     cairo_fill(cr);
@@ -447,7 +436,7 @@ void egg(cairo_t* cr, double w, double h, Rgb shell, Rgb spots, bool glowing)
     cairo_append_path(cr, outline);
     cairo_path_destroy(outline);
     strokeWith(cr, darker(shell, 0.4), 2);
-    ellipse(cr, cx - rx * 0.4, top + (bottom - top) * 0.25, w * 0.06, h * 0.09);
+    ellipsePath(cr, cx - rx * 0.4, top + (bottom - top) * 0.25, w * 0.06, h * 0.09);
     setColour(cr, palette::white, 0.7);
     cairo_fill(cr);
 }
@@ -471,7 +460,7 @@ void baby(cairo_t* cr, double w, double h, Rgb c, double stage)
         starPath(cr, cx, cy - r * 0.95, r * 0.45 * stage, r * 0.2, 3);
         shade(cr, palette::amber, cy - r * 1.4, cy - r * 0.8, 1.5);
     }
-    ellipse(cr, cx, cy, r, r * 0.92);
+    ellipsePath(cr, cx, cy, r, r * 0.92);
     fillVertical(cr, cy - r, cy + r, lighter(c, 0.4), c);
     strokeWith(cr, darker(c, 0.45), 2);
     face(cr, cx, cy - r * 0.1, r * 0.36, r * 0.22);

@@ -11,7 +11,6 @@ namespace content::art
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
 // Her figure is drawn in a 670 x 1000 space, centred on x = 335 within the middle 300 points.
 constexpr double kCanvasW = 670;
 constexpr double kCanvasH = 1000;
@@ -47,16 +46,6 @@ const Costume kCostumes[] = {
 const Rgb kHair = rgb(150, 92, 64);
 const Rgb kEyes = rgb(96, 60, 140);
 
-void ellipse(cairo_t* cr, double x, double y, double rx, double ry)
-{
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_restore(cr);
-}
-
 void outlineFill(cairo_t* cr, double y0, double y1, Rgb top, Rgb bottom, Rgb line, double width)
 {
     fillVertical(cr, y0, y1, top, bottom);
@@ -77,7 +66,7 @@ void dressPattern(cairo_t* cr, const Costume& costume)
         {
             for (double x = kCx - 160 + (static_cast<int>(y) / 40 % 2) * 20; x < kCx + 160; x += 40)
             {
-                ellipse(cr, x, y, 6, 6);
+                ellipsePath(cr, x, y, 6, 6);
             }
         }
         setColour(cr, motif, 0.9);
@@ -166,7 +155,7 @@ void drawFigure(cairo_t* cr, const Costume& costume)
     // Sleeves.
     for (int side = -1; side <= 1; side += 2)
     {
-        ellipse(cr, kCx + side * 92, 330, 34, 42);
+        ellipsePath(cr, kCx + side * 92, 330, 34, 42);
         outlineFill(cr, 290, 370, lighter(costume.dress, 0.3), costume.dress, darker(costume.dress, 0.45), 3);
     }
     // Collar and bow.
@@ -183,7 +172,7 @@ void drawFigure(cairo_t* cr, const Costume& costume)
         cairo_close_path(cr);
     }
     outlineFill(cr, 308, 352, lighter(costume.bow, 0.2), costume.bow, line, 2);
-    ellipse(cr, kCx, 330, 10, 10);
+    ellipsePath(cr, kCx, 330, 10, 10);
     setColour(cr, costume.bow);
     cairo_fill(cr);
 
@@ -191,19 +180,19 @@ void drawFigure(cairo_t* cr, const Costume& costume)
     roundedRect(cr, Box{kCx - 18, 250, 36, 50}, 10);
     setColour(cr, darker(palette::skin, 0.06));
     cairo_fill(cr);
-    ellipse(cr, kCx, 180, 100, 110);
+    ellipsePath(cr, kCx, 180, 100, 110);
     outlineFill(cr, 70, 290, palette::skin, darker(palette::skin, 0.04), line, 3);
 
     // Eyes.
     for (int side = -1; side <= 1; side += 2)
     {
         double ex = kCx + side * 42;
-        ellipse(cr, ex, 200, 20, 27);
+        ellipsePath(cr, ex, 200, 20, 27);
         outlineFill(cr, 173, 227, lighter(kEyes, 0.2), darker(kEyes, 0.35), darker(kEyes, 0.6), 2);
-        ellipse(cr, ex - 6, 190, 7, 9);
+        ellipsePath(cr, ex - 6, 190, 7, 9);
         setColour(cr, palette::white);
         cairo_fill(cr);
-        ellipse(cr, ex + 7, 212, 3.5, 3.5);
+        ellipsePath(cr, ex + 7, 212, 3.5, 3.5);
         setColour(cr, palette::white, 0.9);
         cairo_fill(cr);
         cairo_move_to(cr, ex - 24, 174);

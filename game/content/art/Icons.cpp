@@ -11,8 +11,6 @@ namespace content::art
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
-
 void finish(cairo_t* cr, Rgb c, double s)
 {
     fillVertical(cr, -s / 2, s / 2, lighter(c, 0.3), c);

@@ -14,8 +14,6 @@ namespace content::art
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
-
 /// Draws item `id` into a 100 x 100 box.
 void item(cairo_t* cr, int id)
 {

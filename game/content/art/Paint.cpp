@@ -12,8 +12,6 @@ namespace content::art
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
-
 Picture makePicture(const std::string& name, double w, double h, DrawFn draw, bool trimmable)
 {
     Picture p;
@@ -60,6 +58,16 @@ void roundedRect(cairo_t* cr, Box b, double radius)
     cairo_arc(cr, b.x + r, b.y + b.h - r, r, kPi / 2, kPi);
     cairo_arc(cr, b.x + r, b.y + r, r, kPi, 1.5 * kPi);
     cairo_close_path(cr);
+}
+
+void ellipsePath(cairo_t* cr, double x, double y, double rx, double ry)
+{
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, rx, ry);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
 }
 
 void fillVertical(cairo_t* cr, double y0, double y1, Rgb top, Rgb bottom, double alpha)

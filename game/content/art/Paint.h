@@ -12,6 +12,8 @@
 namespace content::art
 {
 
+constexpr double kPi = 3.14159265358979323846;
+
 /// A rectangle in points, origin at the top left.
 struct Box
 {
@@ -38,6 +40,9 @@ void setColour(cairo_t* cr, Rgb c, double alpha = 1);
 
 /// Adds a rounded rectangle to the path (radius clamped to half the shorter side).
 void roundedRect(cairo_t* cr, Box b, double radius);
+
+/// Adds an ellipse centred on (x, y) to the path.
+void ellipsePath(cairo_t* cr, double x, double y, double rx, double ry);
 
 /// Fills the current path with a vertical gradient from `top` at y0 to `bottom` at y1 (path kept).
 void fillVertical(cairo_t* cr, double y0, double y1, Rgb top, Rgb bottom, double alpha = 1);

@@ -13,17 +13,6 @@ namespace content::art
 namespace
 {
 
-PanelStyle style(Rgb base, double radius, double field = 0, Rgb fieldColour = palette::white, double alpha = 1)
-{
-    PanelStyle s;
-    s.base = base;
-    s.radius = radius;
-    s.field = field;
-    s.fieldColour = fieldColour;
-    s.alpha = alpha;
-    return s;
-}
-
 Picture plain(const std::string& name, double w, double h, PanelStyle s)
 {
     return picture(name, w, h, [s](cairo_t* cr, double pw, double ph) { panel(cr, Box{0, 0, pw, ph}, s); });
@@ -74,7 +63,7 @@ void chapterCard(cairo_t* cr, double w, double h, const std::string& top, const 
 {
     Pcg32 random = Pcg32::forName(seedName);
     Box card{10, 20, w - 20, h - 40};
-    panel(cr, card, style(tint, 22, 12, palette::cream));
+    panel(cr, card, panelStyle(tint, 22, 12, palette::cream));
     glow(cr, w / 2, h * 0.45, w * 0.4, palette::white, 0.8);
     for (int i = 0; i < 10; ++i)
     {
@@ -105,7 +94,7 @@ void chapterCard(cairo_t* cr, double w, double h, const std::string& top, const 
 
 void popup(cairo_t* cr, double w, double h, Rgb tint)
 {
-    panel(cr, Box{0, 0, w, h}, style(tint, 20, 10, palette::cream));
+    panel(cr, Box{0, 0, w, h}, panelStyle(tint, 20, 10, palette::cream));
     roundedRect(cr, Box{w * 0.3, 4, w * 0.4, 10}, 5);
     setColour(cr, palette::white, 0.6);
     cairo_fill(cr);
@@ -123,7 +112,7 @@ Picture itemAreaPanel(const std::string& name)
 {
     return picture(name, 300, 160,
                    [](cairo_t* cr, double w, double h) {
-                       panel(cr, Box{0, 0, w, h}, style(palette::sky, 16, 7, rgb(236, 250, 255), 0.97));
+                       panel(cr, Box{0, 0, w, h}, panelStyle(palette::sky, 16, 7, rgb(236, 250, 255), 0.97));
                    });
 }
 
@@ -131,7 +120,7 @@ Picture descriptionPanel(const std::string& name)
 {
     return picture(name, 300, 70,
                    [](cairo_t* cr, double w, double h) {
-                       panel(cr, Box{0, 0, w, h}, style(palette::galleryPink, 14, 6, palette::white, 0.97));
+                       panel(cr, Box{0, 0, w, h}, panelStyle(palette::galleryPink, 14, 6, palette::white, 0.97));
                    });
 }
 
@@ -154,13 +143,13 @@ std::vector<Picture> panelFiles()
     f.push_back(picture("bg_newcam_100.png", 320, 430,
                         [](cairo_t* cr, double w, double h)
                         {
-                            panel(cr, Box{0, 0, w, h}, style(sky, 24, 10, rgb(230, 248, 255)));
+                            panel(cr, Box{0, 0, w, h}, panelStyle(sky, 24, 10, rgb(230, 248, 255)));
                             glow(cr, w / 2, h * 0.45, w * 0.45, palette::white, 0.9);
                         }));
     f.push_back(picture("bg_newcam_101.png", 320, 430,
                         [](cairo_t* cr, double w, double h)
                         {
-                            panel(cr, Box{0, 0, w, h}, style(gold, 24, 10, rgb(255, 248, 220)));
+                            panel(cr, Box{0, 0, w, h}, panelStyle(gold, 24, 10, rgb(255, 248, 220)));
                             glow(cr, w / 2, h * 0.45, w * 0.45, yellow, 0.7);
                             Pcg32 random = Pcg32::forName("bg_newcam_101.png");
                             for (int i = 0; i < 14; ++i)
@@ -208,7 +197,7 @@ std::vector<Picture> panelFiles()
     f.push_back(picture("prdct_end.png", 320, 400,
                         [](cairo_t* cr, double w, double h)
                         { chapterCard(cr, w, h, "THE END", "完", pink, "prdct_end.png"); }));
-    f.push_back(plain("bg_story.png", 300, 130, style(cream, 16, 0)));
+    f.push_back(plain("bg_story.png", 300, 130, panelStyle(cream, 16, 0)));
     f.push_back(captionPicture("txt_vg.png", 220, 44, "获得新语音！", white, galleryPink, pink));
     f.push_back(picture("bannerAd.png", 320, 50,
                         [](cairo_t* cr, double w, double h)
@@ -222,8 +211,8 @@ std::vector<Picture> panelFiles()
                         }));
     f.push_back(picture("pop_bg_sho.png", 290, 300, [](cairo_t* cr, double w, double h) { popup(cr, w, h, amber); }));
     f.push_back(picture("pop_bg_mis.png", 300, 440, [](cairo_t* cr, double w, double h) { popup(cr, w, h, pink); }));
-    f.push_back(plain("bg_sound_setting.png", 280, 200, style(settingsBlue, 18, 8, white)));
-    f.push_back(plain("bg_zukan_voice.png", 300, 420, style(galleryPink, 20, 8, white)));
+    f.push_back(plain("bg_sound_setting.png", 280, 200, panelStyle(settingsBlue, 18, 8, white)));
+    f.push_back(plain("bg_zukan_voice.png", 300, 420, panelStyle(galleryPink, 20, 8, white)));
     f.push_back(captionPicture("txt_mc.png", 240, 50, "任务完成！", yellow, amber, darker(amber, 0.5)));
     // The vertical bar is cut by pixel insets: its size is pixels in every folder.
     f.push_back(picture("scrollbar_vertical.png", 10, 20,

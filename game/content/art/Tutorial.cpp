@@ -11,8 +11,6 @@ namespace content::art
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
-
 void ring(cairo_t* cr, double w, double h)
 {
     double r = std::min(w, h) / 2 - 3;

@@ -16,8 +16,6 @@ namespace content::art
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
-
 std::string numbered(const char* pattern, int n)
 {
     char name[64];
@@ -56,17 +54,6 @@ Picture plainPanel(const std::string& name, double w, double h, PanelStyle style
     return picture(name, w, h, [style](cairo_t* cr, double pw, double ph) { panel(cr, Box{0, 0, pw, ph}, style); });
 }
 
-PanelStyle style(Rgb base, double radius, double field = 0, Rgb fieldColour = palette::white, double alpha = 1)
-{
-    PanelStyle s;
-    s.base = base;
-    s.radius = radius;
-    s.field = field;
-    s.fieldColour = fieldColour;
-    s.alpha = alpha;
-    return s;
-}
-
 void speechBubble(cairo_t* cr, double w, double h, Rgb tint)
 {
     double tail = 10;
@@ -90,7 +77,7 @@ void labCard(cairo_t* cr, double w, double h, int n)
 {
     const Rgb frames[] = {palette::aqua, palette::lavender, palette::sea, palette::violet};
     const Rgb waters[] = {rgb(120, 220, 240), rgb(150, 140, 230), rgb(30, 80, 150), rgb(70, 50, 150)};
-    panel(cr, Box{0, 0, w, h}, style(frames[n], 12));
+    panel(cr, Box{0, 0, w, h}, panelStyle(frames[n], 12));
     Box glass{7, 7, w - 14, h - 14};
     roundedRect(cr, glass, 8);
     fillVertical(cr, glass.y, glass.y + glass.h, lighter(waters[n], 0.2), darker(waters[n], 0.2));
@@ -142,7 +129,7 @@ void tab(cairo_t* cr, double w, double h, bool on, Icon icon, const std::string&
 {
     Rgb base = on ? palette::pink : palette::slate;
     Box b{1, on ? 1.0 : 5.0, w - 2, on ? h - 2 : h - 6};
-    panel(cr, b, style(base, 10));
+    panel(cr, b, panelStyle(base, 10));
     drawIcon(cr, icon, w / 2, b.y + b.h * 0.38, b.h * 0.42, on ? palette::white : palette::galleryPink);
     TextStyle text = outlined(11, darker(base, 0.5), 2.5);
     text.maxWidth = w - 6;
@@ -181,7 +168,7 @@ void missionIcon(cairo_t* cr, double w, double h, Icon icon, bool done)
 void soundSwitch(cairo_t* cr, double w, double h, bool on)
 {
     Rgb base = on ? palette::settingsBlue : palette::grey;
-    panel(cr, Box{0, 0, w, h}, style(base, h / 2));
+    panel(cr, Box{0, 0, w, h}, panelStyle(base, h / 2));
     double knobX = on ? w - h / 2 : h / 2;
     roundButton(cr, knobX, h / 2, h / 2 - 3, palette::white);
     TextStyle text = outlined(13, darker(base, 0.45), 3);
@@ -190,7 +177,7 @@ void soundSwitch(cairo_t* cr, double w, double h, bool on)
 
 void hubButton(cairo_t* cr, double w, double h, Rgb base, Icon icon, const std::string& word)
 {
-    panel(cr, Box{0, 0, w, h}, style(base, 14));
+    panel(cr, Box{0, 0, w, h}, panelStyle(base, 14));
     roundButton(cr, h / 2 + 4, h / 2, h / 2 - 8, palette::white);
     drawIcon(cr, icon, h / 2 + 4, h / 2, h * 0.5, base);
     TextStyle text = outlined(20, darker(base, 0.5), 4);
@@ -218,14 +205,14 @@ std::vector<Picture> uiFrames()
         f.push_back(picture(numbered("img_Lv_Aqua10%d.png", n), 60, 60,
                             [n, c = tankColours[n]](cairo_t* cr, double w, double h)
                             {
-                                panel(cr, Box{0, 0, w, h}, style(c, 10));
+                                panel(cr, Box{0, 0, w, h}, panelStyle(c, 10));
                                 drawIcon(cr, Icon::Tank, w / 2, h / 2 + 2, w * 0.8, n % 2 ? coral : amber);
                             }));
     }
     f.push_back(picture("bg_skPoint.png", 96, 22,
                         [](cairo_t* cr, double w, double h)
                         {
-                            panel(cr, Box{0, 0, w, h}, style(slate, h / 2, 0, white, 0.85));
+                            panel(cr, Box{0, 0, w, h}, panelStyle(slate, h / 2, 0, white, 0.85));
                             drawIcon(cr, Icon::Star, h / 2 + 1, h / 2, h * 0.8, yellow);
                         }));
     f.push_back(iconButton("movie.png", 48, coral, Icon::Clapper, white));
@@ -246,7 +233,7 @@ std::vector<Picture> uiFrames()
     f.push_back(pill("btn_back.png", 60, 30, settingsBlue, "返回"));
     f.push_back(iconButton("btn_close.png", 36, red, Icon::Cross, white));
     f.push_back(iconButton("btn_close02.png", 36, pink, Icon::Cross, white));
-    f.push_back(plainPanel("bg_mazeru.png", 76, 250, style(sea, 14, 6, lighter(sky, 0.4), 0.95)));
+    f.push_back(plainPanel("bg_mazeru.png", 76, 250, panelStyle(sea, 14, 6, lighter(sky, 0.4), 0.95)));
     f.push_back(pill("btn_mazeru_off.png", 64, 40, pink, "搅拌"));
     f.push_back(picture("btn_mazeru_on.png", 64, 40,
                         [](cairo_t* cr, double w, double h) {
@@ -282,7 +269,7 @@ std::vector<Picture> uiFrames()
     f.push_back(picture("bg_timer.png", 100, 36,
                         [](cairo_t* cr, double w, double h)
                         {
-                            panel(cr, Box{0, 0, w, h}, style(slate, 8, 0, white, 0.9));
+                            panel(cr, Box{0, 0, w, h}, panelStyle(slate, 8, 0, white, 0.9));
                             drawIcon(cr, Icon::Hourglass, w - 11, h / 2, 14, sky);
                         }));
     f.push_back(picture("bg_head.png", 320, 56,
@@ -326,7 +313,7 @@ std::vector<Picture> uiFrames()
     f.push_back(picture("btn_mission.png", 44, 36,
                         [](cairo_t* cr, double w, double h)
                         {
-                            panel(cr, Box{0, 0, w, h}, style(amber, 10));
+                            panel(cr, Box{0, 0, w, h}, panelStyle(amber, 10));
                             drawIcon(cr, Icon::Clipboard, w / 2, h / 2, h * 0.8, white);
                         }));
     f.push_back(pill("btn_collect_story.png", 160, 40, pink, "下一节"));
@@ -375,11 +362,11 @@ std::vector<Picture> uiFrames()
     f.push_back(picture("ing_new.png", 30, 16,
                         [](cairo_t* cr, double w, double h)
                         {
-                            panel(cr, Box{0, 0, w, h}, style(red, h / 2));
+                            panel(cr, Box{0, 0, w, h}, panelStyle(red, h / 2));
                             drawText(cr, "NEW", w / 2, h / 2, outlined(9, darker(red, 0.4), 2, yellow));
                         }));
-    f.push_back(plainPanel("bg_yesno.png", 320, 200, style(cream, 18, 10, white)));
-    f.push_back(plainPanel("bg_discription02.png", 280, 64, style(galleryPink, 12, 5, white)));
+    f.push_back(plainPanel("bg_yesno.png", 320, 200, panelStyle(cream, 18, 10, white)));
+    f.push_back(plainPanel("bg_discription02.png", 280, 64, panelStyle(galleryPink, 12, 5, white)));
     f.push_back(picture("btn_present.png", 120, 44,
                         [](cairo_t* cr, double w, double h)
                         {
@@ -390,7 +377,7 @@ std::vector<Picture> uiFrames()
     f.push_back(picture("bg_item.png", 70, 120,
                         [](cairo_t* cr, double w, double h)
                         {
-                            panel(cr, Box{0, 0, w, h}, style(sky, 10, 5, white));
+                            panel(cr, Box{0, 0, w, h}, panelStyle(sky, 10, 5, white));
                             roundedRect(cr, Box{6, h - 30, w - 12, 22}, 8);
                             setColour(cr, sky, 0.35);
                             cairo_fill(cr);
@@ -407,11 +394,11 @@ std::vector<Picture> uiFrames()
                             fillVertical(cr, 0, h, white, rgb(232, 236, 246));
                             strokeWith(cr, rgb(200, 206, 224), 1.5);
                         }));
-    f.push_back(plainPanel("frame_itm.png", 300, 64, style(white, 10, 0)));
+    f.push_back(plainPanel("frame_itm.png", 300, 64, panelStyle(white, 10, 0)));
     f.push_back(picture("bg_list_lvup.png", 300, 90,
                         [](cairo_t* cr, double w, double h)
                         {
-                            panel(cr, Box{0, 0, w, h}, style(cream, 12));
+                            panel(cr, Box{0, 0, w, h}, panelStyle(cream, 12));
                             roundedRect(cr, Box{6, 8, 64, h - 16}, 8);
                             setColour(cr, sky, 0.5);
                             cairo_fill(cr);
@@ -449,7 +436,7 @@ std::vector<Picture> uiFrames()
     f.push_back(picture("bg_head_gold.png", 130, 30,
                         [](cairo_t* cr, double w, double h)
                         {
-                            panel(cr, Box{0, 0, w, h}, style(slate, h / 2, 0, white, 0.9));
+                            panel(cr, Box{0, 0, w, h}, panelStyle(slate, h / 2, 0, white, 0.9));
                             drawIcon(cr, Icon::Coin, h / 2, h / 2, h * 0.8, gold);
                         }));
     const char* shopTabs[][2] = {{"tb_item", "道具"}, {"tb_aqua", "水族馆"}, {"tb_gold", "金币"}};
@@ -461,13 +448,13 @@ std::vector<Picture> uiFrames()
                             [word](cairo_t* cr, double w, double h)
                             {
                                 Box b{1, 4, w - 2, h - 4};
-                                panel(cr, b, style(grey, 10));
+                                panel(cr, b, panelStyle(grey, 10));
                                 drawText(cr, word, w / 2, b.cy(), outlined(15, darker(grey, 0.45), 3));
                             }));
         f.push_back(picture(stem + "_on.png", 100, 36,
                             [word](cairo_t* cr, double w, double h)
                             {
-                                panel(cr, Box{1, 0, w - 2, h}, style(amber, 10));
+                                panel(cr, Box{1, 0, w - 2, h}, panelStyle(amber, 10));
                                 drawText(cr, word, w / 2, h / 2, outlined(16, darker(amber, 0.5), 3));
                             }));
     }
@@ -482,10 +469,10 @@ std::vector<Picture> uiFrames()
     f.push_back(picture("btn_creature.png", 200, 60,
                         [](cairo_t* cr, double w, double h) { hubButton(cr, w, h, aqua, Icon::Tank, "生物图鉴"); }));
     f.push_back(title("ttl_zukan_seibutu.png", 140, 30, aqua, "生物图鉴"));
-    f.push_back(plainPanel("bg_description.png", 310, 120, style(sky, 14, 6, white)));
+    f.push_back(plainPanel("bg_description.png", 310, 120, panelStyle(sky, 14, 6, white)));
     f.push_back(iconButton("btn_left.png", 40, pink, Icon::ArrowLeft, white));
     f.push_back(iconButton("btn_right.png", 40, pink, Icon::ArrowRight, white));
-    f.push_back(plainPanel("bg_list.png", 290, 60, style(white, 12, 0)));
+    f.push_back(plainPanel("bg_list.png", 290, 60, panelStyle(white, 12, 0)));
     f.push_back(picture("ico_voice.png", 24, 24,
                         [](cairo_t* cr, double w, double h) { drawIcon(cr, Icon::Speaker, w / 2, h / 2, w, pink); }));
     f.push_back(picture("ico_rock.png", 24, 24,
@@ -494,19 +481,19 @@ std::vector<Picture> uiFrames()
     f.push_back(picture("btn_opening.png", 280, 44,
                         [](cairo_t* cr, double w, double h)
                         {
-                            panel(cr, Box{0, 0, w, h}, style(galleryPink, 12));
+                            panel(cr, Box{0, 0, w, h}, panelStyle(galleryPink, 12));
                             drawIcon(cr, Icon::Play, w - 20, h / 2, 18, pink);
                         }));
     f.push_back(picture("txt_oped100.png", 60, 18,
                         [](cairo_t* cr, double w, double h)
                         {
-                            panel(cr, Box{0, 0, w, h}, style(sky, h / 2));
+                            panel(cr, Box{0, 0, w, h}, panelStyle(sky, h / 2));
                             drawText(cr, "开场", w / 2, h / 2, outlined(11, darker(sky, 0.5), 2.5));
                         }));
     f.push_back(picture("txt_oped101.png", 60, 18,
                         [](cairo_t* cr, double w, double h)
                         {
-                            panel(cr, Box{0, 0, w, h}, style(pink, h / 2));
+                            panel(cr, Box{0, 0, w, h}, panelStyle(pink, h / 2));
                             drawText(cr, "结局", w / 2, h / 2, outlined(11, darker(pink, 0.5), 2.5));
                         }));
     f.push_back(picture("textbox.png", 300, 40,
@@ -533,7 +520,7 @@ std::vector<Picture> uiFrames()
     f.push_back(pill("btn_fovapp.png", 200, 44, settingsBlue, "推荐应用"));
     f.push_back(pill("btn_gotosttaf.png", 200, 44, settingsBlue, "制作人员"));
     f.push_back(pill("btn_gotoHP.png", 200, 44, settingsBlue, "官方网站"));
-    f.push_back(plainPanel("bg_mission_list.png", 280, 60, style(cream, 12)));
+    f.push_back(plainPanel("bg_mission_list.png", 280, 60, panelStyle(cream, 12)));
     const std::pair<int, Icon> missionIcons[] = {
         {100, Icon::Heart}, {300, Icon::Star}, {400, Icon::Speaker}, {500, Icon::Book}};
     for (auto [base, icon] : missionIcons)

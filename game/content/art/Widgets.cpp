@@ -78,6 +78,17 @@ void drawText(cairo_t* cr, const std::string& text, double cx, double cy, const 
     cairo_restore(cr);
 }
 
+PanelStyle panelStyle(Rgb base, double radius, double field, Rgb fieldColour, double alpha)
+{
+    PanelStyle s;
+    s.base = base;
+    s.radius = radius;
+    s.field = field;
+    s.fieldColour = fieldColour;
+    s.alpha = alpha;
+    return s;
+}
+
 void panel(cairo_t* cr, Box b, const PanelStyle& style)
 {
     Box body = b.inset(style.rim / 2);

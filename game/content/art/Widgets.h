@@ -41,6 +41,8 @@ struct PanelStyle
     Rgb fieldColour = palette::white;
 };
 
+PanelStyle panelStyle(Rgb base, double radius, double field = 0, Rgb fieldColour = palette::white, double alpha = 1);
+
 /// A rounded panel: a soft vertical gradient, a darker rim and a light highlight along the top.
 void panel(cairo_t* cr, Box b, const PanelStyle& style);
 
