@@ -1,9 +1,12 @@
 #include "game/content/art/Art.h"
 
+#include "game/content/SharedNames.h"
+
 #include "game/content/art/ArtError.h"
 #include "game/content/art/Pcg32.h"
 #include "game/content/art/TextFace.h"
 #include "game/content/art/Widgets.h"
+#include "game/content/tables/TableSources.h"
 
 #include "support/LogCapture.h"
 
@@ -639,4 +642,20 @@ TEST(ArtCatalogue, TilesAndBarFillsAreKeptWholeAndTheScrollBarIsSizedInPixels)
     EXPECT_EQ(whole, (std::set<std::string>{"patern.png", "bg_voice.png", "bg_setting.png", "love_bar.png",
                                             "prgb_val.png", "prgb_max.png"}));
     EXPECT_EQ(content::pixelSizedImages(), std::vector<std::string>{"scrollbar_vertical.png"});
+}
+
+TEST(ArtCatalogue, RaritiesAndItemsDrawnAreTheOnesTheTablesWrite)
+{
+    const std::vector<int>& rarities = content::SharedNames::creatureRarities();
+    ASSERT_EQ(rarities.size(), static_cast<size_t>(content::kCreatureCount));
+    for (int id = 0; id < content::kCreatureCount; ++id)
+    {
+        EXPECT_EQ(rarities[static_cast<size_t>(id)], content::creatureRarity(id)) << "creature " << id;
+    }
+    std::vector<int> tableIds;
+    for (const engine::Value& row : content::itemListTable().at("arr").asValueVector())
+    {
+        tableIds.push_back(row.asValueMap().at("shop_id").asInt());
+    }
+    EXPECT_EQ(tableIds, content::SharedNames::itemIds());
 }
