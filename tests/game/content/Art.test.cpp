@@ -1,7 +1,6 @@
 #include "game/content/art/Art.h"
 
 #include "game/content/SharedNames.h"
-
 #include "game/content/art/ArtError.h"
 #include "game/content/art/Pcg32.h"
 #include "game/content/art/TextFace.h"
@@ -653,7 +652,8 @@ TEST(ArtCatalogue, RaritiesAndItemsDrawnAreTheOnesTheTablesWrite)
         EXPECT_EQ(rarities[static_cast<size_t>(id)], content::creatureRarity(id)) << "creature " << id;
     }
     std::vector<int> tableIds;
-    for (const engine::Value& row : content::itemListTable().at("arr").asValueVector())
+    const engine::ValueMap items = content::itemListTable();
+    for (const engine::Value& row : items.at("arr").asValueVector())
     {
         tableIds.push_back(row.asValueMap().at("shop_id").asInt());
     }
