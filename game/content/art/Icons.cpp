@@ -308,10 +308,12 @@ void drawIcon(cairo_t* cr, Icon icon, double x, double y, double s, Rgb c)
         finish(cr, c, s);
         break;
     case Icon::Egg:
-        cairo_move_to(cr, 0, -s * 0.42);
-        cairo_curve_to(cr, s * 0.3, -s * 0.42, s * 0.38, s * 0.02, s * 0.34, s * 0.16);
-        cairo_curve_to(cr, s * 0.3, s * 0.4, -s * 0.3, s * 0.4, -s * 0.34, s * 0.16);
-        cairo_curve_to(cr, -s * 0.38, s * 0.02, -s * 0.3, -s * 0.42, 0, -s * 0.42);
+        // Widest below the middle, narrower at the top.
+        cairo_move_to(cr, 0, -s * 0.44);
+        cairo_curve_to(cr, s * 0.24, -s * 0.44, s * 0.38, -s * 0.1, s * 0.38, s * 0.1);
+        cairo_curve_to(cr, s * 0.38, s * 0.32, s * 0.2, s * 0.44, 0, s * 0.44);
+        cairo_curve_to(cr, -s * 0.2, s * 0.44, -s * 0.38, s * 0.32, -s * 0.38, s * 0.1);
+        cairo_curve_to(cr, -s * 0.38, -s * 0.1, -s * 0.24, -s * 0.44, 0, -s * 0.44);
         cairo_close_path(cr);
         finish(cr, c, s);
         break;
