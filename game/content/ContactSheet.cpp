@@ -25,11 +25,25 @@ ContactSheet::ContactSheet(int scale, cairo_font_face_t* labelFace)
 {
 }
 
+int ContactSheet::labelWidth(const std::string& text) const
+{
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(scratch);
+    cairo_set_font_face(cr, m_labelFace);
+    cairo_set_font_size(cr, 9.0 * m_scale);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, text.c_str(), &extents);
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+    return int(std::ceil(extents.x_advance));
+}
+
 void ContactSheet::place(Item item, int width, int height)
 {
     const int margin = kMargin * m_scale;
+    const int footprint = item.kind == Item::Kind::Title ? width : std::max(width, labelWidth(item.name));
     const int labelHeight = item.kind == Item::Kind::Title ? 0 : kLabelHeight * m_scale;
-    if (item.kind == Item::Kind::Title || m_cursorX + width + margin > m_width)
+    if (item.kind == Item::Kind::Title || m_cursorX + footprint + margin > m_width)
     {
         m_cursorX = margin;
         m_cursorY += m_rowHeight;
@@ -37,7 +51,7 @@ void ContactSheet::place(Item item, int width, int height)
     }
     m_width = std::max(m_width, width + 2 * margin);
     item.box = {m_cursorX, m_cursorY, width, height};
-    m_cursorX += width + margin;
+    m_cursorX += footprint + margin;
     m_rowHeight = std::max(m_rowHeight, height + labelHeight + margin);
     m_items.push_back(std::move(item));
     if (m_items.back().kind == Item::Kind::Title)
@@ -116,12 +130,8 @@ Raster ContactSheet::render() const
         }
         cairo_set_source_rgb(cr, 0.1, 0.1, 0.12);
         cairo_set_font_size(cr, 9.0 * m_scale);
-        cairo_save(cr);
-        cairo_rectangle(cr, b.x, b.y + b.height, std::max(b.width, 60 * m_scale), kLabelHeight * m_scale);
-        cairo_clip(cr);
         cairo_move_to(cr, b.x, b.y + b.height + 10.0 * m_scale);
         cairo_show_text(cr, item.name.c_str());
-        cairo_restore(cr);
     }
     cairo_destroy(cr);
     Raster sheet = Raster::fromCairo(surface);

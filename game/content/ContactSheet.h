@@ -49,6 +49,7 @@ private:
     };
 
     void place(Item item, int width, int height);
+    int labelWidth(const std::string& text) const;
 
     int m_scale;
     cairo_font_face_t* m_labelFace;

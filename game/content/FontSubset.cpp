@@ -14,10 +14,11 @@ namespace content
 namespace
 {
 
-/// GB2312 rows `firstRow`..`lastRow` (1-based, 94 cells each) as Unicode.
-void addGb2312Rows(int firstRow, int lastRow, std::set<char32_t>& out)
+/// Rows `firstRow`..`lastRow` (1-based, 94 cells each) of a two-byte EUC character set ("GB2312", "EUC-JP")
+/// as Unicode.
+void addEucRows(const char* charset, int firstRow, int lastRow, std::set<char32_t>& out)
 {
-    iconv_t convert = iconv_open("UTF-8", "GB2312");
+    iconv_t convert = iconv_open("UTF-8", charset);
     if (convert == iconv_t(-1))
         return;
     for (int row = firstRow; row <= lastRow; ++row)
@@ -47,8 +48,10 @@ std::set<char32_t> FontSubset::baseCharacters()
     std::set<char32_t> characters;
     for (char32_t c = 0x20; c < 0x7F; ++c)
         characters.insert(c);
-    addGb2312Rows(1, 9, characters);   // symbols, full-width forms, kana, Greek, Cyrillic, box drawing
-    addGb2312Rows(16, 55, characters); // level-1 hanzi
+    addEucRows("GB2312", 1, 9, characters);   // symbols, full-width forms, kana, Greek, Cyrillic, box drawing
+    addEucRows("GB2312", 16, 87, characters); // hanzi, both levels: the creatures' cries use rare ones
+    // The level-1 kanji: some of the game's texts are Japanese.
+    addEucRows("EUC-JP", 16, 47, characters);
     const std::pair<char32_t, char32_t> ranges[] = {
         {0x3000, 0x303F}, // CJK symbols and punctuation
         {0x3040, 0x30FF}, // hiragana and katakana

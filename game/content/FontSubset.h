@@ -12,8 +12,8 @@ namespace content
 class FontSubset
 {
 public:
-    /// What every game face keeps whatever the texts say: ASCII, the GB2312 symbols and level-1 hanzi, kana,
-    /// CJK punctuation and the full-width forms.
+    /// What every game face keeps whatever the texts say: ASCII, GB2312 (symbols and both levels of hanzi), the
+    /// JIS level-1 kanji, kana, CJK punctuation and the full-width forms.
     static std::set<char32_t> baseCharacters();
 
     /// The code points of UTF-8 `text` (invalid bytes give U+FFFD).

@@ -1,13 +1,18 @@
 #include "game/content/Generator.h"
 
+#include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 
+#include "game/content/BitmapFonts.h"
 #include "game/content/ContactSheet.h"
 #include "game/content/FaceFile.h"
 #include "game/content/FontSubset.h"
 #include "game/content/FrameNames.h"
 #include "game/content/ParticleEffects.h"
 #include "game/content/PictureRenderer.h"
+#include "game/content/ResourceReport.h"
+#include "game/content/ScrollBarImages.h"
+#include "game/content/SoundBank.h"
 #include "game/content/SourceLiterals.h"
 #include "game/content/SpriteSheetPage.h"
 #include "game/content/TreeHashes.h"
@@ -15,6 +20,7 @@
 #include "game/content/tables/Tables.h"
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
@@ -125,6 +131,7 @@ bool Generator::writeMedia()
 
     writePictures(tree);
     ParticleEffects::write(tree);
+    SoundBank::write(tree);
     if (!writeTables(tree.getRoot()))
         tree.fail("the data tables could not be written");
 
@@ -152,6 +159,14 @@ bool Generator::writePictures(ResourceTree& tree)
     if (!labelFace.isOpen())
     {
         tree.fail(std::string("cannot open the label face in ") + kLabelFontPath + " (install fonts-noto-cjk)");
+        return false;
+    }
+
+    const GameFace& heavy = kGameFaces[0];
+    FaceFile heavyFace(heavy.collection, FaceFile::findFace(heavy.collection, kFamily, heavy.style));
+    if (!heavyFace.isOpen())
+    {
+        tree.fail(std::string("cannot open the heavy face in ") + heavy.collection + " (install fonts-noto-cjk)");
         return false;
     }
 
@@ -189,8 +204,10 @@ bool Generator::writePictures(ResourceTree& tree)
             tree.writePlist(folder + sheet.plist, page.toPlist(3, sheet.texture));
             if (sheet.plist == kDownloadableSheet && !m_options.fixtures.empty())
             {
+                // Named as the content sync stores the download.
                 ResourceTree fixtures(m_options.fixtures);
-                const std::string stem = scale == 1 ? "ItemIcon_ItemSheet" : "ItemIcon_ItemSheet-hd";
+                const std::string stem = engine::FileUtils::getBundleIdentifier() +
+                                         (scale == 1 ? ".ItemIcon_ItemSheet" : ".ItemIcon_ItemSheet-hd");
                 fixtures.writePng(stem + ".png", page.getPage());
                 fixtures.writePlist(stem + ".plist", page.toPlist(2, ""));
                 if (fixtures.getFailures() > 0)
@@ -216,6 +233,13 @@ bool Generator::writePictures(ResourceTree& tree)
             }
             tree.writePng(folder + picture.name, pixels);
             contact.addThumbnail(picture.name, pixels);
+        }
+        const std::vector<Raster> fontPages = BitmapFonts::write(tree, folder, scale, heavyFace.cairoFace());
+        contact.addSection("bitmap fonts");
+        for (size_t i = 0; i < fontPages.size(); ++i)
+        {
+            if (!fontPages[i].isEmpty())
+                contact.addThumbnail(BitmapFonts::fonts()[i].file, fontPages[i]);
         }
         tree.writePng("contact/" + folder.substr(0, 2) + ".png", contact.render());
         tree.writePlist("contact/" + folder.substr(0, 2) + ".plist", contact.index());
@@ -270,14 +294,40 @@ bool Generator::writeFonts()
 
 bool Generator::writeReport()
 {
+    const auto start = std::chrono::steady_clock::now();
     ResourceTree tree(m_options.output);
+    ResourceReport report(tree, m_options.sources);
+    const bool clean = report.run();
+    for (const std::string& problem : report.getProblems())
+        engine::logError("resgen: %s", problem.c_str());
     tree.writeText(TreeHashes::kFileName, TreeHashes::list(tree));
-    return tree.getFailures() == 0;
+
+    std::map<std::string, double> times;
+    for (const char* step : {"media", "fonts"})
+    {
+        std::ifstream in(tree.path(std::string(kTimingFolder) + step + ".txt"));
+        double seconds = 0;
+        if (in >> seconds)
+            times[step] = seconds;
+    }
+    times["report"] = secondsSince(start);
+    const std::string text = report.markdown(times);
+    tree.writeText("report.md", text);
+    std::fputs(text.c_str(), stdout);
+    return clean && tree.getFailures() == 0;
 }
 
-bool Generator::writeEmbeddedImages(const std::string&)
+bool Generator::writeEmbeddedImages(const std::string& path)
 {
-    return true;
+    const size_t slash = path.find_last_of('/');
+    ResourceTree folder(slash == std::string::npos ? "." : path.substr(0, slash));
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string header = file.substr(0, file.rfind('.')) + ".h";
+    if (ScrollBarImages::capPng().empty() || ScrollBarImages::bodyPng().empty())
+        folder.fail("the scroll bar images could not be encoded");
+    folder.writeText(header, ScrollBarImages::header());
+    folder.writeText(file, ScrollBarImages::source("engine/ui/" + header));
+    return folder.getFailures() == 0;
 }
 
 } // namespace content

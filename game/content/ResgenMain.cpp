@@ -4,7 +4,7 @@
 //   resgen fonts  <resources> --sources <repository>
 //   resgen report <resources> --sources <repository>
 //   resgen all    <resources> --sources <repository> [--fixtures <folder>]
-//   resgen embedded <file.cpp>
+//   resgen embedded <file.cpp>    (the scroll bar images as C++, with the header beside it)
 //
 // Exits 0 when the step wrote everything and found nothing wrong, 1 otherwise (the problems are logged),
 // 2 on a usage error.

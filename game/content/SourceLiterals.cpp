@@ -14,20 +14,89 @@ namespace content
 namespace
 {
 
-char escaped(char c)
+void appendUtf8(char32_t code, std::string& out)
 {
+    if (code < 0x80)
+    {
+        out += char(code);
+    }
+    else if (code < 0x800)
+    {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    }
+    else if (code < 0x10000)
+    {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+    else
+    {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
+/// Reads the escape sequence whose first character (after the backslash) is at `i`, appends what it stands for
+/// and returns the position after it.
+size_t unescape(const std::string& source, size_t i, std::string& out)
+{
+    const char c = source[i];
+    const auto digits = [&source](size_t from, size_t most, int base, unsigned long& value)
+    {
+        size_t j = from;
+        value = 0;
+        while (j < source.size() && j - from < most)
+        {
+            const char d = source[j];
+            const int digit = std::isdigit(static_cast<unsigned char>(d)) ? d - '0'
+                              : (base == 16 && std::isxdigit(static_cast<unsigned char>(d)))
+                                  ? std::tolower(static_cast<unsigned char>(d)) - 'a' + 10
+                                  : 99;
+            if (digit >= base)
+                break;
+            value = value * base + unsigned(digit);
+            ++j;
+        }
+        return j;
+    };
+    unsigned long value = 0;
     switch (c)
     {
     case 'n':
-        return '\n';
+        out += '\n';
+        return i + 1;
     case 't':
-        return '\t';
+        out += '\t';
+        return i + 1;
     case 'r':
-        return '\r';
-    case '0':
-        return '\0';
+        out += '\r';
+        return i + 1;
+    case 'x':
+    {
+        const size_t end = digits(i + 1, 8, 16, value);
+        out += char(value & 0xFF);
+        return end;
+    }
+    case 'u':
+    case 'U':
+    {
+        const size_t end = digits(i + 1, c == 'u' ? 4 : 8, 16, value);
+        appendUtf8(char32_t(value), out);
+        return end;
+    }
     default:
-        return c;
+        if (c >= '0' && c <= '7')
+        {
+            const size_t end = digits(i, 3, 8, value);
+            out += char(value & 0xFF);
+            return end;
+        }
+        out += c;
+        return i + 1;
     }
 }
 
@@ -112,8 +181,7 @@ std::vector<SourceLiterals::Literal> SourceLiterals::scan(const std::string& sou
             {
                 if (source[i] == '\\' && i + 1 < n)
                 {
-                    literal.text += escaped(source[i + 1]);
-                    i += 2;
+                    i = unescape(source, i + 1, literal.text);
                     continue;
                 }
                 literal.text += source[i++];
