@@ -3,6 +3,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
+#include "engine/platform/Device.h"
 #include "engine/platform/DirectorCaller.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/scene/Director.h"
@@ -36,6 +37,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     const DeviceProfile& profile = m_options.profile;
     setTargetPlatform(profile.tablet ? Platform::OS_IPAD : Platform::OS_IPHONE);
     GSUtilIOS::setPadQuery([tablet = profile.tablet] { return tablet; });
+    engine::Device::setScreen(profile.screenScale,
+                              profile.tablet ? engine::Device::Idiom::TABLET : engine::Device::Idiom::PHONE);
 
     engine::Director* director = engine::Director::getInstance();
     engine::GLViewImpl* view = nullptr;

@@ -5,8 +5,9 @@
 const std::vector<DeviceProfile>& DeviceProfile::all()
 {
     static const std::vector<DeviceProfile> profiles = {
-        {"phone", 640, 1136, false},       {"phone-960", 640, 960, false}, {"phone-1334", 750, 1334, false},
-        {"phone-2208", 1242, 2208, false}, {"tablet", 1536, 2048, true},
+        {"phone", 640, 1136, false},      {"phone-960", 640, 960, false},
+        {"phone-1334", 750, 1334, false}, {"phone-2208", 1242, 2208, false, 3.0f},
+        {"tablet", 1536, 2048, true},
     };
     return profiles;
 }

@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
-/// A device the game can pretend to run on: its screen in pixels (portrait)
-/// and whether it is a tablet, which the frame alone does not tell.
+/// A device the game can pretend to run on: its screen in pixels (portrait),
+/// whether it is a tablet and its pixels per point, which the frame alone
+/// does not tell.
 struct DeviceProfile
 {
     std::string name;
     int frameWidth = 0;
     int frameHeight = 0;
     bool tablet = false;
+    float screenScale = 2.0f;
 
     /// Every known profile; the first is the default (a 640x1136 phone).
     static const std::vector<DeviceProfile>& all();

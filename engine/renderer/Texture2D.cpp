@@ -1,5 +1,7 @@
 #include "engine/renderer/Texture2D.h"
 
+#include "engine/core/DeviceProtocol.h"
+#include "engine/core/FontDefinition.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/Configuration.h"
@@ -413,6 +415,67 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format)
         std::free(converted);
     if (ok)
         m_hasPremultipliedAlpha = image->hasPremultipliedAlpha();
+    return ok;
+}
+
+bool Texture2D::initWithString(const std::string& text, const FontDefinition& definition)
+{
+    if (text.empty())
+        return false;
+    int vertical = 0;
+    switch (definition.vertAlignment)
+    {
+    case TextVAlignment::TOP:
+        vertical = 0x10;
+        break;
+    case TextVAlignment::CENTER:
+        vertical = 0x30;
+        break;
+    case TextVAlignment::BOTTOM:
+        vertical = 0x20;
+        break;
+    default:
+        return false;
+    }
+    const int horizontal = definition.alignment == TextHAlignment::LEFT     ? 0x1
+                           : definition.alignment == TextHAlignment::CENTER ? 0x3
+                                                                            : 0x2;
+    const PixelFormat wanted = s_defaultAlphaPixelFormat;
+
+    const float scale = RenderContext::current().contentScaleFactor;
+    FontDefinition scaled = definition;
+    scaled.fontSize = static_cast<int32_t>(static_cast<float>(definition.fontSize) * scale);
+    scaled.dimensions = Size(definition.dimensions.width * scale, definition.dimensions.height * scale);
+    scaled.stroke.strokeSize = definition.stroke.strokeSize * scale;
+    scaled.shadow.shadowEnabled = false;
+
+    DeviceProtocol* device = DeviceProtocol::getRegisteredInstance();
+    if (!device)
+    {
+        logOnce("Texture2D.noTextDevice", LogLevel::Warning, "Texture2D: no device registered to draw text");
+        return false;
+    }
+    int width = 0;
+    int height = 0;
+    bool premultiplied = false;
+    Data pixels = device->getTextureDataForText(text, scaled, vertical | horizontal, width, height, premultiplied);
+    if (pixels.isNull())
+        return false;
+
+    unsigned char* converted = pixels.getBytes();
+    ssize_t convertedLen = pixels.getSize();
+    PixelFormat uploaded = PF::RGBA8888;
+    if (wanted != PF::AUTO && wanted != PF::RGBA8888)
+        uploaded =
+            convertDataToFormat(pixels.getBytes(), pixels.getSize(), PF::RGBA8888, wanted, &converted, &convertedLen);
+    MipmapInfo level;
+    level.address = converted;
+    level.len = static_cast<int>(convertedLen);
+    const bool ok = initWithMipmaps(&level, 1, uploaded, width, height);
+    if (converted != pixels.getBytes())
+        std::free(converted);
+    if (ok)
+        m_hasPremultipliedAlpha = premultiplied;
     return ok;
 }
 

@@ -17,6 +17,7 @@ namespace engine
 
 class GLProgram;
 class Image;
+struct FontDefinition;
 class SpriteFrame;
 
 /// One mipmap level: an address and its length in bytes (also known as `Image::MipmapInfo`).
@@ -117,6 +118,10 @@ public:
     /// Uploads a decoded image converted to `format` (NONE and AUTO keep the image's format). Images with
     /// mipmap levels or compressed data are uploaded unchanged. Returns the upload's result.
     bool initWithImage(Image* image, PixelFormat format);
+    /// The text drawn by the registered device (DeviceProtocol) with `definition` scaled to pixels by the
+    /// current content scale factor, uploaded as RGBA8888 or converted to the default alpha pixel format.
+    /// False for an empty text, a vertical alignment outside TOP/CENTER/BOTTOM, no device, or nothing drawn.
+    bool initWithString(const std::string& text, const FontDefinition& definition);
     /// Replaces a rectangle of level 0 with data already in the texture's format. False without a GL name,
     /// for a rectangle outside the texture or a format without a row.
     bool updateWithData(const void* data, int offsetX, int offsetY, int width, int height);

@@ -8,6 +8,7 @@
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderContext.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Director.h"
@@ -80,6 +81,18 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
         delete label;
         return nullptr;
     }
+    label->setDimensions(dimensions.width, dimensions.height);
+    label->setString(text);
+    label->autorelease();
+    return label;
+}
+
+Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
+                                   const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
+{
+    Label* label = new Label(hAlignment, vAlignment);
+    label->setSystemFontName(font);
+    label->setSystemFontSize(fontSize);
     label->setDimensions(dimensions.width, dimensions.height);
     label->setString(text);
     label->autorelease();
@@ -164,11 +177,11 @@ void Label::removeAllChildrenWithCleanup(bool cleanup)
 
 Sprite* Label::getLetter(int index)
 {
-    if (m_currentLabelType == LabelType::STRING_TEXTURE)
+    if (m_systemFontDirty || m_currentLabelType == LabelType::STRING_TEXTURE)
         return nullptr;
     if (m_contentDirty)
         updateContent();
-    if (!m_fontAtlas || index < 0 || index >= m_lengthOfString || !m_lettersInfo[index].valid)
+    if (m_textSprite || !m_fontAtlas || index < 0 || index >= m_lengthOfString || !m_lettersInfo[index].valid)
         return nullptr;
     auto found = m_letters.find(index);
     if (found != m_letters.end() && found->second)
@@ -256,6 +269,8 @@ void Label::giveBackAtlas()
 
 void Label::reset()
 {
+    m_textSprite = nullptr;
+    m_shadowNode = nullptr;
     removeAllChildrenWithCleanup(true);
     m_reusedLetter = nullptr;
     releaseBatchNodes();
@@ -270,6 +285,10 @@ void Label::reset()
     m_utf8Text.clear();
     m_utf16Text.clear();
     m_fontConfig = TTFConfig();
+    m_outlineSize = 0.0f;
+    m_systemFontDirty = false;
+    m_systemFont = "Helvetica";
+    m_systemFontSize = 12.0f;
     m_horizontalKernings.clear();
     m_additionalKerning = 0.0f;
     m_lineHeight = 0.0f;
@@ -302,6 +321,7 @@ bool Label::setTTFConfig(const TTFConfig& config)
         reset();
         return false;
     }
+    m_systemFontDirty = false;
     m_currentLabelType = LabelType::TTF;
     setFontAtlas(atlas, config.distanceFieldEnabled, true);
     m_fontConfig = config;
@@ -428,11 +448,167 @@ void Label::setBlendFunc(const BlendFunc& blendFunc)
 {
     m_blendFunc = blendFunc;
     m_blendFuncDirty = true;
+    if (m_textSprite)
+    {
+        m_textSprite->setBlendFunc(blendFunc);
+        if (m_shadowNode)
+            m_shadowNode->setBlendFunc(blendFunc);
+    }
+}
+
+void Label::setGlobalZOrder(float globalZOrder)
+{
+    Node::setGlobalZOrder(globalZOrder);
+    if (m_textSprite)
+        m_textSprite->setGlobalZOrder(globalZOrder);
+    if (m_shadowNode)
+        m_shadowNode->setGlobalZOrder(globalZOrder);
+}
+
+void Label::setCameraMask(uint16_t mask, bool applyChildren)
+{
+    Node::setCameraMask(mask, applyChildren);
+    if (m_textSprite)
+        m_textSprite->setCameraMask(mask, applyChildren);
+    if (m_shadowNode)
+        m_shadowNode->setCameraMask(mask, applyChildren);
+}
+
+void Label::setSystemFontName(const std::string& systemFont)
+{
+    if (systemFont == m_systemFont)
+        return;
+    m_systemFont = systemFont;
+    m_systemFontDirty = true;
+}
+
+void Label::setSystemFontSize(float fontSize)
+{
+    if (fontSize == m_systemFontSize)
+        return;
+    m_systemFontSize = fontSize;
+    m_systemFontDirty = true;
+}
+
+void Label::setFontDefinition(const FontDefinition& definition)
+{
+    setSystemFontName(definition.fontName);
+    setSystemFontSize(static_cast<float>(definition.fontSize));
+    setAlignment(definition.alignment, definition.vertAlignment);
+    setDimensions(definition.dimensions.width, definition.dimensions.height);
+    setTextColor(Color4B(definition.fontFillColor.r, definition.fontFillColor.g, definition.fontFillColor.b,
+                         definition.fontAlpha));
+    if (definition.stroke.strokeEnabled && definition.stroke.strokeSize > 0.0f)
+    {
+        const FontStroke& stroke = definition.stroke;
+        enableOutline(Color4B(stroke.strokeColor.r, stroke.strokeColor.g, stroke.strokeColor.b, stroke.strokeAlpha),
+                      static_cast<int>(stroke.strokeSize));
+    }
+    if (definition.shadow.shadowEnabled)
+    {
+        const FontShadow& shadow = definition.shadow;
+        enableShadow(Color4B(0, 0, 0, static_cast<uint8_t>(shadow.shadowOpacity * 255.0f)), shadow.shadowOffset,
+                     static_cast<int>(shadow.shadowBlur));
+    }
+}
+
+FontDefinition Label::systemFontDefinition() const
+{
+    FontDefinition definition;
+    definition.fontName = m_systemFont;
+    definition.fontSize = static_cast<int32_t>(m_systemFontSize);
+    definition.alignment = m_hAlignment;
+    definition.vertAlignment = m_vAlignment;
+    definition.dimensions = Size(m_labelWidth, m_labelHeight);
+    definition.fontFillColor = Color3B(m_textColor.r, m_textColor.g, m_textColor.b);
+    definition.fontAlpha = m_textColor.a;
+    definition.shadow.shadowEnabled = false;
+    if (m_currentLabelEffect == LabelEffect::OUTLINE && m_outlineSize > 0.0f)
+    {
+        definition.stroke.strokeEnabled = true;
+        definition.stroke.strokeSize = m_outlineSize;
+        definition.stroke.strokeColor =
+            Color3B(static_cast<uint8_t>(m_effectColorF.r * 255.0f), static_cast<uint8_t>(m_effectColorF.g * 255.0f),
+                    static_cast<uint8_t>(m_effectColorF.b * 255.0f));
+        definition.stroke.strokeAlpha = static_cast<uint8_t>(m_effectColorF.a * 255.0f);
+    }
+    return definition;
+}
+
+RefPtr<Sprite> Label::makeSystemFontSprite(Texture2D* texture)
+{
+    RefPtr<Sprite> sprite(Sprite::createWithTexture(texture));
+    if (!sprite)
+        return sprite;
+    sprite->setCameraMask(getCameraMask());
+    sprite->setGlobalZOrder(getGlobalZOrder());
+    sprite->setAnchorPoint(Vec2(0.0f, 0.0f));
+    if (m_blendFuncDirty)
+        sprite->setBlendFunc(m_blendFunc);
+    sprite->updateDisplayedColor(getDisplayedColor());
+    sprite->updateDisplayedOpacity(getDisplayedOpacity());
+    return sprite;
+}
+
+void Label::createSpriteForSystemFont(const FontDefinition& definition)
+{
+    m_currentLabelType = LabelType::STRING_TEXTURE;
+    auto texture = RefPtr<Texture2D>::adopt(new Texture2D());
+    // Nothing to show (empty text, nothing drawn): no sprite and no size.
+    if (!texture->initWithString(m_utf8Text, definition))
+    {
+        setContentSize(Size(0.0f, 0.0f));
+        return;
+    }
+    m_textSprite = makeSystemFontSprite(texture.get());
+    if (m_textSprite)
+        setContentSize(m_textSprite->getContentSize());
+}
+
+void Label::createShadowSpriteForSystemFont(const FontDefinition& definition)
+{
+    if (!m_textSprite)
+        return;
+    RefPtr<Texture2D> texture;
+    const bool sameLook = !definition.stroke.strokeEnabled && definition.fontFillColor == m_shadowColor3B &&
+                          definition.fontAlpha == m_shadowOpacity;
+    if (sameLook)
+    {
+        texture.reset(m_textSprite->getTexture());
+    }
+    else
+    {
+        FontDefinition shadowDefinition = definition;
+        shadowDefinition.fontFillColor = m_shadowColor3B;
+        shadowDefinition.fontAlpha = m_shadowOpacity;
+        shadowDefinition.stroke.strokeColor = m_shadowColor3B;
+        shadowDefinition.stroke.strokeAlpha = m_shadowOpacity;
+        texture = RefPtr<Texture2D>::adopt(new Texture2D());
+        if (!texture->initWithString(m_utf8Text, shadowDefinition))
+            return;
+    }
+    m_shadowNode = makeSystemFontSprite(texture.get());
+    if (m_shadowNode)
+        m_shadowNode->setPosition(Vec2(m_shadowOffset.width, m_shadowOffset.height));
+}
+
+void Label::giveUpAtlasForSystemFont()
+{
+    if (!m_fontAtlas)
+        return;
+    // Letter sprites point into the batch nodes' quads.
+    for (auto& entry : m_letters)
+    {
+        entry.second->setTexture(static_cast<Texture2D*>(nullptr));
+        entry.second->setLetterQuad(nullptr, -1);
+    }
+    releaseBatchNodes();
+    giveBackAtlas();
 }
 
 const Size& Label::getContentSize() const
 {
-    if (m_contentDirty)
+    if (m_contentDirty || m_systemFontDirty)
         const_cast<Label*>(this)->updateContent();
     return Node::getContentSize();
 }
@@ -445,6 +621,14 @@ Rect Label::getBoundingBox() const
 
 void Label::updateContent()
 {
+    if (m_systemFontDirty)
+    {
+        giveUpAtlasForSystemFont();
+        m_purgedAtlas = nullptr;
+        m_systemFontDirty = false;
+    }
+    m_textSprite = nullptr;
+    m_shadowNode = nullptr;
     if (m_fontAtlas)
     {
         std::u16string utf16;
@@ -460,6 +644,13 @@ void Label::updateContent()
         }
         m_horizontalKernings = m_fontAtlas->getFont()->getHorizontalKerningForTextUTF16(m_utf16Text);
         alignText();
+    }
+    else if (!m_purgedAtlas)
+    {
+        const FontDefinition definition = systemFontDefinition();
+        createSpriteForSystemFont(definition);
+        if (m_shadowEnabled)
+            createShadowSpriteForSystemFont(definition);
     }
     m_contentDirty = false;
 }
@@ -768,12 +959,24 @@ void Label::updateColor()
 void Label::updateDisplayedOpacity(uint8_t parentOpacity)
 {
     Node::updateDisplayedOpacity(parentOpacity);
+    if (m_textSprite)
+    {
+        m_textSprite->updateDisplayedOpacity(getDisplayedOpacity());
+        if (m_shadowNode)
+            m_shadowNode->updateDisplayedOpacity(getDisplayedOpacity());
+    }
     updateColor();
 }
 
 void Label::updateDisplayedColor(const Color3B& parentColor)
 {
     Node::updateDisplayedColor(parentColor);
+    if (m_textSprite)
+    {
+        m_textSprite->updateDisplayedColor(getDisplayedColor());
+        if (m_shadowNode)
+            m_shadowNode->updateDisplayedColor(getDisplayedColor());
+    }
     updateColor();
 }
 
@@ -826,7 +1029,17 @@ void Label::enableOutline(const Color4B& outlineColor, int outlineSize)
     if (outlineSize <= 0 && m_currentLabelEffect != LabelEffect::OUTLINE)
         return;
     if (m_currentLabelType != LabelType::TTF)
+    {
+        const Color4F color(outlineColor);
+        if (!(m_effectColorF == color) || m_outlineSize != static_cast<float>(outlineSize))
+        {
+            m_effectColorF = color;
+            m_outlineSize = static_cast<float>(outlineSize);
+            m_currentLabelEffect = LabelEffect::OUTLINE;
+            m_contentDirty = true;
+        }
         return;
+    }
     m_effectColorF = Color4F(outlineColor);
     if (outlineSize >= 1 && outlineSize != m_fontConfig.outlineSize)
     {
@@ -859,6 +1072,18 @@ void Label::enableShadow(const Color4B& shadowColor, const Size& offset, int /*b
     m_shadowDirty = true;
     const float c = contentScale();
     m_shadowOffset = Size(offset.width * c, offset.height * c);
+    m_shadowColor3B = Color3B(shadowColor.r, shadowColor.g, shadowColor.b);
+    m_shadowOpacity = shadowColor.a;
+    if (!m_systemFontDirty && !m_contentDirty && m_textSprite)
+    {
+        const bool sameColor = static_cast<uint8_t>(m_shadowColor4F.r * 255.0f) == shadowColor.r &&
+                               static_cast<uint8_t>(m_shadowColor4F.g * 255.0f) == shadowColor.g &&
+                               static_cast<uint8_t>(m_shadowColor4F.b * 255.0f) == shadowColor.b;
+        if (m_shadowNode && sameColor)
+            m_shadowNode->setPosition(Vec2(m_shadowOffset.width, m_shadowOffset.height));
+        else
+            createShadowSpriteForSystemFont(systemFontDefinition());
+    }
     m_shadowColor4F = Color4F(shadowColor);
 }
 
@@ -887,7 +1112,11 @@ void Label::disableEffect(LabelEffect effect)
         }
         break;
     case LabelEffect::SHADOW:
-        m_shadowEnabled = false;
+        if (m_shadowEnabled)
+        {
+            m_shadowEnabled = false;
+            m_shadowNode = nullptr;
+        }
         break;
     case LabelEffect::GLOW:
         if (m_currentLabelEffect == LabelEffect::GLOW)
@@ -910,7 +1139,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
 {
     if (!isVisible() || (m_utf8Text.empty() && getChildren().empty()))
         return;
-    if (m_contentDirty)
+    if (m_contentDirty || m_systemFontDirty)
         updateContent();
     if (m_shadowEnabled && !m_utf8Text.empty())
     {
@@ -926,6 +1155,14 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
 
 void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
+    if (m_textSprite)
+    {
+        // The sprites sit at the label's origin (the shadow at its offset) in the label's space.
+        if (m_shadowNode)
+            m_shadowNode->visit(renderer, transform, flags);
+        m_textSprite->visit(renderer, transform, flags);
+        return;
+    }
     if (m_batchNodes.empty() || m_lengthOfString < 1)
         return;
     Camera* visiting = Camera::getVisitingCamera();

@@ -4,6 +4,7 @@
 #include "engine/core/Color3B.h"
 #include "engine/core/Color4B.h"
 #include "engine/core/Color4F.h"
+#include "engine/core/FontDefinition.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Size.h"
 #include "engine/renderer/BlendProtocol.h"
@@ -23,20 +24,7 @@ class FontAtlas;
 class LabelLetter;
 class Sprite;
 class SpriteBatchNode;
-
-enum class TextHAlignment
-{
-    LEFT = 0,
-    CENTER = 1,
-    RIGHT = 2,
-};
-
-enum class TextVAlignment
-{
-    TOP = 0,
-    CENTER = 1,
-    BOTTOM = 2,
-};
+class Texture2D;
 
 enum class LabelEffect
 {
@@ -49,7 +37,8 @@ enum class LabelEffect
 
 /// Text drawn from a shared TrueType font atlas: laid out in lines (wrapped by word or by character),
 /// aligned in its box, drawn as one quad per letter, one draw per atlas page, optionally with an outline,
-/// a glow or a drop shadow. Main thread only.
+/// a glow or a drop shadow. Or system-font text: the whole text drawn once into a texture by the device and
+/// shown by one sprite (with a second sprite for the shadow). Main thread only.
 class Label : public Node, public BlendProtocol
 {
 public:
@@ -74,6 +63,11 @@ public:
     };
 
     static Label* create();
+    /// A label drawn with a system font or one of the game's fonts (see SystemFontRasterizer for the lookup).
+    static Label* createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
+                                       const Size& dimensions = Size(0.0f, 0.0f),
+                                       TextHAlignment hAlignment = TextHAlignment::LEFT,
+                                       TextVAlignment vAlignment = TextVAlignment::TOP);
     /// Null when the font file does not exist, the atlas cannot be made or the size is not a usable int.
     static Label* createWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
                                 const Size& dimensions = Size(0.0f, 0.0f),
@@ -92,10 +86,24 @@ public:
     void setOpacityModifyRGB(bool value) override;
     bool isOpacityModifyRGB() const override { return m_opacityModifyRGB; }
     void updateColor() override;
+    /// Also for the system-font text and shadow sprites.
+    void setGlobalZOrder(float globalZOrder) override;
+    using Node::setCameraMask;
+    void setCameraMask(uint16_t mask, bool applyChildren = true) override;
 
     /// False (and a reset label) when the atlas cannot be made.
     virtual bool setTTFConfig(const TTFConfig& config);
     virtual const TTFConfig& getTTFConfig() const { return m_fontConfig; }
+
+    /// The next content update draws the text with this font (and gives back a font atlas held).
+    virtual void setSystemFontName(const std::string& systemFont);
+    virtual const std::string& getSystemFontName() const { return m_systemFont; }
+    /// Points.
+    virtual void setSystemFontSize(float fontSize);
+    virtual float getSystemFontSize() const { return m_systemFontSize; }
+    virtual void requestSystemFontRefresh() { m_systemFontDirty = true; }
+    /// System font, size, alignments, box, colour, and the stroke and shadow when enabled.
+    virtual void setFontDefinition(const FontDefinition& definition);
 
     virtual void setString(const std::string& text);
     virtual const std::string& getString() const { return m_utf8Text; }
@@ -143,6 +151,9 @@ public:
     FontAtlas* getFontAtlas() const { return m_fontAtlas; }
     bool isShadowEnabled() const { return m_shadowEnabled; }
     const std::vector<SpriteBatchNode*>& getBatchNodes() const { return m_batchNodes; }
+    /// A system-font label's text sprite and shadow sprite (not children); null when there is none.
+    Sprite* getTextSprite() const { return m_textSprite.get(); }
+    Sprite* getShadowSprite() const { return m_shadowNode.get(); }
     /// Only the first `getStringLength()` entries belong to the current text.
     const std::vector<LetterInfo>& getLetterInfos() const { return m_lettersInfo; }
 
@@ -173,6 +184,13 @@ private:
     void placeLetterSprite(int index, LabelLetter* letter);
     void onPurgeAtlas(void* atlas);
     void onResetAtlas(void* atlas);
+    void giveUpAtlasForSystemFont();
+    /// What the text renderer is handed for the current text (points).
+    FontDefinition systemFontDefinition() const;
+    void createSpriteForSystemFont(const FontDefinition& definition);
+    void createShadowSpriteForSystemFont(const FontDefinition& definition);
+    /// A retained sprite on `texture` with the label's camera mask, global z, blend function and colour.
+    RefPtr<Sprite> makeSystemFontSprite(Texture2D* texture);
 
     // text
     std::string m_utf8Text;
@@ -183,6 +201,10 @@ private:
     LabelType m_currentLabelType = LabelType::STRING_TEXTURE;
     TTFConfig m_fontConfig;
     FontAtlas* m_fontAtlas = nullptr; // one reference, given back through the cache
+    std::string m_systemFont = "Helvetica";
+    float m_systemFontSize = 12.0f;
+    bool m_systemFontDirty = false;
+    float m_outlineSize = 0.0f; // system-font stroke, points
 
     // layout inputs
     float m_maxLineWidth = 0.0f;
@@ -215,6 +237,8 @@ private:
     std::map<int, LabelLetter*> m_letters; // children of the label
     /// After a purge: the atlas given back, only compared with the reset event's data.
     const void* m_purgedAtlas = nullptr;
+    RefPtr<Sprite> m_textSprite;
+    RefPtr<Sprite> m_shadowNode;
     EventListenerCustom* m_purgeListener = nullptr; // held by the event dispatcher
     EventListenerCustom* m_resetListener = nullptr;
 
@@ -231,6 +255,8 @@ private:
     bool m_shadowDirty = false;
     Size m_shadowOffset;
     Color4F m_shadowColor4F;
+    Color3B m_shadowColor3B;
+    uint8_t m_shadowOpacity = 0;
     Mat4 m_shadowTransform;
 
     BlendFunc m_blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;

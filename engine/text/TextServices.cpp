@@ -3,6 +3,7 @@
 #include "engine/core/TeardownRegistry.h"
 #include "engine/text/FontFNT.h"
 #include "engine/text/FontFreeType.h"
+#include "engine/text/SystemFontRasterizer.h"
 
 namespace engine
 {
@@ -13,6 +14,7 @@ void purgeTextCaches()
 {
     FontFNT::purgeCachedData();
     FontFreeType::shutdownFreeType();
+    SystemFontRasterizer::purgeCache();
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "game/content/PictureRenderer.h"
 #include "game/content/SoundBank.h"
 #include "game/content/art/Art.h"
+#include "game/content/tables/Tables.h"
 
 #include <algorithm>
 #include <cctype>
@@ -61,6 +62,8 @@ std::vector<ResourceManifest::Entry> ResourceManifest::entries()
         list.push_back({font, "font", 0, 0, {}});
     for (const SoundBank::Sound& sound : SoundBank::sounds())
         list.push_back({sound.name + ".caf", "sound", 0, 0, {}});
+    for (const TableFile& table : buildTables())
+        list.push_back({table.name + ".plist", "table", 0, 0, {}});
     return list;
 }
 

@@ -16,7 +16,7 @@ public:
     {
         /// Path under the tree's root: "sd/UI.plist", "Sound_Tap.caf".
         std::string path;
-        /// "image", "sheet", "sheet texture", "particle", "bitmap font", "font", "sound".
+        /// "image", "sheet", "sheet texture", "particle", "bitmap font", "font", "sound", "table".
         std::string kind;
         /// Pixel size of an image; 0 when not checked.
         int width = 0;

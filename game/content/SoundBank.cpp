@@ -278,11 +278,6 @@ const EffectLength kEffects[] = {
 
 } // namespace
 
-double SoundBank::voiceSeconds(const std::string& text)
-{
-    return std::clamp(0.08 * double(FontSubset::codePoints(text).size()), 0.5, 3.0);
-}
-
 std::vector<SoundBank::Sound> SoundBank::sounds()
 {
     std::vector<Sound> list;

@@ -35,8 +35,6 @@ public:
 
     /// Effects, music, the fixed voices and one voice per table line.
     static std::vector<Sound> sounds();
-    /// How long a voice of `text` lasts: 0.08 s a character, 0.5 s to 3 s.
-    static double voiceSeconds(const std::string& text);
     /// The samples of one sound.
     static Synth render(const Sound& sound);
     /// Writes every sound; failures are recorded in `tree`.

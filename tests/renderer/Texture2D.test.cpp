@@ -1,5 +1,7 @@
 #include "engine/renderer/Texture2D.h"
 
+#include "engine/core/DeviceProtocol.h"
+#include "engine/core/FontDefinition.h"
 #include "engine/core/RefPtr.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
@@ -305,4 +307,109 @@ TEST_F(Texture2DGl, ContentSizeIsInPoints)
     EXPECT_EQ(texture->getContentSize().width, 64.0f);
     EXPECT_EQ(texture->getContentSize().height, 32.0f);
     EXPECT_EQ(texture->getContentSizeInPixels().width, 128.0f);
+}
+
+namespace
+{
+
+/// Records what the texture asks for and answers with a fixed 2 x 1 bitmap (or nothing).
+class TextDevice : public engine::DeviceProtocol
+{
+public:
+    TextDevice() : m_previous(getRegisteredInstance()) { registerInstance(this); }
+    ~TextDevice() override { registerInstance(m_previous); }
+
+    void setAccelerometerEnabled(bool) override {}
+    void setAccelerometerInterval(float) override {}
+    engine::Data getTextureDataForText(const std::string& text, const engine::FontDefinition& definition, int alignment,
+                                       int& width, int& height, bool& premultiplied) override
+    {
+        ++calls;
+        lastText = text;
+        lastDefinition = definition;
+        lastAlignment = alignment;
+        engine::Data data;
+        if (answer)
+        {
+            const uint8_t pixels[8] = {10, 20, 30, 40, 128, 0, 0, 128};
+            data.copy(pixels, 8);
+            width = 2;
+            height = 1;
+            premultiplied = true;
+        }
+        return data;
+    }
+
+    bool answer = true;
+    int calls = 0;
+    std::string lastText;
+    engine::FontDefinition lastDefinition;
+    int lastAlignment = 0;
+
+private:
+    engine::DeviceProtocol* m_previous;
+};
+
+} // namespace
+
+TEST_F(Texture2DGl, StringTexturesAskTheDeviceWithTheAlignmentCodeAndPixelSizes)
+{
+    TextDevice device;
+    test::ScopedRenderContext context;
+    context.contentScaleFactor = 2.0f;
+    engine::FontDefinition definition;
+    definition.fontName = "GameSans-Heavy";
+    definition.fontSize = 15;
+    definition.dimensions = engine::Size(100.5f, 20);
+    definition.stroke.strokeEnabled = true;
+    definition.stroke.strokeSize = 1.25f;
+    definition.shadow.shadowEnabled = true;
+
+    using H = engine::TextHAlignment;
+    using V = engine::TextVAlignment;
+    struct Case
+    {
+        V vertical;
+        H horizontal;
+        int code;
+    };
+    for (const Case& c : {Case{V::TOP, H::LEFT, 0x11}, Case{V::CENTER, H::CENTER, 0x33},
+                          Case{V::BOTTOM, H::RIGHT, 0x22}, Case{V::TOP, H(7), 0x12}, Case{V::CENTER, H::LEFT, 0x31}})
+    {
+        definition.vertAlignment = c.vertical;
+        definition.alignment = c.horizontal;
+        auto texture = newTexture();
+        ASSERT_TRUE(texture->initWithString("text", definition));
+        EXPECT_EQ(device.lastAlignment, c.code);
+        EXPECT_TRUE(texture->hasPremultipliedAlpha());
+        EXPECT_EQ(texture->getPixelsWide(), 2);
+        EXPECT_EQ(texture->getPixelFormat(), PF::RGBA8888);
+    }
+    EXPECT_EQ(device.lastText, "text");
+    EXPECT_EQ(device.lastDefinition.fontName, "GameSans-Heavy");
+    EXPECT_EQ(device.lastDefinition.fontSize, 30);
+    EXPECT_EQ(device.lastDefinition.dimensions.width, 201.0f);
+    EXPECT_EQ(device.lastDefinition.dimensions.height, 40.0f);
+    EXPECT_EQ(device.lastDefinition.stroke.strokeSize, 2.5f);
+    EXPECT_FALSE(device.lastDefinition.shadow.shadowEnabled);
+
+    const int calls = device.calls;
+    definition.vertAlignment = V(5);
+    EXPECT_FALSE(newTexture()->initWithString("text", definition));
+    definition.vertAlignment = V::TOP;
+    EXPECT_FALSE(newTexture()->initWithString("", definition));
+    EXPECT_EQ(device.calls, calls);
+    device.answer = false;
+    EXPECT_FALSE(newTexture()->initWithString("text", definition));
+}
+
+TEST_F(Texture2DGl, StringTexturesConvertToTheDefaultAlphaFormat)
+{
+    TextDevice device;
+    const PF saved = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(PF::RGBA4444);
+    auto texture = newTexture();
+    EXPECT_TRUE(texture->initWithString("text", engine::FontDefinition()));
+    EXPECT_EQ(texture->getPixelFormat(), PF::RGBA4444);
+    Texture2D::setDefaultAlphaPixelFormat(saved);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Value.h"
+
 #include <string>
 #include <vector>
 
@@ -14,13 +16,34 @@ struct VoiceLine
     std::string text;
 };
 
+/// One property-list file the tables write: "<name>.plist".
+struct TableFile
+{
+    std::string name;
+    engine::ValueMap content;
+};
+
+/// The thirteen data tables, then "Localizable" (key -> text).
+std::vector<TableFile> buildTables();
+
 /// Writes the thirteen data tables and Localizable.plist into `dir`. False (logged) on a write failure.
 bool writeTables(const std::string& dir);
+
+/// Writes the downloadable tables as the content sync stores them, "<bundle id>.<Table>.plist", into `dir`
+/// (TrevanidInfo, TrevanidLastInfo, TrevanidItem, ItemList, AquariumInfo; the item sheet is the art's). False
+/// (logged) on a write failure.
+bool writeDownloadFixtures(const std::string& dir);
+
+/// The tables whose downloaded copy the game prefers.
+const std::vector<std::string>& downloadableTables();
 
 /// Every voice file the rows name, one entry per distinct name.
 std::vector<VoiceLine> voiceLines();
 
 /// Every text the rows and strings hold, for the font subset and its coverage check.
 std::vector<std::string> allTexts();
+
+/// How long a voice line of this text lasts, in seconds: about 0.08 s per character, 0.5 s to 3 s.
+double voiceSeconds(const std::string& text);
 
 } // namespace content
