@@ -24,14 +24,13 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <thread>
 
 namespace content
 {
 
 namespace
 {
-
-constexpr int kScales[] = {1, 2};
 
 std::string folderOf(int scale)
 {
@@ -129,122 +128,121 @@ bool Generator::writeMedia()
     tree.remove("hd");
     tree.remove("contact");
 
-    writePictures(tree);
+    checkPictureNames(tree);
+    // The hd pictures, four times the pixels of the sd ones, are drawn beside everything else.
+    std::thread hd([this, &tree] { writePictures(tree, 2); });
+    writePictures(tree, 1);
     ParticleEffects::write(tree);
     SoundBank::write(tree);
     if (!writeTables(tree.getRoot()))
         tree.fail("the data tables could not be written");
+    hd.join();
 
     writeTiming("media", secondsSince(start), "");
     return tree.getFailures() == 0;
 }
 
-bool Generator::writePictures(ResourceTree& tree)
+void Generator::checkPictureNames(ResourceTree& tree)
+{
+    for (const std::string& problem : FrameNames::problems(sheets()))
+        tree.fail(problem);
+    std::set<std::string> fileNames;
+    for (const Picture& picture : imageFiles())
+    {
+        if (!fileNames.insert(picture.name).second)
+            tree.fail("image file " + picture.name + " is listed twice");
+    }
+}
+
+void Generator::writePictures(ResourceTree& tree, int scale)
 {
     std::vector<Picture> files = imageFiles();
     for (Picture& texture : ParticleEffects::textures())
         files.push_back(std::move(texture));
     const std::vector<Sheet> allSheets = sheets();
-    for (const std::string& problem : FrameNames::problems(allSheets))
-        tree.fail(problem);
-    std::set<std::string> fileNames;
-    for (const Picture& picture : files)
-    {
-        if (!fileNames.insert(picture.name).second)
-            tree.fail("image file " + picture.name + " is listed twice");
-    }
 
     const int labelIndex = FaceFile::findFace(kLabelFontPath, kFamily, "Regular");
     FaceFile labelFace(kLabelFontPath, labelIndex);
-    if (!labelFace.isOpen())
-    {
-        tree.fail(std::string("cannot open the label face in ") + kLabelFontPath + " (install fonts-noto-cjk)");
-        return false;
-    }
-
     const GameFace& heavy = kGameFaces[0];
     FaceFile heavyFace(heavy.collection, FaceFile::findFace(heavy.collection, kFamily, heavy.style));
-    if (!heavyFace.isOpen())
+    if (!labelFace.isOpen() || !heavyFace.isOpen())
     {
-        tree.fail(std::string("cannot open the heavy face in ") + heavy.collection + " (install fonts-noto-cjk)");
-        return false;
+        tree.fail(std::string("cannot open the Noto Sans CJK SC faces in ") + heavy.collection + " and " +
+                  kLabelFontPath + " (install fonts-noto-cjk)");
+        return;
     }
 
-    for (int scale : kScales)
+    const std::string folder = folderOf(scale);
+    ContactSheet contact(scale, labelFace.cairoFace());
+    for (const Sheet& sheet : allSheets)
     {
-        const std::string folder = folderOf(scale);
-        ContactSheet contact(scale, labelFace.cairoFace());
-        for (const Sheet& sheet : allSheets)
-        {
-            std::map<std::string, std::vector<std::string>> aliases;
-            for (const auto& [alias, frame] : sheet.aliases)
-                aliases[frame].push_back(alias);
-            std::vector<SpriteSheetPage::Input> inputs;
-            std::map<std::string, Raster> drawn;
-            for (const Picture& frame : sheet.frames)
-            {
-                std::string error;
-                Raster pixels = PictureRenderer::render(frame, scale, error);
-                if (!error.empty())
-                {
-                    tree.fail(sheet.plist + ": " + error);
-                    continue;
-                }
-                drawn[frame.name] = pixels;
-                inputs.push_back({frame.name, std::move(pixels), frame.trimmable, aliases[frame.name]});
-            }
-            SpriteSheetPage page;
-            std::string error;
-            if (!page.build(sheet.plist, std::move(inputs), error))
-            {
-                tree.fail(error);
-                continue;
-            }
-            tree.writePng(folder + sheet.texture, page.getPage());
-            tree.writePlist(folder + sheet.plist, page.toPlist(3, sheet.texture));
-            if (sheet.plist == kDownloadableSheet && !m_options.fixtures.empty())
-            {
-                // Named as the content sync stores the download.
-                ResourceTree fixtures(m_options.fixtures);
-                const std::string stem = engine::FileUtils::getBundleIdentifier() +
-                                         (scale == 1 ? ".ItemIcon_ItemSheet" : ".ItemIcon_ItemSheet-hd");
-                fixtures.writePng(stem + ".png", page.getPage());
-                fixtures.writePlist(stem + ".plist", page.toPlist(2, ""));
-                if (fixtures.getFailures() > 0)
-                    tree.fail("the item sheet fixture could not be written");
-            }
-            contact.addSection(sheet.plist);
-            // The cells show the pictures as drawn, not as read back from the page: they are the reference the
-            // packed frames are checked against.
-            for (const SpriteSheetPage::Frame& frame : page.getFrames())
-                contact.addCell(frame.name, drawn[frame.name]);
-        }
-
-        if (!files.empty())
-            contact.addSection("image files");
-        for (const Picture& picture : files)
+        std::map<std::string, std::vector<std::string>> aliases;
+        for (const auto& [alias, frame] : sheet.aliases)
+            aliases[frame].push_back(alias);
+        std::vector<SpriteSheetPage::Input> inputs;
+        std::map<std::string, Raster> drawn;
+        for (const Picture& frame : sheet.frames)
         {
             std::string error;
-            const Raster pixels = PictureRenderer::render(picture, scale, error);
+            Raster pixels = PictureRenderer::render(frame, scale, error);
             if (!error.empty())
             {
-                tree.fail(error);
+                tree.fail(sheet.plist + ": " + error);
                 continue;
             }
-            tree.writePng(folder + picture.name, pixels);
-            contact.addThumbnail(picture.name, pixels);
+            drawn[frame.name] = pixels;
+            inputs.push_back({frame.name, std::move(pixels), frame.trimmable, aliases[frame.name]});
         }
-        const std::vector<Raster> fontPages = BitmapFonts::write(tree, folder, scale, heavyFace.cairoFace());
-        contact.addSection("bitmap fonts");
-        for (size_t i = 0; i < fontPages.size(); ++i)
+        SpriteSheetPage page;
+        std::string error;
+        if (!page.build(sheet.plist, std::move(inputs), error))
         {
-            if (!fontPages[i].isEmpty())
-                contact.addThumbnail(BitmapFonts::fonts()[i].file, fontPages[i]);
+            tree.fail(error);
+            continue;
         }
-        tree.writePng("contact/" + folder.substr(0, 2) + ".png", contact.render());
-        tree.writePlist("contact/" + folder.substr(0, 2) + ".plist", contact.index());
+        tree.writePng(folder + sheet.texture, page.getPage());
+        tree.writePlist(folder + sheet.plist, page.toPlist(3, sheet.texture));
+        if (sheet.plist == kDownloadableSheet && !m_options.fixtures.empty())
+        {
+            // Named as the content sync stores the download.
+            ResourceTree fixtures(m_options.fixtures);
+            const std::string stem = engine::FileUtils::getBundleIdentifier() +
+                                     (scale == 1 ? ".ItemIcon_ItemSheet" : ".ItemIcon_ItemSheet-hd");
+            fixtures.writePng(stem + ".png", page.getPage());
+            fixtures.writePlist(stem + ".plist", page.toPlist(2, ""));
+            if (fixtures.getFailures() > 0)
+                tree.fail("the item sheet fixture could not be written");
+        }
+        contact.addSection(sheet.plist);
+        // The cells show the pictures as drawn, not as read back from the page: they are the reference the
+        // packed frames are checked against.
+        for (const SpriteSheetPage::Frame& frame : page.getFrames())
+            contact.addCell(frame.name, drawn[frame.name]);
     }
-    return tree.getFailures() == 0;
+
+    if (!files.empty())
+        contact.addSection("image files");
+    for (const Picture& picture : files)
+    {
+        std::string error;
+        const Raster pixels = PictureRenderer::render(picture, scale, error);
+        if (!error.empty())
+        {
+            tree.fail(error);
+            continue;
+        }
+        tree.writePng(folder + picture.name, pixels);
+        contact.addThumbnail(picture.name, pixels);
+    }
+    const std::vector<Raster> fontPages = BitmapFonts::write(tree, folder, scale, heavyFace.cairoFace());
+    contact.addSection("bitmap fonts");
+    for (size_t i = 0; i < fontPages.size(); ++i)
+    {
+        if (!fontPages[i].isEmpty())
+            contact.addThumbnail(BitmapFonts::fonts()[i].file, fontPages[i]);
+    }
+    tree.writePng("contact/" + folder.substr(0, 2) + ".png", contact.render());
+    tree.writePlist("contact/" + folder.substr(0, 2) + ".plist", contact.index());
 }
 
 std::set<char32_t> Generator::fontCharacters() const

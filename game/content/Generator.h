@@ -38,7 +38,10 @@ public:
     static constexpr const char* kTimingFolder = ".report/";
 
 private:
-    bool writePictures(ResourceTree& tree);
+    void checkPictureNames(ResourceTree& tree);
+    /// The image files, sheets, bitmap fonts and overview picture of one folder; safe to run for both folders
+    /// at once.
+    void writePictures(ResourceTree& tree, int scale);
     /// Every character the game fonts keep: the base set, the tables' texts and the sources' literals.
     std::set<char32_t> fontCharacters() const;
     void writeTiming(const std::string& step, double seconds, const std::string& totals);

@@ -10,12 +10,12 @@
 #include "game/content/tables/Tables.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -68,33 +68,53 @@ bool readPlist(const std::string& path, engine::ValueMap& out)
     return true;
 }
 
-/// A printf-style name ("cb_1%02d", "%s.plist") as a pattern over whole names.
-std::regex namePattern(const std::string& literal)
+/// Whether `name` is one the printf-style `format` ("cb_1%02d", "%s.plist") can produce: a number conversion
+/// stands for one or more digits (or hex digits, or a sign), any other for one or more characters.
+bool formatMatches(const std::string& format, size_t f, const std::string& name, size_t n)
 {
-    std::string pattern;
-    for (size_t i = 0; i < literal.size(); ++i)
+    if (f == format.size())
+        return n == name.size();
+    if (format[f] != '%' || f + 1 == format.size())
+        return n < name.size() && name[n] == format[f] && formatMatches(format, f + 1, name, n + 1);
+    size_t j = f + 1;
+    while (j < format.size() && (std::isdigit(static_cast<unsigned char>(format[j])) || format[j] == '-'))
+        ++j;
+    const char conversion = j < format.size() ? format[j] : 0;
+    if (conversion == '%')
+        return n < name.size() && name[n] == '%' && formatMatches(format, j + 1, name, n + 1);
+    const bool number = conversion == 'd' || conversion == 'i' || conversion == 'u' || conversion == 'x';
+    for (size_t end = n + 1; end <= name.size(); ++end)
     {
-        const char c = literal[i];
-        if (c == '%' && i + 1 < literal.size())
+        const char c = name[end - 1];
+        if (number && !std::isxdigit(static_cast<unsigned char>(c)) && c != '-')
+            break;
+        if (formatMatches(format, j + 1, name, end))
+            return true;
+    }
+    return false;
+}
+
+/// Digits and printf number conversions only ("01", "%d", "1%02d").
+bool isNumberPart(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size())
+    {
+        if (std::isdigit(static_cast<unsigned char>(text[i])))
         {
-            size_t j = i + 1;
-            while (j < literal.size() && (std::isdigit(static_cast<unsigned char>(literal[j])) || literal[j] == '-'))
-                ++j;
-            const char conversion = j < literal.size() ? literal[j] : 0;
-            if (conversion == '%')
-                pattern += "%";
-            else if (conversion == 'd' || conversion == 'i' || conversion == 'u' || conversion == 'x')
-                pattern += "-?[0-9a-fA-F]+";
-            else
-                pattern += ".+";
-            i = j;
+            ++i;
             continue;
         }
-        if (std::strchr(".^$|()[]{}*+?\\", c))
-            pattern += '\\';
-        pattern += c;
+        if (text[i] != '%')
+            return false;
+        ++i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+            ++i;
+        if (i == text.size() || text[i] != 'd')
+            return false;
+        ++i;
     }
-    return std::regex(pattern);
+    return !text.empty();
 }
 
 /// Whether the literal looks like the name of a resource.
@@ -108,11 +128,10 @@ bool looksLikeResource(const std::string& text, const std::set<std::string>& pre
         if (endsWith(text, ending))
             return true;
     }
-    static const std::regex number("([0-9]|%[0-9]*d)+");
     for (const std::string& prefix : prefixes)
     {
         if (text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0 &&
-            std::regex_match(text.substr(prefix.size()), number))
+            isNumberPart(text.substr(prefix.size())))
             return true;
     }
     return false;
@@ -257,9 +276,9 @@ void ResourceReport::checkSourceNames()
         bool matched = false;
         if (literal.text.find('%') != std::string::npos)
         {
-            const std::regex pattern = namePattern(literal.text);
-            matched = std::any_of(known.begin(), known.end(),
-                                  [&pattern](const std::string& name) { return std::regex_match(name, pattern); });
+            matched =
+                std::any_of(known.begin(), known.end(),
+                            [&literal](const std::string& name) { return formatMatches(literal.text, 0, name, 0); });
         }
         if (!matched)
             m_problems.push_back(literal.file + ":" + std::to_string(literal.line) + ": \"" + literal.text +

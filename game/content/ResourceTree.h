@@ -4,6 +4,7 @@
 
 #include "game/content/Raster.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,7 +13,8 @@ namespace content
 {
 
 /// The generated folder: writes files under its root by relative path, making folders as needed. Every write
-/// is logged as an error when it fails and counted, so the generator can end with a failure.
+/// is logged as an error when it fails and counted, so the generator can end with a failure. Several threads
+/// may write different files at once.
 class ResourceTree
 {
 public:
@@ -41,7 +43,7 @@ private:
     bool makeParent(const std::string& relative);
 
     std::string m_root;
-    int m_failures = 0;
+    std::atomic<int> m_failures{0};
 };
 
 } // namespace content
