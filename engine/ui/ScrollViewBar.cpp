@@ -9,6 +9,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/ScrollViewBarImages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,15 +22,6 @@ namespace engine::ui
 
 namespace
 {
-
-// Drawn by tools/scrollbar/make_bar_images.py: a 12 x 6 white palette image
-// whose alpha is an anti-aliased half disc (flat lower row), and a 12 x 1
-// opaque white line.
-constexpr const char* kHalfCircleImage =
-    "iVBORw0KGgoAAAANSUhEUgAAAAwAAAAGCAMAAADAMI+zAAAAGFBMVEX///////////////////////////////8pK8DIAAAACHRSTlMACBhwy9P7"
-    "/2aWSWoAAAAtSURBVHjaRchBDgAwCAJBFMT//7imaeqcWAAEZYuBkdVX5fxvTwXYH6ENwRs+Mq4BhfOsiuwAAAAASUVORK5CYII=";
-constexpr const char* kBodyImage =
-    "iVBORw0KGgoAAAANSUhEUgAAAAwAAAABCAIAAABlidhuAAAADElEQVR42mP4TwQAAJepI90m8+1jAAAAAElFTkSuQmCC";
 
 // The texture of an embedded image, decoded once into the texture cache.
 Texture2D* embeddedTexture(const char* base64, const char* key)
@@ -81,8 +73,8 @@ bool ScrollViewBar::init()
 {
     if (!ProtectedNode::init())
         return false;
-    Texture2D* cap = embeddedTexture(kHalfCircleImage, "__engine_scroll_bar_cap");
-    Texture2D* line = embeddedTexture(kBodyImage, "__engine_scroll_bar_body");
+    Texture2D* cap = embeddedTexture(kScrollViewBarCapBase64, "__engine_scroll_bar_cap");
+    Texture2D* line = embeddedTexture(kScrollViewBarBodyBase64, "__engine_scroll_bar_body");
     if (!cap || !line)
         return false;
 
