@@ -46,7 +46,7 @@ public:
     bool initWithViewSize(Size viewSize, Node* container = nullptr);
 
     void setTouchEnabled(bool enabled);
-    bool isTouchEnabled() const { return m_touchListener != nullptr; }
+    bool isTouchEnabled() const { return m_touchListener.get() != nullptr; }
     void setDelegate(ScrollViewDelegate* delegate) { m_delegate = delegate; }
     ScrollViewDelegate* getDelegate() const { return m_delegate; }
     virtual void setDirection(Direction direction) { m_direction = direction; }
