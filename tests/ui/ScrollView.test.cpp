@@ -296,6 +296,7 @@ TEST_F(ScrollViewTest, ScrollViewJoinsTheFactory)
     auto* factory = engine::ObjectFactory::getInstance();
     for (const char* name : {"Button", "Layout", "ScrollView", "PageView"})
         EXPECT_TRUE(factory->isRegistered(name)) << name;
+    EXPECT_EQ(factory->getClassCount(), 4u);
     EXPECT_NE(dynamic_cast<ScrollView*>(factory->createObject("ScrollView")), nullptr);
 }
 
