@@ -490,6 +490,9 @@ private:
                           "info");
             m_checks.name(NamedResource::Kind::Frame, engine::StringUtils::format("Aquarium10%zu.png", a), t.name, name,
                           "info");
+            // The shop's confirmation looks the card up without the extension.
+            m_checks.name(NamedResource::Kind::Frame, engine::StringUtils::format("Aquarium10%zu", a), t.name, name,
+                          "info");
             m_checks.name(NamedResource::Kind::Frame, engine::StringUtils::format("img_Lv_Aqua10%zu.png", a), t.name,
                           name, "info");
             m_checks.name(NamedResource::Kind::Image, engine::StringUtils::format("bg_Aquarium10%zu.png", a), t.name,
