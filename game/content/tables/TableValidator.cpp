@@ -1157,9 +1157,14 @@ private:
     std::set<std::string> m_frames[2];
 };
 
-std::string withSlash(const std::string& dir)
+// Absolute, ending in '/': search paths are taken relative to the bundle otherwise. Empty stays empty.
+std::string folderPath(const std::string& dir)
 {
-    return dir.empty() || dir.back() == '/' ? dir : dir + "/";
+    if (dir.empty())
+        return dir;
+    std::error_code error;
+    std::string path = std::filesystem::absolute(dir, error).string();
+    return path.back() == '/' ? path : path + "/";
 }
 
 /// Points FileUtils and GameSettings at the tables under test and puts them back afterwards.
@@ -1216,7 +1221,7 @@ template <typename Manager> Table dictionaryTable(const char* name)
 } // namespace
 
 TableValidator::TableValidator(std::string tablesDir, std::string treeDir, std::string downloadsDir)
-    : m_tablesDir(withSlash(tablesDir)), m_treeDir(withSlash(treeDir)), m_downloadsDir(withSlash(downloadsDir))
+    : m_tablesDir(folderPath(tablesDir)), m_treeDir(folderPath(treeDir)), m_downloadsDir(folderPath(downloadsDir))
 {
 }
 
