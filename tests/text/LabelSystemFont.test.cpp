@@ -156,16 +156,26 @@ TEST_F(LabelSystemFontTest, OutlineAndShadowReachTheDeviceAndTheShadowSprite)
     EXPECT_FALSE(label->isShadowEnabled());
 }
 
-TEST_F(LabelSystemFontTest, ShadowSpriteIsDrawnAtItsOffsetUnderTheText)
+TEST_F(LabelSystemFontTest, ShadowSpriteIsDrawnAtItsOffsetTimesTheContentScaleUnderTheText)
 {
-    Label* label = dejaVu("I", 30.0f);
-    label->setTextColor(Color4B(255, 255, 255, 255));
-    label->enableShadow(Color4B(255, 0, 0, 255), Size(6.0f, -6.0f));
-    const std::vector<uint8_t> pixels = render(label, 10.0f, 20.0f);
-    const int matched =
-        count(pixels, [&](Color4B c, int x, int y)
-              { return x >= 6 && y + 6 < kHeight && c.r > 200 && c.g < 50 && at(pixels, x - 6, y + 6).g > 200; });
-    EXPECT_GT(matched, 10);
+    for (float scale : {1.0f, 2.0f})
+    {
+        test::ContentScale contentScale(scale);
+        Label* label = dejaVu("I", 30.0f);
+        label->setTextColor(Color4B(255, 255, 255, 255));
+        label->enableShadow(Color4B(255, 0, 0, 255), Size(2.0f, -2.0f));
+        const std::vector<uint8_t> pixels = render(label, 10.0f, 20.0f);
+        const int shift = static_cast<int>(2.0f * scale);
+        // Red shadow pixels whose white text pixel lies `shift` up and to the left.
+        auto shadowAt = [&](int d)
+        {
+            return count(
+                pixels, [&](Color4B c, int x, int y)
+                { return x >= d && y + d < kHeight && c.r > 200 && c.g < 50 && at(pixels, x - d, y + d).g > 200; });
+        };
+        EXPECT_GT(shadowAt(shift), 10) << "scale " << scale;
+        label->removeFromParent();
+    }
     // A shadow of the text's own look shares its texture.
     Label* same = dejaVu("I", 30.0f);
     same->enableShadow(Color4B(255, 255, 255, 255), Size(1.0f, 1.0f));

@@ -1,0 +1,80 @@
+#pragma once
+
+// A Director drawing into a headless GL context of kSurface x kSurface pixels,
+// with a running scene and a small white texture, for the frame benchmarks.
+#include "engine/core/Clock.h"
+#include "engine/core/PoolManager.h"
+#include "engine/platform/headless/EglContext.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/GLView.h"
+#include "engine/scene/Scene.h"
+
+#include <GLES2/gl2.h>
+
+#include <memory>
+#include <vector>
+
+namespace bench
+{
+
+constexpr int kSurface = 256;
+
+/// Draws into the current headless context; swapping does nothing.
+class HeadlessView : public engine::GLView
+{
+public:
+    HeadlessView()
+    {
+        setFrameSize(kSurface, kSurface);
+        setDesignResolutionSize(kSurface, kSurface, engine::ResolutionPolicy::EXACT_FIT);
+    }
+    void end() override { release(); }
+    bool isOpenGLReady() override { return true; }
+    void swapBuffers() override {}
+};
+
+struct Stage
+{
+    std::unique_ptr<engine::EglContext> context;
+    engine::Director* director = nullptr;
+    engine::Texture2D* texture = nullptr;
+    engine::Scene* scene = nullptr;
+
+    bool open()
+    {
+        context = engine::EglContext::create(kSurface, kSurface, {8, 8, 8, 8, 24, 8});
+        if (!context || !context->makeCurrent())
+            return false;
+        engine::Clock::setStepped(true);
+        director = engine::Director::getInstance();
+        auto* view = new HeadlessView();
+        director->setOpenGLView(view);
+        view->release();
+        texture = new engine::Texture2D();
+        const std::vector<uint8_t> pixels(8 * 8 * 4, 255);
+        texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()),
+                              engine::Texture2D::PixelFormat::RGBA8888, 8, 8, {8, 8});
+        scene = engine::Scene::create();
+        director->runWithScene(scene);
+        return true;
+    }
+    void frame()
+    {
+        engine::Clock::advance(1.0 / 60.0);
+        director->mainLoop();
+        // Keep the driver from queueing frames without bound.
+        glFinish();
+    }
+    void close()
+    {
+        texture->release();
+        director->end();
+        director->mainLoop();
+        // Nodes created outside the frame loop go with the stage.
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        engine::Clock::setStepped(false);
+    }
+};
+
+} // namespace bench
