@@ -12,11 +12,12 @@ TEST(DeviceProfile, FoundByNameOrSize)
         const char* key;
         int width, height;
         bool tablet;
+        float screenScale;
     };
     const Case cases[] = {
-        {"phone", 640, 1136, false},  {"640x1136", 640, 1136, false},   {"phone-960", 640, 960, false},
-        {"640x960", 640, 960, false}, {"phone-1334", 750, 1334, false}, {"1242x2208", 1242, 2208, false},
-        {"tablet", 1536, 2048, true}, {"1536x2048", 1536, 2048, true},
+        {"phone", 640, 1136, false, 2},  {"640x1136", 640, 1136, false, 2},   {"phone-960", 640, 960, false, 2},
+        {"640x960", 640, 960, false, 2}, {"phone-1334", 750, 1334, false, 2}, {"1242x2208", 1242, 2208, false, 3},
+        {"tablet", 1536, 2048, true, 2}, {"1536x2048", 1536, 2048, true, 2},
     };
     for (const Case& c : cases)
     {
@@ -25,6 +26,7 @@ TEST(DeviceProfile, FoundByNameOrSize)
         EXPECT_EQ(profile->frameWidth, c.width) << c.key;
         EXPECT_EQ(profile->frameHeight, c.height) << c.key;
         EXPECT_EQ(profile->tablet, c.tablet) << c.key;
+        EXPECT_EQ(profile->screenScale, c.screenScale) << c.key;
     }
     for (const char* unknown : {"", "Phone", "640x1137", "x", "tablet "})
         EXPECT_EQ(DeviceProfile::find(unknown), nullptr) << unknown;

@@ -4,6 +4,8 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/navmesh/NavMeshAgent.h"
 #include "engine/scene/navmesh/NavMeshDebugDraw.h"
+#include "engine/scene/navmesh/NavMeshObstacle.h"
+#include "engine/scene/navmesh/NavMeshTileCache.h"
 
 #include <DebugDraw.h>
 #include <DetourCrowd.h>
@@ -11,6 +13,7 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
+#include <DetourTileCache.h>
 
 #include <algorithm>
 #include <cmath>
@@ -41,10 +44,34 @@ NavMesh* NavMesh::create(const std::vector<Vec3>& vertices, const std::vector<st
     return nullptr;
 }
 
+NavMesh* NavMesh::createTiled(const std::vector<Vec3>& vertices, const std::vector<std::vector<int>>& polygons,
+                              const BuildSettings& settings)
+{
+    std::unique_ptr<NavMeshTileCache> tileCache = NavMeshTileCache::build(vertices, polygons, settings);
+    if (!tileCache)
+        return nullptr;
+    auto* mesh = new (std::nothrow) NavMesh();
+    if (!mesh)
+        return nullptr;
+    mesh->m_navMesh = tileCache->releaseNavMesh();
+    mesh->m_tileCache = std::move(tileCache);
+    if (!mesh->initQueryAndCrowd(settings))
+    {
+        delete mesh;
+        return nullptr;
+    }
+    mesh->autorelease();
+    return mesh;
+}
+
 NavMesh::~NavMesh()
 {
     for (const auto& agent : m_agents)
         agent->setCrowd(nullptr, nullptr, -1);
+    for (const auto& obstacle : m_obstacles)
+        obstacle->setTileCache(nullptr);
+    // Obstacles are gone from the cache; the cache itself goes with the mesh it rebuilt.
+    m_tileCache.reset();
     dtFreeCrowd(m_crowd);
     dtFreeNavMeshQuery(m_query);
     dtFreeNavMesh(m_navMesh);
@@ -146,6 +173,11 @@ bool NavMesh::build(const std::vector<Vec3>& vertices, const std::vector<std::ve
         logError("NavMesh: could not create the mesh");
         return false;
     }
+    return initQueryAndCrowd(settings);
+}
+
+bool NavMesh::initQueryAndCrowd(const BuildSettings& settings)
+{
     m_query = dtAllocNavMeshQuery();
     m_crowd = dtAllocCrowd();
     if (!m_query || dtStatusFailed(m_query->init(m_navMesh, kMaxSearchNodes)) || !m_crowd ||
@@ -162,12 +194,49 @@ void NavMesh::update(float deltaTime)
 {
     // A copy: callbacks may add or remove agents.
     const std::vector<RefPtr<NavMeshAgent>> agents = m_agents;
+    const std::vector<RefPtr<NavMeshObstacle>> obstacles = m_obstacles;
     for (const auto& agent : agents)
         agent->preUpdate(deltaTime);
+    for (const auto& obstacle : obstacles)
+        obstacle->preUpdate(deltaTime);
     if (m_crowd)
         m_crowd->update(deltaTime, nullptr);
+    if (m_tileCache)
+    {
+        bool upToDate = false;
+        m_upToDate = dtStatusSucceed(m_tileCache->getTileCache()->update(deltaTime, m_navMesh, &upToDate)) && upToDate;
+    }
     for (const auto& agent : agents)
         agent->postUpdate(deltaTime);
+    for (const auto& obstacle : obstacles)
+        obstacle->postUpdate(deltaTime);
+}
+
+bool NavMesh::addNavMeshObstacle(NavMeshObstacle* obstacle)
+{
+    if (!obstacle || !obstacle->getOwner() || obstacle->getObstacleRef())
+        return false;
+    if (!m_tileCache)
+    {
+        logWarning("NavMesh: obstacles need a tiled mesh");
+        return false;
+    }
+    if (!obstacle->setTileCache(m_tileCache->getTileCache()))
+        return false;
+    m_obstacles.emplace_back(obstacle);
+    m_upToDate = false;
+    return true;
+}
+
+void NavMesh::removeNavMeshObstacle(NavMeshObstacle* obstacle)
+{
+    auto found = std::find_if(m_obstacles.begin(), m_obstacles.end(),
+                              [obstacle](const RefPtr<NavMeshObstacle>& held) { return held.get() == obstacle; });
+    if (found == m_obstacles.end())
+        return;
+    obstacle->setTileCache(nullptr);
+    m_obstacles.erase(found);
+    m_upToDate = false;
 }
 
 bool NavMesh::addNavMeshAgent(NavMeshAgent* agent)
@@ -250,6 +319,7 @@ void NavMesh::debugDraw(Renderer* renderer)
     NavMeshDebugDraw& dd = *m_debugDraw;
     dd.clear();
     dd.depthMask(false);
+    drawObstacles();
     for (const auto& agent : m_agents)
     {
         const dtCrowdAgent* ag = m_crowd->getAgent(agent->getAgentId());
@@ -267,6 +337,30 @@ void NavMesh::debugDraw(Renderer* renderer)
     duDebugDrawNavMeshWithClosedList(&dd, *m_navMesh, *m_query, DU_DRAWNAVMESH_OFFMESHCONS | DU_DRAWNAVMESH_CLOSEDLIST);
     dd.depthMask(true);
     dd.draw(renderer);
+}
+
+void NavMesh::drawObstacles()
+{
+    if (!m_tileCache)
+        return;
+    dtTileCache* cache = m_tileCache->getTileCache();
+    for (int i = 0; i < cache->getObstacleCount(); ++i)
+    {
+        const dtTileCacheObstacle* obstacle = cache->getObstacle(i);
+        if (obstacle->state == DT_OBSTACLE_EMPTY)
+            continue;
+        float bmin[3];
+        float bmax[3];
+        cache->getObstacleBounds(obstacle, bmin, bmax);
+        unsigned int colour = duRGBA(255, 0, 0, 128); // built into the tiles
+        if (obstacle->state == DT_OBSTACLE_PROCESSING)
+            colour = duRGBA(255, 255, 0, 128);
+        else if (obstacle->state == DT_OBSTACLE_REMOVING)
+            colour = duRGBA(220, 220, 220, 128);
+        duDebugDrawCylinder(&*m_debugDraw, bmin[0], bmin[1], bmin[2], bmax[0], bmax[1], bmax[2], colour);
+        duDebugDrawBoxWire(&*m_debugDraw, bmin[0], bmin[1], bmin[2], bmax[0], bmax[1], bmax[2], duDarkenCol(colour),
+                           2.0f);
+    }
 }
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/core/Mat4.h"
 #include "engine/core/Quaternion.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/navmesh/NavMeshNodeSpace.h"
 
 #include <DetourCrowd.h>
 #include <DetourNavMeshQuery.h>
@@ -31,22 +32,6 @@ dtCrowdAgentParams toCrowdParams(const NavMeshAgentParam& param)
     out.obstacleAvoidanceType = param.obstacleAvoidanceType;
     out.queryFilterType = param.queryFilterType;
     return out;
-}
-
-Vec3 worldPositionOf(Node* node)
-{
-    const Mat4 world = node->getNodeToWorldTransform();
-    return Vec3(world.m[12], world.m[13], world.m[14]);
-}
-
-Vec3 toParentSpace(Node* node, const Vec3& world)
-{
-    Node* parent = node->getParent();
-    if (!parent)
-        return world;
-    Vec3 local;
-    parent->getWorldToNodeTransform().transformPoint(world, &local);
-    return local;
 }
 
 } // namespace
@@ -134,7 +119,7 @@ void NavMeshAgent::syncToAgent()
     dtCrowdAgent* agent = m_crowd->getEditableAgent(m_agentId);
     if (!agent)
         return;
-    const Vec3 position = worldPositionOf(getOwner());
+    const Vec3 position = detail::worldPositionOf(getOwner());
     agent->npos[0] = position.x;
     agent->npos[1] = position.y;
     agent->npos[2] = position.z;
@@ -160,7 +145,7 @@ void NavMeshAgent::syncToNode()
     if (!agent)
         return;
     Node* owner = getOwner();
-    owner->setPosition3D(toParentSpace(owner, Vec3(agent->npos[0], agent->npos[1], agent->npos[2])));
+    owner->setPosition3D(detail::toParentSpace(owner, Vec3(agent->npos[0], agent->npos[1], agent->npos[2])));
     // Arrived once the crowd has nothing left to follow.
     if (agent->targetState == DT_CROWDAGENT_TARGET_VALID && agent->ncorners == 0)
         m_state = MoveState::Idle;

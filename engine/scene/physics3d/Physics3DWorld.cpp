@@ -5,6 +5,7 @@
 #include "engine/scene/physics3d/Physics3DDebugDrawer.h"
 #include "engine/scene/physics3d/Physics3DObject.h"
 
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -37,12 +38,14 @@ bool Physics3DWorld::init(const Vec3& gravity)
     // Nodes are posed from the simulation and pose it again before the next step: the motion states must
     // report where the bodies are now, not where they were a sub-step ago.
     m_world->setLatencyMotionStateInterpolation(false);
+    m_ghostPairCallback = std::make_unique<btGhostPairCallback>();
     return true;
 }
 
 Physics3DWorld::~Physics3DWorld()
 {
     removeAllPhysics3DObjects();
+    m_broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(nullptr);
     // The world goes before the parts it was built from.
     m_world.reset();
 }
@@ -59,6 +62,7 @@ bool Physics3DWorld::addPhysics3DObject(Physics3DObject* object)
     object->setPhysicsWorld(this);
     m_objects.emplace_back(object);
     m_collisionCheckingDirty = true;
+    m_ghostPairCheckPending = true;
     return true;
 }
 
@@ -75,6 +79,7 @@ void Physics3DWorld::removePhysics3DObject(Physics3DObject* object)
     object->setPhysicsWorld(nullptr);
     m_objects.erase(found);
     m_collisionCheckingDirty = true;
+    m_ghostPairCheckPending = true;
 }
 
 void Physics3DWorld::removeAllPhysics3DObjects()
@@ -87,6 +92,8 @@ void Physics3DWorld::stepSimulate(float deltaTime)
 {
     if (!m_world)
         return;
+    if (m_ghostPairCheckPending)
+        updateGhostPairCallback();
     // A copy: callbacks may add or remove objects.
     const std::vector<RefPtr<Physics3DObject>> objects = m_objects;
     for (const auto& object : objects)
@@ -102,6 +109,17 @@ void Physics3DWorld::stepSimulate(float deltaTime)
     }
     if (needCollisionChecking())
         collisionChecking();
+}
+
+void Physics3DWorld::updateGhostPairCallback()
+{
+    const bool anyCollider = std::any_of(m_objects.begin(), m_objects.end(),
+                                         [](const RefPtr<Physics3DObject>& o)
+                                         { return o->getObjType() == Physics3DObject::PhysicsObjType::COLLIDER; });
+    m_broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(anyCollider ? m_ghostPairCallback.get()
+                                                                                      : nullptr);
+    m_ghostPairCallbackInstalled = anyCollider;
+    m_ghostPairCheckPending = false;
 }
 
 bool Physics3DWorld::needCollisionChecking()

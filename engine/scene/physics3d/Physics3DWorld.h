@@ -11,6 +11,7 @@ class btBroadphaseInterface;
 class btCollisionDispatcher;
 class btDefaultCollisionConfiguration;
 class btDiscreteDynamicsWorld;
+class btGhostPairCallback;
 class btSequentialImpulseConstraintSolver;
 
 namespace engine
@@ -48,11 +49,14 @@ public:
 
     /// Collision checking is recomputed at the next step (a callback was set or an object came or went).
     void setCollisionCheckingDirty() { m_collisionCheckingDirty = true; }
+    /// Whether the pair cache feeds colliders their overlapping pairs (only while the world holds one).
+    bool hasGhostPairCallback() const { return m_ghostPairCallbackInstalled; }
 
 private:
     Physics3DWorld() = default;
     bool init(const Vec3& gravity);
     bool needCollisionChecking();
+    void updateGhostPairCallback();
     void collisionChecking();
 
     std::unique_ptr<btDefaultCollisionConfiguration> m_configuration;
@@ -60,10 +64,13 @@ private:
     std::unique_ptr<btBroadphaseInterface> m_broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> m_solver;
     std::unique_ptr<btDiscreteDynamicsWorld> m_world;
+    std::unique_ptr<btGhostPairCallback> m_ghostPairCallback;
     std::unique_ptr<Physics3DDebugDrawer> m_debugDrawer;
     std::vector<RefPtr<Physics3DObject>> m_objects;
     bool m_needCollisionChecking = false;
     bool m_collisionCheckingDirty = true;
+    bool m_ghostPairCheckPending = false;
+    bool m_ghostPairCallbackInstalled = false;
 };
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/scene/physics3d/Physics3DWorld.h"
 
 #include "engine/renderer/Renderer.h"
+#include "engine/scene/physics3d/Physics3DCollider.h"
 #include "engine/scene/physics3d/Physics3DComponent.h"
 #include "engine/scene/physics3d/Physics3DObject.h"
 
@@ -8,6 +9,7 @@
 
 #include <vector>
 
+using engine::Physics3DCollider;
 using engine::Physics3DComponent;
 using engine::Physics3DRigidBody;
 using engine::Physics3DWorld;
@@ -111,6 +113,72 @@ TEST_F(Physics3DWorldTest, ConversionsKeepTheAffineMap)
     const engine::Mat4 back = body->getWorldTransform();
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(back.m[i], m.m[i], 1e-5f) << i;
+}
+
+TEST_F(Physics3DWorldTest, BodyPassesThroughATriggerReportedOnceInOneUnbrokenRun)
+{
+    engine::Scene* scene = runScene();
+    Physics3DWorld* world = Physics3DWorld::create(Vec3::ZERO);
+    scene->setPhysics3DWorld(world);
+    // A 2 x 2 x 2 trigger around (3, 0, 0), posed by its node.
+    Physics3DCollider* trigger = Physics3DCollider::createBox(Vec3(1.0f, 1.0f, 1.0f));
+    ASSERT_NE(trigger, nullptr);
+    engine::Node* triggerNode = engine::Node::create();
+    triggerNode->setPosition3D(Vec3(3.0f, 0.0f, 0.0f));
+    scene->addChild(triggerNode);
+    triggerNode->addComponent(Physics3DComponent::create(trigger));
+    ASSERT_TRUE(world->addPhysics3DObject(trigger));
+
+    constexpr float kRadius = 0.5f;
+    constexpr float kSpeed = 6.0f;
+    Physics3DRigidBody* body = Physics3DRigidBody::createSphere(1.0f, kRadius);
+    engine::Node* bodyNode = engine::Node::create();
+    bodyNode->setPosition3D(Vec3(-2.0f, 0.0f, 0.0f));
+    scene->addChild(bodyNode);
+    bodyNode->addComponent(Physics3DComponent::create(body));
+    ASSERT_TRUE(world->addPhysics3DObject(body));
+    body->setLinearVelocity(Vec3(kSpeed, 0.0f, 0.0f));
+
+    std::vector<int> reportFrames;
+    std::vector<float> reportX;
+    int frameIndex = 0;
+    trigger->setCollisionCallback(
+        [&](const engine::Physics3DCollisionInfo& info)
+        {
+            EXPECT_TRUE((info.objA == trigger && info.objB == body) || (info.objA == body && info.objB == trigger));
+            EXPECT_FALSE(info.collisionPointList.empty());
+            reportFrames.push_back(frameIndex);
+            reportX.push_back(bodyNode->getPosition3D().x);
+        });
+    for (; frameIndex < 240 && bodyNode->getPosition3D().x < 8.0f; ++frameIndex)
+        frame();
+    EXPECT_TRUE(world->hasGhostPairCallback());
+
+    // Through, not deflected: the trigger never pushes back.
+    EXPECT_GE(bodyNode->getPosition3D().x, 8.0f);
+    EXPECT_NEAR(body->getLinearVelocity().x, kSpeed, 1e-3f);
+    EXPECT_FLOAT_EQ(bodyNode->getPosition3D().y, 0.0f);
+    // One report a frame from entering to leaving, none before or after: entered once, left once.
+    ASSERT_GT(reportFrames.size(), 10u);
+    for (size_t i = 1; i < reportFrames.size(); ++i)
+        ASSERT_EQ(reportFrames[i], reportFrames[i - 1] + 1) << "the reports broke off at frame " << reportFrames[i];
+    const float enterAt = 3.0f - 1.0f - kRadius;
+    const float leaveAt = 3.0f + 1.0f + kRadius;
+    const float perFrame = kSpeed / 60.0f;
+    EXPECT_NEAR(reportX.front(), enterAt, perFrame + 0.05f);
+    EXPECT_NEAR(reportX.back(), leaveAt, perFrame + 0.05f);
+
+    // The pair cache feeds ghosts only while the world holds a collider.
+    world->removePhysics3DObject(trigger);
+    frame();
+    EXPECT_FALSE(world->hasGhostPairCallback());
+}
+
+TEST_F(Physics3DWorldTest, CollidersNeedAPositiveSize)
+{
+    EXPECT_EQ(Physics3DCollider::createBox(Vec3(1.0f, 0.0f, 1.0f)), nullptr);
+    EXPECT_EQ(Physics3DCollider::createSphere(-1.0f), nullptr);
+    EXPECT_NE(Physics3DCollider::createSphere(1.0f), nullptr);
 }
 
 } // namespace
