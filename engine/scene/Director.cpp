@@ -2,10 +2,13 @@
 
 #include "engine/core/ApplicationProtocol.h"
 #include "engine/core/Clock.h"
+#include "engine/core/EngineVersion.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/PoolManager.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/StatsGlyphImage.h"
+#include "engine/core/StringUtils.h"
 #include "engine/core/TeardownRegistry.h"
 #include "engine/core/UserDefault.h"
 #include "engine/renderer/AnimationCache.h"
@@ -21,6 +24,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/AsyncTaskPool.h"
+#include "engine/scene/AtlasNode.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Console.h"
 #include "engine/scene/DisplayLinkDirector.h"
@@ -28,6 +32,7 @@
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/EventListenerCustom.h"
 #include "engine/scene/GLView.h"
+#include "engine/scene/LabelProtocol.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScreenCapture.h"
 #include "engine/scene/TransitionScene.h"
@@ -48,6 +53,27 @@ const char* Director::EVENT_AFTER_UPDATE = "director_after_update";
 namespace
 {
 Director* s_sharedDirector = nullptr;
+Director::StatsLabelFactory s_statsLabelFactory = nullptr;
+
+// Kept between frames, and between Directors, like the frame counters they smooth.
+float s_prevDeltaTime = 0.016f;
+unsigned long s_prevCalls = 0;
+unsigned long s_prevVerts = 0;
+float s_prevSecondsPerFrame = 0.0f;
+
+const char* const kStatsTextureKey = "/engine_fps_images";
+
+void setLabelText(AtlasNode* label, const std::string& text)
+{
+    if (auto* protocol = dynamic_cast<LabelProtocol*>(label))
+        protocol->setString(text);
+}
+
+std::string labelText(AtlasNode* label, const char* fallback)
+{
+    auto* protocol = dynamic_cast<LabelProtocol*>(label);
+    return protocol ? protocol->getString() : std::string(fallback);
+}
 
 // The core, renderer and scene caches the reset tears down (see TeardownStage for the order).
 void registerTeardowns()
@@ -66,6 +92,11 @@ void registerTeardowns()
     TeardownRegistry::add(TeardownStage::DIAGNOSTICS, "log once", [] { resetLogOnce(); });
 }
 } // namespace
+
+void Director::setStatsLabelFactory(StatsLabelFactory factory)
+{
+    s_statsLabelFactory = factory;
+}
 
 Director* Director::getInstance()
 {
@@ -151,6 +182,7 @@ Director::~Director()
     }
     if (m_runningScene)
         m_runningScene->release();
+    releaseStatsLabels();
     // In this order: the dispatcher goes after the renderer and the events.
     m_scheduler = nullptr;
     m_actionManager = nullptr;
@@ -188,8 +220,7 @@ void Director::setDefaultValues()
     else if (projection == "custom")
         m_projection = Projection::CUSTOM;
 
-    const std::string pngFormat =
-        conf->getValue("engine.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    const std::string pngFormat = conf->getValue("engine.texture.pixel_format_for_png", Value("rgba8888")).asString();
     if (pngFormat == "rgba8888")
         Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
     else if (pngFormat == "rgba4444")
@@ -237,6 +268,7 @@ void Director::setOpenGLView(GLView* view)
     m_eventDispatcher->setEnabled(true);
 
     m_defaultFBO.reset(experimental::FrameBuffer::getOrCreateDefaultFBO(view));
+    m_isStatusLabelUpdated = true;
 }
 
 void Director::setGLDefaultValues()
@@ -442,6 +474,7 @@ void Director::setContentScaleFactor(float scaleFactor)
     if (scaleFactor != m_contentScaleFactor)
     {
         m_contentScaleFactor = scaleFactor;
+        m_isStatusLabelUpdated = true;
         publishRenderContext();
     }
 }
@@ -638,6 +671,9 @@ void Director::drawScene()
             m_eventDispatcher->dispatchEvent(m_eventAfterVisit.get());
         }
 
+        if (m_displayStats)
+            showStats();
+
         m_renderer->render(context);
         m_eventDispatcher->dispatchEvent(m_eventAfterDraw.get());
     }
@@ -652,6 +688,130 @@ void Director::drawScene()
 
     if (m_openGLView)
         m_openGLView->swapBuffers();
+
+    if (m_displayStats)
+        calculateMPF();
+}
+
+// --- statistics -------------------------------------------------------------
+
+void Director::showStats()
+{
+    if (m_isStatusLabelUpdated)
+    {
+        createStatsLabel();
+        m_isStatusLabelUpdated = false;
+    }
+    m_accumDt += m_deltaTime;
+    if (m_FPSLabel && m_drawnBatchesLabel && m_drawnVerticesLabel)
+    {
+        const float dt = m_deltaTime * 0.1f + s_prevDeltaTime * 0.9f;
+        s_prevDeltaTime = dt;
+        m_frameRate = 1.0f / dt;
+    }
+    if (m_accumDt > 0.1f)
+    {
+        setLabelText(m_FPSLabel, StringUtils::format("%.1f / %.3f", static_cast<double>(m_frameRate),
+                                                     static_cast<double>(m_secondsPerFrame)));
+        m_accumDt = 0.0f;
+    }
+    const auto calls = static_cast<unsigned long>(m_renderer->getDrawnBatches());
+    const auto verts = static_cast<unsigned long>(m_renderer->getDrawnVertices());
+    if (calls != s_prevCalls)
+    {
+        setLabelText(m_drawnBatchesLabel, StringUtils::format("GL calls:%6lu", calls));
+        s_prevCalls = calls;
+    }
+    if (verts != s_prevVerts)
+    {
+        setLabelText(m_drawnVerticesLabel, StringUtils::format("GL verts:%6lu", verts));
+        s_prevVerts = verts;
+    }
+    for (AtlasNode* label : {m_drawnVerticesLabel, m_drawnBatchesLabel, m_FPSLabel})
+    {
+        if (label)
+            label->visit(m_renderer.get(), Mat4::IDENTITY, 0);
+    }
+}
+
+void Director::calculateMPF()
+{
+    timeval now{};
+    if (!Clock::frameNow(&now))
+        return;
+    const float seconds = static_cast<float>(now.tv_sec - m_lastUpdate.tv_sec) +
+                          static_cast<float>(static_cast<int32_t>(now.tv_usec - m_lastUpdate.tv_usec)) / 1000000.0f;
+    m_secondsPerFrame = seconds * 0.1f + s_prevSecondsPerFrame * 0.9f;
+    s_prevSecondsPerFrame = m_secondsPerFrame;
+}
+
+void Director::releaseStatsLabels()
+{
+    for (AtlasNode** label : {&m_FPSLabel, &m_drawnBatchesLabel, &m_drawnVerticesLabel})
+    {
+        if (*label)
+            (*label)->release();
+        *label = nullptr;
+    }
+}
+
+void Director::createStatsLabel()
+{
+    std::string fpsText = "00.0";
+    std::string callsText = "000";
+    std::string vertsText = "00000";
+    if (m_FPSLabel)
+    {
+        fpsText = labelText(m_FPSLabel, "00.0");
+        callsText = labelText(m_drawnBatchesLabel, "000");
+        vertsText = labelText(m_drawnVerticesLabel, "00000");
+        releaseStatsLabels();
+        m_textureCache->removeTextureForKey(kStatsTextureKey);
+        FileUtils::getInstance()->purgeCachedEntries();
+    }
+    if (!s_statsLabelFactory || !m_textureCache)
+        return;
+
+    const Texture2D::PixelFormat format = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    auto* image = new (std::nothrow) Image();
+    if (!image || !image->initWithImageData(statsGlyphImageData(), statsGlyphImageLength()))
+    {
+        logError("Director: the statistics glyph image cannot be decoded");
+        if (image)
+            image->release();
+        Texture2D::setDefaultAlphaPixelFormat(format);
+        return;
+    }
+    Texture2D* texture = m_textureCache->addImage(image, kStatsTextureKey);
+    image->release();
+
+    const float scale = 1.0f / m_contentScaleFactor;
+    struct Entry
+    {
+        AtlasNode** label;
+        const std::string* text;
+    };
+    for (const Entry& entry : {Entry{&m_FPSLabel, &fpsText}, Entry{&m_drawnBatchesLabel, &callsText},
+                               Entry{&m_drawnVerticesLabel, &vertsText}})
+    {
+        AtlasNode* label = texture ? s_statsLabelFactory(*entry.text, texture, 12, 32, '.') : nullptr;
+        if (!label)
+            continue;
+        label->retain();
+        label->setScale(scale);
+        *entry.label = label;
+    }
+    Texture2D::setDefaultAlphaPixelFormat(format);
+
+    const auto spacing = static_cast<float>(static_cast<int>(22.0f / m_contentScaleFactor));
+    const Vec2 origin = getVisibleOrigin();
+    if (m_drawnVerticesLabel)
+        m_drawnVerticesLabel->setPosition(origin + Vec2(0.0f, spacing * 2.0f));
+    if (m_drawnBatchesLabel)
+        m_drawnBatchesLabel->setPosition(origin + Vec2(0.0f, spacing));
+    if (m_FPSLabel)
+        m_FPSLabel->setPosition(origin);
 }
 
 // --- pause, end -------------------------------------------------------------
@@ -708,6 +868,7 @@ void Director::reset()
     if (m_textureCache)
         m_textureCache->waitForQuit();
 
+    releaseStatsLabels();
     TeardownRegistry::run(TeardownStage::TEXT, TeardownStage::DIAGNOSTICS);
     destroyTextureCache();
 }

@@ -10,6 +10,7 @@
 #include <sys/time.h>
 
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace engine
 {
 
 class ActionManager;
+class AtlasNode;
 class Console;
 class EventCustom;
 class EventDispatcher;
@@ -25,6 +27,7 @@ class GLView;
 class Renderer;
 class Scene;
 class Scheduler;
+class Texture2D;
 class TextureCache;
 
 namespace experimental
@@ -68,6 +71,15 @@ public:
     static const char* EVENT_AFTER_UPDATE;
     static const char* EVENT_AFTER_VISIT;
     static const char* EVENT_AFTER_DRAW;
+
+    /// Makes one statistics label: `text` in cells of `itemWidth` x `itemHeight` texture pixels of `texture`,
+    /// the first cell holding `startCharMap`; autoreleased, null when it cannot. The node also implements
+    /// `LabelProtocol`.
+    using StatsLabelFactory = AtlasNode* (*)(const std::string& text, Texture2D* texture, int itemWidth, int itemHeight,
+                                             int startCharMap);
+    /// The statistics labels come from the text library, which installs its factory at start-up; without
+    /// one the statistics are not drawn.
+    static void setStatsLabelFactory(StatsLabelFactory factory);
 
     /// The single Director, created (as a DisplayLinkDirector) on first call.
     static Director* getInstance();
@@ -115,7 +127,12 @@ public:
     float getSecondsPerFrame() const { return m_secondsPerFrame; }
     float getContentScaleFactor() const { return m_contentScaleFactor; }
     void setContentScaleFactor(float scaleFactor);
+    /// Frame rate and frame cost, draw calls and vertices in the bottom-left corner.
     bool isDisplayStats() const { return m_displayStats; }
+    /// The statistics labels (null until the first statistics frame), read-only for tests.
+    const AtlasNode* getFPSLabel() const { return m_FPSLabel; }
+    const AtlasNode* getDrawnBatchesLabel() const { return m_drawnBatchesLabel; }
+    const AtlasNode* getDrawnVerticesLabel() const { return m_drawnVerticesLabel; }
     void setDisplayStats(bool displayStats) { m_displayStats = displayStats; }
     Projection getProjection() const { return m_projection; }
     void setProjection(Projection projection);
@@ -174,6 +191,13 @@ protected:
     void reset();
     void initTextureCache();
     void destroyTextureCache();
+    /// The statistics overlay: refreshes the three labels and queues their draws.
+    void showStats();
+    /// Smoothed cost of the frame now ending.
+    void calculateMPF();
+    /// (Re)builds the statistics labels from the built-in glyph image, keeping their texts.
+    void createStatsLabel();
+    void releaseStatsLabels();
 
     bool m_purgeDirectorInNextLoop = false;
     RefPtr<Scheduler> m_scheduler;
@@ -208,6 +232,12 @@ protected:
     std::vector<Mat4> m_modelViewMatrixStack;
     std::vector<Mat4> m_projectionMatrixStack;
     std::vector<Mat4> m_textureMatrixStack;
+    AtlasNode* m_FPSLabel = nullptr; // retained
+    AtlasNode* m_drawnBatchesLabel = nullptr;
+    AtlasNode* m_drawnVerticesLabel = nullptr;
+    float m_accumDt = 0.0f;
+    float m_frameRate = 0.0f;
+    bool m_isStatusLabelUpdated = true;
 
 private:
     std::vector<Mat4>* stackFor(MatrixStackType type);

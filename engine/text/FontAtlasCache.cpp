@@ -1,6 +1,10 @@
 #include "engine/text/FontAtlasCache.h"
 
+#include "engine/core/StringUtils.h"
+#include "engine/renderer/Texture2D.h"
 #include "engine/text/FontAtlas.h"
+#include "engine/text/FontCharMap.h"
+#include "engine/text/FontFNT.h"
 #include "engine/text/FontFreeType.h"
 
 #include <unordered_map>
@@ -64,6 +68,64 @@ FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config)
     }
     store(key, atlas);
     return atlas;
+}
+
+std::string FontAtlasCache::makeFNTKey(const std::string& fntFilePath, const Vec2& imageOffset)
+{
+    // Two offsets into one image are two different fonts.
+    if (imageOffset.x == 0.0f && imageOffset.y == 0.0f)
+        return fntFilePath + "0";
+    return fntFilePath +
+           StringUtils::format("_%g_%g", static_cast<double>(imageOffset.x), static_cast<double>(imageOffset.y)) + "0";
+}
+
+FontAtlas* FontAtlasCache::storeNew(const std::string& key, Font* font)
+{
+    if (!font)
+        return nullptr;
+    FontAtlas* atlas = font->createFontAtlas();
+    if (atlas)
+        store(key, atlas);
+    return atlas;
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fntFilePath, const Vec2& imageOffset)
+{
+    const std::string key = makeFNTKey(fntFilePath, imageOffset);
+    if (FontAtlas* atlas = find(key))
+        return atlas;
+    return storeNew(key, FontFNT::create(fntFilePath, imageOffset));
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& plistFile)
+{
+    const std::string key = plistFile + "0";
+    if (FontAtlas* atlas = find(key))
+        return atlas;
+    return storeNew(key, FontCharMap::create(plistFile));
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
+{
+    if (!texture)
+        return nullptr;
+    const std::string key =
+        StringUtils::format("name:%u_%d_%d_%d", texture->getName(), itemWidth, itemHeight, startCharMap) + "0";
+    if (FontAtlas* atlas = find(key))
+        return atlas;
+    return storeNew(key, FontCharMap::create(texture, itemWidth, itemHeight, startCharMap));
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
+                                               int startCharMap)
+{
+    std::string key = StringUtils::format("name:%s_%d_%d_%d", charMapFile.c_str(), itemWidth, itemHeight, startCharMap);
+    if (key.size() > 249)
+        key.resize(249);
+    key += "0";
+    if (FontAtlas* atlas = find(key))
+        return atlas;
+    return storeNew(key, FontCharMap::create(charMapFile, itemWidth, itemHeight, startCharMap));
 }
 
 bool FontAtlasCache::releaseFontAtlas(FontAtlas* atlas)

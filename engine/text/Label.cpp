@@ -99,6 +99,21 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
     return label;
 }
 
+Label* Label::createWithBMFont(const std::string& bmfontPath, const std::string& text, const TextHAlignment& hAlignment,
+                               int maxLineWidth, const Vec2& imageOffset)
+{
+    Label* label = new Label(hAlignment, TextVAlignment::TOP);
+    if (!label->setBMFontFilePath(bmfontPath, imageOffset))
+    {
+        delete label;
+        return nullptr;
+    }
+    label->setMaxLineWidth(static_cast<float>(maxLineWidth));
+    label->setString(text);
+    label->autorelease();
+    return label;
+}
+
 Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment)
 {
     setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -285,6 +300,7 @@ void Label::reset()
     m_utf8Text.clear();
     m_utf16Text.clear();
     m_fontConfig = TTFConfig();
+    m_bmFontPath.clear();
     m_outlineSize = 0.0f;
     m_systemFontDirty = false;
     m_systemFont = "Helvetica";
@@ -337,6 +353,44 @@ bool Label::setTTFConfig(const TTFConfig& config)
         m_currentLabelEffect = LabelEffect::NORMAL;
     }
     updateShaderProgram();
+    return true;
+}
+
+bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset)
+{
+    FontAtlas* atlas = FontAtlasCache::getFontAtlasFNT(bmfontFilePath, imageOffset);
+    if (!setAtlasOfType(atlas, LabelType::BMFONT))
+        return false;
+    m_bmFontPath = bmfontFilePath;
+    return true;
+}
+
+bool Label::setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap)
+{
+    return setAtlasOfType(FontAtlasCache::getFontAtlasCharMap(charMapFile, itemWidth, itemHeight, startCharMap),
+                          LabelType::CHARMAP);
+}
+
+bool Label::setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
+{
+    return setAtlasOfType(FontAtlasCache::getFontAtlasCharMap(texture, itemWidth, itemHeight, startCharMap),
+                          LabelType::CHARMAP);
+}
+
+bool Label::setCharMap(const std::string& plistFile)
+{
+    return setAtlasOfType(FontAtlasCache::getFontAtlasCharMap(plistFile), LabelType::CHARMAP);
+}
+
+bool Label::setAtlasOfType(FontAtlas* atlas, LabelType type)
+{
+    if (!atlas)
+    {
+        reset();
+        return false;
+    }
+    m_currentLabelType = type;
+    setFontAtlas(atlas, false, false);
     return true;
 }
 
@@ -1085,6 +1139,8 @@ void Label::enableShadow(const Color4B& shadowColor, const Size& offset, int /*b
             createShadowSpriteForSystemFont(systemFontDefinition());
     }
     m_shadowColor4F = Color4F(shadowColor);
+    if (m_currentLabelType == LabelType::BMFONT || m_currentLabelType == LabelType::CHARMAP)
+        updateShaderProgram();
 }
 
 void Label::disableEffect()
@@ -1117,6 +1173,9 @@ void Label::disableEffect(LabelEffect effect)
             m_shadowEnabled = false;
             m_shadowNode = nullptr;
         }
+        // Back to the batched path, whose quads the renderer transforms itself.
+        if (m_currentLabelType == LabelType::BMFONT || m_currentLabelType == LabelType::CHARMAP)
+            updateShaderProgram();
         break;
     case LabelEffect::GLOW:
         if (m_currentLabelEffect == LabelEffect::GLOW)
@@ -1172,6 +1231,17 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
         m_insideBounds = renderer->checkVisibility(transform, Node::getContentSize());
     if (!m_insideBounds)
         return;
+    if ((m_currentLabelType == LabelType::BMFONT || m_currentLabelType == LabelType::CHARMAP) && !m_shadowEnabled)
+    {
+        // The renderer transforms these quads itself and merges them with other quads of the same texture.
+        for (auto& entry : m_letters)
+            entry.second->updateTransform();
+        TextureAtlas* atlas = m_batchNodes[0]->getTextureAtlas();
+        m_quadCommand.init(getGlobalZOrder(), atlas->getTexture()->getName(), getGLProgramState(), m_blendFunc,
+                           atlas->getQuads(), atlas->getTotalQuads(), transform, flags);
+        renderer->addCommand(&m_quadCommand);
+        return;
+    }
     m_customCommand.init(getGlobalZOrder(), transform, flags);
     m_customCommand.func = [this, transform]() { onDraw(transform); };
     renderer->addCommand(&m_customCommand);
@@ -1205,7 +1275,23 @@ void Label::onDraw(const Mat4& transform)
         if (m_currentLabelEffect == LabelEffect::OUTLINE || m_currentLabelEffect == LabelEffect::GLOW)
             setUniformColor(m_uniformEffectColor, m_shadowColor4F);
         program->setUniformsForBuiltins(context, m_shadowTransform);
-        drawAtlases();
+        if (m_currentLabelType == LabelType::TTF)
+        {
+            drawAtlases();
+        }
+        else
+        {
+            // Without a text-colour uniform the quads themselves carry the shadow colour for this pass.
+            const Color3B color = getColor();
+            const uint8_t opacity = getOpacity();
+            setOpacity(static_cast<uint8_t>(m_shadowColor4F.a * 255.0f));
+            setColor(Color3B(static_cast<uint8_t>(m_shadowColor4F.r * 255.0f),
+                             static_cast<uint8_t>(m_shadowColor4F.g * 255.0f),
+                             static_cast<uint8_t>(m_shadowColor4F.b * 255.0f)));
+            drawAtlases();
+            setOpacity(opacity);
+            setColor(color);
+        }
     }
     program->setUniformsForBuiltins(context, transform);
     switch (m_currentLabelEffect)

@@ -9,6 +9,8 @@
 #include "engine/core/Size.h"
 #include "engine/renderer/BlendProtocol.h"
 #include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/QuadCommand.h"
+#include "engine/scene/LabelProtocol.h"
 #include "engine/scene/Node.h"
 #include "engine/text/TTFConfig.h"
 
@@ -35,11 +37,13 @@ enum class LabelEffect
     ALL = 4,
 };
 
-/// Text drawn from a shared TrueType font atlas: laid out in lines (wrapped by word or by character),
-/// aligned in its box, drawn as one quad per letter, one draw per atlas page, optionally with an outline,
-/// a glow or a drop shadow. Or system-font text: the whole text drawn once into a texture by the device and
-/// shown by one sprite (with a second sprite for the shadow). Main thread only.
-class Label : public Node, public BlendProtocol
+/// Text drawn from a shared font atlas (TrueType, ".fnt" bitmap font or character map): laid out in lines
+/// (wrapped by word or by character), aligned in its box, drawn as one quad per letter, one draw per atlas
+/// page, optionally with an outline, a glow (TrueType only) or a drop shadow. Bitmap-font and character-map
+/// labels without shadow go through the renderer's quad batching, so labels of one font share a draw call.
+/// Or system-font text: the whole text drawn once into a texture by the device and shown by one sprite
+/// (with a second sprite for the shadow). Main thread only.
+class Label : public Node, public LabelProtocol, public BlendProtocol
 {
 public:
     enum class LabelType
@@ -74,6 +78,12 @@ public:
                                 TextHAlignment hAlignment = TextHAlignment::LEFT,
                                 TextVAlignment vAlignment = TextVAlignment::TOP);
 
+    /// Null when the ".fnt" file or its page image cannot be loaded. `imageOffset` (pixels) moves every glyph
+    /// rectangle on the page image.
+    static Label* createWithBMFont(const std::string& bmfontPath, const std::string& text,
+                                   const TextHAlignment& hAlignment = TextHAlignment::LEFT, int maxLineWidth = 0,
+                                   const Vec2& imageOffset = Vec2::ZERO);
+
     ~Label() override;
     std::string getDescription() const override;
 
@@ -95,6 +105,15 @@ public:
     virtual bool setTTFConfig(const TTFConfig& config);
     virtual const TTFConfig& getTTFConfig() const { return m_fontConfig; }
 
+    /// False (and a reset label) when the font or its page image cannot be loaded.
+    virtual bool setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset = Vec2::ZERO);
+    const std::string& getBMFontFilePath() const { return m_bmFontPath; }
+    /// Character maps: an image cut in cells of `itemWidth` x `itemHeight` pixels holding consecutive codes
+    /// from `startCharMap` on, or a property list naming them. False (and a reset label) on failure.
+    virtual bool setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
+    virtual bool setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
+    virtual bool setCharMap(const std::string& plistFile);
+
     /// The next content update draws the text with this font (and gives back a font atlas held).
     virtual void setSystemFontName(const std::string& systemFont);
     virtual const std::string& getSystemFontName() const { return m_systemFont; }
@@ -105,8 +124,8 @@ public:
     /// System font, size, alignments, box, colour, and the stroke and shadow when enabled.
     virtual void setFontDefinition(const FontDefinition& definition);
 
-    virtual void setString(const std::string& text);
-    virtual const std::string& getString() const { return m_utf8Text; }
+    void setString(const std::string& text) override;
+    const std::string& getString() const override { return m_utf8Text; }
 
     virtual void setTextColor(const Color4B& color);
     const Color4B& getTextColor() const { return m_textColor; }
@@ -182,6 +201,8 @@ private:
     void setUniformColor(int location, const Color4F& color);
     void updateLetterSprites();
     void placeLetterSprite(int index, LabelLetter* letter);
+    /// Takes an atlas of another type than TrueType; false (and a reset label) for null.
+    bool setAtlasOfType(FontAtlas* atlas, LabelType type);
     void onPurgeAtlas(void* atlas);
     void onResetAtlas(void* atlas);
     void giveUpAtlasForSystemFont();
@@ -200,6 +221,7 @@ private:
     // font
     LabelType m_currentLabelType = LabelType::STRING_TEXTURE;
     TTFConfig m_fontConfig;
+    std::string m_bmFontPath;
     FontAtlas* m_fontAtlas = nullptr; // one reference, given back through the cache
     std::string m_systemFont = "Helvetica";
     float m_systemFontSize = 12.0f;
@@ -265,6 +287,7 @@ private:
     bool m_insideBounds = true;
 
     CustomCommand m_customCommand;
+    QuadCommand m_quadCommand;
 };
 
 } // namespace engine

@@ -2,10 +2,13 @@
 
 #include "engine/core/EngineVersion.h"
 #include "engine/core/Ref.h"
+#include "engine/core/StatsGlyphImage.h"
 
 #include "support/RefProbe.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 TEST(ScriptEngineManager, NoEngineIsRegisteredAndHooksAnswerFalse)
 {
@@ -36,5 +39,10 @@ TEST(ScriptEngineManager, DestroyInstanceIsSafeWithAndWithoutAManager)
 TEST(EngineVersion, Constants)
 {
     EXPECT_STREQ(engine::engineVersion(), "engine 1.0");
-    EXPECT_EQ(engine::statsGlyphImageLength(), 28127u);
+    // The length is the embedded PNG's own: its IEND chunk ends exactly there.
+    const unsigned char* image = engine::statsGlyphImageData();
+    const unsigned int length = engine::statsGlyphImageLength();
+    ASSERT_GT(length, 12u);
+    EXPECT_EQ(std::memcmp(image, "\x89PNG\r\n\x1a\n", 8), 0);
+    EXPECT_EQ(std::memcmp(image + length - 8, "IEND", 4), 0);
 }
