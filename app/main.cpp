@@ -1,4 +1,5 @@
 #include "engine/platform/DirectorCaller.h"
+#include "engine/ui/FactoryClasses.h"
 
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
@@ -32,6 +33,9 @@ int main(int argc, char** argv)
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+
+    // Widgets are created by class name only through this registry.
+    engine::ui::registerFactoryClasses();
 
     AppDelegate app(options);
     app.run();

@@ -291,4 +291,31 @@ void Camera::setScene(Scene* scene)
     }
 }
 
+bool isScreenPointInRect(const Vec2& point, const Camera* camera, const Mat4& worldToNode, const Rect& rect, Vec3* hit)
+{
+    if (!camera || rect.size.width <= 0.0f || rect.size.height <= 0.0f)
+        return false;
+
+    // The ray from the near to the far plane through the point.
+    Vec3 nearPoint = camera->unprojectGL(Vec3(point.x, point.y, 0.0f));
+    Vec3 farPoint = camera->unprojectGL(Vec3(point.x, point.y, 1.0f));
+    worldToNode.transformPoint(&nearPoint);
+    worldToNode.transformPoint(&farPoint);
+
+    const Vec3 direction = farPoint - nearPoint;
+    const Vec3 a(rect.origin.x, rect.origin.y, 0.0f);
+    const Vec3 b = Vec3(rect.origin.x + rect.size.width, rect.origin.y, 0.0f) - a;
+    const Vec3 c = Vec3(rect.origin.x, rect.origin.y + rect.size.height, 0.0f) - a;
+    Vec3 normal;
+    Vec3::cross(b, c, &normal);
+    const float denominator = normal.dot(direction);
+    if (denominator == 0.0f)
+        return false;
+    const float t = (normal.dot(a) - normal.dot(nearPoint)) / denominator;
+    const Vec3 crossing = nearPoint + direction * t;
+    if (hit)
+        *hit = crossing;
+    return rect.containsPoint(Vec2(crossing.x, crossing.y));
+}
+
 } // namespace engine

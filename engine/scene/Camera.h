@@ -144,4 +144,11 @@ private:
     RefPtr<experimental::FrameBuffer> m_fbo;
 };
 
+/// Whether the ray through the window point `point` (points, origin lower
+/// left) seen by `camera` crosses the z = 0 plane of a node inside `rect`
+/// (edges included); `worldToNode` is that node's world-to-node transform.
+/// False without a camera, for an empty rectangle and for a ray parallel to
+/// the plane. `hit`, when given, receives the crossing in node space.
+bool isScreenPointInRect(const Vec2& point, const Camera* camera, const Mat4& worldToNode, const Rect& rect, Vec3* hit);
+
 } // namespace engine

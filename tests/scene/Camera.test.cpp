@@ -56,6 +56,31 @@ TEST_F(CameraTest, DefaultCameraFollowsTheDirectorsProjection)
     EXPECT_NEAR(point.y, 20.0f, 1e-4f);
 }
 
+TEST_F(CameraTest, ScreenPointInRectCrossesTheNodePlane)
+{
+    engine::Scene* scene = runScene();
+    frame();
+    Camera* camera = scene->getDefaultCamera();
+    engine::Node* node = engine::Node::create();
+    node->setPosition(Vec2(20, 10));
+    node->setRotation(90.0f);
+    scene->addChild(node);
+    const engine::Mat4 worldToNode = node->getWorldToNodeTransform();
+    const engine::Rect rect(0, 0, 10, 5);
+
+    // Turned clockwise: node (x, y) lies at world (20 + y, 10 - x).
+    Vec3 hit(-1, -1, -1);
+    EXPECT_TRUE(engine::isScreenPointInRect(Vec2(22, 6), camera, worldToNode, rect, &hit));
+    expectNear(hit, Vec3(4, 2, 0), 0.1f); // the perspective unprojection is good to a few hundredths
+    EXPECT_TRUE(engine::isScreenPointInRect(Vec2(24.8f, 0.2f), camera, worldToNode, rect, nullptr));
+    EXPECT_FALSE(engine::isScreenPointInRect(Vec2(26, 6), camera, worldToNode, rect, nullptr));
+    EXPECT_FALSE(engine::isScreenPointInRect(Vec2(22, 6), nullptr, worldToNode, rect, nullptr));
+
+    hit = Vec3(-1, -1, -1);
+    EXPECT_FALSE(engine::isScreenPointInRect(Vec2(22, 6), camera, worldToNode, engine::Rect(0, 0, 0, 5), &hit));
+    expectNear(hit, Vec3(-1, -1, -1), 0.0f);
+}
+
 TEST_F(CameraTest, ProjectAndUnprojectRoundTrip)
 {
     for (auto projection : {Director::Projection::_3D, Director::Projection::_2D})

@@ -1,0 +1,16 @@
+#include "engine/ui/FactoryClasses.h"
+
+#include "engine/ui/Button.h"
+#include "engine/ui/ObjectFactory.h"
+
+namespace engine::ui
+{
+
+void registerFactoryClasses()
+{
+    // Each record registers a copy of itself when constructed.
+    static const ObjectFactory::Registration button("Button", &Button::createForFactory);
+    (void)button;
+}
+
+} // namespace engine::ui
