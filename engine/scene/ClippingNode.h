@@ -4,6 +4,7 @@
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GroupCommand.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/StencilClip.h"
 
 #include <GLES2/gl2.h>
 
@@ -56,27 +57,10 @@ protected:
     ClippingNode();
 
 private:
-    void onBeforeVisit();
-    void onAfterDrawStencil();
-    void onAfterVisit();
-    void drawFullScreenQuad();
-
     RefPtr<Node> m_stencil;
     float m_alphaThreshold = 1.0f;
     bool m_inverted = false;
-
-    // Whether this level found a free stencil bit in the current frame.
-    bool m_clipping = false;
-    GLboolean m_savedStencilTest = GL_FALSE;
-    GLuint m_savedWriteMask = ~0u;
-    GLenum m_savedFunc = GL_ALWAYS;
-    GLint m_savedRef = 0;
-    GLuint m_savedValueMask = ~0u;
-    GLenum m_savedFail = GL_KEEP;
-    GLenum m_savedDepthFail = GL_KEEP;
-    GLenum m_savedDepthPass = GL_KEEP;
-    GLboolean m_savedDepthWrite = GL_TRUE;
-    GLint m_mask = 0;
+    StencilClip m_stencilClip;
 
     GroupCommand m_groupCommand;
     CustomCommand m_beforeVisitCommand;

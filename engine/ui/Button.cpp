@@ -597,11 +597,11 @@ void Button::setTitleFontName(const std::string& fontName)
 {
     if (!m_titleRenderer)
         createTitleRenderer();
-    m_fontName = fontName;
     if (FileUtils::getInstance()->isFileExist(fontName))
     {
         if (lowerCase(fontName).find(".fnt") != std::string::npos)
         {
+            m_titleRenderer->setBMFontFilePath(fontName, Vec2::ZERO);
             m_type = FontType::BMFONT;
         }
         else
@@ -635,7 +635,7 @@ std::string Button::getTitleFontName() const
     case FontType::TTF:
         return m_titleRenderer->getTTFConfig().fontFilePath;
     default:
-        return m_fontName;
+        return m_titleRenderer->getBMFontFilePath();
     }
 }
 

@@ -146,7 +146,6 @@ private:
     bool m_disabledTextureAdaptDirty = true;
     int m_fontSize = 10;
     FontType m_type = FontType::SYSTEM;
-    std::string m_fontName;
 };
 
 } // namespace ui

@@ -1,6 +1,7 @@
 #include "engine/ui/FactoryClasses.h"
 
 #include "engine/ui/Button.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/ObjectFactory.h"
 
 namespace engine::ui
@@ -10,7 +11,9 @@ void registerFactoryClasses()
 {
     // Each record registers a copy of itself when constructed.
     static const ObjectFactory::Registration button("Button", &Button::createForFactory);
+    static const ObjectFactory::Registration layout("Layout", &Layout::createForFactory);
     (void)button;
+    (void)layout;
 }
 
 } // namespace engine::ui

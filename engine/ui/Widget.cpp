@@ -6,6 +6,7 @@
 #include "engine/scene/EventFocus.h"
 #include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/Touch.h"
+#include "engine/ui/Layout.h"
 
 #include <cmath>
 #include <new>
@@ -621,6 +622,13 @@ Widget* Widget::findNextFocusedWidget(FocusDirection direction, Widget* current)
             return next;
         }
     }
+    auto* currentLayout = dynamic_cast<Layout*>(current);
+    if (!(isFocused() || currentLayout))
+        return current;
+    if (auto* parentLayout = dynamic_cast<Layout*>(getParent()))
+        return parentLayout->findNextFocusedWidget(direction, current);
+    if (currentLayout)
+        return currentLayout->findNextFocusedWidget(direction, current);
     return current;
 }
 

@@ -36,4 +36,24 @@ const std::vector<std::string>& SharedNames::storyMusic()
     return names;
 }
 
+const std::vector<int>& SharedNames::creatureRarities()
+{
+    static const std::vector<int> rarities = []
+    {
+        std::vector<int> out;
+        for (int id = 0; id < 40; ++id)
+        {
+            out.push_back(id < 16 ? 1 : id < 28 ? 2 : id < 36 ? 3 : 4);
+        }
+        return out;
+    }();
+    return rarities;
+}
+
+const std::vector<int>& SharedNames::itemIds()
+{
+    static const std::vector<int> ids{100, 101, 102, 103, 104, 200, 201, 202, 203, 204};
+    return ids;
+}
+
 } // namespace content

@@ -9,6 +9,7 @@
 #include "UiFixture.h"
 #include "support/LogCapture.h"
 #include "support/SheetFixtures.h"
+#include "text/BitmapFontFixtures.h"
 
 #include <string>
 #include <vector>
@@ -231,6 +232,24 @@ TEST_F(ButtonTest, FontNameThatIsNoFileSelectsASystemFont)
         for (int x = 0; x < 64; ++x)
             ink += readPixel(x, y).g > 128 ? 1 : 0;
     EXPECT_GT(ink, 0); // drawn through the fallback face
+}
+
+TEST_F(ButtonTest, FntFileInCapitalsSelectsABitmapFont)
+{
+    test::writeRgbaPng(dir.file("page.png"), 32, 16, [](int, int) { return Color4B(255, 255, 255, 255); });
+    test::writeBytes(dir.file("TITLE.FNT"), test::fntText(test::FntSpec()));
+    Button* button = Button::create("red.png");
+    button->setTitleFontName("TITLE.FNT");
+    EXPECT_EQ(button->getTitleFontType(), Button::FontType::BMFONT);
+    EXPECT_EQ(button->getTitleFontName(), "TITLE.FNT");
+    EXPECT_EQ(button->getTitleRenderer()->getBMFontFilePath(), "TITLE.FNT");
+    button->setTitleText("AV");
+    addButton(button);
+    int ink = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            ink += readPixel(x, y).g > 128 ? 1 : 0;
+    EXPECT_GT(ink, 0);
 }
 
 TEST_F(ButtonTest, TitleWithoutImageSizesTheButton)

@@ -1,0 +1,37 @@
+#include "engine/ui/RelativeLayoutParameter.h"
+
+#include <new>
+
+namespace engine::ui
+{
+
+RelativeLayoutParameter* RelativeLayoutParameter::create()
+{
+    auto* parameter = new (std::nothrow) RelativeLayoutParameter();
+    if (parameter)
+        parameter->autorelease();
+    return parameter;
+}
+
+RelativeLayoutParameter::RelativeLayoutParameter()
+{
+    m_layoutParameterType = Type::RELATIVE;
+}
+
+LayoutParameter* RelativeLayoutParameter::makeEmptyCopy()
+{
+    return create();
+}
+
+void RelativeLayoutParameter::copyFrom(LayoutParameter* model)
+{
+    LayoutParameter::copyFrom(model);
+    if (auto* relative = dynamic_cast<RelativeLayoutParameter*>(model))
+    {
+        m_relativeAlign = relative->m_relativeAlign;
+        m_relativeLayoutName = relative->m_relativeLayoutName;
+        m_relativeWidgetName = relative->m_relativeWidgetName;
+    }
+}
+
+} // namespace engine::ui
