@@ -416,10 +416,14 @@ void egg(cairo_t* cr, double w, double h, Rgb shell, Rgb spots, bool glowing)
     double top = h * 0.08;
     double bottom = h * 0.94;
     double rx = w * 0.36;
+    // Widest below the middle, narrower at the top.
+    double cy = (top + bottom) / 2;
+    double hh = (bottom - top) / 2;
     cairo_move_to(cr, cx, top);
-    cairo_curve_to(cr, cx + rx * 0.9, top, cx + rx * 1.05, bottom - h * 0.28, cx + rx, bottom - h * 0.2);
-    cairo_curve_to(cr, cx + rx * 0.9, bottom, cx - rx * 0.9, bottom, cx - rx, bottom - h * 0.2);
-    cairo_curve_to(cr, cx - rx * 1.05, bottom - h * 0.28, cx - rx * 0.9, top, cx, top);
+    cairo_curve_to(cr, cx + rx * 0.63, top, cx + rx, cy - hh * 0.23, cx + rx, cy + hh * 0.23);
+    cairo_curve_to(cr, cx + rx, cy + hh * 0.73, cx + rx * 0.53, bottom, cx, bottom);
+    cairo_curve_to(cr, cx - rx * 0.53, bottom, cx - rx, cy + hh * 0.73, cx - rx, cy + hh * 0.23);
+    cairo_curve_to(cr, cx - rx, cy - hh * 0.23, cx - rx * 0.63, top, cx, top);
     cairo_close_path(cr);
     fillVertical(cr, top, bottom, lighter(shell, 0.5), shell);
     cairo_path_t* outline = cairo_copy_path(cr);

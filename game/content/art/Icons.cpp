@@ -65,11 +65,26 @@ void drawIcon(cairo_t* cr, Icon icon, double x, double y, double s, Rgb c)
         cairo_fill(cr);
         break;
     case Icon::Book:
-        roundedRect(cr, Box{-s * 0.36, -s * 0.4, s * 0.72, s * 0.8}, s * 0.06);
+        // An open book: two pages meeting at the spine.
+        for (int side = -1; side <= 1; side += 2)
+        {
+            cairo_move_to(cr, 0, -s * 0.28);
+            cairo_curve_to(cr, side * s * 0.14, -s * 0.38, side * s * 0.32, -s * 0.38, side * s * 0.44, -s * 0.3);
+            cairo_line_to(cr, side * s * 0.44, s * 0.34);
+            cairo_curve_to(cr, side * s * 0.32, s * 0.26, side * s * 0.14, s * 0.26, 0, s * 0.36);
+            cairo_close_path(cr);
+        }
         finish(cr, c, s);
-        cairo_rectangle(cr, -s * 0.2, -s * 0.24, s * 0.4, s * 0.14);
-        setColour(cr, palette::white, 0.85);
-        cairo_fill(cr);
+        for (int side = -1; side <= 1; side += 2)
+        {
+            for (int line = 0; line < 3; ++line)
+            {
+                double y = -s * 0.16 + line * s * 0.14;
+                cairo_move_to(cr, side * s * 0.1, y);
+                cairo_line_to(cr, side * s * 0.34, y - s * 0.02);
+            }
+        }
+        strokeWith(cr, darker(c, 0.35), std::max(0.6, s * 0.04));
         break;
     case Icon::Bag:
         roundedRect(cr, Box{-s * 0.36, -s * 0.16, s * 0.72, s * 0.56}, s * 0.08);
@@ -293,10 +308,12 @@ void drawIcon(cairo_t* cr, Icon icon, double x, double y, double s, Rgb c)
         finish(cr, c, s);
         break;
     case Icon::Egg:
-        cairo_move_to(cr, 0, -s * 0.42);
-        cairo_curve_to(cr, s * 0.3, -s * 0.42, s * 0.38, s * 0.02, s * 0.34, s * 0.16);
-        cairo_curve_to(cr, s * 0.3, s * 0.4, -s * 0.3, s * 0.4, -s * 0.34, s * 0.16);
-        cairo_curve_to(cr, -s * 0.38, s * 0.02, -s * 0.3, -s * 0.42, 0, -s * 0.42);
+        // Widest below the middle, narrower at the top.
+        cairo_move_to(cr, 0, -s * 0.44);
+        cairo_curve_to(cr, s * 0.24, -s * 0.44, s * 0.38, -s * 0.1, s * 0.38, s * 0.1);
+        cairo_curve_to(cr, s * 0.38, s * 0.32, s * 0.2, s * 0.44, 0, s * 0.44);
+        cairo_curve_to(cr, -s * 0.2, s * 0.44, -s * 0.38, s * 0.32, -s * 0.38, s * 0.1);
+        cairo_curve_to(cr, -s * 0.38, -s * 0.1, -s * 0.24, -s * 0.44, 0, -s * 0.44);
         cairo_close_path(cr);
         finish(cr, c, s);
         break;

@@ -269,8 +269,11 @@ std::vector<Picture> uiFrames()
     f.push_back(picture("bg_timer.png", 100, 36,
                         [](cairo_t* cr, double w, double h)
                         {
+                            // Labels fill the plate: name and level along the top, the countdown along the foot.
                             panel(cr, Box{0, 0, w, h}, panelStyle(slate, 8, 0, white, 0.9));
-                            drawIcon(cr, Icon::Hourglass, w - 11, h / 2, 14, sky);
+                            cairo_move_to(cr, 8, h * 0.55);
+                            cairo_line_to(cr, w - 8, h * 0.55);
+                            strokeWith(cr, sky, 1, 0.6);
                         }));
     f.push_back(picture("bg_head.png", 320, 56,
                         [](cairo_t* cr, double w, double h)
@@ -287,7 +290,6 @@ std::vector<Picture> uiFrames()
                             cairo_rectangle(cr, 0, 0, w, 8);
                             setColour(cr, white, 0.4);
                             cairo_fill(cr);
-                            drawIcon(cr, Icon::Heart, 106, h * 0.45, 18, galleryPink);
                         }));
     f.push_back(picture("bg_bar.png", 54, 16, [](cairo_t* cr, double w, double h) { groove(cr, w, h); }));
     f.push_back(
