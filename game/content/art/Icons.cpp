@@ -79,9 +79,9 @@ void drawIcon(cairo_t* cr, Icon icon, double x, double y, double s, Rgb c)
         {
             for (int line = 0; line < 3; ++line)
             {
-                double y = -s * 0.16 + line * s * 0.14;
-                cairo_move_to(cr, side * s * 0.1, y);
-                cairo_line_to(cr, side * s * 0.34, y - s * 0.02);
+                double lineY = -s * 0.16 + line * s * 0.14;
+                cairo_move_to(cr, side * s * 0.1, lineY);
+                cairo_line_to(cr, side * s * 0.34, lineY - s * 0.02);
             }
         }
         strokeWith(cr, darker(c, 0.35), std::max(0.6, s * 0.04));
