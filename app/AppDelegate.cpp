@@ -3,6 +3,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
+#include "engine/network/HttpClient.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/DirectorCaller.h"
 #include "engine/platform/GLViewImpl.h"
@@ -10,6 +11,7 @@
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 
+#include "app/PlaceholderLayer.h"
 #include "app/Screenshot.h"
 #include "game/data/GSUtilIOS.h"
 
@@ -31,8 +33,15 @@ void AppDelegate::initGLContextAttrs()
 
 bool AppDelegate::applicationDidFinishLaunching()
 {
-    engine::DirectorCaller::setSteppedClock(m_options.steppedClock);
+    engine::DirectorCaller::setSteppedClock(m_options.steppedClock, m_options.clockStart);
     engine::DirectorCaller::setFrameLimit(m_options.frames);
+    // Closing the window or a signal must not lose what was played since the last save.
+    engine::DirectorCaller::setQuitHandler(
+        [this]
+        {
+            if (!m_inBackground)
+                applicationDidEnterBackground();
+        });
 
     const DeviceProfile& profile = m_options.profile;
     setTargetPlatform(profile.tablet ? Platform::OS_IPAD : Platform::OS_IPHONE);
@@ -54,10 +63,14 @@ bool AppDelegate::applicationDidFinishLaunching()
             engine::logInfo("AppDelegate: no window, drawing off-screen");
     }
     const bool windowed = view != nullptr;
-    // Off-screen runs mix into the null device unless told otherwise.
-    if (!windowed)
+    // A play mixes sound itself, frame by frame; other off-screen runs mix
+    // into the null device unless told otherwise.
+    if (m_scriptPlayer)
+        engine::experimental::AudioEngine::setOutput(engine::experimental::AudioEngine::Output::Loopback);
+    else if (!windowed)
         setenv("ALSOFT_DRIVERS", "null", 0);
     engine::experimental::AudioEngine::setScheduler(director->getScheduler());
+    engine::network::HttpClient::setScheduler(director->getScheduler());
     if (!view)
         view = engine::GLViewImpl::createHeadless(kViewName, profile.frameWidth, profile.frameHeight);
     if (!view)
@@ -102,17 +115,21 @@ bool AppDelegate::applicationDidFinishLaunching()
             });
     }
 
-    director->runWithScene(engine::Scene::create());
+    director->runWithScene(PlaceholderLayer::createScene());
     m_launched = true;
     return true;
 }
 
 void AppDelegate::applicationDidEnterBackground()
 {
+    m_inBackground = true;
     engine::Director::getInstance()->stopAnimation();
+    engine::logInfo("AppDelegate: entered the background");
 }
 
 void AppDelegate::applicationWillEnterForeground()
 {
+    m_inBackground = false;
     engine::Director::getInstance()->startAnimation();
+    engine::logInfo("AppDelegate: entering the foreground");
 }

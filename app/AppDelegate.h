@@ -4,6 +4,8 @@
 
 #include "app/CommandLine.h"
 
+class ScriptPlayer;
+
 /// The game's application delegate: configures the Director and runs the
 /// first scene.
 class AppDelegate : public engine::Application
@@ -17,7 +19,13 @@ public:
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
 
+    /// A play to run: sound goes to the loopback output and the player's
+    /// pushes reach the remote-notification entry. Set before `run`.
+    void setScriptPlayer(ScriptPlayer* player) { m_scriptPlayer = player; }
+
     bool didLaunch() const { return m_launched; }
+    /// Between going to the background and coming back.
+    bool isInBackground() const { return m_inBackground; }
     /// Frames the scheduler ran and the game time they added up to.
     uint64_t getFramesRun() const { return m_framesRun; }
     double getGameSeconds() const { return m_gameSeconds; }
@@ -30,4 +38,6 @@ private:
     uint64_t m_framesRun = 0;
     double m_gameSeconds = 0.0;
     bool m_screenshotWritten = false;
+    bool m_inBackground = false;
+    ScriptPlayer* m_scriptPlayer = nullptr;
 };

@@ -1,8 +1,10 @@
 #include "app/CommandLine.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace
 {
@@ -80,6 +82,42 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
             options.screenshotPath = next;
             ++i;
         }
+        else if (std::strcmp(arg, "--script") == 0 || std::strcmp(arg, "--out") == 0 ||
+                 std::strcmp(arg, "--saves") == 0 || std::strcmp(arg, "--services") == 0)
+        {
+            if (!next || !*next)
+            {
+                options.error = std::string(arg) + " needs a path";
+                return options;
+            }
+            std::string& target = std::strcmp(arg, "--script") == 0  ? options.scriptPath
+                                  : std::strcmp(arg, "--out") == 0   ? options.outDir
+                                  : std::strcmp(arg, "--saves") == 0 ? options.savesDir
+                                                                     : options.servicesPath;
+            target = next;
+            ++i;
+        }
+        else if (std::strcmp(arg, "--seed") == 0)
+        {
+            uint64_t seed = 0;
+            if (!parseCount(next, seed) || seed > 0xffffffffULL)
+            {
+                options.error = "--seed needs a whole number below 2^32";
+                return options;
+            }
+            options.seed = static_cast<uint32_t>(seed);
+            options.hasSeed = true;
+            ++i;
+        }
+        else if (std::strcmp(arg, "--local-time") == 0)
+        {
+            if (!next || !parseLocalTime(next, options.clockStart))
+            {
+                options.error = "--local-time needs a time written YYYY-MM-DDTHH:MM";
+                return options;
+            }
+            ++i;
+        }
         else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)
         {
             options.showHelp = true;
@@ -92,6 +130,13 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
     }
     if (!options.screenshotPath.empty() && options.frames == 0)
         options.error = "--screenshot needs --frames N (the frame to capture is the last one)";
+    if (!options.scriptPath.empty())
+    {
+        // A play repeats exactly: stepped clock, off-screen unless asked.
+        options.steppedClock = true;
+        if (options.display == Display::AUTO)
+            options.display = Display::HEADLESS;
+    }
     return options;
 }
 
@@ -107,6 +152,14 @@ const char* CommandLine::usage()
            "  --window          open a window (the default when a display is present)\n"
            "  --headless        draw off-screen (the default without a display)\n"
            "  --screenshot FILE write the last frame to FILE as PNG (with --frames)\n"
+           "  --script FILE     play a script (stepped clock, headless unless --window);\n"
+           "                    exit 0 when it passes, 1 when it fails, 2 for a bad script\n"
+           "  --out DIR         the play's screenshots, save folder and caches (default: a new temporary folder)\n"
+           "  --saves DIR       start from a copy of this save folder\n"
+           "  --seed N          seed of every random draw\n"
+           "  --local-time YYYY-MM-DDTHH:MM\n"
+           "                    the wall clock at the start of a play (local time zone)\n"
+           "  --services FILE   services settings (JSON) instead of the shipped ones\n"
            "  --help            this text\n";
 }
 
@@ -122,6 +175,29 @@ bool CommandLine::wantsWindow(bool present) const
         break;
     }
     return present;
+}
+
+bool CommandLine::parseLocalTime(const std::string& text, int64_t& out)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    int consumed = 0;
+    if (text.size() != 16 ||
+        std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d%n", &year, &month, &day, &hour, &minute, &consumed) != 5 ||
+        consumed != 16 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || year < 1970)
+        return false;
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_isdst = -1;
+    const std::time_t seconds = std::mktime(&local);
+    // mktime moves an impossible date (31 February) on; refuse it instead.
+    if (seconds == static_cast<std::time_t>(-1) || local.tm_mday != day || local.tm_mon != month - 1)
+        return false;
+    out = static_cast<int64_t>(seconds);
+    return true;
 }
 
 bool CommandLine::displayPresent()

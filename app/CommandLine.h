@@ -25,6 +25,21 @@ struct CommandLine
     DeviceProfile profile = DeviceProfile::defaultProfile();
     /// PNG file to write the last frame to (needs --frames); empty: none.
     std::string screenshotPath;
+    /// A play script to run (stepped clock, headless unless --window).
+    std::string scriptPath;
+    /// Folder of a play's screenshots, save folder and caches; empty: a new
+    /// temporary folder.
+    std::string outDir;
+    /// Prepared save folder, copied into the play's fresh save folder.
+    std::string savesDir;
+    /// Services settings file (JSON); empty: the shipped one.
+    std::string servicesPath;
+    /// Seed of every random draw; set when `hasSeed`.
+    uint32_t seed = 0;
+    bool hasSeed = false;
+    /// Where the stepped clock starts, seconds since 1970 (from
+    /// --local-time, read in the local time zone); 0 when not given.
+    int64_t clockStart = 0;
     bool showHelp = false;
     std::string error;
 
@@ -36,4 +51,7 @@ struct CommandLine
     bool wantsWindow(bool displayPresent) const;
     /// A display server is named in the environment (DISPLAY or WAYLAND_DISPLAY).
     static bool displayPresent();
+    /// Seconds since 1970 of "YYYY-MM-DDTHH:MM" in the local time zone;
+    /// false when the text is not such a time.
+    static bool parseLocalTime(const std::string& text, int64_t& out);
 };

@@ -3,9 +3,12 @@
 
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
+#include "app/PlaySession.h"
+#include "app/ScriptPlayer.h"
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 namespace
 {
@@ -19,7 +22,7 @@ void onSignal(int)
 
 int main(int argc, char** argv)
 {
-    const CommandLine options = CommandLine::parse(argc, argv);
+    CommandLine options = CommandLine::parse(argc, argv);
     if (options.showHelp)
     {
         std::fputs(CommandLine::usage(), stdout);
@@ -31,6 +34,28 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // A bad script runs nothing: every bad line is reported first.
+    std::unique_ptr<ScriptPlayer> player;
+    if (!options.scriptPath.empty())
+    {
+        player = std::make_unique<ScriptPlayer>();
+        std::vector<std::string> errors;
+        if (!player->load(options.scriptPath, errors))
+        {
+            for (const std::string& error : errors)
+                std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+        PlaySession session;
+        std::string error;
+        if (!session.prepare(options, error))
+        {
+            std::fprintf(stderr, "game: %s\n", error.c_str());
+            return 2;
+        }
+        player->setOutputFolder(session.getOutputFolder());
+    }
+
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
@@ -38,7 +63,22 @@ int main(int argc, char** argv)
     engine::ui::registerFactoryClasses();
 
     AppDelegate app(options);
+    if (player)
+    {
+        app.setScriptPlayer(player.get());
+        player->start();
+    }
     app.run();
+    if (player)
+    {
+        player->complete();
+        if (!player->getFailure().empty())
+            std::fprintf(stderr, "%s\n", player->getFailure().c_str());
+        if (player->getExitCode() == 0)
+            std::printf("game: %s passed in %llu frames; output in %s\n", options.scriptPath.c_str(),
+                        static_cast<unsigned long long>(app.getFramesRun()), player->getOutputFolder().c_str());
+        return app.didLaunch() ? player->getExitCode() : 1;
+    }
     if (!app.didLaunch())
         return 1;
     if (!options.screenshotPath.empty() && !app.didWriteScreenshot())

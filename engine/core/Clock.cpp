@@ -41,10 +41,10 @@ bool Clock::frameNow(timeval* out)
     return true;
 }
 
-void Clock::setStepped(bool stepped)
+void Clock::setStepped(bool stepped, int64_t startSeconds)
 {
     s_stepped = stepped;
-    s_steppedMicros = 0;
+    s_steppedMicros = stepped ? startSeconds * 1000000 : 0;
 }
 
 bool Clock::isStepped()

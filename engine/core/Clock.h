@@ -2,6 +2,8 @@
 
 #include <sys/time.h>
 
+#include <cstdint>
+
 namespace engine
 {
 
@@ -21,8 +23,10 @@ public:
     /// change of the wall clock is no frame time. False when it cannot be read.
     static bool frameNow(timeval* out);
 
-    /// Switches to the stepped clock (starting at 0 s) or back to the real one.
-    static void setStepped(bool stepped);
+    /// Switches to the stepped clock or back to the real one. The stepped
+    /// clock starts at `startSeconds` (seconds since 1970; 0 by default), so a
+    /// scripted play can set the time of day it begins at.
+    static void setStepped(bool stepped, int64_t startSeconds = 0);
     static bool isStepped();
 
     /// Moves the stepped clock forward; ignored by the real clock.

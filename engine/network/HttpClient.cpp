@@ -11,6 +11,7 @@
 #include <curl/curl.h>
 #include <strings.h>
 
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -144,6 +145,10 @@ void HttpClient::send(HttpRequest* request)
     if (!request)
         return;
     {
+        std::lock_guard<std::mutex> lock(m_idleMutex);
+        ++m_inFlight;
+    }
+    {
         std::lock_guard<std::mutex> lock(m_requestMutex);
         m_requestQueue.emplace_back(request);
     }
@@ -240,7 +245,26 @@ void HttpClient::workerLoop()
         }
         if (!m_stopping)
             postDispatch();
+        {
+            std::lock_guard<std::mutex> lock(m_idleMutex);
+            --m_inFlight;
+        }
+        m_idle.notify_all();
     }
+}
+
+bool HttpClient::waitUntilIdle(double timeoutSeconds)
+{
+    HttpClient* client = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s_instanceMutex);
+        client = s_instance;
+    }
+    if (!client)
+        return true;
+    std::unique_lock<std::mutex> lock(client->m_idleMutex);
+    return client->m_idle.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+                                   [client] { return client->m_inFlight == 0; });
 }
 
 void HttpClient::postDispatch()

@@ -82,6 +82,13 @@ public:
     /// Hands the oldest finished response to its request's callback.
     void dispatchNextResponse();
 
+    /// Waits until every request sent so far has been transferred and its
+    /// dispatch posted to the scheduler (so its callback runs in the next
+    /// scheduler update). True at once when no client exists; false when
+    /// `timeoutSeconds` pass first. A scripted play calls it before each
+    /// frame, so replies land on the same frame every run.
+    static bool waitUntilIdle(double timeoutSeconds);
+
 private:
     HttpClient();
     ~HttpClient();
@@ -110,6 +117,11 @@ private:
 
     std::mutex m_responseMutex;
     std::deque<RefPtr<HttpResponse>> m_responseQueue;
+
+    // Requests sent whose responses are not yet posted; guarded by m_idleMutex.
+    std::mutex m_idleMutex;
+    std::condition_variable m_idle;
+    size_t m_inFlight = 0;
 
     std::mutex m_cookieMutex;
     std::string m_cookieFilename;

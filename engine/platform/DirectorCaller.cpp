@@ -2,6 +2,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/DisplayLinkDirector.h"
 #include "engine/scene/GLView.h"
 
 #include <chrono>
@@ -16,6 +17,18 @@ namespace
 DirectorCaller* s_shared = nullptr;
 uint64_t s_frameLimit = 0;
 volatile std::sig_atomic_t s_quitRequested = 0;
+
+std::function<void()>& beforeStep()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+std::function<void()>& quitHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
 } // namespace
 
 DirectorCaller* DirectorCaller::sharedDirectorCaller()
@@ -57,8 +70,14 @@ void DirectorCaller::setAnimationInterval(double seconds)
 void DirectorCaller::doCaller()
 {
     Director* director = Director::getInstance();
-    if (GLView* view = director->getOpenGLView())
+    GLView* view = director->getOpenGLView();
+    if (view)
         view->makeContextCurrent();
+    // A stopped director draws nothing and so polls nothing; the window must
+    // still hear its events (a restore brings the game back).
+    auto* displayLink = dynamic_cast<DisplayLinkDirector*>(director);
+    if (view && displayLink && displayLink->isInvalid() && !director->isPurgeScheduled())
+        view->pollEvents();
     director->mainLoop();
 }
 
@@ -67,9 +86,19 @@ void DirectorCaller::setFrameLimit(uint64_t frames)
     s_frameLimit = frames;
 }
 
-void DirectorCaller::setSteppedClock(bool stepped)
+void DirectorCaller::setSteppedClock(bool stepped, int64_t startSeconds)
 {
-    Clock::setStepped(stepped);
+    Clock::setStepped(stepped, startSeconds);
+}
+
+void DirectorCaller::setBeforeStep(std::function<void()> hook)
+{
+    beforeStep() = std::move(hook);
+}
+
+void DirectorCaller::setQuitHandler(std::function<void()> handler)
+{
+    quitHandler() = std::move(handler);
 }
 
 void DirectorCaller::requestQuit()
@@ -104,9 +133,21 @@ uint64_t DirectorCaller::runLoop()
                 nextFire = now; // after a stall, do not race to catch up
         }
 
+        if (!endRequested && beforeStep())
+        {
+            // A copy: the hook may replace itself.
+            const std::function<void()> hook = beforeStep();
+            hook();
+        }
+
         if (!endRequested && (s_quitRequested || (s_frameLimit != 0 && steps >= s_frameLimit)))
         {
             endRequested = true;
+            if (s_quitRequested && quitHandler())
+            {
+                const std::function<void()> handler = quitHandler();
+                handler();
+            }
             Director::getInstance()->end();
         }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 namespace engine
 {
@@ -42,7 +43,16 @@ public:
 
     /// After this many steps the Director is asked to end (0: no limit).
     static void setFrameLimit(uint64_t frames);
-    static void setSteppedClock(bool stepped);
+    /// The stepped clock starts at `startSeconds` since 1970.
+    static void setSteppedClock(bool stepped, int64_t startSeconds = 0);
+    /// Runs on the loop's thread before every main-loop step, after the
+    /// stepped clock has moved (a scripted play feeds its input and waits
+    /// for worker threads here). Empty removes it.
+    static void setBeforeStep(std::function<void()> hook);
+    /// Runs once on the loop's thread when a quit was requested (signal,
+    /// window closed), before the Director is asked to end, so the game can
+    /// save first. Not run for the frame limit. Empty removes it.
+    static void setQuitHandler(std::function<void()> handler);
     /// Asks the Director to end at the next step. Safe from signal handlers.
     static void requestQuit();
 

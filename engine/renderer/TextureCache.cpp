@@ -8,6 +8,7 @@
 #include "engine/renderer/NinePatchImageParser.h"
 #include "engine/renderer/Texture2D.h"
 
+#include <chrono>
 #include <cstdio>
 #include <new>
 
@@ -176,7 +177,19 @@ void TextureCache::loadImage()
             std::lock_guard<std::mutex> lock(m_responseMutex);
             m_responseQueue.push_back(request);
         }
+        m_decodedCondition.notify_all();
     }
+}
+
+bool TextureCache::waitUntilDecoded(double timeoutSeconds)
+{
+    // Only the engine thread adds to or takes from the pending list, so its size stands still meanwhile.
+    const size_t pending = m_asyncStructQueue.size();
+    if (pending == 0 || !m_loadingThread || isQuitRequested())
+        return true;
+    std::unique_lock<std::mutex> lock(m_responseMutex);
+    return m_decodedCondition.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+                                       [this, pending] { return m_responseQueue.size() >= pending; });
 }
 
 void TextureCache::addImageAsyncCallBack(float)

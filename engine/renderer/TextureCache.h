@@ -73,6 +73,10 @@ public:
     /// Records the cap insets of a ".9.png" file on its texture.
     void parseNinePatchImage(Image* image, Texture2D* texture, const std::string& path);
 
+    /// Waits until the loader has decoded every asynchronous request made so far, so their callbacks run
+    /// at the next scheduler update. Engine thread only. False when `timeoutSeconds` pass first.
+    bool waitUntilDecoded(double timeoutSeconds);
+
     /// Number of cached textures.
     size_t getTextureCount() const { return m_textures.size(); }
 
@@ -103,6 +107,7 @@ private:
     mutable std::mutex m_requestMutex;
     std::mutex m_responseMutex;
     std::condition_variable m_sleepCondition;
+    std::condition_variable m_decodedCondition;
     /// Guarded by m_requestMutex.
     bool m_needQuit = false;
     int m_asyncRefCount = 0;

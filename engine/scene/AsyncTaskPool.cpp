@@ -4,6 +4,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/scene/Director.h"
 
+#include <chrono>
 #include <new>
 
 namespace engine
@@ -56,6 +57,19 @@ void AsyncTaskPool::enqueue(TaskType type, const TaskCallBack& callback, void* c
         return;
     }
     m_threadTasks[index]->enqueue(callback, callbackParam, task);
+}
+
+bool AsyncTaskPool::waitUntilIdle(double timeoutSeconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (s_asyncTaskPool && !s_asyncTaskPool->isIdle())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        // The workers signal nothing the engine thread could wait on; a short nap between looks.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
 }
 
 bool AsyncTaskPool::isIdle() const

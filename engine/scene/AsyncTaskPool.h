@@ -49,6 +49,8 @@ public:
 
     /// Whether every queue is empty and no task is running or waiting to post its callback.
     bool isIdle() const;
+    /// Waits until the pool, when there is one, is idle; false when `timeoutSeconds` pass first.
+    static bool waitUntilIdle(double timeoutSeconds);
 
     ~AsyncTaskPool();
 

@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace
@@ -41,6 +43,19 @@ RunResult runGame(const std::string& arguments, const std::string& display = "")
     const int status = pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
 }
 
 std::string lastLine(const std::string& text)
@@ -129,11 +144,114 @@ TEST(Game, ScreenshotWritesTheLastFrameAsPng)
     ASSERT_TRUE(image->initWithImageFile(path));
     EXPECT_EQ(image->getWidth(), 640);
     EXPECT_EQ(image->getHeight(), 1136);
-    // The empty first scene: the renderer's opaque black clear.
+    // The placeholder first scene's background in the top-left corner.
     ASSERT_GE(image->getDataLen(), 3);
-    EXPECT_EQ(image->getData()[0], 0);
+    EXPECT_EQ(image->getData()[0], 16);
+    EXPECT_EQ(image->getData()[1], 40);
+    EXPECT_EQ(image->getData()[2], 72);
 
     const RunResult withoutFrames = runGame("--headless --screenshot " + path);
     EXPECT_EQ(withoutFrames.exitCode, 2);
     EXPECT_NE(withoutFrames.output.find("--screenshot needs --frames"), std::string::npos) << withoutFrames.output;
+}
+
+// Design points given in a script reach the listeners as the same design
+// points, whatever the frame, policy and content scale.
+TEST(GameScript, TapDragAndBackReachTheListenersAsDesignPoints)
+{
+    test::TempDir dir;
+    const std::string script = dir.file("input.play");
+    writeFile(script, "# input reaches the placeholder screen\n"
+                      "tap 100 200\n"
+                      "expect-log \"touch began at (100.0, 200.0)\"\n"
+                      "expect-log \"touch ended at (100.0, 200.0)\"\n"
+                      "drag 10 10 110 60 4\n"
+                      "expect-log \"touch began at (10.0, 10.0)\"\n"
+                      "expect-log \"touch moved to (35.0, 22.5)\"\n"
+                      "expect-log \"touch ended at (110.0, 60.0)\"\n"
+                      "hold 300 400 5\n"
+                      "expect-log \"touch ended at (300.0, 400.0)\"\n"
+                      "key back\n"
+                      "expect-log \"back key\"\n"
+                      "expect-scene PlaceholderLayer\n");
+    for (const char* profile : {"phone", "tablet", "phone-960"})
+    {
+        const RunResult run = runGame("--script " + script + " --out " + dir.file(profile) + " --profile " + profile);
+        EXPECT_EQ(run.exitCode, 0) << profile << "\n" << run.output;
+        EXPECT_NE(run.output.find("passed"), std::string::npos) << run.output;
+    }
+}
+
+TEST(GameScript, FailedExpectationExitsOneNamingItsLine)
+{
+    test::TempDir dir;
+    const std::string script = dir.file("scene.play");
+    writeFile(script, "wait 2\n"
+                      "\n"
+                      "expect-scene TitleScene 3\n"
+                      "wait 100\n");
+    const RunResult run = runGame("--script " + script + " --out " + dir.file("out"));
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find(script + ":3: expected scene 'TitleScene', got scene 'PlaceholderLayer'"),
+              std::string::npos)
+        << run.output;
+
+    writeFile(script, "tap 1 1\nexpect-log \"never logged\" 2\n");
+    const RunResult log = runGame("--script " + script + " --out " + dir.file("out"));
+    EXPECT_EQ(log.exitCode, 1) << log.output;
+    EXPECT_NE(log.output.find(script + ":2: expected a log line with 'never logged', got"), std::string::npos)
+        << log.output;
+}
+
+TEST(GameScript, BadScriptExitsTwoListingEveryBadLineAndRunsNothing)
+{
+    test::TempDir dir;
+    const std::string script = dir.file("bad.play");
+    writeFile(script, "tap 10\n"
+                      "wait 3\n"
+                      "jump 4\n"
+                      "drag 1 2 3 4 zero\n"
+                      "screenshot ../escape\n"
+                      "expect-log \"open quote\n"
+                      "push [1, 2]\n"
+                      "key hyperspace\n");
+    const RunResult run = runGame("--script " + script + " --out " + dir.file("out"));
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    for (int line : {1, 3, 4, 5, 6, 7, 8})
+        EXPECT_NE(run.output.find(script + ":" + std::to_string(line) + ": "), std::string::npos)
+            << "line " << line << "\n"
+            << run.output;
+    EXPECT_EQ(run.output.find(script + ":2: "), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("AppDelegate"), std::string::npos) << "nothing may run\n" << run.output;
+
+    const RunResult missing = runGame("--script " + dir.file("absent.play"));
+    EXPECT_EQ(missing.exitCode, 2) << missing.output;
+}
+
+TEST(GameScript, TwoPlaysWithTheSameSeedWriteIdenticalScreenshots)
+{
+    test::TempDir dir;
+    const std::string script = dir.file("shots.play");
+    writeFile(script, "wait 5\n"
+                      "drag 40 40 200 300 6\n"
+                      "screenshot first\n"
+                      "background\n"
+                      "wait 2\n"
+                      "foreground\n"
+                      "wait 3\n"
+                      "screenshot second.png\n");
+    std::string shots[3];
+    const char* runs[3][2] = {{"a", "7"}, {"b", "7"}, {"c", "8"}};
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string out = dir.file(runs[i][0]);
+        const RunResult run = runGame("--script " + script + " --out " + out + " --seed " + runs[i][1] +
+                                      " --local-time 2026-12-13T02:00");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        shots[i] = readFile(out + "/second.png");
+        EXPECT_FALSE(readFile(out + "/first.png").empty());
+    }
+    ASSERT_FALSE(shots[0].empty());
+    EXPECT_EQ(shots[0], shots[1]) << "same seed, same pictures";
+    EXPECT_NE(shots[0], shots[2]) << "the seed places the placeholder's marks";
 }

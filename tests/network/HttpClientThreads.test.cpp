@@ -147,3 +147,18 @@ TEST_F(HttpClientThreads, TheDirectorsResetEndsTheClientAndForgetsTheScheduler)
     // The scheduler went with the reset: the scheduler's only reference left is ours.
     EXPECT_EQ(m_scheduler->getReferenceCount(), 1u);
 }
+
+// A scripted play waits for the worker before each frame: after the wait,
+// one scheduler update runs every callback of what was sent.
+TEST_F(HttpClientThreads, WaitUntilIdleLeavesEveryReplyForTheNextUpdate)
+{
+    EXPECT_TRUE(HttpClient::waitUntilIdle(0.0)) << "nothing sent: idle at once";
+    constexpr int kRequests = 5;
+    std::vector<HttpResult> results(kRequests);
+    for (int i = 0; i < kRequests; ++i)
+        client()->send(makeRequest(HttpRequest::Type::GET, m_server.url("/echo"), &results[i]).get());
+    ASSERT_TRUE(HttpClient::waitUntilIdle(20.0));
+    m_scheduler->update(0.016f);
+    for (int i = 0; i < kRequests; ++i)
+        EXPECT_TRUE(results[i].called) << i;
+}

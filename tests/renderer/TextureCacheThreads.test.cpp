@@ -298,3 +298,16 @@ TEST_F(TextureCacheThreads, DestroyingTheCacheStopsTheLoaderItself)
     // The per-frame callback went with the cache (AddressSanitizer would catch a call into it).
     m_scheduler->update(1.0f / 60);
 }
+
+// After the wait, the next frames answer every request made so far, with no
+// further waiting (the completion timer starts on its first frame).
+TEST_F(TextureCacheThreads, WaitUntilDecodedLeavesEveryAnswerForTheNextFrames)
+{
+    EXPECT_TRUE(m_cache->waitUntilDecoded(0.0)) << "nothing asked: done at once";
+    for (int i = 0; i < 6; ++i)
+        m_cache->addImageAsync(writePng("w" + std::to_string(i) + ".png", 8 + i), recorder(std::to_string(i)));
+    ASSERT_TRUE(m_cache->waitUntilDecoded(20.0));
+    m_scheduler->update(1.0f / 60);
+    m_scheduler->update(1.0f / 60);
+    EXPECT_EQ(m_answers.size(), 6u);
+}

@@ -1,5 +1,6 @@
 #include "engine/platform/sdl/SdlInput.h"
 
+#include "engine/core/ApplicationProtocol.h"
 #include "engine/platform/DirectorCaller.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
@@ -130,6 +131,20 @@ void SdlInput::handleEvent(const SDL_Event& event, GLView& view)
             flush(view);
             m_mouseDown = false;
             view.cancelAllTouches();
+        }
+        // Minimising is going to the background, restoring coming back.
+        else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED && !m_minimised)
+        {
+            m_minimised = true;
+            if (ApplicationProtocol* app = ApplicationProtocol::getRegisteredInstance())
+                app->applicationDidEnterBackground();
+        }
+        else if ((event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_MAXIMIZED) &&
+                 m_minimised)
+        {
+            m_minimised = false;
+            if (ApplicationProtocol* app = ApplicationProtocol::getRegisteredInstance())
+                app->applicationWillEnterForeground();
         }
         return;
     case SDL_KEYDOWN:

@@ -18,7 +18,8 @@ class GLView;
 /// Touches of one phase that arrive together reach the view in one call.
 /// Losing the window focus cancels every active touch. Keys become keyboard
 /// events (Escape is the back key); closing the window asks the frame driver
-/// to quit.
+/// to quit. Minimising and restoring the window send the application to the
+/// background and bring it back.
 class SdlInput
 {
 public:
@@ -35,12 +36,16 @@ public:
     void flush(GLView& view);
 
     bool isMouseDown() const { return m_mouseDown; }
+    /// Between a minimise (the application went to the background) and the
+    /// restore that brings it back.
+    bool isMinimised() const { return m_minimised; }
 
 private:
     void dispatchKey(int sdlKey, bool pressed);
 
     TouchBatch m_batch;
     bool m_mouseDown = false;
+    bool m_minimised = false;
     float m_toFrameX = 1.0f;
     float m_toFrameY = 1.0f;
     float m_frameWidth = 0.0f;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+/// What makes a scripted play repeat exactly: before each frame, every
+/// worker thread whose results reach the engine thread (HTTP worker, texture
+/// loader, audio decoders, task pool) has finished what it was given, so its
+/// callbacks land in the same frame every run; and sound is mixed through
+/// the audio engine's loopback output by exactly the length of each frame.
+class FrameSync
+{
+public:
+    /// Bound of each wait, in seconds of real time.
+    static constexpr double kWaitSeconds = 20.0;
+    static constexpr int kSampleRate = 44100;
+
+    /// Waits for the four kinds of worker; false with `busy` naming the
+    /// first one still at work after the bound.
+    static bool waitForWorkers(double timeoutSeconds, std::string& busy);
+
+    /// Mixes `seconds` of sound (whole samples; the remainder carries to the
+    /// next call). Does nothing before the audio engine has started.
+    void mixAudio(double seconds);
+
+    /// Samples mixed so far.
+    long long getMixedSamples() const { return m_mixedSamples; }
+
+private:
+    double m_carry = 0.0;
+    long long m_mixedSamples = 0;
+};

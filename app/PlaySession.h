@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/CommandLine.h"
+
+#include <string>
+
+/// The surroundings of a scripted play, set up before the engine starts: an
+/// output folder holding a fresh save folder ("documents", a copy of
+/// --saves when given) and caches folder ("caches"), which the file back
+/// end is pointed at; the seed of every random draw (the game's and the
+/// particles'); the wall clock the stepped clock starts at.
+class PlaySession
+{
+public:
+    /// The wall clock of a play without --local-time: a fixed moment, so
+    /// plays repeat.
+    static constexpr int64_t kDefaultStart = 1459512000; // 2016-04-01 12:00 UTC
+    static constexpr uint32_t kDefaultSeed = 1;
+
+    /// Prepares everything; false with `error` set when a folder cannot be
+    /// made or the save folder cannot be copied. Fills in `options`' clock
+    /// start when it was not given.
+    bool prepare(CommandLine& options, std::string& error);
+
+    const std::string& getOutputFolder() const { return m_outputFolder; }
+    const std::string& getDocumentsFolder() const { return m_documentsFolder; }
+    const std::string& getCachesFolder() const { return m_cachesFolder; }
+
+private:
+    std::string m_outputFolder;
+    std::string m_documentsFolder;
+    std::string m_cachesFolder;
+};

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ScriptPlayer;
+
+/// One line of a play script, split into its command name and arguments.
+///
+/// Arguments are separated by blanks; a double-quoted argument keeps its
+/// blanks (\" and \\ escape inside it). `rest` is the raw text after the name,
+/// for commands that take the rest of the line (a JSON payload).
+struct ScriptLine
+{
+    int number = 0;
+    std::string name;
+    std::vector<std::string> args;
+    std::string rest;
+
+    /// Splits `text` (one line, no line end). False with `error` set on an
+    /// unterminated quote.
+    static bool split(const std::string& text, int number, ScriptLine& out, std::string& error);
+
+    /// Argument checks for command factories: each sets `error` (naming the
+    /// argument) and returns false when the argument is missing or bad.
+    bool decimal(size_t index, const char* what, float& out, std::string& error) const;
+    bool count(size_t index, const char* what, int& out, std::string& error) const;
+    bool text(size_t index, const char* what, std::string& out, std::string& error) const;
+    /// Fails unless there are between `least` and `most` arguments.
+    bool argumentCount(size_t least, size_t most, std::string& error) const;
+};
+
+/// One command of a running play. The player calls `run` between two frames,
+/// again before each later frame while it answers NEXT_FRAME; DONE moves on
+/// to the next command at once, before the same frame. A command that finds
+/// a mismatch calls `ScriptPlayer::fail` and answers DONE.
+class ScriptCommand
+{
+public:
+    enum class Step
+    {
+        DONE,
+        NEXT_FRAME,
+    };
+
+    virtual ~ScriptCommand() = default;
+    virtual Step run(ScriptPlayer& player) = 0;
+};
+
+/// The commands a play script may use, by name. Each entry checks a line's
+/// arguments and makes the command; later game code adds its own entries
+/// (`add`) before a script is read.
+class ScriptCommandTable
+{
+public:
+    /// Makes the command of a checked line; null with `error` set when the
+    /// arguments are wrong.
+    using Factory = std::function<std::unique_ptr<ScriptCommand>(const ScriptLine& line, std::string& error)>;
+
+    struct Entry
+    {
+        /// The line's form, shown in error messages ("tap X Y").
+        std::string usage;
+        Factory make;
+        /// Declarations (allow-warning) take effect when the script is read,
+        /// for the whole play; they make no command.
+        std::function<void(const ScriptLine& line, ScriptPlayer& player)> declare;
+    };
+
+    /// The table with the start-up commands registered.
+    static ScriptCommandTable& instance();
+
+    /// Adds or replaces a command.
+    void add(const std::string& name, Entry entry);
+    const Entry* find(const std::string& name) const;
+    std::vector<std::string> names() const;
+
+private:
+    ScriptCommandTable();
+
+    std::map<std::string, Entry> m_entries;
+};
+
+/// Registers the start-up commands (tap, drag, hold, key, wait, screenshot,
+/// expect-scene, expect-log, background, foreground, push, allow-warning).
+void registerStartupScriptCommands(ScriptCommandTable& table);

@@ -1,0 +1,330 @@
+#include "app/ScriptPlayer.h"
+
+#include "engine/core/FileUtils.h"
+#include "engine/platform/DirectorCaller.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/EventListenerCustom.h"
+#include "engine/scene/GLView.h"
+
+#include "app/FrameSync.h"
+#include "app/Screenshot.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+
+constexpr intptr_t kScriptFinger = 1;
+
+const char* levelName(engine::LogLevel level)
+{
+    return level == engine::LogLevel::Error ? "error" : "warning";
+}
+
+} // namespace
+
+ScriptPlayer::ScriptPlayer() = default;
+
+ScriptPlayer::~ScriptPlayer()
+{
+    stop();
+}
+
+bool ScriptPlayer::load(const std::string& path, std::vector<std::string>& errors)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        errors.push_back(path + ": cannot be read");
+        return false;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return loadText(text.str(), path, errors);
+}
+
+bool ScriptPlayer::loadText(const std::string& text, const std::string& fileName, std::vector<std::string>& errors)
+{
+    m_fileName = fileName;
+    m_entries.clear();
+    m_allowedWarnings.clear();
+    const ScriptCommandTable& table = ScriptCommandTable::instance();
+    std::vector<std::pair<ScriptLine, const ScriptCommandTable::Entry*>> declarations;
+
+    std::istringstream lines(text);
+    std::string raw;
+    int number = 0;
+    const size_t errorsBefore = errors.size();
+    while (std::getline(lines, raw))
+    {
+        ++number;
+        const size_t start = raw.find_first_not_of(" \t\r");
+        if (start == std::string::npos || raw[start] == '#')
+            continue;
+        const std::string where = fileName + ":" + std::to_string(number) + ": ";
+        ScriptLine line;
+        std::string error;
+        if (!ScriptLine::split(raw, number, line, error))
+        {
+            errors.push_back(where + error);
+            continue;
+        }
+        const ScriptCommandTable::Entry* entry = table.find(line.name);
+        if (!entry)
+        {
+            errors.push_back(where + "unknown command '" + line.name + "'");
+            continue;
+        }
+        if (entry->declare)
+        {
+            std::unique_ptr<ScriptCommand> check = entry->make ? entry->make(line, error) : nullptr;
+            if (!error.empty())
+                errors.push_back(where + error + " (" + entry->usage + ")");
+            else
+                declarations.emplace_back(line, entry);
+            continue;
+        }
+        std::unique_ptr<ScriptCommand> command = entry->make(line, error);
+        if (!command)
+        {
+            errors.push_back(where + (error.empty() ? "bad line" : error) + " (" + entry->usage + ")");
+            continue;
+        }
+        m_entries.push_back({line, std::move(command)});
+    }
+    if (errors.size() != errorsBefore)
+    {
+        m_entries.clear();
+        return false;
+    }
+    for (const auto& declaration : declarations)
+        declaration.second->declare(declaration.first, *this);
+    return true;
+}
+
+void ScriptPlayer::setOutputFolder(const std::string& folder)
+{
+    m_outputFolder = folder;
+    if (!m_outputFolder.empty() && m_outputFolder.back() != '/')
+        m_outputFolder += '/';
+}
+
+void ScriptPlayer::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_previousSink = engine::setLogSink(this);
+    engine::Director* director = engine::Director::getInstance();
+    m_afterDraw = director->getEventDispatcher()->addCustomEventListener(
+        engine::Director::EVENT_AFTER_DRAW, [this](engine::EventCustom*) { onAfterDraw(); });
+    engine::DirectorCaller::setBeforeStep([this] { beforeStep(); });
+}
+
+void ScriptPlayer::stop()
+{
+    if (!m_started)
+        return;
+    m_started = false;
+    engine::DirectorCaller::setBeforeStep(nullptr);
+    engine::setLogSink(m_previousSink);
+    m_previousSink = nullptr;
+    // The Director's dispatcher may be gone already after its purge.
+    m_afterDraw = nullptr;
+}
+
+void ScriptPlayer::complete()
+{
+    checkWarnings();
+    if (m_failure.empty() && !m_finished)
+        fail("the script to run to its end", "the game ended first");
+    stop();
+}
+
+int ScriptPlayer::getExitCode() const
+{
+    return m_failure.empty() && m_finished ? 0 : 1;
+}
+
+void ScriptPlayer::fail(const std::string& expected, const std::string& got)
+{
+    if (!m_failure.empty())
+        return;
+    m_failure = m_fileName + ":" + std::to_string(m_currentLine) + ": expected " + expected + ", got " + got;
+}
+
+engine::Vec2 ScriptPlayer::toFramePixels(const engine::Vec2& gamePoint) const
+{
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    if (!view)
+        return gamePoint;
+    // Through the Director's own projection, which touches are mapped back
+    // with, then the inverse of the view's pixel-to-design mapping.
+    const engine::Vec2 inView = engine::Director::getInstance()->convertToUI(gamePoint);
+    const engine::Rect& viewport = view->getViewPortRect();
+    return engine::Vec2(inView.x * view->getScaleX() + viewport.origin.x,
+                        inView.y * view->getScaleY() + viewport.origin.y);
+}
+
+void ScriptPlayer::touchDown(const engine::Vec2& gamePoint)
+{
+    if (engine::GLView* view = engine::Director::getInstance()->getOpenGLView())
+    {
+        const engine::Vec2 pixel = toFramePixels(gamePoint);
+        const intptr_t id = kScriptFinger;
+        view->handleTouchesBegin(1, &id, &pixel.x, &pixel.y);
+    }
+}
+
+void ScriptPlayer::touchMove(const engine::Vec2& gamePoint)
+{
+    if (engine::GLView* view = engine::Director::getInstance()->getOpenGLView())
+    {
+        const engine::Vec2 pixel = toFramePixels(gamePoint);
+        const intptr_t id = kScriptFinger;
+        view->handleTouchesMove(1, &id, &pixel.x, &pixel.y);
+    }
+}
+
+void ScriptPlayer::touchUp(const engine::Vec2& gamePoint)
+{
+    if (engine::GLView* view = engine::Director::getInstance()->getOpenGLView())
+    {
+        const engine::Vec2 pixel = toFramePixels(gamePoint);
+        const intptr_t id = kScriptFinger;
+        view->handleTouchesEnd(1, &id, &pixel.x, &pixel.y);
+    }
+}
+
+void ScriptPlayer::captureNextFrame(const std::string& fileName)
+{
+    m_pendingCapture = m_outputFolder + fileName;
+    m_captureDone = false;
+    m_captureError.clear();
+}
+
+bool ScriptPlayer::captureWritten(std::string& error) const
+{
+    error = m_captureError;
+    return m_captureDone && m_captureError.empty();
+}
+
+void ScriptPlayer::onAfterDraw()
+{
+    if (m_pendingCapture.empty())
+        return;
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    const engine::Size size = view ? view->getFrameSize() : engine::Size::ZERO;
+    if (!saveScreenshot(m_pendingCapture, static_cast<int>(size.width), static_cast<int>(size.height)))
+        m_captureError = "no file written to " + m_pendingCapture;
+    m_captureDone = true;
+    m_pendingCapture.clear();
+}
+
+bool ScriptPlayer::takeLogLine(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(m_logMutex);
+    for (size_t i = m_logCursor; i < m_log.size(); ++i)
+    {
+        if (m_log[i].text.find(text) != std::string::npos)
+        {
+            m_logCursor = i + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string ScriptPlayer::lastLogLine() const
+{
+    std::lock_guard<std::mutex> lock(m_logMutex);
+    return m_log.empty() ? std::string("no line logged") : "'" + m_log.back().text + "'";
+}
+
+void ScriptPlayer::allowWarning(const std::string& text)
+{
+    m_allowedWarnings.push_back(text);
+}
+
+void ScriptPlayer::sendPush(const std::string& json)
+{
+    if (m_pushHandler)
+        m_pushHandler(json);
+}
+
+void ScriptPlayer::write(engine::LogLevel level, const std::string& line)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_logMutex);
+        m_log.push_back({level, line});
+    }
+    if (m_previousSink)
+        m_previousSink->write(level, line);
+}
+
+void ScriptPlayer::checkWarnings()
+{
+    std::vector<LogLine> fresh;
+    {
+        std::lock_guard<std::mutex> lock(m_logMutex);
+        for (; m_problemsChecked < m_log.size(); ++m_problemsChecked)
+        {
+            const LogLine& line = m_log[m_problemsChecked];
+            if (line.level == engine::LogLevel::Warning || line.level == engine::LogLevel::Error)
+                fresh.push_back(line);
+        }
+    }
+    for (const LogLine& line : fresh)
+    {
+        bool allowed = false;
+        for (const std::string& text : m_allowedWarnings)
+            allowed = allowed || line.text.find(text) != std::string::npos;
+        if (!allowed)
+        {
+            fail("no warning", std::string(levelName(line.level)) + " '" + line.text + "'");
+            return;
+        }
+    }
+}
+
+void ScriptPlayer::finish()
+{
+    if (m_endRequested)
+        return;
+    m_endRequested = true;
+    engine::Director::getInstance()->end();
+}
+
+void ScriptPlayer::beforeStep()
+{
+    if (m_endRequested)
+        return;
+    std::string busy;
+    if (!FrameSync::waitForWorkers(FrameSync::kWaitSeconds, busy))
+        fail(busy + " idle before the frame",
+             "still busy after " + std::to_string(int(FrameSync::kWaitSeconds)) + " s");
+    m_frameSync.mixAudio(engine::Director::getInstance()->getAnimationInterval());
+    checkWarnings();
+    // Commands start once the first scene is on stage.
+    if (m_failure.empty() && !engine::Director::getInstance()->getRunningScene())
+        return;
+
+    while (m_failure.empty() && m_next < m_entries.size())
+    {
+        Entry& entry = m_entries[m_next];
+        m_currentLine = entry.line.number;
+        const ScriptCommand::Step step = entry.command->run(*this);
+        if (!m_failure.empty())
+            break;
+        if (step == ScriptCommand::Step::NEXT_FRAME)
+            return;
+        ++m_next;
+        // A command may have logged; its warnings belong to its own line.
+        checkWarnings();
+    }
+    if (m_failure.empty())
+        m_finished = true;
+    finish();
+}
