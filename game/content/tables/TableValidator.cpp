@@ -375,6 +375,11 @@ private:
                 rarity = field(row, "rareLv").asInt();
             m_rarity[id] = rarity;
             rarities.insert(rarity);
+            const std::vector<int>& drawn = SharedNames::creatureRarities();
+            if (rarity > 0 && static_cast<size_t>(id) < drawn.size() && drawn[static_cast<size_t>(id)] != rarity)
+                m_checks.fail(t.name, name, "rareLv",
+                              engine::StringUtils::format("the art draws creature %d with the rim of rarity %d", id,
+                                                          drawn[static_cast<size_t>(id)]));
             const std::string frame = engine::StringUtils::format("%02d", id);
             m_checks.name(NamedResource::Kind::Frame, "cb_1" + frame, t.name, name, "id");
             m_checks.name(NamedResource::Kind::Frame, "cb_frame_1" + frame, t.name, name, "id");
@@ -447,6 +452,11 @@ private:
             if (!m_items.count(needed))
                 m_checks.fail(t.name, "", "shop_id", engine::StringUtils::format("item %d is missing", needed));
         }
+        std::vector<int> listed;
+        for (const Value& row : rows)
+            listed.push_back(field(row.asValueMap(), "shop_id").asInt());
+        if (listed != SharedNames::itemIds())
+            m_checks.fail(t.name, "", "shop_id", "the items differ from the ones the art draws icons for");
         if (!giveable)
             m_checks.fail(t.name, "", "shop_id", "no item 101..299 for the share reward to give");
     }
