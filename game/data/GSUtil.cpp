@@ -180,12 +180,6 @@ bool GSUtil::canShowVideoAd()
     return GSUtilIOS::canShowVideoAd();
 }
 
-void GSUtil::showVideoAd()
-{
-    pauseBGM();
-    GSUtilIOS::showVideoAd();
-}
-
 void GSUtil::setFooterAdVisible(bool visible)
 {
     GSUtilIOS::setFooterAdVisible(visible);
@@ -222,14 +216,6 @@ void GSUtil::scheduleLocalNotifications()
         GSUtilIOS::scheduleLocalNotification(word == info.end() ? std::string() : word->second.asString(), kDelays[row],
                                              row + 1, false);
     }
-}
-
-void GSUtil::onBackKey()
-{
-    if (GameSettings::getInstance()->getPlatformFlg())
-        quitGame();
-    else
-        GSUtilIOS::backKeyStub();
 }
 
 void GSUtil::checkTabPopup()

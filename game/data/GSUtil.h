@@ -94,7 +94,7 @@ public:
     void sendScreenName(const std::string& name);
     void sendEvent(const std::string& category, const std::string& action, const std::string& label);
     bool canShowVideoAd();
-    /// Pauses the music, then shows the rewarded video.
+    /// Pauses the music, then shows the rewarded video. Defined beside the screens.
     void showVideoAd();
     void setFooterAdVisible(bool visible);
     void openRecommendApps();
@@ -116,7 +116,7 @@ public:
     /// Reminders, then the Director ends. Defined beside the screens.
     void quitGame();
     /// The back key of top screens: ends the game only where the platform
-    /// allows it (never here).
+    /// allows it (never here). Defined beside the screens.
     void onBackKey();
     /// Counts footer-tab switches; every tenth shows an interstitial or the
     /// review prompt.

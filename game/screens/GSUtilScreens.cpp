@@ -11,6 +11,7 @@
 #include "engine/text/Label.h"
 
 #include "game/data/GSUtil.h"
+#include "game/data/GSUtilIOS.h"
 #include "game/data/GameSettings.h"
 #include "game/data/TrevanidStateRecord.h"
 #include "game/screens/LiveScreens.h"
@@ -149,6 +150,20 @@ void GSUtil::saveAll()
 
     screens->savePresentVoiceZukan();
     settings->save();
+}
+
+void GSUtil::showVideoAd()
+{
+    pauseBGM();
+    GSUtilIOS::showVideoAd();
+}
+
+void GSUtil::onBackKey()
+{
+    if (GameSettings::getInstance()->getPlatformFlg())
+        quitGame();
+    else
+        GSUtilIOS::backKeyStub();
 }
 
 void GSUtil::quitGame()
