@@ -113,6 +113,9 @@ bool AppDelegate::applicationDidFinishLaunching()
         settings->setScreenType(setup.screenType);
     if (setup.tallScreen)
         settings->setTallScreenFlg(true);
+    engine::logInfo("AppDelegate: search paths \"%s\", screen type %d, tall %s, pad %s", setup.folder.c_str(),
+                    settings->getScreenType(), settings->getTallScreenFlg() ? "yes" : "no",
+                    settings->getPadFlg() ? "yes" : "no");
     engine::logInfo("AppDelegate: %s '%s' %dx%d, design %.2fx%.2f (policy %d), folder \"%s\", content scale %.1f",
                     windowed ? "window" : "headless", profile.name.c_str(), profile.frameWidth, profile.frameHeight,
                     static_cast<double>(view->getDesignResolutionSize().width),

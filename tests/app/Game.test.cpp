@@ -397,3 +397,35 @@ TEST(Game, TerminatingSavesFirst)
     EXPECT_NE(readFile(log).find("entered the background"), std::string::npos) << readFile(log);
     EXPECT_FALSE(readFile(dir.file("documents") + "/com.example.aquarium.GameData.svd").empty()) << readFile(log);
 }
+
+// Each profile's frame sets the design, policy, search paths, scale and the
+// flags the game records.
+TEST(Game, ProfilesConfigureTheGame)
+{
+    const struct
+    {
+        const char* profile;
+        const char* design;
+        const char* setup;
+    } cases[] = {
+        {"phone-480", "design 320.00x480.00 (policy 2), folder \"sd\", content scale 1.0",
+         "search paths \"sd\", screen type 4, tall no, pad no"},
+        {"phone-960", "design 320.00x480.00 (policy 2), folder \"hd\", content scale 2.0",
+         "search paths \"hd\", screen type 4, tall no, pad no"},
+        {"phone", "design 320.00x568.00 (policy 2), folder \"hd\", content scale 2.0",
+         "search paths \"hd\", screen type 5, tall yes, pad no"},
+        {"phone-1334", "design 320.00x569.17 (policy 2), folder \"hd\", content scale 2.0",
+         "search paths \"hd\", screen type 5, tall yes, pad no"},
+        {"tablet-1024", "design 320.00x427.00 (policy 0), folder \"hd\", content scale 2.0",
+         "search paths \"hd\", screen type 4, tall no, pad yes"},
+        {"tablet", "design 320.00x427.00 (policy 0), folder \"hd\", content scale 2.0",
+         "search paths \"hd\", screen type 4, tall no, pad yes"},
+    };
+    for (const auto& c : cases)
+    {
+        const RunResult run = runGame(std::string("--headless --frames 2 --profile ") + c.profile);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find(c.design), std::string::npos) << c.profile << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.setup), std::string::npos) << c.profile << "\n" << run.output;
+    }
+}

@@ -1,5 +1,4 @@
 #include "game/data/GSUtil.h"
-
 #include "game/data/GSUtilIOS.h"
 #include "game/data/ItemStock.h"
 
