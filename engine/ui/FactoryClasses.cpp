@@ -3,6 +3,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ObjectFactory.h"
+#include "engine/ui/PageView.h"
 
 namespace engine::ui
 {
@@ -12,7 +13,9 @@ void registerFactoryClasses()
     // Each record registers a copy of itself when constructed.
     static const ObjectFactory::Registration button("Button", &Button::createForFactory);
     static const ObjectFactory::Registration layout("Layout", &Layout::createForFactory);
+    static const ObjectFactory::Registration pageView("PageView", &PageView::createForFactory);
     (void)button;
+    (void)pageView;
     (void)layout;
 }
 

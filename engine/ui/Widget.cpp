@@ -7,6 +7,7 @@
 #include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/Touch.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/LayoutComponent.h"
 
 #include <cmath>
 #include <new>
@@ -481,15 +482,35 @@ void Widget::setContentSize(const Size& contentSize)
 {
     ProtectedNode::setContentSize(contentSize);
     m_customSize = contentSize;
-    if (m_ignoreSize)
+    if (m_ignoreSize && !m_unifySize)
         ProtectedNode::setContentSize(getVirtualRendererSize());
-    if (m_running)
+    if (m_running && !m_usingLayoutComponent)
         m_sizePercent = percentOf(m_customSize, parentSizeOf(this));
     onSizeChanged();
 }
 
+LayoutComponent* Widget::getOrCreateLayoutComponent()
+{
+    if (auto* component = dynamic_cast<LayoutComponent*>(getComponent(LayoutComponent::kComponentName)))
+        return component;
+    LayoutComponent* component = LayoutComponent::create();
+    if (component)
+        addComponent(component);
+    return component;
+}
+
 void Widget::setSizePercent(const Vec2& percent)
 {
+    if (m_usingLayoutComponent)
+    {
+        if (LayoutComponent* component = getOrCreateLayoutComponent())
+        {
+            component->setUsingPercentContentSize(true);
+            component->setPercentContentSize(percent);
+            component->refreshLayout();
+        }
+        return;
+    }
     m_sizePercent = percent;
     Size candidate = m_customSize;
     if (m_running)

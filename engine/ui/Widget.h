@@ -20,6 +20,8 @@ class Touch;
 namespace ui
 {
 
+class LayoutComponent;
+
 /// Base of the widget family: a protected node with its own touch handling
 /// (press states and callbacks), an enabled / bright / highlighted look that
 /// subclasses render through the onPressStateChangedTo* hooks, sizes and
@@ -190,6 +192,9 @@ public:
     std::function<void(Widget*, Widget*)> onFocusChanged;
     std::function<Widget*(FocusDirection)> onNextFocusedWidget;
 
+    /// The node's layout component, made and added when it has none.
+    LayoutComponent* getOrCreateLayoutComponent();
+
     // Cloning.
     /// A copy of this widget and its widget children; not its swallow flag,
     /// event callback or other children.
@@ -273,6 +278,9 @@ private:
 
     // A touch was claimed and has not yet ended or been cancelled.
     bool m_touchTracked = false;
+    // Percentage sizes through the layout component; nothing switches these on.
+    bool m_usingLayoutComponent = false;
+    bool m_unifySize = false;
 
     static Widget* s_focusedWidget;
 };

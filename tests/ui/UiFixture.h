@@ -36,7 +36,8 @@ protected:
             return;
         engine::Clock::setStepped(true);
         director = engine::Director::getInstance();
-        auto* view = new FakeView(kWidth, kHeight);
+        const engine::Size size = viewSize();
+        auto* view = new FakeView(size.width, size.height);
         director->setOpenGLView(view);
         view->release();
         engine::FileUtils::getInstance()->setSearchPaths({dir.path()});
@@ -54,6 +55,9 @@ protected:
         engine::Clock::setStepped(false);
         GlTest::TearDown();
     }
+
+    /// The view's size in points; the drawing surface stays kWidth x kHeight.
+    virtual engine::Size viewSize() const { return engine::Size(kWidth, kHeight); }
 
     void frame()
     {
@@ -96,7 +100,7 @@ private:
     using Handler = void (engine::GLView::*)(int, const intptr_t[], const float[], const float[]);
     void touch(Handler handler, float x, float y, intptr_t id)
     {
-        const float viewY = static_cast<float>(kHeight) - y;
+        const float viewY = viewSize().height - y;
         (director->getOpenGLView()->*handler)(1, &id, &x, &viewY);
     }
 };
