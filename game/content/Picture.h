@@ -20,6 +20,9 @@ struct Picture
     std::function<void(cairo_t*)> draw;
     /// Tiles and progress-bar frames keep their whole rectangle: never trimmed, never rotated.
     bool trimmable = true;
+    /// The size is in pixels in every folder (drawn at scale 1 in hd too): images whose size the code gives in
+    /// pixels.
+    bool pixelSized = false;
 };
 
 } // namespace content
