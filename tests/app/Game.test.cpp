@@ -54,7 +54,7 @@ const std::string& fixtureResources()
 
 // Runs the game executable with `arguments` (our own fixed strings) over the
 // fixture resources, with no display server unless `display` names one.
-RunResult runGame(const std::string& arguments, const std::string& display = "")
+RunResult runGame(const std::string& arguments, const std::string& display = "", bool fixture = true)
 {
     RunResult result;
     // Mesa's X11 path leaves a few bytes allocated from generated code at
@@ -63,8 +63,8 @@ RunResult runGame(const std::string& arguments, const std::string& display = "")
     const std::string environment = display.empty()
                                         ? "env -u DISPLAY -u WAYLAND_DISPLAY "
                                         : "env -u WAYLAND_DISPLAY DISPLAY=" + display + " ASAN_OPTIONS=detect_leaks=0 ";
-    const std::string command =
-        environment + std::string(GAME_EXECUTABLE) + " " + arguments + " --resources " + fixtureResources() + " 2>&1";
+    const std::string command = environment + std::string(GAME_EXECUTABLE) + " " + arguments +
+                                (fixture ? " --resources " + fixtureResources() : std::string()) + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return result;
@@ -427,5 +427,21 @@ TEST(Game, ProfilesConfigureTheGame)
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_NE(run.output.find(c.design), std::string::npos) << c.profile << "\n" << run.output;
         EXPECT_NE(run.output.find(c.setup), std::string::npos) << c.profile << "\n" << run.output;
+    }
+}
+
+// The generated resource tree beside the game: start-up preloads every
+// sheet, particle and the tap sound without a missing file, and a play over it
+// logs no problem.
+TEST(Game, StartsOverTheGeneratedResourcesWithoutAProblem)
+{
+    for (const char* profile : {"phone", "phone-480"})
+    {
+        const RunResult run =
+            runGame(std::string("--headless --frames 30 --clock stepped --profile ") + profile, "", false);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find("warning: "), std::string::npos) << profile << "\n" << run.output;
+        EXPECT_EQ(run.output.find("error: "), std::string::npos) << profile << "\n" << run.output;
+        EXPECT_EQ(run.output.find("nothing preloaded"), std::string::npos) << run.output;
     }
 }
