@@ -41,7 +41,7 @@ void arpeggio(Synth& s, double start, double root, int count, double step, doubl
     }
 }
 
-void sparkle(Synth& s, SoundRandom& random, double start, double spread, int count, double amplitude)
+void sparkle(Synth& s, art::Pcg32& random, double start, double spread, int count, double amplitude)
 {
     for (int i = 0; i < count; ++i)
     {
@@ -51,7 +51,7 @@ void sparkle(Synth& s, SoundRandom& random, double start, double spread, int cou
     }
 }
 
-void fanfare(Synth& s, SoundRandom& random, double seconds, int notes, double root)
+void fanfare(Synth& s, art::Pcg32& random, double seconds, int notes, double root)
 {
     const double step = std::min(0.12, seconds * 0.5 / notes);
     arpeggio(s, 0, root, notes, step, 0.35, 0.5, Wave::Square);
@@ -64,7 +64,7 @@ void fanfare(Synth& s, SoundRandom& random, double seconds, int notes, double ro
     sparkle(s, random, chordAt, seconds - chordAt - 0.2, notes * 2, 0.25);
 }
 
-void effect(Synth& s, const std::string& name, double seconds, SoundRandom& random)
+void effect(Synth& s, const std::string& name, double seconds, art::Pcg32& random)
 {
     if (name == "Sound_Tap")
     {
@@ -161,7 +161,7 @@ void effect(Synth& s, const std::string& name, double seconds, SoundRandom& rand
 /// number of bars long so the loop joins on a bar line.
 double musicBeat(const std::string& name)
 {
-    SoundRandom tempo(name + "/tempo");
+    art::Pcg32 tempo = art::Pcg32::forName(name + "/tempo");
     return 60.0 / tempo.range(84, 112);
 }
 
@@ -172,7 +172,7 @@ double musicSeconds(const std::string& name, double seconds)
     return std::max(1.0, std::round(seconds / bar)) * bar;
 }
 
-void music(Synth& s, const std::string& name, SoundRandom& random)
+void music(Synth& s, const std::string& name, art::Pcg32& random)
 {
     const double beat = musicBeat(name);
     const double bar = 4 * beat;
@@ -216,7 +216,7 @@ const double kVowels[][2] = {{800, 1200}, {400, 2200}, {300, 2400}, {500, 900}, 
 
 /// Syllables as two formant partials on a pitched voice with vibrato, one per spoken character, the pitch
 /// falling over the line and rising at a question.
-void voice(Synth& s, const std::string& text, double seconds, SoundRandom& random)
+void voice(Synth& s, const std::string& text, double seconds, art::Pcg32& random)
 {
     std::vector<char32_t> spoken;
     for (char32_t c : FontSubset::codePoints(text))
@@ -306,7 +306,7 @@ std::vector<SoundBank::Sound> SoundBank::sounds()
 
 Synth SoundBank::render(const Sound& sound)
 {
-    SoundRandom random(sound.name);
+    art::Pcg32 random = art::Pcg32::forName(sound.name);
     Synth synth(sound.channels(), sound.seconds);
     switch (sound.kind)
     {

@@ -75,7 +75,7 @@ void Synth::tone(double start, double length, double from, double to, double amp
 }
 
 void Synth::noise(double start, double length, double amplitude, double smoothing, const Envelope& envelope,
-                  SoundRandom& random, double pan)
+                  art::Pcg32& random, double pan)
 {
     const size_t first = size_t(std::max(0.0, start) * kRate);
     const size_t count = size_t(std::max(0.0, length) * kRate);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/content/SoundRandom.h"
+#include "game/content/art/Pcg32.h"
 
 #include <cstdint>
 #include <vector>
@@ -42,7 +42,7 @@ public:
               const Envelope& envelope, double pan = 0, double vibratoDepth = 0);
     /// White noise through a one-pole low-pass (`smoothing` 0: none, towards 1: darker).
     void noise(double start, double length, double amplitude, double smoothing, const Envelope& envelope,
-               SoundRandom& random, double pan = 0);
+               art::Pcg32& random, double pan = 0);
     /// Adds the buffer to itself delayed by `delay` seconds, `feedback` times quieter each repeat.
     void echo(double delay, double feedback);
     /// Scales so the loudest sample is `peak` (0.708: -3 dBFS).

@@ -4,6 +4,7 @@
 #include "engine/core/PropertyList.h"
 #include "engine/renderer/Image.h"
 #include "engine/scene/particles/ParticleSystemQuad.h"
+#include "engine/text/BMFontConfiguration.h"
 #include "engine/ui/ScrollViewBarImages.h"
 
 #include "game/content/FaceFile.h"
@@ -20,7 +21,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
 
 using content::ResourceManifest;
 
@@ -126,38 +126,28 @@ TEST(GeneratedTreeTest, BothGameFontsCoverTheScreensAndTables)
     EXPECT_NE(readFile(kRoot + "fonts/OFL.txt").find("SIL OPEN FONT LICENSE Version 1.1"), std::string::npos);
 }
 
-TEST(GeneratedTreeTest, EveryBitmapFontDefinesItsCharactersInsideItsPage)
+TEST(GeneratedTreeTest, EveryBitmapFontLoadsItsCharactersInsideItsPage)
 {
     for (const char* folder : {"sd/", "hd/"})
     {
         for (const std::string name : {"FontNumLove", "FontNum100", "FontNum101", "FontNum102", "FontNum103"})
         {
-            std::istringstream fnt(readFile(kRoot + folder + name + ".fnt"));
+            const std::string path = kRoot + folder + name + ".fnt";
+            engine::BMFontConfiguration* font = engine::BMFontConfiguration::create(path);
+            ASSERT_NE(font, nullptr) << path;
             auto page = engine::RefPtr<engine::Image>::adopt(new engine::Image());
-            ASSERT_TRUE(page->initWithImageFile(kRoot + folder + name + ".png")) << folder << name;
-            std::set<int> ids;
-            std::string line;
-            int lineHeight = 0;
-            while (std::getline(fnt, line))
+            ASSERT_TRUE(page->initWithImageFile(font->getAtlasName())) << font->getAtlasName();
+            EXPECT_EQ(font->getAtlasName(), kRoot + folder + name + ".png");
+            EXPECT_GT(font->getCommonHeight(), 0);
+            for (const engine::BMFontCharacter& c : font->getCharacters())
             {
-                if (line.rfind("common lineHeight=", 0) == 0)
-                    std::sscanf(line.c_str(), "common lineHeight=%d", &lineHeight);
-                if (line.rfind("page id=0 file=\"", 0) == 0)
-                {
-                    EXPECT_EQ(line, "page id=0 file=\"" + name + ".png\"");
-                }
-                int id = 0, x = 0, y = 0, w = 0, h = 0;
-                if (std::sscanf(line.c_str(), "char id=%d x=%d y=%d width=%d height=%d", &id, &x, &y, &w, &h) == 5)
-                {
-                    ids.insert(id);
-                    EXPECT_LE(x + w, page->getWidth()) << name << " " << id;
-                    EXPECT_LE(y + h, page->getHeight()) << name << " " << id;
-                }
+                EXPECT_LE(c.x + c.width, float(page->getWidth())) << name << " " << c.id;
+                EXPECT_LE(c.y + c.height, float(page->getHeight())) << name << " " << c.id;
+                EXPECT_GT(c.xAdvance, 0) << name << " " << c.id;
             }
-            EXPECT_GT(lineHeight, 0);
-            const std::string last = name == "FontNumLove" ? "%" : "x";
-            for (char c : "0123456789" + last)
-                EXPECT_TRUE(ids.count(c)) << folder << name << " lacks " << c;
+            const std::string characters = std::string("0123456789") + (name == "FontNumLove" ? "%" : "x");
+            for (char c : characters)
+                EXPECT_TRUE(font->getCharacterSet().count(uint32_t(c))) << folder << name << " lacks " << c;
         }
     }
 }

@@ -116,7 +116,9 @@ TEST(ResourceReportTest, FailsOnASourceLiteralNamingAnUnknownResource)
                 "const char* d = \"no_such_button.png\";\n"
                 "const char* e = \"Could not open %s.png\"; /* a message, not a name */\n"
                 "const char* f = \"FontNum10%d.fnt\";\n"
-                "const char* g = \"BGM%s_missing.caf\";\n");
+                "const char* g = \"BGM%s_missing.caf\";\n"
+                "const char* h[] = {\"Aquarium10%d\", \"Aquarium10%d.png\", \"cb_1%02d\", \"big/cb_1%02d.png\"};\n"
+                "const char* i = \"cb_frame_1%02d\";\n");
     content::ResourceTree tree(kBuiltTree);
     content::ResourceReport report(tree, sources.path());
     EXPECT_FALSE(report.run());
