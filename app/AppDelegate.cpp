@@ -160,11 +160,21 @@ bool AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::startServices(bool windowed)
 {
+    // Given on the command line, else among the resources, else the shipped
+    // one beside the executable.
     std::string path = m_options.servicesPath;
     if (path.empty())
         path = engine::FileUtils::getInstance()->fullPathForFilename(ServicesSettings::kFileName);
     if (path.empty())
-        engine::logWarning("AppDelegate: no %s among the resources", ServicesSettings::kFileName);
+    {
+        std::error_code error;
+        const std::filesystem::path shipped =
+            std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / ServicesSettings::kFileName;
+        if (!error && std::filesystem::is_regular_file(shipped, error))
+            path = shipped.string();
+    }
+    if (path.empty())
+        engine::logWarning("AppDelegate: no %s beside the game or among its resources", ServicesSettings::kFileName);
     else
         m_servicesSettings.loadFile(path);
 
