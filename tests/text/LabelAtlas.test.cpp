@@ -269,3 +269,30 @@ TEST_F(StatsOverlayTest, LinesAreRewrittenOnlyWhenTheirValuesMove)
     EXPECT_NE(after, calls);
     EXPECT_EQ(after.rfind("GL calls:", 0), 0u) << after;
 }
+
+TEST_F(StatsOverlayTest, ContentScaleChangeRebuildsTheLinesWithTheirTexts)
+{
+    frame();
+    auto* texture = new engine::Texture2D();
+    const uint8_t white[4] = {255, 255, 255, 255};
+    ASSERT_TRUE(texture->initWithData(white, 4, engine::Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1.0f, 1.0f)));
+    engine::Sprite* sprite = engine::Sprite::createWithTexture(texture);
+    texture->release();
+    sprite->setPosition(Vec2(100.0f, 100.0f));
+    director->getRunningScene()->addChild(sprite);
+    frame();
+    frame();
+    const engine::AtlasNode* before = director->getDrawnVerticesLabel();
+    ASSERT_NE(before, nullptr);
+    const std::string verts = text(before);
+    EXPECT_EQ(verts.rfind("GL verts:", 0), 0u) << verts;
+
+    director->setContentScaleFactor(1.0f);
+    frame();
+    const engine::AtlasNode* after = director->getDrawnVerticesLabel();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(text(after), verts);
+    EXPECT_EQ(after->getScale(), 1.0f);
+    EXPECT_EQ(after->getPosition(), Vec2(0.0f, 44.0f));
+    EXPECT_EQ(director->getDrawnBatchesLabel()->getPosition(), Vec2(0.0f, 22.0f));
+}
