@@ -2,6 +2,7 @@
 
 #include "game/content/MaxRectsPacker.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -67,11 +68,20 @@ std::vector<Raster> BitmapFonts::write(ResourceTree& tree, const std::string& fo
         cairo_t* measure = cairo_create(scratch);
         cairo_set_font_face(measure, face);
         cairo_set_font_size(measure, kFontSize * scale);
-        cairo_font_extents_t fontExtents;
-        cairo_font_extents(measure, &fontExtents);
+        // The line is as tall as these glyphs, not as the face's tallest ones: the labels centre it on plates.
+        double ascent = 0;
+        double descent = 0;
+        for (const char* c = spec.characters; *c; ++c)
+        {
+            const char text[2] = {*c, 0};
+            cairo_text_extents_t extents;
+            cairo_text_extents(measure, text, &extents);
+            ascent = std::max(ascent, -extents.y_bearing);
+            descent = std::max(descent, extents.height + extents.y_bearing);
+        }
         const double outline = kOutline * scale;
-        const int lineHeight = int(std::ceil(fontExtents.ascent + fontExtents.descent + 2 * outline));
-        const int base = int(std::lround(fontExtents.ascent + outline));
+        const int lineHeight = int(std::ceil(ascent + descent + 2 * outline));
+        const int base = int(std::lround(ascent + outline));
 
         std::vector<Glyph> glyphs;
         for (const char* c = spec.characters; *c; ++c)
@@ -93,7 +103,7 @@ std::vector<Raster> BitmapFonts::write(ResourceTree& tree, const std::string& fo
             cairo_set_line_width(cr, 2 * outline);
             cairo_set_source_rgb(cr, spec.style.outline[0], spec.style.outline[1], spec.style.outline[2]);
             cairo_stroke_preserve(cr);
-            cairo_pattern_t* fill = cairo_pattern_create_linear(0, base - fontExtents.ascent, 0, base);
+            cairo_pattern_t* fill = cairo_pattern_create_linear(0, base - ascent, 0, base);
             cairo_pattern_add_color_stop_rgb(fill, 0, spec.style.top[0], spec.style.top[1], spec.style.top[2]);
             cairo_pattern_add_color_stop_rgb(fill, 1, spec.style.bottom[0], spec.style.bottom[1], spec.style.bottom[2]);
             cairo_set_source(cr, fill);

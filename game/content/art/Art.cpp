@@ -56,9 +56,4 @@ std::vector<Sheet> sheets()
     return out;
 }
 
-std::vector<std::string> pixelSizedImages()
-{
-    return {"scrollbar_vertical.png"};
-}
-
 } // namespace content

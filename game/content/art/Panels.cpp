@@ -6,6 +6,7 @@
 #include "game/content/art/Widgets.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace content::art
 {
@@ -215,13 +216,15 @@ std::vector<Picture> panelFiles()
     f.push_back(plain("bg_zukan_voice.png", 300, 420, panelStyle(galleryPink, 20, 8, white)));
     f.push_back(captionPicture("txt_mc.png", 240, 50, "任务完成！", yellow, amber, darker(amber, 0.5)));
     // The vertical bar is cut by pixel insets: its size is pixels in every folder.
-    f.push_back(picture("scrollbar_vertical.png", 10, 20,
-                        [](cairo_t* cr, double w, double h)
-                        {
-                            roundedRect(cr, Box{1, 1, w - 2, h - 2}, (w - 2) / 2);
-                            setColour(cr, slate, 0.75);
-                            cairo_fill(cr);
-                        }));
+    Picture bar = picture("scrollbar_vertical.png", 10, 20,
+                          [](cairo_t* cr, double w, double h)
+                          {
+                              roundedRect(cr, Box{1, 1, w - 2, h - 2}, (w - 2) / 2);
+                              setColour(cr, slate, 0.75);
+                              cairo_fill(cr);
+                          });
+    bar.pixelSized = true;
+    f.push_back(std::move(bar));
     f.push_back(picture("scrollbar_horizontal.png", 20, 10,
                         [](cairo_t* cr, double w, double h)
                         {

@@ -37,8 +37,10 @@ struct Rendering
     uint8_t alphaAt(int x, int y) const { return static_cast<uint8_t>(at(x, y) >> 24); }
 };
 
-Rendering render(const content::Picture& picture, double scale, int margin = 0)
+Rendering render(const content::Picture& picture, double folderScale, int margin = 0)
 {
+    // Pixel-sized pictures are drawn at scale 1 in every folder.
+    double scale = picture.pixelSized ? 1 : folderScale;
     Rendering r;
     r.margin = margin;
     r.width = static_cast<int>(std::lround(picture.width * scale)) + 2 * margin;
@@ -640,7 +642,15 @@ TEST(ArtCatalogue, TilesAndBarFillsAreKeptWholeAndTheScrollBarIsSizedInPixels)
     }
     EXPECT_EQ(whole, (std::set<std::string>{"patern.png", "bg_voice.png", "bg_setting.png", "love_bar.png",
                                             "prgb_val.png", "prgb_max.png"}));
-    EXPECT_EQ(content::pixelSizedImages(), std::vector<std::string>{"scrollbar_vertical.png"});
+    std::set<std::string> pixelSized;
+    for (const content::Picture& p : everyPicture())
+    {
+        if (p.pixelSized)
+        {
+            pixelSized.insert(p.name);
+        }
+    }
+    EXPECT_EQ(pixelSized, std::set<std::string>{"scrollbar_vertical.png"});
 }
 
 TEST(ArtCatalogue, RaritiesAndItemsDrawnAreTheOnesTheTablesWrite)

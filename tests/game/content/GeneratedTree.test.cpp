@@ -3,6 +3,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/PropertyList.h"
 #include "engine/renderer/Image.h"
+#include "engine/renderer/SpriteFrame.h"
 #include "engine/scene/particles/ParticleSystemQuad.h"
 #include "engine/text/BMFontConfiguration.h"
 #include "engine/ui/ScrollViewBarImages.h"
@@ -276,4 +277,33 @@ TEST_F(GeneratedSheetsTest, EveryParticlePlistGivesATexturedSystem)
         EXPECT_FALSE(love.at("textureImageData").asString().empty());
     }
     EXPECT_TRUE(log.problems().empty()) << log.problems().front();
+}
+
+// The downloadable item sheet the content-sync tests serve: format 2, named as the download is stored, its
+// texture found from the plist's own name.
+TEST_F(GeneratedSheetsTest, DownloadableItemSheetLoadsUnderItsStoredName)
+{
+    const std::string fixtures = std::string(GAME_CONTENT_FIXTURES_DIR) + "/";
+    const std::string bundle = engine::FileUtils::getBundleIdentifier();
+    for (int scale : {1, 2})
+    {
+        const std::string stem = bundle + (scale == 1 ? ".ItemIcon_ItemSheet" : ".ItemIcon_ItemSheet-hd");
+        const engine::ValueMap plist = readPlist(fixtures + stem + ".plist");
+        ASSERT_FALSE(plist.empty()) << stem;
+        EXPECT_EQ(plist.at("metadata").asValueMap().at("format").asInt(), 2);
+        useScale(scale, fixtures);
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(stem + ".plist");
+        for (const content::Sheet& sheet : content::sheets())
+        {
+            if (sheet.plist != "ItemIcon_ItemSheet.plist")
+                continue;
+            for (const content::Picture& frame : sheet.frames)
+            {
+                engine::SpriteFrame* loaded = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame.name);
+                ASSERT_NE(loaded, nullptr) << frame.name;
+                EXPECT_NE(loaded->getTexture(), nullptr) << frame.name;
+                EXPECT_FLOAT_EQ(loaded->getOriginalSize().width, float(frame.width)) << frame.name;
+            }
+        }
+    }
 }
