@@ -444,7 +444,9 @@ bool Texture2D::initWithString(const std::string& text, const FontDefinition& de
 
     const float scale = RenderContext::current().contentScaleFactor;
     FontDefinition scaled = definition;
-    scaled.fontSize = static_cast<int32_t>(static_cast<float>(definition.fontSize) * scale);
+    // A size outside int would make the conversion undefined; size 0 draws nothing.
+    const double fontSize = static_cast<double>(definition.fontSize) * static_cast<double>(scale);
+    scaled.fontSize = fontSize > -2147483649.0 && fontSize < 2147483648.0 ? static_cast<int32_t>(fontSize) : 0;
     scaled.dimensions = Size(definition.dimensions.width * scale, definition.dimensions.height * scale);
     scaled.stroke.strokeSize = definition.stroke.strokeSize * scale;
     scaled.shadow.shadowEnabled = false;

@@ -570,7 +570,10 @@ FontDefinition Label::systemFontDefinition() const
 {
     FontDefinition definition;
     definition.fontName = m_systemFont;
-    definition.fontSize = static_cast<int32_t>(m_systemFontSize);
+    // A size that is no number or outside int would make the conversion undefined; size 0 draws nothing.
+    const bool usableSize =
+        std::isfinite(m_systemFontSize) && m_systemFontSize > -2147483649.0f && m_systemFontSize < 2147483648.0f;
+    definition.fontSize = usableSize ? static_cast<int32_t>(m_systemFontSize) : 0;
     definition.alignment = m_hAlignment;
     definition.vertAlignment = m_vAlignment;
     definition.dimensions = Size(m_labelWidth, m_labelHeight);

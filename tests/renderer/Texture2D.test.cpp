@@ -393,6 +393,11 @@ TEST_F(Texture2DGl, StringTexturesAskTheDeviceWithTheAlignmentCodeAndPixelSizes)
     EXPECT_EQ(device.lastDefinition.stroke.strokeSize, 2.5f);
     EXPECT_FALSE(device.lastDefinition.shadow.shadowEnabled);
 
+    // Sizes that overflow int once scaled reach the device as 0.
+    definition.fontSize = 2000000000;
+    newTexture()->initWithString("text", definition);
+    EXPECT_EQ(device.lastDefinition.fontSize, 0);
+
     const int calls = device.calls;
     definition.vertAlignment = V(5);
     EXPECT_FALSE(newTexture()->initWithString("text", definition));

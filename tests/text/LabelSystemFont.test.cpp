@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -265,6 +266,19 @@ TEST_F(LabelSystemFontTest, TheGameFontIsFoundInItsFontsFolderAndATrueTypeLabelC
     EXPECT_EQ(device.definitions.back().fontName, "GameSans-Heavy");
     const std::vector<uint8_t> pixels = render(label);
     EXPECT_GT(count(pixels, [](Color4B c, int, int) { return c.a > 200; }), 20);
+}
+
+TEST_F(LabelSystemFontTest, UnusableFontSizesDrawNothing)
+{
+    test::LogCapture log;
+    for (float size : {std::nanf(""), 1.0e20f, -5.0f, 0.0f})
+    {
+        Label* label = dejaVu("ab", size);
+        EXPECT_EQ(label->getContentSize(), Size(0, 0)) << size;
+        EXPECT_EQ(label->getTextSprite(), nullptr) << size;
+        EXPECT_LE(device.definitions.back().fontSize, 0) << size;
+    }
+    EXPECT_TRUE(log.contains("font size", engine::LogLevel::Warning));
 }
 
 TEST_F(LabelSystemFontTest, BadTextShowsNothing)

@@ -108,6 +108,16 @@ void panel(cairo_t* cr, Box b, const PanelStyle& style)
     cairo_fill(cr);
     cairo_pattern_destroy(gradient);
 
+    if (style.field >= 6)
+    {
+        // A string of small pearls along the top of the frame band.
+        int count = static_cast<int>((b.w - 2 * style.radius) / 14);
+        for (int i = 0; i < count; ++i)
+        {
+            double x = b.x + style.radius + (b.w - 2 * style.radius) * (i + 0.5) / count;
+            softDisc(cr, x, b.y + style.field / 2 + 0.5, style.field * 0.16, 0.6, palette::white, 0.75 * style.alpha);
+        }
+    }
     if (style.field > 0)
     {
         Box field = b.inset(style.field);
