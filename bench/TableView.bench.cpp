@@ -122,3 +122,5 @@ void BM_PlainLayerFrame(benchmark::State& state)
 BENCHMARK(BM_PlainLayerFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+BENCHMARK_MAIN();
