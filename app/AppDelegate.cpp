@@ -10,6 +10,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/alerts/DVLAlertController.h"
 
 #include "app/PlaceholderLayer.h"
 #include "app/Screenshot.h"
@@ -42,6 +43,8 @@ bool AppDelegate::applicationDidFinishLaunching()
             if (!m_inBackground)
                 applicationDidEnterBackground();
         });
+
+    engine::DVLAlertController::setFont("fonts/GameSans-Heavy.ttf");
 
     const DeviceProfile& profile = m_options.profile;
     setTargetPlatform(profile.tablet ? Platform::OS_IPAD : Platform::OS_IPHONE);
