@@ -141,7 +141,7 @@ TEST_F(DVLAlertControllerTest, DrawsDimAndPanelOverTheScene)
 
     // Panel: light grey at its left edge, near its top, beside the centred title.
     const Node* panel = alert->getLayer()->getChildren().at(0);
-    EXPECT_EQ(panel->getChildrenCount(), 3u); // title, message and button all drawn
+    EXPECT_EQ(panel->getChildrenCount(), 3); // title, message and button all drawn
     const engine::Rect box = panel->getBoundingBox();
     const Color4B edge = readPixel(static_cast<int>(box.getMinX()) + 1, static_cast<int>(box.getMaxY()) - 2);
     EXPECT_EQ(edge.r, 242);
