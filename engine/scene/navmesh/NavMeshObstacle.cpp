@@ -45,7 +45,10 @@ bool NavMeshObstacle::setTileCache(dtTileCache* tileCache)
 {
     removeFromTileCache();
     m_tileCache = tileCache;
-    return !m_tileCache || addToTileCache();
+    if (!m_tileCache || addToTileCache())
+        return true;
+    m_tileCache = nullptr; // not placed: the mesh does not keep it
+    return false;
 }
 
 bool NavMeshObstacle::addToTileCache()
@@ -57,7 +60,7 @@ bool NavMeshObstacle::addToTileCache()
     dtObstacleRef ref = 0;
     if (dtStatusFailed(m_tileCache->addObstacle(at, m_radius, m_height, &ref)))
     {
-        // Full for now (too many obstacles, or too many changes queued): the next step tries again.
+        // Full (too many obstacles, or too many changes queued); a re-placement tries again at the next step.
         logOnce("NavMeshObstacle: full", LogLevel::Warning, "NavMesh: the tile cache has no room for an obstacle");
         m_obstacleRef = 0;
         return false;

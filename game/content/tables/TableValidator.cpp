@@ -375,6 +375,11 @@ private:
                 rarity = field(row, "rareLv").asInt();
             m_rarity[id] = rarity;
             rarities.insert(rarity);
+            const std::vector<int>& drawn = SharedNames::creatureRarities();
+            if (rarity > 0 && static_cast<size_t>(id) < drawn.size() && drawn[static_cast<size_t>(id)] != rarity)
+                m_checks.fail(t.name, name, "rareLv",
+                              engine::StringUtils::format("the art draws creature %d with the rim of rarity %d", id,
+                                                          drawn[static_cast<size_t>(id)]));
             const std::string frame = engine::StringUtils::format("%02d", id);
             m_checks.name(NamedResource::Kind::Frame, "cb_1" + frame, t.name, name, "id");
             m_checks.name(NamedResource::Kind::Frame, "cb_frame_1" + frame, t.name, name, "id");
@@ -447,6 +452,11 @@ private:
             if (!m_items.count(needed))
                 m_checks.fail(t.name, "", "shop_id", engine::StringUtils::format("item %d is missing", needed));
         }
+        std::vector<int> listed;
+        for (const Value& row : rows)
+            listed.push_back(field(row.asValueMap(), "shop_id").asInt());
+        if (listed != SharedNames::itemIds())
+            m_checks.fail(t.name, "", "shop_id", "the items differ from the ones the art draws icons for");
         if (!giveable)
             m_checks.fail(t.name, "", "shop_id", "no item 101..299 for the share reward to give");
     }
@@ -489,6 +499,9 @@ private:
             m_checks.name(NamedResource::Kind::Frame, engine::StringUtils::format("ttl_Aqua10%zu.png", a), t.name, name,
                           "info");
             m_checks.name(NamedResource::Kind::Frame, engine::StringUtils::format("Aquarium10%zu.png", a), t.name, name,
+                          "info");
+            // The shop's confirmation looks the card up without the extension.
+            m_checks.name(NamedResource::Kind::Frame, engine::StringUtils::format("Aquarium10%zu", a), t.name, name,
                           "info");
             m_checks.name(NamedResource::Kind::Frame, engine::StringUtils::format("img_Lv_Aqua10%zu.png", a), t.name,
                           name, "info");
@@ -1154,9 +1167,14 @@ private:
     std::set<std::string> m_frames[2];
 };
 
-std::string withSlash(const std::string& dir)
+// Absolute, ending in '/': search paths are taken relative to the bundle otherwise. Empty stays empty.
+std::string folderPath(const std::string& dir)
 {
-    return dir.empty() || dir.back() == '/' ? dir : dir + "/";
+    if (dir.empty())
+        return dir;
+    std::error_code error;
+    std::string path = std::filesystem::absolute(dir, error).string();
+    return path.back() == '/' ? path : path + "/";
 }
 
 /// Points FileUtils and GameSettings at the tables under test and puts them back afterwards.
@@ -1213,7 +1231,7 @@ template <typename Manager> Table dictionaryTable(const char* name)
 } // namespace
 
 TableValidator::TableValidator(std::string tablesDir, std::string treeDir, std::string downloadsDir)
-    : m_tablesDir(withSlash(tablesDir)), m_treeDir(withSlash(treeDir)), m_downloadsDir(withSlash(downloadsDir))
+    : m_tablesDir(folderPath(tablesDir)), m_treeDir(folderPath(treeDir)), m_downloadsDir(folderPath(downloadsDir))
 {
 }
 

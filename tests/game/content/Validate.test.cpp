@@ -179,6 +179,12 @@ const Breakage kBreakages[] = {
          row["keyword"].asValueVector()[0].asValueMap()["strong_word"] = Value("商店");
      },
      "TutorialItem", "keyword", "not in the line"},
+    {"a creature of another rarity than its art",
+     [](Tables& t) { rowsOf(t, "TrevanidLastInfo", "status")[2].asValueMap()["rareLv"] = Value(2); },
+     "TrevanidLastInfo", "rareLv", "the art draws creature 2"},
+    {"an item the art has no icon for",
+     [](Tables& t) { rowsOf(t, "ItemList", "arr")[9].asValueMap()["shop_id"] = Value(205); }, "ItemList", "shop_id",
+     "the art draws icons for"},
     {"a missing localized string", [](Tables& t) { t["Localizable"].erase("loading"); }, "Localizable", "loading",
      "missing"},
 };

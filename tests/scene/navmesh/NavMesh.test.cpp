@@ -308,6 +308,23 @@ TEST_F(NavMeshTest, ObstaclesAndBadTilesAreRefusedWithALogLine)
     EXPECT_EQ(NavMesh::createTiled(vertices, {{0, 1}}, tiledSettings()), nullptr);
     EXPECT_EQ(NavMesh::createTiled(vertices, {{0, 1, 7}}, tiledSettings()), nullptr);
     EXPECT_EQ(log.problems().size(), 4u);
+
+    NavMesh::BuildSettings oneObstacle = tiledSettings();
+    oneObstacle.maxObstacles = 1;
+    NavMesh* tiled = NavMesh::createTiled({{0, 0, 0}, {0, 0, 6}, {12, 0, 6}, {12, 0, 0}}, {{0, 1, 2, 3}}, oneObstacle);
+    ASSERT_NE(tiled, nullptr);
+    NavMeshObstacle* first = nullptr;
+    NavMeshObstacle* second = nullptr;
+    obstacleNode(root, Vec3(3.0f, 0.0f, 3.0f), &first);
+    obstacleNode(root, Vec3(9.0f, 0.0f, 3.0f), &second);
+    EXPECT_TRUE(tiled->addNavMeshObstacle(first));
+    EXPECT_FALSE(tiled->addNavMeshObstacle(second));
+    EXPECT_EQ(second->getObstacleRef(), 0u);
+    EXPECT_EQ(log.problems().size(), 5u);
+    // Once the first is gone its slot is free again.
+    tiled->removeNavMeshObstacle(first);
+    ASSERT_TRUE(settle(tiled));
+    EXPECT_TRUE(tiled->addNavMeshObstacle(second));
 }
 
 TEST_F(NavMeshTest, DebugDrawShowsObstacles)
