@@ -1,8 +1,11 @@
 #include "app/AppDelegate.h"
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/FileUtilsLinux.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
+#include "engine/json/Json.h"
 #include "engine/network/HttpClient.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/DirectorCaller.h"
@@ -14,13 +17,22 @@
 
 #include "app/PlaceholderLayer.h"
 #include "app/Screenshot.h"
+#include "app/ScriptPlayer.h"
+#include "game/data/GSUtil.h"
 #include "game/data/GSUtilIOS.h"
+#include "game/data/GameSettings.h"
+#include "game/screens/LiveScreens.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 AppDelegate::AppDelegate(const CommandLine& options) : m_options(options) {}
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    if (m_services && GSUtilIOS::getPlatform() == m_services.get())
+        GSUtilIOS::setPlatform(nullptr);
+}
 
 namespace
 {
@@ -44,6 +56,11 @@ bool AppDelegate::applicationDidFinishLaunching()
                 applicationDidEnterBackground();
         });
 
+    if (!m_options.resourcesDir.empty())
+    {
+        if (auto* files = dynamic_cast<engine::FileUtilsLinux*>(engine::FileUtils::getInstance()))
+            files->setBundlePath(std::filesystem::absolute(m_options.resourcesDir).string());
+    }
     engine::DVLAlertController::setFont("fonts/GameSans-Heavy.ttf");
 
     const DeviceProfile& profile = m_options.profile;
@@ -85,9 +102,22 @@ bool AppDelegate::applicationDidFinishLaunching()
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0f / 60.0f);
 
+    startServices(windowed);
+
     const ResolutionSetup setup = ResolutionSetup::forFrame(view->getFrameSize(), profile.tablet);
     view->setDesignResolutionSize(setup.designSize.width, setup.designSize.height, setup.policy);
     director->setContentScaleFactor(setup.contentScale);
+    // Frames 481-959 pixels high keep the search paths as they are.
+    if (!setup.folder.empty())
+        engine::FileUtils::getInstance()->setSearchPaths({setup.folder});
+    GameSettings* settings = GameSettings::getInstance();
+    if (setup.screenType != 0)
+        settings->setScreenType(setup.screenType);
+    if (setup.tallScreen)
+        settings->setTallScreenFlg(true);
+    engine::logInfo("AppDelegate: search paths \"%s\", screen type %d, tall %s, pad %s", setup.folder.c_str(),
+                    settings->getScreenType(), settings->getTallScreenFlg() ? "yes" : "no",
+                    settings->getPadFlg() ? "yes" : "no");
     engine::logInfo("AppDelegate: %s '%s' %dx%d, design %.2fx%.2f (policy %d), folder \"%s\", content scale %.1f",
                     windowed ? "window" : "headless", profile.name.c_str(), profile.frameWidth, profile.frameHeight,
                     static_cast<double>(view->getDesignResolutionSize().width),
@@ -118,15 +148,57 @@ bool AppDelegate::applicationDidFinishLaunching()
             });
     }
 
+    // Until the resource tree is part of the build there is nothing to preload.
+    if (engine::FileUtils::getInstance()->isFileExist("UI.plist"))
+        GSUtil::getInstance()->preloadResources();
+    else
+        engine::logInfo("AppDelegate: no resource tree, nothing preloaded");
+
     director->runWithScene(PlaceholderLayer::createScene());
+    m_services->registerForPush();
     m_launched = true;
     return true;
+}
+
+void AppDelegate::startServices(bool windowed)
+{
+    // Given on the command line, else among the resources, else the shipped
+    // one beside the executable.
+    std::string path = m_options.servicesPath;
+    if (path.empty())
+        path = engine::FileUtils::getInstance()->fullPathForFilename(ServicesSettings::kFileName);
+    if (path.empty())
+    {
+        std::error_code error;
+        const std::filesystem::path shipped =
+            std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / ServicesSettings::kFileName;
+        if (!error && std::filesystem::is_regular_file(shipped, error))
+            path = shipped.string();
+    }
+    if (path.empty())
+        engine::logWarning("AppDelegate: no %s beside the game or among its resources", ServicesSettings::kFileName);
+    else
+        m_servicesSettings.loadFile(path);
+
+    m_services = std::make_unique<ServiceStandIns>(m_servicesSettings, windowed);
+    m_services->setPopupClosedHandler([this](int closeType) { onPopupClosed(closeType); });
+    m_services->setVideoFinishedHandler([this](const std::string& key, bool skipped)
+                                        { onVideoFinished(key, skipped); });
+    GSUtilIOS::setPlatform(m_services.get());
+    m_services->start();
+    if (m_scriptPlayer)
+        m_scriptPlayer->setPushHandler([this](const std::string& payload) { onRemoteNotification(payload); });
 }
 
 void AppDelegate::applicationDidEnterBackground()
 {
     m_inBackground = true;
     engine::Director::getInstance()->stopAnimation();
+    GSUtil* util = GSUtil::getInstance();
+    util->setFooterAdVisible(false);
+    util->saveAll();
+    util->scheduleLocalNotifications();
+    util->pauseBGM();
     engine::logInfo("AppDelegate: entered the background");
 }
 
@@ -134,5 +206,61 @@ void AppDelegate::applicationWillEnterForeground()
 {
     m_inBackground = false;
     engine::Director::getInstance()->startAnimation();
+    GameSettings* settings = GameSettings::getInstance();
+    LiveScreens* screens = LiveScreens::get();
+    GSUtil* util = GSUtil::getInstance();
+    if (settings->getTutorialFlg() && !screens->isTitleOnStage() && !screens->isStoryOnStage() &&
+        settings->getTitleShownFlg())
+        util->setFooterAdVisible(true);
+    util->resumeBGM();
     engine::logInfo("AppDelegate: entering the foreground");
+}
+
+void AppDelegate::onPopupClosed(int closeType)
+{
+    if (closeType != 100 && closeType != 101)
+        return;
+    if (m_services)
+        m_services->record("interstitial", "\"event\":\"preload\"");
+    GameSettings::getInstance()->setPopupClosedFlg(true);
+}
+
+void AppDelegate::onVideoFinished(const std::string& key, bool skipped)
+{
+    GSUtil::getInstance()->resumeBGM();
+    LiveScreens* screens = LiveScreens::get();
+    if (!screens->isAquariumOnStage())
+        return;
+    if (!skipped && key == "default")
+        screens->videoAdRewarded(0.0f);
+    else
+        screens->videoAdClosed();
+}
+
+std::string AppDelegate::alertOf(const std::string& payload)
+{
+    engine::Json* root = engine::Json_parse(payload.c_str());
+    std::string alert;
+    engine::Json* aps = root ? engine::Json_getItem(root, "aps") : nullptr;
+    engine::Json* entry = aps && aps->type == engine::Json_Object ? engine::Json_getItem(aps, "alert") : nullptr;
+    if (entry && entry->type == engine::Json_String)
+        alert = entry->valueString;
+    else if (entry && entry->type == engine::Json_Object)
+    {
+        // The dictionary form: its message text is searched.
+        const char* body = engine::Json_getString(entry, "body", nullptr);
+        alert = body ? body : "";
+    }
+    engine::Json_dispose(root);
+    return alert;
+}
+
+void AppDelegate::onRemoteNotification(const std::string& payload)
+{
+    const std::string alert = alertOf(payload);
+    if (m_services)
+        m_services->recordPush(alert);
+    GSUtil::getInstance()->cancelLocalNotifications();
+    if (alert.find("【Newリリース】") != std::string::npos)
+        GSUtil::getInstance()->openRecommendApps();
 }

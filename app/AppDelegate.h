@@ -3,6 +3,10 @@
 #include "engine/platform/Application.h"
 
 #include "app/CommandLine.h"
+#include "app/ServiceStandIns.h"
+#include "app/ServicesSettings.h"
+
+#include <memory>
 
 class ScriptPlayer;
 
@@ -23,6 +27,20 @@ public:
     /// pushes reach the remote-notification entry. Set before `run`.
     void setScriptPlayer(ScriptPlayer* player) { m_scriptPlayer = player; }
 
+    /// The pop-up ad closed with `closeType`: 100 and 101 preload the next
+    /// one and raise the popup-closed flag; other types are ignored.
+    void onPopupClosed(int closeType);
+    /// The rewarded video ended: the music resumes, then a live aquarium
+    /// hears of a reward (not skipped, key "default") or of the close.
+    void onVideoFinished(const std::string& key, bool skipped);
+    /// A remote notification (its JSON payload): reminders cancelled; an
+    /// alert text holding the new-release marker opens the recommended apps.
+    void onRemoteNotification(const std::string& payload);
+    /// The alert text of a payload: "aps" / "alert" as a text, or the
+    /// "body" of an alert dictionary; empty when absent.
+    static std::string alertOf(const std::string& payload);
+    ServiceStandIns* getServices() const { return m_services.get(); }
+
     bool didLaunch() const { return m_launched; }
     /// Between going to the background and coming back.
     bool isInBackground() const { return m_inBackground; }
@@ -33,7 +51,11 @@ public:
     bool didWriteScreenshot() const { return m_screenshotWritten; }
 
 private:
+    void startServices(bool windowed);
+
     CommandLine m_options;
+    ServicesSettings m_servicesSettings;
+    std::unique_ptr<ServiceStandIns> m_services;
     bool m_launched = false;
     uint64_t m_framesRun = 0;
     double m_gameSeconds = 0.0;

@@ -83,18 +83,24 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
             ++i;
         }
         else if (std::strcmp(arg, "--script") == 0 || std::strcmp(arg, "--out") == 0 ||
-                 std::strcmp(arg, "--saves") == 0 || std::strcmp(arg, "--services") == 0)
+                 std::strcmp(arg, "--saves") == 0 || std::strcmp(arg, "--services") == 0 ||
+                 std::strcmp(arg, "--resources") == 0)
         {
             if (!next || !*next)
             {
                 options.error = std::string(arg) + " needs a path";
                 return options;
             }
-            std::string& target = std::strcmp(arg, "--script") == 0  ? options.scriptPath
-                                  : std::strcmp(arg, "--out") == 0   ? options.outDir
-                                  : std::strcmp(arg, "--saves") == 0 ? options.savesDir
-                                                                     : options.servicesPath;
-            target = next;
+            std::string* target = &options.servicesPath;
+            if (std::strcmp(arg, "--script") == 0)
+                target = &options.scriptPath;
+            else if (std::strcmp(arg, "--out") == 0)
+                target = &options.outDir;
+            else if (std::strcmp(arg, "--saves") == 0)
+                target = &options.savesDir;
+            else if (std::strcmp(arg, "--resources") == 0)
+                target = &options.resourcesDir;
+            *target = next;
             ++i;
         }
         else if (std::strcmp(arg, "--seed") == 0)
@@ -148,7 +154,8 @@ const char* CommandLine::usage()
            "                    stepped: every frame advances time by exactly one frame interval\n"
            "  --profile NAME    the device to run as (a name or its size):\n"
            "                    phone (640x1136, the default), phone-960 (640x960),\n"
-           "                    phone-1334 (750x1334), phone-2208 (1242x2208), tablet (1536x2048)\n"
+           "                    phone-1334 (750x1334), phone-2208 (1242x2208), tablet (1536x2048),\n"
+           "                    phone-480 (320x480), tablet-1024 (768x1024)\n"
            "  --window          open a window (the default when a display is present)\n"
            "  --headless        draw off-screen (the default without a display)\n"
            "  --screenshot FILE write the last frame to FILE as PNG (with --frames)\n"
@@ -160,6 +167,7 @@ const char* CommandLine::usage()
            "  --local-time YYYY-MM-DDTHH:MM\n"
            "                    the wall clock at the start of a play (local time zone)\n"
            "  --services FILE   services settings (JSON) instead of the shipped ones\n"
+           "  --resources DIR   the resource folder (default: resources beside the executable)\n"
            "  --help            this text\n";
 }
 

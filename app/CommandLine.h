@@ -32,6 +32,8 @@ struct CommandLine
     std::string outDir;
     /// Prepared save folder, copied into the play's fresh save folder.
     std::string savesDir;
+    /// The resource folder; empty: "resources" beside the executable.
+    std::string resourcesDir;
     /// Services settings file (JSON); empty: the shipped one.
     std::string servicesPath;
     /// Seed of every random draw; set when `hasSeed`.

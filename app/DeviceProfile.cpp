@@ -5,9 +5,13 @@
 const std::vector<DeviceProfile>& DeviceProfile::all()
 {
     static const std::vector<DeviceProfile> profiles = {
-        {"phone", 640, 1136, false},      {"phone-960", 640, 960, false},
-        {"phone-1334", 750, 1334, false}, {"phone-2208", 1242, 2208, false, 3.0f},
+        {"phone", 640, 1136, false},
+        {"phone-960", 640, 960, false},
+        {"phone-1334", 750, 1334, false},
+        {"phone-2208", 1242, 2208, false, 3.0f},
         {"tablet", 1536, 2048, true},
+        {"phone-480", 320, 480, false, 1.0f},
+        {"tablet-1024", 768, 1024, true, 1.0f},
     };
     return profiles;
 }

@@ -152,7 +152,11 @@ void ScriptPlayer::fail(const std::string& expected, const std::string& got)
 {
     if (!m_failure.empty())
         return;
-    m_failure = m_fileName + ":" + std::to_string(m_currentLine) + ": expected " + expected + ", got " + got;
+    // Before the first command runs, problems belong to the first line.
+    int line = m_currentLine;
+    if (line == 0 && !m_entries.empty())
+        line = m_entries.front().line.number;
+    m_failure = m_fileName + ":" + std::to_string(line) + ": expected " + expected + ", got " + got;
 }
 
 engine::Vec2 ScriptPlayer::toFramePixels(const engine::Vec2& gamePoint) const

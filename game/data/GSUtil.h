@@ -3,6 +3,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+namespace engine
+{
+class Label;
+struct Color3B;
+} // namespace engine
 
 /// The game's utility singleton: here its identity and random numbers, which the data layer needs first.
 ///
@@ -50,6 +57,71 @@ public:
     void setBGMVolume(float volume);
     void preloadSE(const std::string& name);
 
+    // Text helpers.
+
+    /// Most tokens `split` keeps; further tokens are dropped with a log line.
+    static constexpr int kMaxSplitTokens = 127;
+    /// Bytes `formatNumber` may write, the terminating NUL included.
+    static constexpr int kFormatNumberBytes = 27;
+
+    /// The decimal digits of `value` with "," between groups of three and a
+    /// leading "-" when negative, NUL-terminated, into `out` (at least
+    /// kFormatNumberBytes bytes).
+    static void formatNumber(int64_t value, char* out);
+    /// At most `n` bytes of `text`, cut on a UTF-8 character boundary, then
+    /// "…" (always appended).
+    static std::string truncateString(const std::string& text, int n);
+    /// Every occurrence of `from` (not empty) replaced by `to`, scanning on
+    /// after each inserted text.
+    static std::string replaceAll(const std::string& text, const std::string& from, const std::string& to);
+    /// The tokens of `text` between runs of any byte of `delimiters`: a null-
+    /// terminated array of at most kMaxSplitTokens pointers into a private
+    /// copy of the text. Release it with `freeSplit`.
+    static char** split(const char* text, const char* delimiters);
+    static void freeSplit(char** tokens);
+    /// Paints `keyword` in `colour` in the label, and again every keyword of
+    /// an earlier call in its own colour: the list of keywords only grows.
+    /// Defined beside the screens (labels need the engine's text).
+    void colorKeyWord(engine::Label* label, const std::string& keyword, const engine::Color3B& colour);
+
+    /// Stops sounds, clears scheduled reminders, preloads the tap sound, the
+    /// sprite sheets and the particle textures. Defined beside the screens.
+    void preloadResources();
+
+    // Platform bridge: each forwards to the platform function of the same name (GSUtilIOS).
+
+    void tweet(const char* text, const char* imagePath);
+    void sendScreenName(const std::string& name);
+    void sendEvent(const std::string& category, const std::string& action, const std::string& label);
+    bool canShowVideoAd();
+    /// Pauses the music, then shows the rewarded video. Defined beside the screens.
+    void showVideoAd();
+    void setFooterAdVisible(bool visible);
+    void openRecommendApps();
+    void openMakerHomepage();
+    /// Cancels every scheduled reminder and clears the badge.
+    void cancelLocalNotifications();
+
+    // Save-all, reminders, back key and tab counter.
+
+    /// Copies the state of the screens on stage into GameSettings and the
+    /// records and writes them; nothing at all while the tutorial step is 1
+    /// or more. Defined beside the screens, which it asks through
+    /// `LiveScreens`.
+    void saveAll();
+    /// The four reminders when notifications are on and the first tutorial
+    /// is done. Reminders still pending are cancelled first, so leaving the
+    /// app twice never piles them up.
+    void scheduleLocalNotifications();
+    /// Reminders, then the Director ends. Defined beside the screens.
+    void quitGame();
+    /// The back key of top screens: ends the game only where the platform
+    /// allows it (never here). Defined beside the screens.
+    void onBackKey();
+    /// Counts footer-tab switches; every tenth shows an interstitial or the
+    /// review prompt.
+    void checkTabPopup();
+
     /// Replaces the source of 32-bit draws; null restores arc4random.
     void setRandomSource(std::function<uint32_t()> source);
     /// A reproducible source: the same seed gives the same draws.
@@ -61,5 +133,12 @@ private:
     uint32_t draw();
     float drawFraction();
 
+    struct KeywordDataSet
+    {
+        std::string keyword;
+        uint8_t r, g, b;
+    };
+
     std::function<uint32_t()> m_source;
+    std::vector<KeywordDataSet> m_keywords;
 };

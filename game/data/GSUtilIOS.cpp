@@ -2,6 +2,9 @@
 
 #include "engine/core/FileUtils.h"
 
+#include "game/data/GameSettings.h"
+#include "game/data/ItemStock.h"
+
 namespace GSUtilIOS
 {
 namespace
@@ -11,6 +14,12 @@ std::function<bool()>& padQuery()
 {
     static std::function<bool()> query;
     return query;
+}
+
+GSUtilPlatform*& platform()
+{
+    static GSUtilPlatform* installed = nullptr;
+    return installed;
 }
 
 } // namespace
@@ -34,6 +43,99 @@ bool canExitByBackKey()
 void setPadQuery(std::function<bool()> query)
 {
     padQuery() = std::move(query);
+}
+
+void setPlatform(GSUtilPlatform* services)
+{
+    platform() = services;
+}
+
+GSUtilPlatform* getPlatform()
+{
+    return platform();
+}
+
+void tweet(const char* text, const char* imagePath)
+{
+    if (!platform())
+        return;
+    platform()->tweet(text ? text : "", imagePath ? imagePath : "",
+                      [](bool sent)
+                      {
+                          GameSettings* settings = GameSettings::getInstance();
+                          if (!sent || !settings->getTweetBonusFlg())
+                              return;
+                          settings->setTweetBonusFlg(false);
+                          settings->setTweetBonusItemID(giveRandomItem());
+                      });
+}
+
+void sendScreenName(const std::string& name)
+{
+    if (platform())
+        platform()->sendScreenName(name);
+}
+
+void sendEvent(const std::string& category, const std::string& action, const std::string& label)
+{
+    if (platform())
+        platform()->sendEvent(category, action, label);
+}
+
+bool canShowVideoAd()
+{
+    return platform() && platform()->canShowVideoAd();
+}
+
+void showVideoAd()
+{
+    if (platform())
+        platform()->showVideoAd("sid", "動画チケット");
+}
+
+void showInterstitial()
+{
+    if (platform())
+        platform()->showInterstitial(GameSettings::getInstance()->getPadFlg());
+}
+
+void setFooterAdVisible(bool visible)
+{
+    if (platform())
+        platform()->setFooterAdVisible(visible);
+}
+
+void showReviewDialog()
+{
+    if (platform())
+        platform()->showReviewDialog();
+}
+
+void openRecommendApps()
+{
+    if (platform())
+        platform()->openRecommendApps();
+}
+
+void openMakerHomepage()
+{
+    if (platform())
+        platform()->openMakerHomepage();
+}
+
+void backKeyStub() {}
+
+void cancelLocalNotifications()
+{
+    if (platform())
+        platform()->cancelLocalNotifications();
+}
+
+void scheduleLocalNotification(const std::string& text, int seconds, int tag, bool silent)
+{
+    if (platform())
+        platform()->scheduleLocalNotification(text, platform()->localizedString("NotificationText"), seconds, tag,
+                                              silent);
 }
 
 } // namespace GSUtilIOS

@@ -9,9 +9,13 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -22,9 +26,35 @@ struct RunResult
     std::string output;
 };
 
-// Runs the game executable with `arguments` (our own fixed strings), with
-// no display server unless `display` names one.
-RunResult runGame(const std::string& arguments, const std::string& display = "")
+void writeFile(const std::string& path, const std::string& text);
+
+const char* const kPlistHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
+
+/// A small resource tree: the tables the start-up and the background reach,
+/// the reminder texts and the shipped services settings.
+const std::string& fixtureResources()
+{
+    static test::TempDir dir;
+    static bool written = false;
+    if (!written)
+    {
+        written = true;
+        writeFile(dir.file("ItemList.plist"), std::string(kPlistHead) + "<dict/>\n</plist>\n");
+        std::string push = std::string(kPlistHead) + "<dict><key>status</key><array>\n";
+        for (const char* word : {"reminder one", "reminder two", "reminder three", "reminder four"})
+            push += std::string("<dict><key>word</key><string>") + word + "</string></dict>\n";
+        writeFile(dir.file("Push.plist"), push + "</array></dict>\n</plist>\n");
+        std::ifstream shipped(std::string(ENGINE_TEST_SOURCE_DIR) + "/app/services.default.json", std::ios::binary);
+        std::ostringstream services;
+        services << shipped.rdbuf();
+        writeFile(dir.file("services.json"), services.str());
+    }
+    return dir.path();
+}
+
+// Runs the game executable with `arguments` (our own fixed strings) over the
+// fixture resources, with no display server unless `display` names one.
+RunResult runGame(const std::string& arguments, const std::string& display = "", bool fixture = true)
 {
     RunResult result;
     // Mesa's X11 path leaves a few bytes allocated from generated code at
@@ -33,7 +63,8 @@ RunResult runGame(const std::string& arguments, const std::string& display = "")
     const std::string environment = display.empty()
                                         ? "env -u DISPLAY -u WAYLAND_DISPLAY "
                                         : "env -u WAYLAND_DISPLAY DISPLAY=" + display + " ASAN_OPTIONS=detect_leaks=0 ";
-    const std::string command = environment + std::string(GAME_EXECUTABLE) + " " + arguments + " 2>&1";
+    const std::string command = environment + std::string(GAME_EXECUTABLE) + " " + arguments +
+                                (fixture ? " --resources " + fixtureResources() : std::string()) + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return result;
@@ -254,4 +285,163 @@ TEST(GameScript, TwoPlaysWithTheSameSeedWriteIdenticalScreenshots)
     ASSERT_FALSE(shots[0].empty());
     EXPECT_EQ(shots[0], shots[1]) << "same seed, same pictures";
     EXPECT_NE(shots[0], shots[2]) << "the seed places the placeholder's marks";
+}
+
+namespace
+{
+
+// Every file under `folder`, with its text.
+std::vector<std::pair<std::string, std::string>> filesUnder(const std::string& folder)
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    {
+        if (entry.is_regular_file())
+            files.emplace_back(entry.path().string(), readFile(entry.path().string()));
+    }
+    return files;
+}
+
+size_t countOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// The stand-ins record what the game asked of them; no settings value reaches
+// the output or a file.
+TEST(GameScript, StandInsRecordTheLifeCycleAndPushesWithoutKeyValues)
+{
+    test::TempDir dir;
+    const char* secrets[] = {"SecretAppId0123456789", "SecretClientKey987654", "SecretRestKey55555", "SecretBanner42",
+                             "SecretPopup77",         "SecretGame61",          "SecretStore99"};
+    writeFile(dir.file("services.json"),
+              std::string("{\"analyticsTrackingId\": \"UA-1\", \"backendApplicationId\": \"") + secrets[0] +
+                  "\", \"backendClientKey\": \"" + secrets[1] + "\", \"backendRestKey\": \"" + secrets[2] +
+                  "\", \"bannerApplicationId\": \"" + secrets[3] + "\", \"interstitialApplicationId\": \"" +
+                  secrets[4] + "\", \"videoGameId\": \"" + secrets[5] + "\", \"storeApplicationId\": \"" + secrets[6] +
+                  "\", \"recommendAppsUrl\": \"http://127.0.0.1/" + secrets[6] +
+                  "\", \"videoReady\": true, \"videoRewardKey\": \"default\", \"shareResult\": \"done\"}");
+    writeFile(dir.file("life.play"), "background\n"
+                                     "wait 3\n"
+                                     "foreground\n"
+                                     "push {\"aps\": {\"alert\": \"新作【Newリリース】です\"}}\n"
+                                     "push {\"aps\": {\"alert\": \"plain news\"}}\n"
+                                     "push {\"aps\": {\"alert\": {\"body\": \"【Newリリース】 in a dictionary\"}}}\n"
+                                     "push {\"other\": 1}\n"
+                                     "expect-log \"entering the foreground\"\n");
+    const std::string out = dir.file("out");
+    const RunResult run =
+        runGame("--script " + dir.file("life.play") + " --out " + out + " --services " + dir.file("services.json"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const std::string services = out + "/caches/services/";
+    EXPECT_EQ(countOf(readFile(services + "push.jsonl"), "\"event\":\"received\""), 4u);
+    EXPECT_EQ(countOf(readFile(services + "push.jsonl"), "\"event\":\"registered\""), 1u);
+    EXPECT_EQ(countOf(readFile(services + "pages.jsonl"), "recommended apps"), 2u)
+        << "the marker in a text and in a dictionary's body";
+    const std::string banner = readFile(services + "banner.jsonl");
+    EXPECT_NE(banner.find("\"visible\":false,\"action\":\"stopUpdating\""), std::string::npos) << banner;
+    EXPECT_EQ(banner.find("\"visible\":true"), std::string::npos) << "tutorial not finished: the banner stays hidden";
+    EXPECT_NE(readFile(services + "notifications.jsonl").find("cancel all"), std::string::npos);
+    EXPECT_FALSE(filesUnder(out + "/documents").empty()) << "the background wrote the save file";
+
+    for (const char* secret : secrets)
+    {
+        EXPECT_EQ(run.output.find(secret), std::string::npos) << secret;
+        for (const auto& file : filesUnder(out))
+            EXPECT_EQ(file.second.find(secret), std::string::npos) << secret << " in " << file.first;
+    }
+}
+
+TEST(GameScript, AWarningFailsThePlayUnlessAllowed)
+{
+    test::TempDir dir;
+    // A damaged save record is reported when the game data is first read.
+    const std::string saves = dir.file("saves");
+    std::filesystem::create_directories(saves);
+    writeFile(saves + "/com.example.aquarium.GameData.svd", "this is no property list");
+    writeFile(dir.file("plain.play"), "wait 2\nwait 1\n");
+    const RunResult failed =
+        runGame("--script " + dir.file("plain.play") + " --out " + dir.file("a") + " --saves " + saves);
+    EXPECT_EQ(failed.exitCode, 1) << failed.output;
+    EXPECT_NE(failed.output.find(dir.file("plain.play") + ":1: expected no warning, got error 'Records: "),
+              std::string::npos)
+        << failed.output;
+
+    writeFile(dir.file("allowed.play"), "allow-warning \"is damaged\"\nwait 2\n");
+    const RunResult allowed =
+        runGame("--script " + dir.file("allowed.play") + " --out " + dir.file("b") + " --saves " + saves);
+    EXPECT_EQ(allowed.exitCode, 0) << allowed.output;
+    EXPECT_TRUE(std::filesystem::exists(saves + "/com.example.aquarium.GameData.svd"))
+        << "the prepared folder itself is never touched";
+}
+
+// SIGTERM runs the background sequence first: the save file is written.
+TEST(Game, TerminatingSavesFirst)
+{
+    test::TempDir dir;
+    const std::string log = dir.file("log");
+    // Waits (bounded) until the game runs, then terminates it.
+    writeFile(dir.file("run.sh"), "ENGINE_WRITABLE_DIR=" + dir.file("documents") +
+                                      " ENGINE_CACHES_DIR=" + dir.file("caches") + " " + GAME_EXECUTABLE +
+                                      " --headless --clock stepped --resources " + fixtureResources() + " > " + log +
+                                      " 2>&1 &\npid=$!\nfor i in $(seq 1 600); do grep -q \"nothing preloaded\" " +
+                                      log + " && break; sleep 0.05; done\nkill -TERM $pid\nwait $pid\n");
+    const int status = std::system(("env -u DISPLAY -u WAYLAND_DISPLAY sh " + dir.file("run.sh")).c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(log);
+    EXPECT_NE(readFile(log).find("entered the background"), std::string::npos) << readFile(log);
+    EXPECT_FALSE(readFile(dir.file("documents") + "/com.example.aquarium.GameData.svd").empty()) << readFile(log);
+}
+
+// Each profile's frame sets the design, policy, search paths, scale and the
+// flags the game records.
+TEST(Game, ProfilesConfigureTheGame)
+{
+    const struct
+    {
+        const char* profile;
+        const char* design;
+        const char* setup;
+    } cases[] = {
+        {"phone-480", "design 320.00x480.00 (policy 2), folder \"sd\", content scale 1.0",
+         "search paths \"sd\", screen type 4, tall no, pad no"},
+        {"phone-960", "design 320.00x480.00 (policy 2), folder \"hd\", content scale 2.0",
+         "search paths \"hd\", screen type 4, tall no, pad no"},
+        {"phone", "design 320.00x568.00 (policy 2), folder \"hd\", content scale 2.0",
+         "search paths \"hd\", screen type 5, tall yes, pad no"},
+        {"phone-1334", "design 320.00x569.17 (policy 2), folder \"hd\", content scale 2.0",
+         "search paths \"hd\", screen type 5, tall yes, pad no"},
+        {"tablet-1024", "design 320.00x427.00 (policy 0), folder \"hd\", content scale 2.0",
+         "search paths \"hd\", screen type 4, tall no, pad yes"},
+        {"tablet", "design 320.00x427.00 (policy 0), folder \"hd\", content scale 2.0",
+         "search paths \"hd\", screen type 4, tall no, pad yes"},
+    };
+    for (const auto& c : cases)
+    {
+        const RunResult run = runGame(std::string("--headless --frames 2 --profile ") + c.profile);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find(c.design), std::string::npos) << c.profile << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.setup), std::string::npos) << c.profile << "\n" << run.output;
+    }
+}
+
+// The generated resource tree beside the game: start-up preloads every
+// sheet, particle and the tap sound without a missing file, and a play over it
+// logs no problem.
+TEST(Game, StartsOverTheGeneratedResourcesWithoutAProblem)
+{
+    for (const char* profile : {"phone", "phone-480"})
+    {
+        const RunResult run =
+            runGame(std::string("--headless --frames 30 --clock stepped --profile ") + profile, "", false);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find("warning: "), std::string::npos) << profile << "\n" << run.output;
+        EXPECT_EQ(run.output.find("error: "), std::string::npos) << profile << "\n" << run.output;
+        EXPECT_EQ(run.output.find("nothing preloaded"), std::string::npos) << run.output;
+    }
 }

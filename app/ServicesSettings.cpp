@@ -1,0 +1,82 @@
+#include "app/ServicesSettings.h"
+
+#include "engine/core/Log.h"
+#include "engine/json/Json.h"
+
+#include <fstream>
+#include <sstream>
+
+const std::vector<ServicesSettings::Key>& ServicesSettings::keys()
+{
+    static const std::vector<Key> table = {
+        {"analyticsTrackingId", Type::STRING}, {"backendApplicationId", Type::STRING},
+        {"backendClientKey", Type::STRING},    {"backendRestKey", Type::STRING},
+        {"bannerApplicationId", Type::STRING}, {"interstitialApplicationId", Type::STRING},
+        {"videoGameId", Type::STRING},         {"videoReady", Type::BOOLEAN},
+        {"videoRewardKey", Type::STRING},      {"videoSkipped", Type::BOOLEAN},
+        {"storeApplicationId", Type::STRING},  {"recommendAppsUrl", Type::STRING},
+        {"makerHomepageUrl", Type::STRING},    {"shareResult", Type::STRING},
+        {"contentBaseUrl", Type::STRING},      {"contentCertificatePin", Type::STRING},
+    };
+    return table;
+}
+
+bool ServicesSettings::loadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        m_values.clear();
+        engine::logWarning("Services: settings file %s cannot be read", path.c_str());
+        return false;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return loadText(text.str(), path);
+}
+
+bool ServicesSettings::loadText(const std::string& text, const std::string& origin)
+{
+    m_values.clear();
+    engine::Json* root = engine::Json_parse(text.c_str());
+    if (!root || root->type != engine::Json_Object)
+    {
+        engine::Json_dispose(root);
+        engine::logWarning("Services: settings %s are not a JSON object", origin.c_str());
+        return false;
+    }
+    for (engine::Json* item = root->child; item; item = item->next)
+    {
+        const std::string name = item->name ? item->name : "";
+        const Key* key = nullptr;
+        for (const Key& known : keys())
+        {
+            if (name == known.name)
+                key = &known;
+        }
+        if (!key)
+        {
+            engine::logWarning("Services: unknown key '%s' in %s, ignored", name.c_str(), origin.c_str());
+            continue;
+        }
+        if (key->type == Type::STRING && item->type == engine::Json_String)
+            m_values[name] = item->valueString;
+        else if (key->type == Type::BOOLEAN && (item->type == engine::Json_True || item->type == engine::Json_False))
+            m_values[name] = item->type == engine::Json_True ? "true" : "false";
+        else
+            engine::logWarning("Services: key '%s' in %s has the wrong type, ignored", name.c_str(), origin.c_str());
+    }
+    engine::Json_dispose(root);
+    return true;
+}
+
+std::string ServicesSettings::getString(const std::string& key) const
+{
+    auto found = m_values.find(key);
+    return found == m_values.end() ? std::string() : found->second;
+}
+
+bool ServicesSettings::getBool(const std::string& key) const
+{
+    return getString(key) == "true";
+}

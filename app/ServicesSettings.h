@@ -1,0 +1,45 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+/// The keys and addresses of the outside services and their stand-ins, read
+/// from one JSON file (its schema: ServicesSettings.schema.json beside this
+/// file; the shipped default is "services.json" among the resources).
+///
+/// Values are secrets or deployment values and are never logged: log lines
+/// name the file and the key only. Unknown keys and values of the wrong type
+/// are reported and ignored; a missing key reads as empty (false).
+class ServicesSettings
+{
+public:
+    static constexpr const char* kFileName = "services.json";
+
+    enum class Type
+    {
+        STRING,
+        BOOLEAN,
+    };
+    struct Key
+    {
+        const char* name;
+        Type type;
+    };
+
+    /// Every key the reader knows, in the schema's order.
+    static const std::vector<Key>& keys();
+
+    /// Reads the file; false (logged, settings emptied) when it cannot be
+    /// read or is not a JSON object.
+    bool loadFile(const std::string& path);
+    /// The same for a text; `origin` names it in log lines.
+    bool loadText(const std::string& text, const std::string& origin);
+
+    std::string getString(const std::string& key) const;
+    bool getBool(const std::string& key) const;
+    bool has(const std::string& key) const { return m_values.count(key) != 0; }
+
+private:
+    std::map<std::string, std::string> m_values;
+};

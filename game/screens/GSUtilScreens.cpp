@@ -1,0 +1,173 @@
+// GSUtil's members that reach the scene graph, the text layer or the
+// screens on stage: keyword colouring, the start-up preload, save-all and
+// quitting.
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Color3B.h"
+#include "engine/core/StringUtils.h"
+#include "engine/renderer/SpriteFrameCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/particles/ParticleSystemQuad.h"
+#include "engine/text/Label.h"
+
+#include "game/data/GSUtil.h"
+#include "game/data/GSUtilIOS.h"
+#include "game/data/GameSettings.h"
+#include "game/data/TrevanidStateRecord.h"
+#include "game/screens/LiveScreens.h"
+
+namespace
+{
+
+/// UTF-16 units of `length` bytes of UTF-8 text: one per character, two for
+/// a four-byte character.
+int utf16Length(const std::string& text, size_t length)
+{
+    int units = 0;
+    for (size_t i = 0; i < length && i < text.size(); ++i)
+    {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        units += byte >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+std::string secondsText(int64_t seconds)
+{
+    return engine::StringUtils::format("%ld", static_cast<long>(seconds));
+}
+
+} // namespace
+
+void GSUtil::colorKeyWord(engine::Label* label, const std::string& keyword, const engine::Color3B& colour)
+{
+    if (!keyword.empty())
+        m_keywords.push_back({keyword, colour.r, colour.g, colour.b});
+    if (!label)
+        return;
+    const std::string text = label->getString();
+    for (const KeywordDataSet& record : m_keywords)
+    {
+        const int letters = utf16Length(record.keyword, record.keyword.size());
+        for (size_t at = text.find(record.keyword); at != std::string::npos;
+             at = text.find(record.keyword, at + record.keyword.size()))
+        {
+            const int first = utf16Length(text, at);
+            for (int i = 0; i < letters; ++i)
+            {
+                if (engine::Sprite* letter = label->getLetter(first + i))
+                    letter->setColor(engine::Color3B(record.r, record.g, record.b));
+            }
+        }
+    }
+}
+
+void GSUtil::preloadResources()
+{
+    engine::experimental::AudioEngine::stopAll();
+    cancelLocalNotifications();
+    preloadSE("Sound_Tap");
+
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    for (const char* sheet : {"Trevanid_Trevanid.plist", "UI.plist", "TrevanidZukan_TrevanidZukan.plist"})
+        frames->addSpriteFramesWithFile(sheet);
+    if (!GameSettings::getInstance()->getTutorialMazeruFlg())
+        frames->addSpriteFramesWithFile("Tutorial_TurorialSheet.plist");
+
+    // Made once and let go: their textures stay in the texture cache.
+    for (const char* particles : {"Bubble.plist", "rise.plist", "Explosion.plist", "moto.plist", "speed.plist",
+                                  "radian.plist", "awa.plist", "warp.plist"})
+        engine::ParticleSystemQuad::create(particles);
+}
+
+void GSUtil::saveAll()
+{
+    GameSettings* settings = GameSettings::getInstance();
+    if (settings->getTutorialStep() >= 1)
+        return;
+    LiveScreens* screens = LiveScreens::get();
+    const int64_t now = TrevanidStateRecord::now();
+
+    int money = 0;
+    if (screens->getGirlMoney(money))
+        settings->setMoney(money);
+    settings->setBackgroundFlg(true);
+    screens->saveCollectionZukan();
+
+    engine::ValueMap labMap;
+    if (screens->getTrevanidSaveMap(labMap) && !labMap.empty())
+    {
+        for (int aquarium = 0; aquarium < 4; ++aquarium)
+        {
+            const int count = settings->getTrevanidCnt(aquarium);
+            for (int index = 0; index < count; ++index)
+            {
+                const std::string key = engine::StringUtils::format("TrevanidMapKeizokuInfo_%d_%d", aquarium, index);
+                auto found = labMap.find(key);
+                if (found == labMap.end() || found->second.getType() != engine::Value::Type::MAP)
+                    continue;
+                engine::ValueMap entry = found->second.asValueMap();
+                if (entry.empty() || entry.find("houchi_time") == entry.end())
+                    continue;
+                entry["houchi_time"] = engine::Value(secondsText(now));
+                found->second = engine::Value(entry);
+                screens->setTrevanidSaveMap(labMap);
+                settings->setTrevanidMapInfo(aquarium, index, entry);
+            }
+        }
+    }
+
+    if (screens->isAquariumOnStage())
+    {
+        const int aquarium = settings->getAquariumNo();
+        settings->setShiikuPoint(screens->getShiikuPoint());
+        screens->saveAquariumZukan();
+        const std::vector<LiveScreens::Creature> creatures = screens->getAquariumCreatures();
+        settings->setTrevanidCnt(aquarium, static_cast<int>(creatures.size()));
+        int stored = 0;
+        for (size_t child = 0; child < creatures.size(); ++child)
+        {
+            if (!creatures[child].present)
+                continue;
+            engine::ValueMap info = creatures[child].mapInfo;
+            info["houchi_time"] = engine::Value(secondsText(now));
+            screens->setAquariumCreatureMapInfo(static_cast<int>(child), info);
+            settings->setTrevanidMapInfo(aquarium, stored, info);
+            settings->setTrevanidMapKeizokuInfo(aquarium, stored, creatures[child].keizokuInfo);
+            ++stored;
+        }
+        const std::vector<int> finals = screens->getAquariumFinalIds();
+        settings->setTrevanidLastCnt(aquarium, static_cast<int>(finals.size()));
+        int last = 0;
+        for (int id : finals)
+        {
+            if (id >= 0)
+                settings->setTrevanidLastInfo(aquarium, last++, id);
+        }
+    }
+
+    screens->savePresentVoiceZukan();
+    settings->save();
+}
+
+void GSUtil::showVideoAd()
+{
+    pauseBGM();
+    GSUtilIOS::showVideoAd();
+}
+
+void GSUtil::onBackKey()
+{
+    if (GameSettings::getInstance()->getPlatformFlg())
+        quitGame();
+    else
+        GSUtilIOS::backKeyStub();
+}
+
+void GSUtil::quitGame()
+{
+    scheduleLocalNotifications();
+    engine::Director::getInstance()->end();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "engine/core/Value.h"
+
+#include <vector>
+
+/// What the application shell and save-all ask of the screens on stage: one
+/// seam the screens fill as they come (each screen's own `getInstance`
+/// behind it). The default answers "nothing on stage". Tests install fakes.
+/// Main thread only.
+class LiveScreens
+{
+public:
+    /// A growing creature of the aquarium on stage, in child order.
+    struct Creature
+    {
+        /// False for a child of the creature layer that carries no creature.
+        bool present = false;
+        engine::ValueMap mapInfo;
+        engine::ValueMap keizokuInfo;
+    };
+
+    virtual ~LiveScreens() = default;
+
+    /// The installed seam, or a default one that sees nothing on stage.
+    static LiveScreens* get();
+    /// Installs `screens` (not owned; null restores the default).
+    static void set(LiveScreens* screens);
+
+    // Heroine screen: its money; false when it is not on stage.
+    virtual bool getGirlMoney(int& money)
+    {
+        (void)money;
+        return false;
+    }
+    // Encyclopedia grid: saves its record when on stage.
+    virtual void saveCollectionZukan() {}
+    // Lab hub: its mirrored creature maps ("TrevanidMapKeizokuInfo_%d_%d" keys); false when not on stage.
+    virtual bool getTrevanidSaveMap(engine::ValueMap& map)
+    {
+        (void)map;
+        return false;
+    }
+    virtual void setTrevanidSaveMap(const engine::ValueMap& map) { (void)map; }
+    // Aquarium screen.
+    virtual bool isAquariumOnStage() { return false; }
+    virtual int getShiikuPoint() { return 0; }
+    virtual void saveAquariumZukan() {}
+    virtual std::vector<Creature> getAquariumCreatures() { return {}; }
+    /// Gives creature `index` (child order) its new map back.
+    virtual void setAquariumCreatureMapInfo(int index, const engine::ValueMap& mapInfo) { (void)index, (void)mapInfo; }
+    /// Ids of the final-stage layer's children; -1 for a child without a creature.
+    virtual std::vector<int> getAquariumFinalIds() { return {}; }
+    /// The aquarium's video handlers; both only while it is on stage.
+    virtual void videoAdRewarded(float time) { (void)time; }
+    virtual void videoAdClosed() {}
+    // Gift popup: saves its voice record when on stage.
+    virtual void savePresentVoiceZukan() {}
+    // Title screen and story player on stage.
+    virtual bool isTitleOnStage() { return false; }
+    virtual bool isStoryOnStage() { return false; }
+};

@@ -1,0 +1,160 @@
+#include "game/data/GSUtil.h"
+#include "game/data/GameSettings.h"
+#include "game/data/TrevanidStateRecord.h"
+#include "game/screens/LiveScreens.h"
+
+#include "tests/game/data/DataFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using engine::Value;
+using engine::ValueMap;
+
+/// Screens on stage as a test sets them up.
+class FakeScreens : public LiveScreens
+{
+public:
+    bool getGirlMoney(int& money) override
+    {
+        money = girlMoney;
+        return girlOnStage;
+    }
+    void saveCollectionZukan() override { saved.push_back("collection zukan"); }
+    bool getTrevanidSaveMap(ValueMap& map) override
+    {
+        map = labMap;
+        return labOnStage;
+    }
+    void setTrevanidSaveMap(const ValueMap& map) override { labMap = map; }
+    bool isAquariumOnStage() override { return aquariumOnStage; }
+    int getShiikuPoint() override { return shiikuPoint; }
+    void saveAquariumZukan() override { saved.push_back("aquarium zukan"); }
+    std::vector<Creature> getAquariumCreatures() override { return creatures; }
+    void setAquariumCreatureMapInfo(int index, const ValueMap& info) override { creatures[index].mapInfo = info; }
+    std::vector<int> getAquariumFinalIds() override { return finals; }
+    void savePresentVoiceZukan() override { saved.push_back("voice zukan"); }
+
+    bool girlOnStage = false;
+    int girlMoney = 0;
+    bool labOnStage = false;
+    ValueMap labMap;
+    bool aquariumOnStage = false;
+    int shiikuPoint = 0;
+    std::vector<Creature> creatures;
+    std::vector<int> finals;
+    std::vector<std::string> saved;
+};
+
+class SaveAllTest : public test::DataTest
+{
+protected:
+    void SetUp() override
+    {
+        test::DataTest::SetUp();
+        LiveScreens::set(&m_screens);
+        TrevanidStateRecord::setClock([] { return int64_t(1700000000); });
+    }
+    void TearDown() override
+    {
+        TrevanidStateRecord::setClock(nullptr);
+        LiveScreens::set(nullptr);
+        test::DataTest::TearDown();
+    }
+
+    static ValueMap state(const std::string& name, bool withTime = true)
+    {
+        ValueMap map{{"name", Value(name)}};
+        if (withTime)
+            map["houchi_time"] = Value("12");
+        return map;
+    }
+
+    FakeScreens m_screens;
+};
+
+TEST_F(SaveAllTest, DuringATutorialNothingIsWritten)
+{
+    GameSettings* settings = GameSettings::getInstance();
+    settings->setTutorialStep(1);
+    m_screens.girlOnStage = true;
+    m_screens.girlMoney = 500;
+    GSUtil::getInstance()->saveAll();
+    EXPECT_FALSE(settings->getBackgroundFlg()) << "not even the background flag";
+    EXPECT_TRUE(m_screens.saved.empty());
+    EXPECT_FALSE(files()->isFileExist(recordPath("GameData")));
+}
+
+TEST_F(SaveAllTest, TheLabsEntriesAreStoredWithAFreshTime)
+{
+    GameSettings* settings = GameSettings::getInstance();
+    settings->setTrevanidCnt(0, 2);
+    settings->setTrevanidCnt(1, 1);
+    m_screens.labOnStage = true;
+    m_screens.labMap = {{"TrevanidMapKeizokuInfo_0_0", Value(state("a"))},
+                        {"TrevanidMapKeizokuInfo_0_1", Value(state("b"))},
+                        {"TrevanidMapKeizokuInfo_1_0", Value(state("c"))},
+                        // Beyond the count, and without a time: neither is written.
+                        {"TrevanidMapKeizokuInfo_1_1", Value(state("d"))},
+                        {"TrevanidMapKeizokuInfo_2_0", Value(state("e", false))}};
+    settings->setTrevanidCnt(2, 1);
+    GSUtil::getInstance()->saveAll();
+
+    EXPECT_TRUE(settings->getBackgroundFlg());
+    const struct
+    {
+        int aquarium, index;
+        const char* name;
+    } stored[] = {{0, 0, "a"}, {0, 1, "b"}, {1, 0, "c"}};
+    for (const auto& s : stored)
+    {
+        const ValueMap info = settings->getTrevanidMapInfo(s.aquarium, s.index);
+        ASSERT_FALSE(info.empty()) << s.name;
+        EXPECT_EQ(info.at("name").asString(), s.name);
+        EXPECT_EQ(info.at("houchi_time").asString(), "1700000000");
+    }
+    EXPECT_TRUE(settings->getTrevanidMapInfo(1, 1).empty());
+    EXPECT_TRUE(settings->getTrevanidMapInfo(2, 0).empty());
+    EXPECT_EQ(m_screens.labMap.at("TrevanidMapKeizokuInfo_0_1").asValueMap().at("houchi_time").asString(), "1700000000")
+        << "the lab's own map is updated too";
+    EXPECT_TRUE(files()->isFileExist(recordPath("GameData")));
+}
+
+TEST_F(SaveAllTest, TheAquariumsCreaturesReplaceItsSavedOnes)
+{
+    GameSettings* settings = GameSettings::getInstance();
+    settings->setAquariumNo(2);
+    m_screens.aquariumOnStage = true;
+    m_screens.shiikuPoint = 4321;
+    LiveScreens::Creature creature;
+    creature.present = true;
+    creature.keizokuInfo = ValueMap{{"egg", Value("1")}};
+    for (const char* name : {"x", "y", "z"})
+    {
+        creature.mapInfo = state(name);
+        m_screens.creatures.push_back(creature);
+    }
+    m_screens.finals = {7, -1, 9};
+    m_screens.girlOnStage = true;
+    m_screens.girlMoney = 321;
+    GSUtil::getInstance()->saveAll();
+
+    EXPECT_EQ(settings->getTrevanidCnt(2), 3);
+    EXPECT_EQ(settings->getShiikuPoint(), 4321);
+    EXPECT_EQ(settings->getMoney(), 321);
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ(settings->getTrevanidMapInfo(2, k).at("houchi_time").asString(), "1700000000");
+        EXPECT_EQ(settings->getTrevanidMapKeizokuInfo(2, k).at("egg").asString(), "1");
+        EXPECT_EQ(m_screens.creatures[k].mapInfo.at("houchi_time").asString(), "1700000000");
+    }
+    EXPECT_EQ(settings->getTrevanidLastCnt(2), 3);
+    EXPECT_EQ(settings->getTrevanidLastInfo(2, 0), 7);
+    EXPECT_EQ(settings->getTrevanidLastInfo(2, 1), 9);
+    EXPECT_EQ(m_screens.saved, (std::vector<std::string>{"collection zukan", "aquarium zukan", "voice zukan"}));
+    EXPECT_EQ(readRecord("GameData").count("ShiikuPointKey"), 1u) << "written to disk";
+}
+
+} // namespace
