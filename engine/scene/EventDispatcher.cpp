@@ -10,6 +10,7 @@
 #include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/EventTouch.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/ProtectedNode.h"
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
@@ -544,9 +545,21 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const EventListener
 void EventDispatcher::visitTarget(Node* node, bool isRootNode)
 {
     node->sortAllChildren();
-    const auto& children = node->getChildren();
+    // The node's own list: a container that forwards its children elsewhere is walked there.
+    const auto& children = node->Node::getChildren();
     const ssize_t count = children.size();
     ssize_t i = 0;
+
+    // A protected node's internal children (a scroll view's content, a
+    // widget's renderers) hold listeners too: walk them in draw order so that
+    // what is drawn on top hears touches first.
+    auto* protectedNode = dynamic_cast<ProtectedNode*>(node);
+    static const Vector<Node*> kNoChildren;
+    if (protectedNode)
+        protectedNode->sortAllProtectedChildren();
+    const auto& internal = protectedNode ? protectedNode->getProtectedChildren() : kNoChildren;
+    const ssize_t internalCount = internal.size();
+    ssize_t j = 0;
 
     for (; i < count; ++i)
     {
@@ -555,8 +568,20 @@ void EventDispatcher::visitTarget(Node* node, bool isRootNode)
             break;
         visitTarget(child, false);
     }
+    for (; j < internalCount; ++j)
+    {
+        Node* child = internal.at(j);
+        if (!child || child->getLocalZOrder() >= 0)
+            break;
+        visitTarget(child, false);
+    }
     if (m_nodeListenersMap.count(node) != 0)
         m_globalZOrderNodeMap[node->getGlobalZOrder()].push_back(node);
+    for (; j < internalCount; ++j)
+    {
+        if (Node* child = internal.at(j))
+            visitTarget(child, false);
+    }
     for (; i < count; ++i)
     {
         if (Node* child = children.at(i))
