@@ -13,6 +13,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/alerts/DVLAlertController.h"
 
 #include "app/PlaceholderLayer.h"
 #include "app/Screenshot.h"
@@ -60,6 +61,7 @@ bool AppDelegate::applicationDidFinishLaunching()
         if (auto* files = dynamic_cast<engine::FileUtilsLinux*>(engine::FileUtils::getInstance()))
             files->setBundlePath(std::filesystem::absolute(m_options.resourcesDir).string());
     }
+    engine::DVLAlertController::setFont("fonts/GameSans-Heavy.ttf");
 
     const DeviceProfile& profile = m_options.profile;
     setTargetPlatform(profile.tablet ? Platform::OS_IPAD : Platform::OS_IPHONE);

@@ -671,6 +671,9 @@ void Director::drawScene()
             m_eventDispatcher->dispatchEvent(m_eventAfterVisit.get());
         }
 
+        if (m_notificationNode)
+            m_notificationNode->visit(m_renderer.get(), Mat4::IDENTITY, 0);
+
         if (m_displayStats)
             showStats();
 
@@ -836,6 +839,21 @@ void Director::resume()
     m_nextDeltaTimeZero = true;
 }
 
+void Director::setNotificationNode(Node* node)
+{
+    if (node == m_notificationNode.get())
+        return;
+    if (m_notificationNode)
+    {
+        m_notificationNode->onExit();
+        m_notificationNode->cleanup();
+    }
+    m_notificationNode.reset(node);
+    // Entered so that its listeners, actions and timers run outside any scene.
+    if (m_notificationNode)
+        m_notificationNode->onEnter();
+}
+
 void Director::end()
 {
     m_purgeDirectorInNextLoop = true;
@@ -854,6 +872,7 @@ void Director::reset()
     }
     m_runningScene = nullptr;
     m_nextScene = nullptr;
+    setNotificationNode(nullptr);
 
     m_scheduler->unscheduleAll();
     m_eventDispatcher->removeAllEventListeners();

@@ -24,6 +24,7 @@ class EventCustom;
 class EventDispatcher;
 class EventListenerCustom;
 class GLView;
+class Node;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -134,6 +135,10 @@ public:
     const AtlasNode* getDrawnBatchesLabel() const { return m_drawnBatchesLabel; }
     const AtlasNode* getDrawnVerticesLabel() const { return m_drawnVerticesLabel; }
     void setDisplayStats(bool displayStats) { m_displayStats = displayStats; }
+    /// A node drawn over every scene, before the statistics, in screen
+    /// coordinates; it stays through scene switches. Retained; null removes it.
+    void setNotificationNode(Node* node);
+    Node* getNotificationNode() const { return m_notificationNode.get(); }
     Projection getProjection() const { return m_projection; }
     void setProjection(Projection projection);
     const Size& getWinSize() const { return m_winSizeInPoints; }
@@ -232,6 +237,7 @@ protected:
     std::vector<Mat4> m_modelViewMatrixStack;
     std::vector<Mat4> m_projectionMatrixStack;
     std::vector<Mat4> m_textureMatrixStack;
+    RefPtr<Node> m_notificationNode;
     AtlasNode* m_FPSLabel = nullptr; // retained
     AtlasNode* m_drawnBatchesLabel = nullptr;
     AtlasNode* m_drawnVerticesLabel = nullptr;
