@@ -4,15 +4,20 @@
 #include "engine/core/__Array.h"
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
+#include "engine/scene/Sprite.h"
 
 #include "game/data/SerifuDM.h"
 #include "game/screens/HeroineStage.h"
+#include "game/screens/LabelRPGFont.h"
 
 #include "SoundFixture.h"
 #include "support/LogCapture.h"
+#include "text/FontFixtures.h"
+#include "ui/UiFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -157,4 +162,49 @@ TEST(SerifuFormat, TheKeywordFillsOnlyTheFirstPlaceholder)
                           Case{"100%", "100%"}, Case{"%n%s", "%nK"}})
         EXPECT_EQ(Serifu::fillKeyword(c.word, "K"), c.expected) << c.word;
     EXPECT_EQ(Serifu::fillKeyword("a%sb", "%s%d"), "a%s%db");
+}
+
+class SerifuBubbleTest : public test::UiFixture
+{
+};
+
+TEST_F(SerifuBubbleTest, StoryLineTypesIntoTheBubbleAtFourFramesACharacter)
+{
+    std::filesystem::create_directories(dir.file("fonts"));
+    std::filesystem::copy_file(test::kDejaVuSans, dir.file("fonts/GameSans-Medium.ttf"));
+    auto* bubble = engine::Sprite::create();
+    bubble->setTextureRect(engine::Rect(0.0f, 0.0f, 60.0f, 40.0f));
+    scene->addChild(bubble);
+    engine::RefPtr<Serifu> serifu = engine::RefPtr<Serifu>::adopt(new Serifu());
+    test::LogCapture log;
+    serifu->initSerifu(bubble);
+    EXPECT_TRUE(log.contains("Serifu: no sprite frame \"nextmark100.png\"", engine::LogLevel::Warning));
+    LabelRPGFont* label = serifu->getLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getParent(), bubble);
+    EXPECT_EQ(label->getPosition(), engine::Vec2(15.0f, 0.78f * 40.0f));
+    EXPECT_EQ(label->getAnchorPoint(), engine::Vec2(0.0f, 1.0f));
+
+    auto* row = engine::__Dictionary::create();
+    row->setObject(engine::__String::create("abc"), "word");
+    row->setObject(engine::__String::create("0"), "user");
+    serifu->dispStorySerifu(row);
+    EXPECT_EQ(bubble->getContentSize(), engine::Size(60.0f, 40.0f)) << "the variant swap keeps the size";
+    std::vector<uint32_t> grew;
+    int shown = 0;
+    for (int i = 0; i < 40 && !serifu->isSerifuFinished(); ++i)
+    {
+        frame();
+        if (label->getStringLength() != shown)
+        {
+            shown = label->getStringLength();
+            grew.push_back(director->getTotalFrames());
+        }
+    }
+    ASSERT_EQ(grew.size(), 3u);
+    EXPECT_EQ(grew[1] - grew[0], 4u);
+    EXPECT_EQ(grew[2] - grew[1], 4u);
+    serifu->finishSerifu();
+    EXPECT_TRUE(serifu->isSerifuFinished());
+    EXPECT_EQ(label->getString(), "abc");
 }
