@@ -7,6 +7,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/EventListenerTouchOneByOne.h"
+#include "engine/scene/LayerColor.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -35,6 +36,24 @@ const char* boolText(bool value)
 {
     return value ? "true" : "false";
 }
+
+// The placeholders are drawn above every scene, where the real ad views would sit.
+engine::Node* overlayHost()
+{
+    engine::Director* director = engine::Director::getInstance();
+    if (!director->getNotificationNode())
+        director->setNotificationNode(engine::Node::create());
+    return director->getNotificationNode();
+}
+
+void removeOverlay(const char* name)
+{
+    if (engine::Node* host = engine::Director::getInstance()->getNotificationNode())
+        host->removeChildByName(name);
+}
+
+const char* const kBannerName = "ServiceBanner";
+const char* const kCoverName = "ServiceCover";
 
 } // namespace
 
@@ -197,6 +216,19 @@ void ServiceStandIns::showInterstitial(bool tablet)
 void ServiceStandIns::setFooterAdVisible(bool visible)
 {
     m_footerVisible = visible;
+    engine::Node* host = overlayHost();
+    engine::Node* banner = host->getChildByName(kBannerName);
+    if (!banner && visible)
+    {
+        // 320 x 50 at the bottom centre, like the ad view it stands for.
+        banner = engine::LayerColor::create(engine::Color4B(52, 65, 87, 255), 320.0f, 50.0f);
+        const engine::Size screen = engine::Director::getInstance()->getWinSize();
+        banner->setPosition(engine::Vec2((screen.width - 320.0f) / 2.0f, 0.0f));
+        banner->setName(kBannerName);
+        host->addChild(banner);
+    }
+    if (banner)
+        banner->setVisible(visible);
     record("banner", std::string("\"visible\":") + boolText(visible) +
                          ",\"action\":" + (visible ? "\"startShowAd\"" : "\"stopUpdating\""));
 }
@@ -286,12 +318,16 @@ void ServiceStandIns::catchNextTap(std::function<void()> onTap)
     // Above every screen's listener.
     engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, -100000);
     m_catcher = listener;
+    auto* cover = engine::LayerColor::create(engine::Color4B(0, 0, 0, 200));
+    cover->setName(kCoverName);
+    overlayHost()->addChild(cover);
 }
 
 void ServiceStandIns::releaseCatcher()
 {
     if (!m_catcher)
         return;
+    removeOverlay(kCoverName);
     engine::Director::getInstance()->getEventDispatcher()->removeEventListener(m_catcher);
     m_catcher = nullptr;
 }

@@ -20,9 +20,11 @@ class EventListener;
 /// "services/notifications.json"; shares copy their text and image into
 /// "shares/".
 ///
-/// The pop-up ad and the video are invisible placeholders over the whole
-/// screen: the next tap closes the pop-up (close type 100) or skips the
-/// video; an unskipped video finishes after `kVideoSeconds`. Main thread only.
+/// The banner is a 320 x 50 bar at the bottom centre; the pop-up ad and the
+/// video dim the whole screen. All three are drawn in the Director's
+/// notification node. The next tap closes the pop-up (close type 100) or
+/// skips the video; an unskipped video finishes after `kVideoSeconds`. Main
+/// thread only.
 class ServiceStandIns : public GSUtilPlatform
 {
 public:
@@ -84,7 +86,7 @@ private:
     std::string servicesFolder() const;
     void writeSchedule();
     void openPage(const char* which, const std::string& url, const char* title);
-    /// An invisible full-screen catcher: `onTap` runs at the next tap.
+    /// A full-screen cover that swallows touches: `onTap` runs at the next tap.
     void catchNextTap(std::function<void()> onTap);
     void releaseCatcher();
     void finishVideo(bool skipped);
