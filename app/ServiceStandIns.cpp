@@ -40,10 +40,7 @@ const char* boolText(bool value)
 // The placeholders are drawn above every scene, where the real ad views would sit.
 engine::Node* overlayHost()
 {
-    engine::Director* director = engine::Director::getInstance();
-    if (!director->getNotificationNode())
-        director->setNotificationNode(engine::Node::create());
-    return director->getNotificationNode();
+    return engine::Director::getInstance()->getOrCreateNotificationNode();
 }
 
 void removeOverlay(const char* name)

@@ -839,6 +839,13 @@ void Director::resume()
     m_nextDeltaTimeZero = true;
 }
 
+Node* Director::getOrCreateNotificationNode()
+{
+    if (!m_notificationNode)
+        setNotificationNode(Node::create());
+    return m_notificationNode.get();
+}
+
 void Director::setNotificationNode(Node* node)
 {
     if (node == m_notificationNode.get())

@@ -139,6 +139,8 @@ public:
     /// coordinates; it stays through scene switches. Retained; null removes it.
     void setNotificationNode(Node* node);
     Node* getNotificationNode() const { return m_notificationNode.get(); }
+    /// The notification node, made (an empty node) when there is none yet.
+    Node* getOrCreateNotificationNode();
     Projection getProjection() const { return m_projection; }
     void setProjection(Projection projection);
     const Size& getWinSize() const { return m_winSizeInPoints; }

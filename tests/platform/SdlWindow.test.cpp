@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 
 #if ENGINE_HAVE_XTEST
 // After everything else: Xlib defines macros such as None and Status.
@@ -108,7 +107,8 @@ protected:
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
             view->pollEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // Blocks until the window has another event to deliver (or 5 ms pass), without taking it.
+            SDL_WaitEventTimeout(nullptr, 5);
         }
         return true;
     }

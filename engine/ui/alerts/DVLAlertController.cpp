@@ -64,14 +64,6 @@ Label* makeLabel(const std::string& text, float size, float width, const Color4B
     return label;
 }
 
-Node* host()
-{
-    Director* director = Director::getInstance();
-    if (!director->getNotificationNode())
-        director->setNotificationNode(Node::create());
-    return director->getNotificationNode();
-}
-
 } // namespace
 
 DVLAlertController* DVLAlertController::alertControllerWithTitle(const std::string& title, const std::string& message,
@@ -160,7 +152,7 @@ void DVLAlertController::present()
     if (isPresented())
         return;
     buildLayer();
-    host()->addChild(m_layer.get(), s_shownCount);
+    Director::getInstance()->getOrCreateNotificationNode()->addChild(m_layer.get(), s_shownCount);
     const int priority = kFirstPriority - s_shownCount;
     ++s_shownCount;
 
