@@ -170,6 +170,23 @@ bool within(const ScriptLine& line, size_t index, int& out, std::string& error)
     return index >= line.args.size() || line.count(index, "WITHIN", out, error);
 }
 
+/// The parser of an argument-less line that takes the application through one life-cycle step.
+auto lifeCycleCommand(void (engine::ApplicationProtocol::*step)())
+{
+    return [step](const ScriptLine& line, std::string& error) -> std::unique_ptr<ScriptCommand>
+    {
+        if (!line.argumentCount(0, 0, error))
+            return nullptr;
+        return make(
+            [step](ScriptPlayer&, int)
+            {
+                if (auto* app = engine::ApplicationProtocol::getRegisteredInstance())
+                    (app->*step)();
+                return Step::DONE;
+            });
+    };
+}
+
 } // namespace
 
 void registerStartupScriptCommands(ScriptCommandTable& table)
@@ -344,35 +361,10 @@ void registerStartupScriptCommands(ScriptCommandTable& table)
                              },
                              nullptr});
 
-    table.add("background", {"background",
-                             [](const ScriptLine& line, std::string& error) -> std::unique_ptr<ScriptCommand>
-                             {
-                                 if (!line.argumentCount(0, 0, error))
-                                     return nullptr;
-                                 return make(
-                                     [](ScriptPlayer&, int)
-                                     {
-                                         if (auto* app = engine::ApplicationProtocol::getRegisteredInstance())
-                                             app->applicationDidEnterBackground();
-                                         return Step::DONE;
-                                     });
-                             },
-                             nullptr});
-
-    table.add("foreground", {"foreground",
-                             [](const ScriptLine& line, std::string& error) -> std::unique_ptr<ScriptCommand>
-                             {
-                                 if (!line.argumentCount(0, 0, error))
-                                     return nullptr;
-                                 return make(
-                                     [](ScriptPlayer&, int)
-                                     {
-                                         if (auto* app = engine::ApplicationProtocol::getRegisteredInstance())
-                                             app->applicationWillEnterForeground();
-                                         return Step::DONE;
-                                     });
-                             },
-                             nullptr});
+    table.add("background",
+              {"background", lifeCycleCommand(&engine::ApplicationProtocol::applicationDidEnterBackground), nullptr});
+    table.add("foreground",
+              {"foreground", lifeCycleCommand(&engine::ApplicationProtocol::applicationWillEnterForeground), nullptr});
 
     table.add("push", {"push JSON",
                        [](const ScriptLine& line, std::string& error) -> std::unique_ptr<ScriptCommand>
