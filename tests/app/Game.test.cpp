@@ -53,7 +53,9 @@ const std::string& fixtureResources()
 }
 
 // Runs the game executable with `arguments` (our own fixed strings) over the
-// fixture resources, with no display server unless `display` names one.
+// fixture resources, starting on the touch-logging placeholder screen (the
+// small tree has no art for the real screens), with no display server unless
+// `display` names one.
 RunResult runGame(const std::string& arguments, const std::string& display = "", bool fixture = true)
 {
     RunResult result;
@@ -63,8 +65,9 @@ RunResult runGame(const std::string& arguments, const std::string& display = "",
     const std::string environment = display.empty()
                                         ? "env -u DISPLAY -u WAYLAND_DISPLAY "
                                         : "env -u WAYLAND_DISPLAY DISPLAY=" + display + " ASAN_OPTIONS=detect_leaks=0 ";
-    const std::string command = environment + std::string(GAME_EXECUTABLE) + " " + arguments +
-                                (fixture ? " --resources " + fixtureResources() : std::string()) + " 2>&1";
+    const std::string command =
+        environment + std::string(GAME_EXECUTABLE) + " " + arguments +
+        (fixture ? " --resources " + fixtureResources() + " --scene PlaceholderLayer" : std::string()) + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return result;
