@@ -490,7 +490,7 @@ TEST(GameScript, OfflinePageAlertIsAnsweredAndClosingGivesTheGameItsTouchesBack)
                                      "expect-log \"touch ended at (160.0, 200.0)\"\n");
     // Over the generated resources: the alert and the page draw with the game's font.
     const RunResult run = runGame("--script " + dir.file("page.play") + " --out " + dir.file("out") + " --services " +
-                                      dir.file("services.json"),
+                                      dir.file("services.json") + " --scene PlaceholderLayer",
                                   "", false);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("touch began at (160.0, 100.0)"), std::string::npos) << "the page kept that touch";
@@ -501,7 +501,7 @@ TEST(GameScript, OfflinePageAlertIsAnsweredAndClosingGivesTheGameItsTouchesBack)
                                       "dialog 0\n"
                                       "dialog 0\n");
     const RunResult twice = runGame("--script " + dir.file("twice.play") + " --out " + dir.file("out2") +
-                                        " --services " + dir.file("services.json"),
+                                        " --services " + dir.file("services.json") + " --scene PlaceholderLayer",
                                     "", false);
     EXPECT_EQ(twice.exitCode, 1) << twice.output;
     EXPECT_NE(twice.output.find(dir.file("twice.play") + ":4: expected an alert"), std::string::npos) << twice.output;
