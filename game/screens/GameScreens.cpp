@@ -1,12 +1,20 @@
 #include "game/screens/GameScreens.h"
 
+#include "game/screens/AquariumScene.h"
+#include "game/screens/MissionClearLayer.h"
 #include "game/screens/ParseScene.h"
 #include "game/screens/ScreenRegistry.h"
+#include "game/screens/StoryLayer.h"
+#include "game/screens/StoryTitleScene.h"
 #include "game/screens/TitleScene.h"
 
 // One line per screen, kept in name order.
 void registerGameScreens()
 {
+    ScreenRegistry::add("AquariumScene", [] { return AquariumScene::createScene(); });
+    ScreenRegistry::add("MissionClearLayer", [] { return MissionClearLayer::createScene(); });
     ScreenRegistry::add("ParseScene", ParseScene::createScene);
+    ScreenRegistry::add("StoryLayer", [] { return StoryLayer::createScene(0); });
+    ScreenRegistry::add("StoryTitleScene", [] { return StoryTitleScene::createScene(); });
     ScreenRegistry::add("TitleScene", TitleScene::createScene);
 }
