@@ -2,6 +2,7 @@
 
 #include "game/data/ZukanDM.h"
 #include "game/screens/AquariumScene.h"
+#include "game/screens/TitleScene.h"
 #include "game/screens/Trevanid.h"
 
 namespace
@@ -24,6 +25,11 @@ LiveScreens* LiveScreens::get()
 void LiveScreens::set(LiveScreens* screens)
 {
     installed() = screens;
+}
+
+bool LiveScreens::isTitleOnStage()
+{
+    return TitleScene::getInstance() != nullptr;
 }
 
 bool LiveScreens::isAquariumOnStage()
