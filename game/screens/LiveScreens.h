@@ -56,7 +56,7 @@ public:
     virtual void videoAdClosed() {}
     // Gift popup: saves its voice record when on stage.
     virtual void savePresentVoiceZukan() {}
-    // Title screen (the live TitleScene) and story player on stage.
+    // Title screen (the live TitleScene) and story player (a live StoryLayer) on stage.
     virtual bool isTitleOnStage();
-    virtual bool isStoryOnStage() { return false; }
+    virtual bool isStoryOnStage();
 };
