@@ -1,6 +1,10 @@
 #include "game/screens/GameScreens.h"
 
+#include "game/screens/LabScene.h"
 #include "game/screens/ScreenRegistry.h"
 
 // One line per screen, kept in name order.
-void registerGameScreens() {}
+void registerGameScreens()
+{
+    ScreenRegistry::add("LabScene", [] { return LabScene::createScene(); });
+}

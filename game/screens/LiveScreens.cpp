@@ -1,5 +1,7 @@
 #include "game/screens/LiveScreens.h"
 
+#include "game/screens/LabScene.h"
+
 namespace
 {
 
@@ -20,4 +22,20 @@ LiveScreens* LiveScreens::get()
 void LiveScreens::set(LiveScreens* screens)
 {
     installed() = screens;
+}
+
+bool LiveScreens::getTrevanidSaveMap(engine::ValueMap& map)
+{
+    LabScene* lab = LabScene::getInstance();
+    if (!lab || !lab->isRunning())
+        return false;
+    map = lab->getTrevanidSaveMap();
+    return true;
+}
+
+void LiveScreens::setTrevanidSaveMap(const engine::ValueMap& map)
+{
+    LabScene* lab = LabScene::getInstance();
+    if (lab && lab->isRunning())
+        lab->setTrevanidSaveMap(map);
 }

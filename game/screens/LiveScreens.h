@@ -36,12 +36,8 @@ public:
     // Encyclopedia grid: saves its record when on stage.
     virtual void saveCollectionZukan() {}
     // Lab hub: its mirrored creature maps ("TrevanidMapKeizokuInfo_%d_%d" keys); false when not on stage.
-    virtual bool getTrevanidSaveMap(engine::ValueMap& map)
-    {
-        (void)map;
-        return false;
-    }
-    virtual void setTrevanidSaveMap(const engine::ValueMap& map) { (void)map; }
+    virtual bool getTrevanidSaveMap(engine::ValueMap& map);
+    virtual void setTrevanidSaveMap(const engine::ValueMap& map);
     // Aquarium screen.
     virtual bool isAquariumOnStage() { return false; }
     virtual int getShiikuPoint() { return 0; }
