@@ -389,10 +389,10 @@ void LabScene::update(float dt)
                 GSUtil::getInstance()->playSE("Sound_Bell", false, 0.2f);
             }
         }
-        if (!label)
+        // Each text has one look: restyle only when the text changes.
+        if (!label || label->getString() == display.text)
             continue;
-        if (label->getString() != display.text)
-            label->setString(display.text);
+        label->setString(display.text);
         label->enableOutline(display.outline, 1);
         label->setTextColor(display.colour);
     }

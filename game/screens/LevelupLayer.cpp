@@ -266,12 +266,12 @@ void LevelupLayer::setup()
 
         int last = settings->getAquariumExpLastPoint(i);
         int collected = 0;
-        if (last == -1 && level < kTopLevel)
+        if (last == -1)
         {
             last = requirement(info, i, level);
             settings->setAquariumExpLastPoint(i, last);
         }
-        else if (level < kTopLevel)
+        else
         {
             collected = settings->getAquariumExpNowPoint(i);
         }

@@ -1,5 +1,6 @@
 // The lab hub, its level-up screen and the announcement, on the generated
 // resources in a 320 x 568 view.
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/PoolManager.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/UserDefault.h"
@@ -17,12 +18,14 @@
 
 #include "game/data/AquariumDM.h"
 #include "game/data/AquariumInfoDM.h"
+#include "game/data/GSUtil.h"
 #include "game/data/GSUtilIOS.h"
 #include "game/data/GameSettings.h"
 #include "game/data/TrevanidStateRecord.h"
 #include "game/screens/AquariumLevelupLayer.h"
 #include "game/screens/LabScene.h"
 #include "game/screens/LevelupLayer.h"
+#include "game/screens/ScreenRegistry.h"
 #include "game/screens/Serifu.h"
 
 #include "support/LogCapture.h"
@@ -30,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -222,21 +226,21 @@ TEST_F(LabScreensTest, ClosedCardsAreDarkAndOpenTheShopMessageOnlyAfterTheTutori
 TEST_F(LabScreensTest, CountdownsShowOnEachCard)
 {
     openAquariums({1, 2});
-    // Aquarium 0 grows in 120 s at level 1: 30 s left. Aquarium 1: nothing saved. Aquarium 2: all final.
+    // Aquarium 0 grows in 120 s at level 1: 2.5 s left. Aquarium 1: nothing saved. Aquarium 2: all final.
     settings()->setTrevanidCnt(0, 1);
-    settings()->setTrevanidMapInfo(0, 0, ValueMap{{"disp_time", Value("90.0")}, {"houchi_time", Value("2208988800")}});
+    settings()->setTrevanidMapInfo(0, 0, ValueMap{{"disp_time", Value("117.5")}, {"houchi_time", Value("2208988800")}});
     ValueMap last{{"last", Value(1)}};
     settings()->setTrevanidCnt(2, 1);
     settings()->setTrevanidMapInfo(2, 0, last);
     LabScene* lab = enterLab();
     ASSERT_NE(lab, nullptr);
     frame();
-    EXPECT_EQ(lab->countdownLabel(0)->getString(), "距成长剩余29秒");
+    EXPECT_EQ(lab->countdownLabel(0)->getString(), "距成长剩余2秒");
     EXPECT_EQ(lab->countdownLabel(1)->getString(), "播撒粉末吧！");
     EXPECT_EQ(lab->countdownLabel(2)->getString(), "可以成长哦！");
     EXPECT_EQ(lab->countdownLabel(3)->getString(), "播撒粉末吧！");
     EXPECT_EQ(lab->countdownLabel(2)->getTextColor(), engine::Color4B(255, 243, 46, 255));
-    frames(60 * 30);
+    frames(60 * 3);
     EXPECT_EQ(lab->countdownLabel(0)->getString(), "可以成长哦！");
 }
 
@@ -490,4 +494,102 @@ TEST(LabTables, ShortDownloadedExpListIsRefused)
     for (int i = 0; i < 4; ++i)
         info.push_back(Value(ValueMap{{"name", Value("tank")}, {"max", Value(5)}, {"exp", Value(levels)}}));
     EXPECT_FALSE(AquariumInfoDM::isUsableTable(ValueMap{{"info", Value(info)}}));
+}
+
+TEST_F(LabScreensTest, EnteringFromAnotherRoomLeavesOneMusicStreamAtRoomVolume)
+{
+    using engine::experimental::AudioEngine;
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    AudioEngine::setOutput(AudioEngine::Output::Loopback);
+    AudioEngine::setScheduler(director->getScheduler());
+    settings()->setBGMSound(true);
+    GSUtil::getInstance()->playBGM("BGMTitle", true, 0.3f);
+    for (int visit = 0; visit < 20; ++visit)
+    {
+        SCOPED_TRACE(visit);
+        // Every other visit comes from a room with music of its own.
+        if (visit % 2 == 0)
+            settings()->setRoomType(0);
+        enterLab();
+        frames(200);
+        ASSERT_TRUE(AudioEngine::waitUntilIdle(5.0));
+        EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 1u);
+        EXPECT_NEAR(AudioEngine::getVolume(settings()->getBgmAudioID()), 0.3f, 0.01f);
+        EXPECT_EQ(settings()->getRoomType(), 1);
+        director->replaceScene(ScreenRegistry::createScene("AquariumScene"));
+        frames(2);
+    }
+    AudioEngine::end();
+    AudioEngine::setOutput(AudioEngine::Output::Device);
+    AudioEngine::setScheduler(nullptr);
+}
+
+TEST_F(LabScreensTest, TickerDrawsOnlyInsideItsStencil)
+{
+    // The layer is laid out for this 320 x 568 view; moved down so the ticker bar sits in the surface.
+    LabScene* lab = enterLab();
+    ASSERT_NE(lab, nullptr);
+    lab->levelupTapped();
+    LevelupLayer* screen = LevelupLayer::getInstance();
+    ASSERT_NE(screen, nullptr);
+    screen->getScrollView()->setVisible(false);
+    screen->getTitle()->setVisible(false);
+    screen->getCloseMenu()->setVisible(false);
+    lab->setVisible(true);
+    engine::Sprite* bar = screen->getTickerBar();
+    const float barBottom = 24.0f;
+    screen->setPosition(Vec2(0.0f, barBottom - (bar->getPositionY() - 0.5f * bar->getContentSize().height)));
+    // Only the level-up screen is drawn: the lab's own children hide.
+    for (engine::Node* child : lab->getChildren())
+        child->setVisible(child == lab->getChildByTag(900));
+    frame();
+    // The stencil is the bar scaled 0.95 about its centre: 0.6 px in from the bar's bottom edge.
+    const float stencilBottom = barBottom + 0.025f * bar->getContentSize().height;
+    int dark = 0;
+    // Below the bar only the clear colour: the ticker's white outline would show there unclipped.
+    for (int y = 0; y + 1 < static_cast<int>(barBottom); ++y)
+    {
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const engine::Color4B pixel = readPixel(x, y);
+            EXPECT_LT(pixel.r + pixel.g + pixel.b, 30) << x << "," << y;
+        }
+    }
+    for (int y = static_cast<int>(stencilBottom) + 1; y < 40; ++y)
+    {
+        for (int x = 14; x < kWidth; ++x)
+        {
+            const engine::Color4B pixel = readPixel(x, y);
+            if (pixel.r < 60 && pixel.g < 60 && pixel.b < 60)
+                ++dark;
+        }
+    }
+    // Black letters show inside.
+    EXPECT_GT(dark, 5);
+}
+
+TEST_F(LabScreensTest, ClosedCardsDrawDarkerThanOpenOnes)
+{
+    openAquariums({1});
+    LabScene* lab = enterLab();
+    ASSERT_NE(lab, nullptr);
+    for (engine::Node* child : lab->getChildren())
+        child->setVisible(child == lab->getAquariumLayer());
+    lab->addChild(engine::LayerColor::create(engine::Color4B(255, 255, 255, 255)), -200);
+    auto centreOf = [&](int i)
+    {
+        for (engine::Node* card : lab->getAquariumLayer()->getChildren())
+            card->setVisible(card->getTag() == i);
+        engine::Node* card = lab->getAquariumLayer()->getChildByTag(i);
+        lab->getAquariumLayer()->setPosition(Vec2(32.0f - card->getPositionX(), 32.0f - card->getPositionY()));
+        frame();
+        return readPixel(32, 32);
+    };
+    const engine::Color4B open = centreOf(1);
+    const engine::Color4B closed = centreOf(2);
+    // Black at opacity 120 over white: grey 135.
+    for (uint8_t channel : {closed.r, closed.g, closed.b})
+        EXPECT_NEAR(channel, 135, 6);
+    EXPECT_FALSE(open.r == closed.r && open.g == closed.g && open.b == closed.b);
+    EXPECT_GT(std::max({open.r, open.g, open.b}), 150);
 }
