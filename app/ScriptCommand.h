@@ -87,3 +87,6 @@ private:
 /// Registers the start-up commands (tap, drag, hold, key, wait, screenshot,
 /// expect-scene, expect-log, background, foreground, push, allow-warning).
 void registerStartupScriptCommands(ScriptCommandTable& table);
+
+/// Registers `dialog INDEX`, which taps a button of the alert shown last.
+void registerDialogScriptCommands(ScriptCommandTable& table);
