@@ -1,10 +1,16 @@
 #include "game/screens/GameScreens.h"
 
 #include "game/screens/LabScene.h"
+#include "game/screens/MissionClearLayer.h"
 #include "game/screens/ScreenRegistry.h"
+#include "game/screens/StoryLayer.h"
+#include "game/screens/StoryTitleScene.h"
 
 // One line per screen, kept in name order.
 void registerGameScreens()
 {
     ScreenRegistry::add("LabScene", [] { return LabScene::createScene(); });
+    ScreenRegistry::add("MissionClearLayer", [] { return MissionClearLayer::createScene(); });
+    ScreenRegistry::add("StoryLayer", [] { return StoryLayer::createScene(0); });
+    ScreenRegistry::add("StoryTitleScene", [] { return StoryTitleScene::createScene(); });
 }
