@@ -142,6 +142,7 @@ ScriptCommandTable::ScriptCommandTable()
 {
     registerStartupScriptCommands(*this);
     registerDialogScriptCommands(*this);
+    registerScreenScriptCommands(*this);
 }
 
 void ScriptCommandTable::add(const std::string& name, Entry entry)
