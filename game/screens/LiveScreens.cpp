@@ -2,6 +2,8 @@
 
 #include "game/data/ZukanDM.h"
 #include "game/screens/AquariumScene.h"
+#include "game/screens/LabScene.h"
+#include "game/screens/StoryLayer.h"
 #include "game/screens/Trevanid.h"
 
 namespace
@@ -24,6 +26,22 @@ LiveScreens* LiveScreens::get()
 void LiveScreens::set(LiveScreens* screens)
 {
     installed() = screens;
+}
+
+bool LiveScreens::getTrevanidSaveMap(engine::ValueMap& map)
+{
+    LabScene* lab = LabScene::getInstance();
+    if (!lab || !lab->isRunning())
+        return false;
+    map = lab->getTrevanidSaveMap();
+    return true;
+}
+
+void LiveScreens::setTrevanidSaveMap(const engine::ValueMap& map)
+{
+    LabScene* lab = LabScene::getInstance();
+    if (lab && lab->isRunning())
+        lab->setTrevanidSaveMap(map);
 }
 
 bool LiveScreens::isAquariumOnStage()
@@ -73,4 +91,9 @@ std::vector<int> LiveScreens::getAquariumFinalIds()
             ids.push_back(t ? t->getID() : -1);
     }
     return ids;
+}
+
+bool LiveScreens::isStoryOnStage()
+{
+    return StoryLayer::getInstance() != nullptr;
 }
