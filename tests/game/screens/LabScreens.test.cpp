@@ -593,3 +593,31 @@ TEST_F(LabScreensTest, ClosedCardsDrawDarkerThanOpenOnes)
     EXPECT_FALSE(open.r == closed.r && open.g == closed.g && open.b == closed.b);
     EXPECT_GT(std::max({open.r, open.g, open.b}), 150);
 }
+
+TEST_F(LabScreensTest, RowButtonsUnderTheAnnouncementDoNotAnswer)
+{
+    settings()->setAquariumExpNowPoint(0, 0);
+    settings()->setAquariumExpLastPoint(0, 40);
+    settings()->setShiikuPoint(1000);
+    LabScene* lab = enterLab();
+    ASSERT_NE(lab, nullptr);
+    lab->levelupTapped();
+    LevelupLayer* screen = LevelupLayer::getInstance();
+    ASSERT_NE(screen, nullptr);
+    auto* button = dynamic_cast<engine::MenuItemSprite*>(screen->getLvupMenu()->getChildByTag(0));
+    ASSERT_NE(button, nullptr);
+    const Vec2 at = button->convertToWorldSpace(
+        Vec2(0.5f * button->getContentSize().width, 0.5f * button->getContentSize().height));
+    tap(at.x, at.y);
+    frames(60);
+    ASSERT_NE(screen->getChildByTag(900), nullptr);
+    EXPECT_EQ(settings()->getAquariumLevel(0), 2);
+    const int points = settings()->getShiikuPoint();
+    EXPECT_EQ(points, 960);
+    // The list is hidden under the popup: the same tap starts no run.
+    tap(at.x, at.y);
+    frames(60);
+    EXPECT_EQ(settings()->getShiikuPoint(), points);
+    EXPECT_EQ(settings()->getAquariumLevel(0), 2);
+    EXPECT_EQ(settings()->getAquariumExpNowPoint(0), 0);
+}
