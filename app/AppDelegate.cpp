@@ -186,6 +186,8 @@ void AppDelegate::startServices(bool windowed)
                                         { onVideoFinished(key, skipped); });
     GSUtilIOS::setPlatform(m_services.get());
     m_services->start();
+    const std::string folder = path.empty() ? std::string() : std::filesystem::path(path).parent_path().string() + "/";
+    m_store = std::make_unique<StoreStandIn>(m_servicesSettings, folder);
     if (m_scriptPlayer)
         m_scriptPlayer->setPushHandler([this](const std::string& payload) { onRemoteNotification(payload); });
 }

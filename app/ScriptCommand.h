@@ -87,3 +87,6 @@ private:
 /// Registers the start-up commands (tap, drag, hold, key, wait, screenshot,
 /// expect-scene, expect-log, background, foreground, push, allow-warning).
 void registerStartupScriptCommands(ScriptCommandTable& table);
+
+/// Registers `store OUTCOME [CODE]` (the local store's outcome of later purchases).
+void registerStoreScriptCommands(ScriptCommandTable& table);

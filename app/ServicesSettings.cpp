@@ -17,6 +17,8 @@ const std::vector<ServicesSettings::Key>& ServicesSettings::keys()
         {"storeApplicationId", Type::STRING},  {"recommendAppsUrl", Type::STRING},
         {"makerHomepageUrl", Type::STRING},    {"shareResult", Type::STRING},
         {"contentBaseUrl", Type::STRING},      {"contentCertificatePin", Type::STRING},
+        {"storeCatalogue", Type::STRING},      {"storeReceiptKey", Type::STRING},
+        {"storeOutcome", Type::STRING},
     };
     return table;
 }
