@@ -21,6 +21,7 @@
 #include "game/data/GSUtil.h"
 #include "game/data/GSUtilIOS.h"
 #include "game/data/GameSettings.h"
+#include "game/screens/GameScreens.h"
 #include "game/screens/LiveScreens.h"
 
 #include <cstdlib>
@@ -154,6 +155,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     else
         engine::logInfo("AppDelegate: no resource tree, nothing preloaded");
 
+    registerGameScreens();
     director->runWithScene(PlaceholderLayer::createScene());
     m_services->registerForPush();
     m_launched = true;
