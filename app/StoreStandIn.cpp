@@ -2,7 +2,6 @@
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
-#include "engine/scene/Director.h"
 
 #include "app/ServicesSettings.h"
 #include "game/data/GSUtilIOS.h"
@@ -30,8 +29,8 @@ StoreStandIn::StoreStandIn(const ServicesSettings& settings, const std::string& 
     if (key.empty())
         engine::logInfo("Store: no storeReceiptKey in the services settings; purchases cannot be credited");
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    m_store = std::make_unique<engine::LocalStore>(catalogue, files->getWritablePath() + bundle + ".StoreQueue.plist",
-                                                   key, engine::Director::getInstance()->getScheduler());
+    m_store =
+        std::make_unique<engine::LocalStore>(catalogue, files->getWritablePath() + bundle + ".StoreQueue.plist", key);
 
     const std::string outcome = settings.getString("storeOutcome");
     if (!outcome.empty())

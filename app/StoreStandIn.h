@@ -9,7 +9,7 @@
 class ServicesSettings;
 
 /// The local store the game buys from, set up from the services settings and
-/// handed to the purchase component.
+/// handed to the purchase component. The application calls `update` every frame.
 ///
 /// Settings: "storeCatalogue" (a catalogue file, relative to the settings
 /// file's folder; empty: the built-in catalogue of the gold packs),
@@ -26,6 +26,8 @@ public:
     StoreStandIn& operator=(const StoreStandIn&) = delete;
 
     engine::LocalStore* getStore() const { return m_store.get(); }
+    /// Lets the store answer what is due this frame.
+    void update(float dt) { m_store->update(dt); }
 
     /// The built-in catalogue: the five gold packs and the non-consumable in
     /// yen, all purchased.

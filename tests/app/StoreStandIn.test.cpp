@@ -79,12 +79,12 @@ protected:
         ::unsetenv("ENGINE_WRITABLE_DIR");
     }
 
-    void buy(const std::string& suffix, int frames = 20)
+    void buy(StoreStandIn& standIn, const std::string& suffix)
     {
         InAppManager::setDelegate(&shop);
         InAppManager::requestPurchasing(GSUtilIOS::getBundleIdentifier() + suffix);
-        for (int i = 0; i < frames; ++i)
-            frame();
+        for (int i = 0; i < 20; ++i)
+            standIn.update(1.0f / 60);
     }
 
     /// Runs one `store` line the way a play does.
@@ -118,21 +118,21 @@ TEST_F(StoreStandInTest, SettingsAndTheStoreLineDecideHowPurchasesEnd)
     ASSERT_EQ(InappPurchase::sharedInappPurchase()->getStore(), standIn.getStore());
     EXPECT_EQ(standIn.getStore()->getCatalogue().answerFrames, 1);
 
-    buy(".Consumable000");
+    buy(standIn, ".Consumable000");
     EXPECT_EQ(shop.heard, (std::vector<std::string>{"canceled"}));
 
     test::LogCapture log;
     runLine("store purchased");
     EXPECT_TRUE(log.contains("store: purchased"));
     shop.heard.clear();
-    buy(".Consumable000");
+    buy(standIn, ".Consumable000");
     EXPECT_EQ(shop.heard,
               (std::vector<std::string>{"purchased " + GSUtilIOS::getBundleIdentifier() + ".Consumable000"}));
     EXPECT_EQ(GameSettings::getInstance()->getMoney(), 200);
 
     runLine("store payments-off");
     shop.heard.clear();
-    buy(".Consumable000");
+    buy(standIn, ".Consumable000");
     EXPECT_EQ(shop.heard, (std::vector<std::string>{"canceled"}));
     EXPECT_EQ(GameSettings::getInstance()->getMoney(), 200);
     EXPECT_TRUE(log.problems().empty()) << log.problems().at(0);

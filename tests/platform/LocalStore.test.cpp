@@ -14,7 +14,6 @@
 
 using engine::LocalStore;
 using engine::PriceFormatter;
-using engine::RefPtr;
 using engine::StoreCatalogue;
 using engine::StoreReceipt;
 using engine::StoreTransaction;
@@ -165,7 +164,7 @@ protected:
         catalogue.loadText(R"({"products": [{"id": "p.A", "price": 1}, {"id": "p.B", "price": 2}],
                               "restorable": ["p.R"]})",
                            "test", "p");
-        store = std::make_unique<LocalStore>(catalogue, dir.file("queue.plist"), kKey, scheduler.get());
+        store = std::make_unique<LocalStore>(catalogue, dir.file("queue.plist"), kKey);
     }
 
     /// Runs frames until the store has nothing left to answer.
@@ -174,14 +173,13 @@ protected:
         int frames = 0;
         while (store->hasPendingAnswers() && frames < 500)
         {
-            scheduler->update(1.0f / 60);
+            store->update(1.0f / 60);
             ++frames;
         }
         return frames;
     }
 
     test::TempDir dir;
-    RefPtr<engine::Scheduler> scheduler = RefPtr<engine::Scheduler>::adopt(new engine::Scheduler());
     std::unique_ptr<LocalStore> store;
     Recorder recorder;
 };
@@ -240,7 +238,7 @@ TEST_F(LocalStoreTest, AnswersComeFramesLaterAndFollowReachability)
                 answered.push_back("invalid " + id);
         },
         [&](int, const std::string& description) { failure = description; });
-    scheduler->update(1.0f / 60);
+    store->update(1.0f / 60);
     EXPECT_TRUE(answered.empty());
     EXPECT_EQ(settle(), 1);
     EXPECT_EQ(answered, (std::vector<std::string>{"p.A", "p.B", "invalid p.X"}));

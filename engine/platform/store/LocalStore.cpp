@@ -42,20 +42,11 @@ const char* stateName(State state)
 
 } // namespace
 
-LocalStore::LocalStore(StoreCatalogue catalogue, std::string stateFile, std::string receiptKey, Scheduler* scheduler)
-    : m_catalogue(std::move(catalogue)), m_stateFile(std::move(stateFile)), m_receiptKey(std::move(receiptKey)),
-      m_scheduler(scheduler)
+LocalStore::LocalStore(StoreCatalogue catalogue, std::string stateFile, std::string receiptKey)
+    : m_catalogue(std::move(catalogue)), m_stateFile(std::move(stateFile)), m_receiptKey(std::move(receiptKey))
 {
     m_original = m_catalogue;
     load();
-    if (m_scheduler)
-        m_scheduler->schedulePerFrame([this](float dt) { update(dt); }, this, 0, false);
-}
-
-LocalStore::~LocalStore()
-{
-    if (m_scheduler)
-        m_scheduler->unscheduleUpdate(this);
 }
 
 void LocalStore::setOutcome(StoreCatalogue::Outcome outcome, int errorCode)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/core/RefPtr.h"
-#include "engine/core/Scheduler.h"
 #include "engine/platform/store/StoreCatalogue.h"
 #include "engine/platform/store/StoreObserver.h"
 #include "engine/platform/store/StoreProduct.h"
@@ -19,7 +17,7 @@ namespace engine
 /// answering from a StoreCatalogue.
 ///
 /// Every answer comes `answerFrames` frames after its request, on the main
-/// thread, from the scheduler it was given. Transactions that left the
+/// thread: the owner calls `update` once per frame. Transactions that left the
 /// purchasing state stay in the queue until `finishTransaction`; the queue is
 /// written to `stateFile` (atomically) at each change, so an unfinished
 /// transaction comes back after a restart, delivered once an observer
@@ -32,10 +30,8 @@ public:
         std::function<void(const std::vector<StoreProduct>& products, const std::vector<std::string>& invalidIds)>;
     using FailureHandler = std::function<void(int errorCode, const std::string& description)>;
 
-    /// Loads the queue left in `stateFile` (missing: empty) and runs its
-    /// answers from `scheduler`'s frames.
-    LocalStore(StoreCatalogue catalogue, std::string stateFile, std::string receiptKey, Scheduler* scheduler);
-    ~LocalStore();
+    /// Loads the queue left in `stateFile` (missing: empty).
+    LocalStore(StoreCatalogue catalogue, std::string stateFile, std::string receiptKey);
     LocalStore(const LocalStore&) = delete;
     LocalStore& operator=(const LocalStore&) = delete;
 
@@ -67,7 +63,7 @@ public:
     void restoreCompletedTransactions();
     const std::vector<StoreTransaction>& transactions() const { return m_queue; }
 
-    /// Runs the answers that are due; called once per frame by the scheduler.
+    /// Runs the answers that are due; call once per frame.
     void update(float dt);
     bool hasPendingAnswers() const { return !m_pending.empty(); }
 
@@ -96,7 +92,6 @@ private:
     int m_outcomeError = 0;
     std::string m_stateFile;
     std::string m_receiptKey;
-    RefPtr<Scheduler> m_scheduler;
     std::vector<StoreObserver*> m_observers;
     std::vector<StoreTransaction> m_queue;
     std::vector<Answer> m_pending;

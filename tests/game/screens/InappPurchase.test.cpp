@@ -1,7 +1,6 @@
 #include "game/screens/purchase/InappPurchase.h"
 
 #include "engine/core/FileUtils.h"
-#include "engine/core/Scheduler.h"
 #include "engine/platform/store/LocalStore.h"
 
 #include "game/data/GameSettings.h"
@@ -95,7 +94,7 @@ protected:
         store.reset();
         StoreCatalogue catalogue;
         catalogue.loadText(catalogueText, "test", bundle);
-        store = std::make_unique<LocalStore>(catalogue, writable() + "queue.plist", kKey, scheduler.get());
+        store = std::make_unique<LocalStore>(catalogue, writable() + "queue.plist", kKey);
         purchase = InappPurchase::sharedInappPurchase();
         purchase->setStore(store.get());
         purchase->setReceiptKey(kKey);
@@ -112,7 +111,7 @@ protected:
     void settle()
     {
         for (int frame = 0; store->hasPendingAnswers() && frame < 500; ++frame)
-            scheduler->update(1.0f / 60);
+            store->update(1.0f / 60);
     }
 
     void buy(const std::string& suffix)
@@ -126,7 +125,6 @@ protected:
 
     std::string bundle;
     std::string catalogueText;
-    engine::RefPtr<engine::Scheduler> scheduler = engine::RefPtr<engine::Scheduler>::adopt(new engine::Scheduler());
     std::unique_ptr<LocalStore> store;
     InappPurchase* purchase = nullptr;
     std::unique_ptr<Shop> shop;
@@ -221,7 +219,7 @@ TEST_F(InappPurchaseTest, DeferredPaymentSaysNothingUntilItEnds)
     bool sawDeferred = false;
     while (store->hasPendingAnswers() && heard.empty())
     {
-        scheduler->update(1.0f / 60);
+        store->update(1.0f / 60);
         if (!store->transactions().empty() &&
             store->transactions()[0].state == engine::StoreTransaction::State::DEFERRED)
             sawDeferred = true;
