@@ -141,6 +141,7 @@ ScriptCommandTable& ScriptCommandTable::instance()
 ScriptCommandTable::ScriptCommandTable()
 {
     registerStartupScriptCommands(*this);
+    registerDialogScriptCommands(*this);
     registerStoreScriptCommands(*this);
 }
 

@@ -88,5 +88,8 @@ private:
 /// expect-scene, expect-log, background, foreground, push, allow-warning).
 void registerStartupScriptCommands(ScriptCommandTable& table);
 
+/// Registers `dialog INDEX`, which taps a button of the alert shown last.
+void registerDialogScriptCommands(ScriptCommandTable& table);
+
 /// Registers `store OUTCOME [CODE]` (the local store's outcome of later purchases).
 void registerStoreScriptCommands(ScriptCommandTable& table);

@@ -9,16 +9,17 @@
 const std::vector<ServicesSettings::Key>& ServicesSettings::keys()
 {
     static const std::vector<Key> table = {
-        {"analyticsTrackingId", Type::STRING}, {"backendApplicationId", Type::STRING},
-        {"backendClientKey", Type::STRING},    {"backendRestKey", Type::STRING},
-        {"bannerApplicationId", Type::STRING}, {"interstitialApplicationId", Type::STRING},
-        {"videoGameId", Type::STRING},         {"videoReady", Type::BOOLEAN},
-        {"videoRewardKey", Type::STRING},      {"videoSkipped", Type::BOOLEAN},
-        {"storeApplicationId", Type::STRING},  {"recommendAppsUrl", Type::STRING},
-        {"makerHomepageUrl", Type::STRING},    {"shareResult", Type::STRING},
-        {"contentBaseUrl", Type::STRING},      {"contentCertificatePin", Type::STRING},
-        {"storeCatalogue", Type::STRING},      {"storeReceiptKey", Type::STRING},
-        {"storeOutcome", Type::STRING},
+        {"analyticsTrackingId", Type::STRING},   {"backendApplicationId", Type::STRING},
+        {"backendClientKey", Type::STRING},      {"backendRestKey", Type::STRING},
+        {"bannerApplicationId", Type::STRING},   {"interstitialApplicationId", Type::STRING},
+        {"videoGameId", Type::STRING},           {"videoReady", Type::BOOLEAN},
+        {"videoRewardKey", Type::STRING},        {"videoSkipped", Type::BOOLEAN},
+        {"storeApplicationId", Type::STRING},    {"recommendAppsUrl", Type::STRING},
+        {"makerHomepageUrl", Type::STRING},      {"shareResult", Type::STRING},
+        {"contentBaseUrl", Type::STRING},        {"contentCertificatePin", Type::STRING},
+        {"networkOffline", Type::BOOLEAN},       {"recommendAppsDocumentUrl", Type::STRING},
+        {"recommendAppsImageUrl", Type::STRING}, {"storeCatalogue", Type::STRING},
+        {"storeReceiptKey", Type::STRING},       {"storeOutcome", Type::STRING},
     };
     return table;
 }
