@@ -142,6 +142,7 @@ ScriptCommandTable::ScriptCommandTable()
 {
     registerStartupScriptCommands(*this);
     registerDialogScriptCommands(*this);
+    registerScreenScriptCommands(*this);
     registerStoreScriptCommands(*this);
 }
 
