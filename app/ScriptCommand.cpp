@@ -141,6 +141,7 @@ ScriptCommandTable& ScriptCommandTable::instance()
 ScriptCommandTable::ScriptCommandTable()
 {
     registerStartupScriptCommands(*this);
+    registerPlayCheckScriptCommands(*this);
 }
 
 void ScriptCommandTable::add(const std::string& name, Entry entry)

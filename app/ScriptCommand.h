@@ -87,3 +87,8 @@ private:
 /// Registers the start-up commands (tap, drag, hold, key, wait, screenshot,
 /// expect-scene, expect-log, background, foreground, push, allow-warning).
 void registerStartupScriptCommands(ScriptCommandTable& table);
+
+/// Registers the checks of what is heard, shown and saved, the hard stop and
+/// the start on a given screen (expect-sound, expect-text, expect-save, kill,
+/// open).
+void registerPlayCheckScriptCommands(ScriptCommandTable& table);

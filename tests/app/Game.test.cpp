@@ -445,3 +445,32 @@ TEST(Game, StartsOverTheGeneratedResourcesWithoutAProblem)
         EXPECT_EQ(run.output.find("nothing preloaded"), std::string::npos) << run.output;
     }
 }
+
+// A kill ends the play where it stands: what was saved before it is on disk,
+// nothing is saved by it and no later line runs.
+TEST(GameScript, KillEndsAtOnceWithoutTheBackgroundSequence)
+{
+    test::TempDir dir;
+    writeFile(dir.file("kill.play"), "wait 2\nkill\nexpect-scene NoSuchScene\n");
+    const std::string out = dir.file("a");
+    const RunResult killed = runGame("--script " + dir.file("kill.play") + " --out " + out);
+    EXPECT_EQ(killed.exitCode, 0) << killed.output;
+    EXPECT_NE(killed.output.find("kill.play passed up to its kill at line 2"), std::string::npos) << killed.output;
+    EXPECT_EQ(killed.output.find("entered the background"), std::string::npos) << killed.output;
+    EXPECT_TRUE(filesUnder(out + "/documents").empty()) << "nothing saved";
+
+    writeFile(dir.file("saved.play"), "background\nwait 1\nforeground\nkill\n");
+    const std::string saved = dir.file("b");
+    const RunResult afterSave = runGame("--script " + dir.file("saved.play") + " --out " + saved);
+    EXPECT_EQ(afterSave.exitCode, 0) << afterSave.output;
+    EXPECT_NE(readFile(saved + "/documents/com.example.aquarium.GameData.svd").find("plist"), std::string::npos)
+        << "the background's save stays";
+}
+
+TEST(GameScript, OpenStartsOnAScreenByName)
+{
+    test::TempDir dir;
+    writeFile(dir.file("open.play"), "expect-scene PlaceholderLayer\nopen NoScreenYet\nexpect-scene NoScreenYet\n");
+    const RunResult run = runGame("--script " + dir.file("open.play") + " --out " + dir.file("out"));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+}
