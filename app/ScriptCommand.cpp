@@ -142,6 +142,7 @@ ScriptCommandTable::ScriptCommandTable()
 {
     registerStartupScriptCommands(*this);
     registerPlayCheckScriptCommands(*this);
+    registerDialogScriptCommands(*this);
 }
 
 void ScriptCommandTable::add(const std::string& name, Entry entry)

@@ -92,3 +92,6 @@ void registerStartupScriptCommands(ScriptCommandTable& table);
 /// the start on a given screen (expect-sound, expect-text, expect-save, kill,
 /// open).
 void registerPlayCheckScriptCommands(ScriptCommandTable& table);
+
+/// Registers `dialog INDEX`, which taps a button of the alert shown last.
+void registerDialogScriptCommands(ScriptCommandTable& table);

@@ -9,6 +9,10 @@
 #include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/LayerColor.h"
 
+#include "game/data/Localizable.h"
+#include "game/screens/HomepageViewController.h"
+#include "game/screens/ReviewDialogController.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -233,6 +237,24 @@ void ServiceStandIns::setFooterAdVisible(bool visible)
 void ServiceStandIns::showReviewDialog()
 {
     record("review", "\"event\":\"shown\"");
+    ReviewDialogController::sharedDialogHelper()->showDialog();
+}
+
+void ServiceStandIns::openStorePage(const std::string& appstoreId)
+{
+    record("pages", "\"page\":\"store\",\"app\":" + quote(appstoreId.empty() ? "game" : appstoreId));
+}
+
+bool ServiceStandIns::isInternetReachable()
+{
+    return !m_settings.getBool("networkOffline");
+}
+
+std::string ServiceStandIns::serviceAddress(const std::string& key)
+{
+    if (key == "recommendAppsDocumentUrl" || key == "recommendAppsImageUrl")
+        return m_settings.getString(key);
+    return std::string();
 }
 
 void ServiceStandIns::openRecommendApps()
@@ -249,6 +271,9 @@ void ServiceStandIns::openPage(const char* which, const std::string& url, const 
 {
     record("pages", "\"page\":" + quote(which) + ",\"title\":" + quote(title));
     engine::logInfo("Services: %s page requested", which);
+    HomepageViewController* page = HomepageViewController::homepageViewController();
+    page->site(url, title);
+    page->present();
     if (!m_windowed || !isWebAddress(url))
         return;
     // No shell: the address is one argument of the opener.
@@ -291,12 +316,7 @@ void ServiceStandIns::writeSchedule()
 
 std::string ServiceStandIns::localizedString(const std::string& key)
 {
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    if (!files->isFileExist("Localizable.plist"))
-        return std::string();
-    const engine::ValueMap texts = files->getValueMapFromFile("Localizable.plist");
-    auto found = texts.find(key);
-    return found == texts.end() ? std::string() : found->second.asString();
+    return ::localizedString(key);
 }
 
 void ServiceStandIns::catchNextTap(std::function<void()> onTap)

@@ -23,8 +23,9 @@ class EventListener;
 /// The banner is a 320 x 50 bar at the bottom centre; the pop-up ad and the
 /// video dim the whole screen. All three are drawn in the Director's
 /// notification node. The next tap closes the pop-up (close type 100) or
-/// skips the video; an unskipped video finishes after `kVideoSeconds`. Main
-/// thread only.
+/// skips the video; an unskipped video finishes after `kVideoSeconds`. Web
+/// pages open in the engine's page screen (HomepageViewController); the
+/// review prompt is the game's own alert. Main thread only.
 class ServiceStandIns : public GSUtilPlatform
 {
 public:
@@ -64,6 +65,13 @@ public:
     void scheduleLocalNotification(const std::string& text, const std::string& action, int seconds, int tag,
                                    bool silent) override;
     std::string localizedString(const std::string& key) override;
+    /// Records the page asked for: the id of another application, "game"
+    /// for this one (its id is a settings value, never written).
+    void openStorePage(const std::string& appstoreId) override;
+    /// False when the settings switch "networkOffline" is on.
+    bool isInternetReachable() override;
+    /// The recommended-apps document and image addresses; empty for other keys.
+    std::string serviceAddress(const std::string& key) override;
 
     bool isFooterVisible() const { return m_footerVisible; }
     size_t getPendingNotificationCount() const { return m_notifications.size(); }

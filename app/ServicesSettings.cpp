@@ -9,14 +9,16 @@
 const std::vector<ServicesSettings::Key>& ServicesSettings::keys()
 {
     static const std::vector<Key> table = {
-        {"analyticsTrackingId", Type::STRING}, {"backendApplicationId", Type::STRING},
-        {"backendClientKey", Type::STRING},    {"backendRestKey", Type::STRING},
-        {"bannerApplicationId", Type::STRING}, {"interstitialApplicationId", Type::STRING},
-        {"videoGameId", Type::STRING},         {"videoReady", Type::BOOLEAN},
-        {"videoRewardKey", Type::STRING},      {"videoSkipped", Type::BOOLEAN},
-        {"storeApplicationId", Type::STRING},  {"recommendAppsUrl", Type::STRING},
-        {"makerHomepageUrl", Type::STRING},    {"shareResult", Type::STRING},
-        {"contentBaseUrl", Type::STRING},      {"contentCertificatePin", Type::STRING},
+        {"analyticsTrackingId", Type::STRING},   {"backendApplicationId", Type::STRING},
+        {"backendClientKey", Type::STRING},      {"backendRestKey", Type::STRING},
+        {"bannerApplicationId", Type::STRING},   {"interstitialApplicationId", Type::STRING},
+        {"videoGameId", Type::STRING},           {"videoReady", Type::BOOLEAN},
+        {"videoRewardKey", Type::STRING},        {"videoSkipped", Type::BOOLEAN},
+        {"storeApplicationId", Type::STRING},    {"recommendAppsUrl", Type::STRING},
+        {"makerHomepageUrl", Type::STRING},      {"shareResult", Type::STRING},
+        {"contentBaseUrl", Type::STRING},        {"contentCertificatePin", Type::STRING},
+        {"networkOffline", Type::BOOLEAN},       {"recommendAppsDocumentUrl", Type::STRING},
+        {"recommendAppsImageUrl", Type::STRING},
     };
     return table;
 }

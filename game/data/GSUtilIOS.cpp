@@ -1,6 +1,7 @@
 #include "game/data/GSUtilIOS.h"
 
 #include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
 
 #include "game/data/GameSettings.h"
 #include "game/data/ItemStock.h"
@@ -136,6 +137,33 @@ void scheduleLocalNotification(const std::string& text, int seconds, int tag, bo
     if (platform())
         platform()->scheduleLocalNotification(text, platform()->localizedString("NotificationText"), seconds, tag,
                                               silent);
+}
+
+bool isStoreId(const std::string& appstoreId)
+{
+    return !appstoreId.empty() && appstoreId.find_first_not_of("0123456789") == std::string::npos;
+}
+
+void openStorePage(const std::string& appstoreId)
+{
+    // The id goes into an address: anything but digits could change where it leads.
+    if (!appstoreId.empty() && !isStoreId(appstoreId))
+    {
+        engine::logWarning("GSUtilIOS: store id \"%s\" is not all digits, no store page opened", appstoreId.c_str());
+        return;
+    }
+    if (platform())
+        platform()->openStorePage(appstoreId);
+}
+
+bool isInternetReachable()
+{
+    return !platform() || platform()->isInternetReachable();
+}
+
+std::string serviceAddress(const std::string& key)
+{
+    return platform() ? platform()->serviceAddress(key) : std::string();
 }
 
 } // namespace GSUtilIOS

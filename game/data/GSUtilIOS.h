@@ -33,6 +33,12 @@ public:
                                            bool silent) = 0;
     /// The application's text for a key ("NotificationText"); empty when none.
     virtual std::string localizedString(const std::string& key) = 0;
+    /// Opens a store page: "" is this game's own, else the application with that store id (digits only).
+    virtual void openStorePage(const std::string& /*appstoreId*/) {}
+    /// What the network monitor reports.
+    virtual bool isInternetReachable() { return true; }
+    /// An address of the maker's services by its settings key; empty when unknown.
+    virtual std::string serviceAddress(const std::string& /*key*/) { return std::string(); }
 };
 
 /// The platform functions the game reaches the operating system through. Free functions without state, apart
@@ -75,5 +81,12 @@ void backKeyStub();
 void cancelLocalNotifications();
 /// Body `text`, the "NotificationText" action text, badge 1, sound unless silent.
 void scheduleLocalNotification(const std::string& text, int seconds, int tag, bool silent);
+/// Whether `appstoreId` is a store id: one or more ASCII digits.
+bool isStoreId(const std::string& appstoreId);
+/// Opens a store page ("" for this game's own); an id that is not all digits opens nothing.
+void openStorePage(const std::string& appstoreId);
+/// True without installed services, so nothing is held back for want of a monitor.
+bool isInternetReachable();
+std::string serviceAddress(const std::string& key);
 
 } // namespace GSUtilIOS

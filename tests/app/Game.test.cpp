@@ -48,6 +48,10 @@ const std::string& fixtureResources()
         std::ostringstream services;
         services << shipped.rdbuf();
         writeFile(dir.file("services.json"), services.str());
+        // The stand-ins' pages and alerts draw text in the game's face.
+        std::filesystem::create_directories(dir.file("fonts"));
+        std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                   dir.file("fonts/GameSans-Heavy.ttf"));
     }
     return dir.path();
 }
@@ -444,6 +448,60 @@ TEST(Game, StartsOverTheGeneratedResourcesWithoutAProblem)
         EXPECT_EQ(run.output.find("error: "), std::string::npos) << profile << "\n" << run.output;
         EXPECT_EQ(run.output.find("nothing preloaded"), std::string::npos) << run.output;
     }
+}
+
+// `dialog INDEX` taps a button of the alert shown last; without one the play fails at that line.
+TEST(GameScript, DialogWithoutAnAlertFailsAtItsLine)
+{
+    test::TempDir dir;
+    writeFile(dir.file("none.play"), "wait 2\ndialog 0\n");
+    const RunResult run = runGame("--script " + dir.file("none.play") + " --out " + dir.file("out"));
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find(dir.file("none.play") + ":2: expected an alert, got no alert shown"), std::string::npos)
+        << run.output;
+
+    writeFile(dir.file("bad.play"), "dialog\ndialog -1\n");
+    const RunResult bad = runGame("--script " + dir.file("bad.play") + " --out " + dir.file("out"));
+    EXPECT_EQ(bad.exitCode, 2) << bad.output;
+    EXPECT_NE(bad.output.find(dir.file("bad.play") + ":1: "), std::string::npos) << bad.output;
+    EXPECT_NE(bad.output.find(dir.file("bad.play") + ":2: "), std::string::npos) << bad.output;
+}
+
+// A "new release" push opens the recommended-apps page over the game; offline, its alert is answered with
+// `dialog 0`; the page keeps every touch from the game until its close button is tapped.
+TEST(GameScript, OfflinePageAlertIsAnsweredAndClosingGivesTheGameItsTouchesBack)
+{
+    test::TempDir dir;
+    std::string services = readFile(std::string(ENGINE_TEST_SOURCE_DIR) + "/app/services.default.json");
+    const size_t offline = services.find("\"networkOffline\": false");
+    ASSERT_NE(offline, std::string::npos);
+    services.replace(offline, 23, "\"networkOffline\": true");
+    writeFile(dir.file("services.json"), services);
+    writeFile(dir.file("page.play"), "wait 2\n"
+                                     "push {\"aps\": {\"alert\": \"【Newリリース】\"}}\n"
+                                     "expect-log \"recommended apps page requested\"\n"
+                                     "dialog 0\n"
+                                     "tap 160 100\n"
+                                     "tap 19 546\n"
+                                     "tap 160 200\n"
+                                     "expect-log \"touch ended at (160.0, 200.0)\"\n");
+    // Over the generated resources: the alert and the page draw with the game's font.
+    const RunResult run = runGame("--script " + dir.file("page.play") + " --out " + dir.file("out") + " --services " +
+                                      dir.file("services.json"),
+                                  "", false);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("touch began at (160.0, 100.0)"), std::string::npos) << "the page kept that touch";
+
+    // Without an alert up, the same answer fails the play.
+    writeFile(dir.file("twice.play"), "wait 2\n"
+                                      "push {\"aps\": {\"alert\": \"【Newリリース】\"}}\n"
+                                      "dialog 0\n"
+                                      "dialog 0\n");
+    const RunResult twice = runGame("--script " + dir.file("twice.play") + " --out " + dir.file("out2") +
+                                        " --services " + dir.file("services.json"),
+                                    "", false);
+    EXPECT_EQ(twice.exitCode, 1) << twice.output;
+    EXPECT_NE(twice.output.find(dir.file("twice.play") + ":4: expected an alert"), std::string::npos) << twice.output;
 }
 
 // A kill ends the play where it stands: what was saved before it is on disk,

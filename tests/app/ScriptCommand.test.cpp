@@ -73,27 +73,27 @@ TEST(ScriptCommandTable, AcceptsCommandsAddedLater)
 {
     ScriptCommandTable& table = ScriptCommandTable::instance();
     for (const char* name : {"tap", "drag", "hold", "key", "wait", "screenshot", "expect-scene", "expect-log",
-                             "background", "foreground", "push", "allow-warning"})
+                             "background", "foreground", "push", "allow-warning", "dialog"})
         EXPECT_NE(table.find(name), nullptr) << name;
 
     ScriptPlayer player;
     std::vector<std::string> errors;
-    EXPECT_FALSE(player.loadText("wait 1\ndialog ok\n", "t.play", errors));
+    EXPECT_FALSE(player.loadText("wait 1\nlater ok\n", "t.play", errors));
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "t.play:2: unknown command 'dialog'");
+    EXPECT_EQ(errors[0], "t.play:2: unknown command 'later'");
 
-    table.add("dialog", {"dialog BUTTON",
-                         [](const ScriptLine& line, std::string& error) -> std::unique_ptr<ScriptCommand>
-                         {
-                             if (!line.argumentCount(1, 1, error))
-                                 return nullptr;
-                             return std::make_unique<CountingCommand>();
-                         },
-                         nullptr});
+    table.add("later", {"later BUTTON",
+                        [](const ScriptLine& line, std::string& error) -> std::unique_ptr<ScriptCommand>
+                        {
+                            if (!line.argumentCount(1, 1, error))
+                                return nullptr;
+                            return std::make_unique<CountingCommand>();
+                        },
+                        nullptr});
     errors.clear();
-    EXPECT_TRUE(player.loadText("wait 1\ndialog ok\n", "t.play", errors));
+    EXPECT_TRUE(player.loadText("wait 1\nlater ok\n", "t.play", errors));
     EXPECT_TRUE(errors.empty());
-    EXPECT_FALSE(player.loadText("dialog\n", "t.play", errors));
+    EXPECT_FALSE(player.loadText("later\n", "t.play", errors));
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "t.play:1: takes 1 argument(s), got 0 (dialog BUTTON)");
+    EXPECT_EQ(errors[0], "t.play:1: takes 1 argument(s), got 0 (later BUTTON)");
 }

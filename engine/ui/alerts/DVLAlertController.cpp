@@ -47,23 +47,6 @@ bool endsWith(const std::string& text, const std::string& tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-Label* makeLabel(const std::string& text, float size, float width, const Color4B& color)
-{
-    const float fontSize = std::max(1.0f, std::round(size));
-    const std::string& font = fontSetting();
-    Label* label = endsWith(font, ".ttf") || endsWith(font, ".otf")
-                       ? Label::createWithTTF(text, font, fontSize, Size(width, 0.0f), TextHAlignment::CENTER)
-                       : Label::createWithSystemFont(text, font, fontSize, Size(width, 0.0f), TextHAlignment::CENTER);
-    if (!label)
-    {
-        logOnce("DVLAlertController.font", LogLevel::Warning, "Alert: cannot draw text with font \"%s\"", font.c_str());
-        return nullptr;
-    }
-    label->setTextColor(color);
-    label->setAnchorPoint(Vec2(0.5f, 1.0f));
-    return label;
-}
-
 } // namespace
 
 DVLAlertController* DVLAlertController::alertControllerWithTitle(const std::string& title, const std::string& message,
@@ -88,6 +71,23 @@ DVLAlertController* DVLAlertController::presentSimpleAlertControllerWithTitle(co
     controller->addAction(DVLAlertAction::actionWithTitle("OK", DVLAlertAction::STYLE_DEFAULT, nullptr));
     controller->present();
     return controller;
+}
+
+Label* DVLAlertController::createLabel(const std::string& text, float size, float width, const Color4B& color)
+{
+    const float fontSize = std::max(1.0f, std::round(size));
+    const std::string& font = fontSetting();
+    Label* label = endsWith(font, ".ttf") || endsWith(font, ".otf")
+                       ? Label::createWithTTF(text, font, fontSize, Size(width, 0.0f), TextHAlignment::CENTER)
+                       : Label::createWithSystemFont(text, font, fontSize, Size(width, 0.0f), TextHAlignment::CENTER);
+    if (!label)
+    {
+        logOnce("DVLAlertController.font", LogLevel::Warning, "Alert: cannot draw text with font \"%s\"", font.c_str());
+        return nullptr;
+    }
+    label->setTextColor(color);
+    label->setAnchorPoint(Vec2(0.5f, 1.0f));
+    return label;
 }
 
 void DVLAlertController::setFont(const std::string& font)
@@ -226,11 +226,11 @@ void DVLAlertController::buildLayer()
     const bool sheet = m_preferredStyle == STYLE_ACTION_SHEET;
 
     std::vector<Label*> texts;
-    if (Label* title = m_title.empty() ? nullptr : makeLabel(m_title, 17.0f * unit, panelWidth - 2 * pad, kText))
+    if (Label* title = m_title.empty() ? nullptr : createLabel(m_title, 17.0f * unit, panelWidth - 2 * pad, kText))
         texts.push_back(title);
     if (!sheet && !m_message.empty())
     {
-        if (Label* message = makeLabel(m_message, 13.0f * unit, panelWidth - 2 * pad, kText))
+        if (Label* message = createLabel(m_message, 13.0f * unit, panelWidth - 2 * pad, kText))
             texts.push_back(message);
     }
     float textHeight = 0.0f;
@@ -263,7 +263,7 @@ void DVLAlertController::buildLayer()
         button->setAnchorPoint(Vec2::ZERO);
         button->setPosition(Vec2(0.0f, buttonTop - gap - buttonHeight));
         const Color4B color = action->getStyle() == DVLAlertAction::STYLE_DESTRUCTIVE ? kDestructiveText : kActionText;
-        if (Label* text = makeLabel(action->getTitle(), 17.0f * unit, panelWidth - 2 * pad, color))
+        if (Label* text = createLabel(action->getTitle(), 17.0f * unit, panelWidth - 2 * pad, color))
         {
             text->setAnchorPoint(Vec2(0.5f, 0.5f));
             text->setPosition(Vec2(panelWidth / 2, buttonHeight / 2));

@@ -11,6 +11,8 @@ namespace engine
 
 class DVLAlertAction;
 class EventListener;
+class Label;
+struct Color4B;
 class MenuItem;
 class Node;
 class Touch;
@@ -40,6 +42,10 @@ public:
     /// system font name.
     static void setFont(const std::string& font);
     static const std::string& getFont();
+    /// A label in that font, centred within `width` (0: one line), anchored
+    /// at its top centre; null (logged once) when the font cannot draw. Also
+    /// used by the engine-drawn pages that show alerts.
+    static Label* createLabel(const std::string& text, float size, float width, const Color4B& color);
 
     ~DVLAlertController() override;
 
