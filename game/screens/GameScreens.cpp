@@ -1,6 +1,14 @@
 #include "game/screens/GameScreens.h"
 
+#include "game/screens/MissionClearLayer.h"
 #include "game/screens/ScreenRegistry.h"
+#include "game/screens/StoryLayer.h"
+#include "game/screens/StoryTitleScene.h"
 
 // One line per screen, kept in name order.
-void registerGameScreens() {}
+void registerGameScreens()
+{
+    ScreenRegistry::add("MissionClearLayer", [] { return MissionClearLayer::createScene(); });
+    ScreenRegistry::add("StoryLayer", [] { return StoryLayer::createScene(0); });
+    ScreenRegistry::add("StoryTitleScene", [] { return StoryTitleScene::createScene(); });
+}

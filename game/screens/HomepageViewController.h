@@ -22,6 +22,7 @@ public:
     /// The page to show and the bar's title.
     void site(const std::string& url, const std::string& name);
     const std::string& getUrl() const { return m_url; }
+    const std::string& getTitleName() const { return m_titleName; }
 
     /// The status bar's network activity indicator, shared by every page.
     static bool isNetworkActivityIndicatorVisible();

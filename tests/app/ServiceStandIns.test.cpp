@@ -2,6 +2,8 @@
 
 #include "engine/scene/LayerColor.h"
 
+#include "game/screens/HomepageViewController.h"
+
 #include "ui/UiFixture.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +107,46 @@ TEST_F(ServiceStandInsTest, VideoCoverGoesWhenTheVideoEndsUnskipped)
     EXPECT_EQ(rewardKey, "default");
     EXPECT_FALSE(wasSkipped);
     EXPECT_EQ(readPixel(32, 32), Color4B(255, 255, 255, 255));
+}
+
+// Web pages open in the engine's page screen; store pages are only recorded.
+TEST_F(ServiceStandInsTest, PagesShowTheirTitleInThePageBarAndStorePagesAreRecorded)
+{
+    ASSERT_TRUE(settings.loadText(R"({"recommendAppsUrl": "http://127.0.0.1/recommendapps/game/iOS/?appid=7",
+                                      "makerHomepageUrl": "https://maker.example/", "storeApplicationId": "777"})",
+                                  "test"));
+    ServiceStandIns services(settings, false);
+    struct Case
+    {
+        void (ServiceStandIns::*open)();
+        const char* title;
+        const char* url;
+    };
+    const Case cases[] = {
+        {&ServiceStandIns::openRecommendApps, "オススメアプリ", "http://127.0.0.1/recommendapps/game/iOS/?appid=7"},
+        {&ServiceStandIns::openMakerHomepage, "制作会社", "https://maker.example/"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        (services.*c.open)();
+        frame();
+        ASSERT_EQ(BaseViewController::presentedPages().size(), 1u);
+        auto* page = dynamic_cast<HomepageViewController*>(BaseViewController::presentedPages()[0].get());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->getTitleName(), c.title);
+        EXPECT_EQ(page->getUrl(), c.url);
+        EXPECT_EQ(readPixel(50, kHeight - 2), Color4B(249, 214, 52, 255));
+        page->close();
+    }
+    EXPECT_NE(records("pages").find("\"title\":\"オススメアプリ\""), std::string::npos);
+
+    services.openStorePage("");
+    services.openStorePage("123");
+    const std::string pages = records("pages");
+    EXPECT_NE(pages.find("\"page\":\"store\",\"app\":\"game\""), std::string::npos);
+    EXPECT_NE(pages.find("\"page\":\"store\",\"app\":\"123\""), std::string::npos);
+    EXPECT_EQ(pages.find("777"), std::string::npos) << "settings values are never written";
 }
 
 } // namespace

@@ -1,0 +1,133 @@
+#include "game/screens/ChapterProgress.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
+#include "engine/core/StringUtils.h"
+#include "engine/core/__Array.h"
+#include "engine/core/__Dictionary.h"
+#include "engine/core/__String.h"
+
+#include "game/data/GSUtil.h"
+#include "game/data/GameDataDM.h"
+#include "game/data/GameSettings.h"
+#include "game/data/MissionSaveData.h"
+#include "game/data/MissionSaveDataDM.h"
+#include "game/data/SerifuDM.h"
+#include "game/data/VoiceZukanDM.h"
+
+namespace
+{
+
+constexpr int kLastChapter = 10;
+constexpr int kRarities = 4;
+constexpr int kCreatures = 40;
+
+std::function<void(const std::string&)>& writeHook()
+{
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
+void wrote(const std::string& record)
+{
+    if (writeHook())
+        writeHook()(record);
+}
+
+int intOf(engine::__Dictionary* row, const char* key)
+{
+    auto* text = dynamic_cast<engine::__String*>(row->objectForKey(key));
+    return text ? text->intValue() : 0;
+}
+
+void advanceGameData(int current, ChapterProgress::Result& result)
+{
+    GameSettings* settings = GameSettings::getInstance();
+    // The setters that save at once would each write a half-advanced chapter: hold the record back until
+    // every value is set.
+    engine::RefPtr<GameDataDM> record(settings->getGameDataDM());
+    settings->setGameDataDM(nullptr);
+    if (current >= kLastChapter)
+    {
+        settings->setStoryCompFlg(true);
+        GSUtil::getInstance()->sendEvent("故事画面", "完成所有故事", "");
+        result.allDone = true;
+    }
+    settings->setStoryID(result.nextChapter);
+    settings->setLovePoint(0);
+    settings->setExpPoint(0);
+    settings->setNowExpPoint(0);
+    settings->setWaitExpPoint(0);
+    // Saved with the chapter, so a restart during the first ending still leads to the last chapter's card.
+    if (result.nextChapter == kLastChapter && !settings->getStoryCompFlg())
+        settings->setEndingFirstFlg(true);
+    settings->setGameDataDM(record.get());
+    settings->save();
+}
+
+void clearGiftCounters()
+{
+    MissionSaveData* counters = MissionSaveData::getInstance();
+    // One write for the 45 counters instead of one each.
+    engine::RefPtr<MissionSaveDataDM> record(counters->getMissionSaveDataDM());
+    counters->setMissionSaveDataDM(nullptr);
+    counters->setPresentCnt(0);
+    for (int rarity = 1; rarity <= kRarities; ++rarity)
+        counters->setRareCnt(rarity, 0);
+    for (int id = 0; id < kCreatures; ++id)
+        counters->setTrevanidCnt(id, 0);
+    counters->setMissionSaveDataDM(record.get());
+    if (record)
+        record->save(counters->getSaveMap());
+}
+
+} // namespace
+
+void ChapterProgress::unlockChapterVoices(int chapter)
+{
+    int tier = -1;
+    if (chapter >= 7)
+        tier = 3;
+    else if (chapter >= 4)
+        tier = 0;
+    engine::RefPtr<SerifuDM> lines(SerifuDM::create());
+    auto* rows = lines ? dynamic_cast<engine::__Array*>(lines->getDict()->objectForKey("serifu")) : nullptr;
+    if (!rows || tier < 0)
+        return;
+    engine::__Dictionary* record = VoiceZukanDM::getInstance()->getDict();
+    for (ssize_t i = 0; i < rows->count(); ++i)
+    {
+        auto* row = dynamic_cast<engine::__Dictionary*>(rows->getObjectAtIndex(i));
+        if (!row)
+            break;
+        const int id = intOf(row, "id");
+        if (id == -1 || intOf(row, "love") != tier)
+            continue;
+        const std::string key = engine::StringUtils::format("ZukanID_%d", id);
+        if (!record->objectForKey(key))
+            record->setObject(engine::__String::create("0"), key);
+    }
+}
+
+ChapterProgress::Result ChapterProgress::advance()
+{
+    const int current = GameSettings::getInstance()->getCurrentStoryID();
+    Result result;
+    result.nextChapter = current < kLastChapter ? current + 1 : kLastChapter;
+
+    unlockChapterVoices(result.nextChapter);
+    VoiceZukanDM::getInstance()->save();
+    wrote("VoiceZukanItem");
+
+    advanceGameData(current, result);
+    wrote("GameData");
+
+    clearGiftCounters();
+    wrote("MissionSaveData");
+    return result;
+}
+
+void ChapterProgress::setWriteHook(std::function<void(const std::string& record)> hook)
+{
+    writeHook() = std::move(hook);
+}

@@ -1,0 +1,234 @@
+#include "game/screens/MissionLayer.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/StringUtils.h"
+#include "engine/renderer/SpriteFrame.h"
+#include "engine/renderer/SpriteFrameCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/EventListenerTouchOneByOne.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Sprite.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/ScrollView.h"
+
+#include "game/data/GSUtil.h"
+#include "game/data/MissionDM.h"
+#include "game/data/TrevanidDM.h"
+#include "game/data/TrevanidLastInfoDM.h"
+#include "game/data/VoiceZukanDM.h"
+#include "game/data/ZukanDM.h"
+#include "game/screens/MissionList.h"
+#include "game/screens/StoryLayer.h"
+#include "game/screens/TintedButton.h"
+
+namespace
+{
+
+MissionLayer* s_instance = nullptr;
+
+const char* const kFont = "fonts/GameSans-Heavy.ttf";
+
+engine::Sprite* frameSprite(const std::string& name)
+{
+    if (!engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
+        return nullptr;
+    return engine::Sprite::createWithSpriteFrameName(name);
+}
+
+engine::Label* lineLabel(const std::string& text, float size)
+{
+    engine::Label* label = engine::Label::createWithTTF(text, kFont, size);
+    if (!label)
+        engine::logWarning("MissionLayer: no font \"%s\"", kFont);
+    return label;
+}
+
+} // namespace
+
+MissionLayer* MissionLayer::create()
+{
+    auto* layer = new (std::nothrow) MissionLayer();
+    if (!layer)
+        return nullptr;
+    if (!layer->init())
+    {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+MissionLayer* MissionLayer::getInstance()
+{
+    return s_instance;
+}
+
+MissionLayer::~MissionLayer()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+bool MissionLayer::init()
+{
+    if (!engine::Layer::init())
+        return false;
+    auto* touch = engine::EventListenerTouchOneByOne::create();
+    touch->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
+    touch->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
+    touch->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
+    setup();
+    return true;
+}
+
+bool MissionLayer::onTouchBegan(engine::Touch*, engine::Event*)
+{
+    return true;
+}
+
+void MissionLayer::onTouchMoved(engine::Touch*, engine::Event*) {}
+
+void MissionLayer::onTouchEnded(engine::Touch*, engine::Event*) {}
+
+void MissionLayer::setup()
+{
+    m_zukan.reset(ZukanDM::create());
+    m_voiceZukan.reset(VoiceZukanDM::create());
+    m_missions.reset(MissionDM::create());
+    m_finals.reset(TrevanidLastInfoDM::create());
+    m_kinds.reset(TrevanidDM::create());
+
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    m_popupBg = engine::Sprite::create("pop_bg_mis.png");
+    if (!m_popupBg)
+    {
+        // An invisible panel of the usual size keeps the list usable.
+        m_popupBg = engine::Sprite::create();
+        m_popupBg->setTextureRect(engine::Rect(0.0f, 0.0f, 300.0f, 440.0f));
+        m_popupBg->setOpacity(0);
+    }
+    m_popupBg->setScale(0.9f);
+    m_popupBg->setPosition(
+        engine::Vec2(win.width / 2.0f, win.height - 0.7f * m_popupBg->getContentSize().height * 0.9f));
+    addChild(m_popupBg, -100);
+
+    const engine::Size bg = m_popupBg->getContentSize();
+    m_backItem = TintedButton::create("btn_back.png", [this](engine::Ref* sender) { backTapped(sender); });
+    m_menu = m_backItem ? engine::Menu::create(m_backItem, nullptr) : engine::Menu::create();
+    if (m_backItem)
+    {
+        const engine::Size button = m_backItem->getContentSize();
+        m_backItem->setPosition(engine::Vec2(bg.width - button.width / 2.0f, bg.height - button.height / 2.0f));
+    }
+    m_menu->setPosition(getPosition());
+    m_menu->setContentSize(getContentSize());
+    m_popupBg->addChild(m_menu, 1);
+
+    setupMissionList();
+    s_instance = this;
+}
+
+void MissionLayer::setupMissionList()
+{
+    const std::vector<MissionList::Line> lines = MissionList::build();
+    const engine::Size bg = m_popupBg->getContentSize();
+    engine::SpriteFrame* rowFrame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("bg_list.png");
+    const float rowHeight = rowFrame ? rowFrame->getOriginalSize().height : 60.0f;
+    // Counted from the table: a line left out below still keeps its room.
+    const float listHeight = static_cast<float>(lines.size()) * rowHeight * 1.2f;
+
+    m_listLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), bg.width, listHeight);
+    m_lineHolder = engine::Node::create();
+    m_lineHolder->setContentSize(m_listLayer->getContentSize());
+    int n = 0;
+    for (const MissionList::Line& mission : lines)
+    {
+        engine::Sprite* icon = frameSprite(mission.icon);
+        if (!icon)
+        {
+            engine::logWarning("MissionLayer: no icon frame \"%s\"", mission.icon.c_str());
+            continue;
+        }
+        engine::MenuItemSprite* line = engine::MenuItemSprite::create(frameSprite("bg_mission_list.png"),
+                                                                      frameSprite("bg_mission_list.png"), nullptr);
+        const float h = line->getContentSize().height;
+        line->setPosition(engine::Vec2(bg.width / 2.0f, listHeight - h / 2.0f - static_cast<float>(n) * h * 1.1f));
+        const float titleSize = mission.kind == MissionList::Kind::Creature ? 13.0f : 14.0f;
+        if (engine::Label* title = lineLabel(mission.title, titleSize))
+        {
+            title->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+            title->setPosition(engine::Vec2(40.0f, h * 0.28f));
+            title->setTextColor(engine::Color4B(255, 255, 0, 255));
+            title->enableOutline(engine::Color4B(0, 0, 0, 255), 1);
+            if (mission.done)
+                title->setOpacity(120);
+            line->addChild(title);
+        }
+        if (engine::Label* progress = lineLabel(mission.progress, 14.0f))
+        {
+            progress->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
+            progress->setPosition(engine::Vec2(40.0f, h * 0.42f));
+            if (mission.done)
+                progress->setOpacity(120);
+            line->addChild(progress);
+        }
+        icon->setPosition(engine::Vec2(15.0f, h * 0.7f));
+        line->addChild(icon);
+        const engine::Size iconSize = icon->getContentSize();
+        if (mission.kind == MissionList::Kind::Rare)
+        {
+            if (engine::Sprite* rare = frameSprite(engine::StringUtils::format("txt_rare_10%d.png", mission.index)))
+            {
+                rare->setScale(0.5f);
+                rare->setPosition(engine::Vec2(iconSize.width / 2.0f, iconSize.height * 0.45f));
+                icon->addChild(rare);
+            }
+        }
+        if (mission.kind == MissionList::Kind::Creature)
+        {
+            if (engine::Sprite* creature = frameSprite(engine::StringUtils::format("cb_frame_1%02d", mission.index)))
+            {
+                creature->setScale(0.4f);
+                creature->setPosition(engine::Vec2(iconSize.width / 2.0f, iconSize.height * 0.45f * icon->getScaleY()));
+                icon->addChild(creature);
+            }
+            if (engine::Sprite* rare = frameSprite(engine::StringUtils::format("txt_rare_10%d.png", mission.rareLv)))
+            {
+                rare->setScale(0.5f);
+                rare->setPosition(engine::Vec2(iconSize.width / 2.0f, 0.0f));
+                icon->addChild(rare);
+            }
+        }
+        m_lineHolder->addChild(line);
+        ++n;
+    }
+
+    m_scrollView = engine::ui::ScrollView::create();
+    m_scrollView->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+    m_scrollView->setPosition(engine::Vec2(bg.width * 0.51f, bg.height * 0.88f));
+    m_scrollView->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
+    m_scrollView->setBounceEnabled(true);
+    m_scrollView->setContentSize(engine::Size(bg.width, bg.height * 0.8f));
+    m_scrollView->setInnerContainerSize(m_listLayer->getContentSize());
+    m_scrollView->setScrollBarEnabled(false);
+    m_scrollView->addChild(m_listLayer);
+    m_scrollView->addChild(m_lineHolder, 1);
+    m_popupBg->addChild(m_scrollView);
+    m_scrollView->jumpToTop();
+}
+
+void MissionLayer::backTapped(engine::Ref*)
+{
+    GSUtil::getInstance()->playSE("Sound_Cancel", false, 0.2f);
+    if (StoryLayer* story = StoryLayer::getInstance())
+    {
+        story->popupClosed();
+        return;
+    }
+    // The heroine screen closes it; until it is built nobody else opens the list.
+    engine::logWarning("MissionLayer: no screen to close the list");
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/core/RefPtr.h"
+#include "engine/core/Value.h"
+#include "engine/scene/Layer.h"
+
+#include "game/data/MissionDM.h"
+#include "game/data/TrevanidDM.h"
+#include "game/data/TrevanidLastInfoDM.h"
+#include "game/data/VoiceZukanDM.h"
+#include "game/data/ZukanDM.h"
+
+namespace engine
+{
+class LayerColor;
+class Menu;
+class MenuItemSprite;
+class Sprite;
+namespace ui
+{
+class ScrollView;
+}
+} // namespace engine
+
+/// The read-only mission list popup of the current chapter: every mission with its target, progress and done
+/// mark, and a back button that hands the closing to the story player or the heroine screen, whichever
+/// opened it. Shows the state of the moment it was built. Main thread only.
+class MissionLayer : public engine::Layer
+{
+public:
+    /// Autoreleased and fully built; null when it cannot initialise.
+    static MissionLayer* create();
+    /// The live popup, or null.
+    static MissionLayer* getInstance();
+
+    ~MissionLayer() override;
+    bool init() override;
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+    void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
+    void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+
+    engine::Sprite* getPopupBg() const { return m_popupBg; }
+    engine::ui::ScrollView* getScrollView() const { return m_scrollView; }
+    /// The node holding the list lines, in list order.
+    engine::Node* getLineHolder() const { return m_lineHolder; }
+    engine::MenuItemSprite* getBackItem() const { return m_backItem; }
+    /// Sized to the list as counted from the chapter's row.
+    engine::LayerColor* getListLayer() const { return m_listLayer; }
+
+    /// Tells the opener to close the popup.
+    void backTapped(engine::Ref* sender);
+
+private:
+    MissionLayer() = default;
+
+    void setup();
+    void setupMissionList();
+
+    engine::Menu* m_menu = nullptr;
+    engine::Node* m_lineHolder = nullptr;
+    engine::ui::ScrollView* m_scrollView = nullptr;
+    engine::Sprite* m_popupBg = nullptr;
+    engine::LayerColor* m_listLayer = nullptr;
+    engine::MenuItemSprite* m_backItem = nullptr;
+    engine::RefPtr<ZukanDM> m_zukan;
+    engine::RefPtr<VoiceZukanDM> m_voiceZukan;
+    engine::RefPtr<MissionDM> m_missions;
+    engine::RefPtr<TrevanidLastInfoDM> m_finals;
+    engine::RefPtr<TrevanidDM> m_kinds;
+};

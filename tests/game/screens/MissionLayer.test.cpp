@@ -1,0 +1,94 @@
+#include "game/screens/MissionLayer.h"
+
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Sprite.h"
+#include "engine/text/Label.h"
+#include "engine/ui/MenuItemSprite.h"
+#include "engine/ui/ScrollView.h"
+
+#include "StoryFixture.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class MissionLayerTest : public test::StoryTest
+{
+protected:
+    void SetUp() override
+    {
+        StoryTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        writeMissionTables();
+        settings()->setStoryID(3);
+    }
+
+    static std::vector<engine::Label*> labelsOf(engine::Node* line)
+    {
+        std::vector<engine::Label*> labels;
+        for (engine::Node* child : line->getChildren())
+        {
+            if (auto* label = dynamic_cast<engine::Label*>(child))
+                labels.push_back(label);
+        }
+        return labels;
+    }
+};
+
+TEST_F(MissionLayerTest, ShowsEveryMissionWithDoneLinesDimmed)
+{
+    settings()->setLovePoint(100);
+    MissionSaveData::getInstance()->setRareCnt(2, 1);
+    engine::RefPtr<MissionLayer> layer(MissionLayer::create());
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(MissionLayer::getInstance(), layer.get());
+    // Love, 8 gifts, rarity 1 (4) and 2 (1), creatures 2 and 3.
+    engine::Node* holder = layer->getLineHolder();
+    ASSERT_EQ(holder->getChildrenCount(), 6u);
+    const float h0 = 50.0f;
+    EXPECT_FLOAT_EQ(layer->getListLayer()->getContentSize().height, 6 * h0 * 1.2f);
+    std::vector<bool> dimmed;
+    for (engine::Node* line : holder->getChildren())
+    {
+        const std::vector<engine::Label*> labels = labelsOf(line);
+        ASSERT_EQ(labels.size(), 2u);
+        dimmed.push_back(labels[0]->getOpacity() == 120 && labels[1]->getOpacity() == 120);
+    }
+    EXPECT_EQ(dimmed, (std::vector<bool>{true, false, false, true, false, false}));
+    const float h = holder->getChildren().at(0)->getContentSize().height;
+    EXPECT_FLOAT_EQ(holder->getChildren().at(1)->getPositionY(), 6 * h0 * 1.2f - h / 2.0f - h * 1.1f);
+    EXPECT_EQ(labelsOf(holder->getChildren().at(0))[0]->getString(), "第3话100%");
+    EXPECT_EQ(labelsOf(holder->getChildren().at(5))[0]->getString(), "赠送一只水母");
+
+    layer = nullptr;
+    engine::PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(MissionLayer::getInstance(), nullptr);
+}
+
+TEST_F(MissionLayerTest, ALineWithoutItsIconIsLeftOutAndTheOthersMoveUp)
+{
+    // The gift line's "not done" icon is missing; the love line is done and keeps its icon.
+    settings()->setLovePoint(100);
+    engine::SpriteFrameCache::destroyInstance();
+    engine::ValueMap frames;
+    for (const char* name : {"btn_back.png", "bg_list.png", "bg_mission_list.png", "icon_mission_101.png",
+                             "icon_mission_300.png", "txt_rare_101.png", "txt_rare_102.png"})
+        frames[name] = test::sheetFrame("{{0,0},{20,40}}", "{0,0}", "{20,40}");
+    test::writePlist(dir.file("small.plist"), test::sheet(frames, 2, "sheet.png"));
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(dir.file("small.plist"));
+
+    test::LogCapture log;
+    engine::RefPtr<MissionLayer> layer(MissionLayer::create());
+    EXPECT_TRUE(log.contains("MissionLayer: no icon frame \"icon_mission_100.png\"", engine::LogLevel::Warning));
+    engine::Node* holder = layer->getLineHolder();
+    ASSERT_EQ(holder->getChildrenCount(), 5u);
+    const float listHeight = 6 * 40.0f * 1.2f;
+    EXPECT_FLOAT_EQ(layer->getListLayer()->getContentSize().height, listHeight) << "the room stays as counted";
+    EXPECT_FLOAT_EQ(holder->getChildren().at(1)->getPositionY(), listHeight - 20.0f - 40.0f * 1.1f)
+        << "the first rarity line moves up into the gift line's place";
+}
+
+} // namespace
