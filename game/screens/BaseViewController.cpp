@@ -25,6 +25,9 @@ std::vector<engine::RefPtr<BaseViewController>>& shownPages()
 
 const engine::Color4B kWhite(255, 255, 255, 255);
 
+// Whether the pages paused the Director: one paused by someone else stays paused when they close.
+bool s_pausedByPages = false;
+
 bool contains(const engine::Node* node, const engine::Vec2& worldPoint)
 {
     const engine::Vec2 local = node->convertToNodeSpace(worldPoint);
@@ -88,9 +91,13 @@ void BaseViewController::present()
     director->getEventDispatcher()->addEventListenerWithFixedPriority(touches, kTouchPriority);
     m_touches.reset(touches);
 
+    if (shownPages().empty() && !director->isPaused())
+    {
+        // The game under the page stands still, as it does under the platform's own screens.
+        director->pause();
+        s_pausedByPages = true;
+    }
     shownPages().emplace_back(this);
-    // The game under the page stands still, as it does under the platform's own screens.
-    director->pause();
     viewWillAppear();
     viewDidAppear();
 }
@@ -133,8 +140,11 @@ void BaseViewController::close()
     auto& pages = shownPages();
     pages.erase(std::remove_if(pages.begin(), pages.end(), [this](const auto& page) { return page.get() == this; }),
                 pages.end());
-    if (pages.empty())
+    if (pages.empty() && s_pausedByPages)
+    {
+        s_pausedByPages = false;
         director->resume();
+    }
 }
 
 void BaseViewController::viewDidLoad()

@@ -23,7 +23,8 @@ class Node;
 ///
 /// While any page is shown the Director is paused (the scheduler stands
 /// still, drawing goes on) and the page takes every touch that no alert
-/// takes first; closing the last page resumes the Director. A shown page is
+/// takes first; closing the last page resumes the Director, unless it was
+/// already paused when the first page came. A shown page is
 /// held by the list of shown pages until it is closed. Layout is for a
 /// 320-point-wide screen, scaled to the window width. Main thread only.
 class BaseViewController : public engine::Ref

@@ -112,4 +112,20 @@ TEST_F(HomepageViewTest, TheGameStandsStillUnderThePage)
     director->getScheduler()->unscheduleUpdate(this);
 }
 
+TEST_F(HomepageViewTest, ClosingTheLastPageResumesOnlyWhatThePagesPaused)
+{
+    engine::RefPtr<HomepageViewController> first(open());
+    engine::RefPtr<HomepageViewController> second(open());
+    first->close();
+    EXPECT_TRUE(director->isPaused()) << "a page is still up";
+    second->close();
+    EXPECT_FALSE(director->isPaused());
+
+    director->pause();
+    engine::RefPtr<HomepageViewController> page(open());
+    page->close();
+    EXPECT_TRUE(director->isPaused()) << "paused before the page came";
+    director->resume();
+}
+
 } // namespace
