@@ -1,5 +1,6 @@
 #include "game/screens/GameScreens.h"
 
+#include "game/screens/AquariumScene.h"
 #include "game/screens/MissionClearLayer.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/StoryLayer.h"
@@ -8,6 +9,7 @@
 // One line per screen, kept in name order.
 void registerGameScreens()
 {
+    ScreenRegistry::add("AquariumScene", [] { return AquariumScene::createScene(); });
     ScreenRegistry::add("MissionClearLayer", [] { return MissionClearLayer::createScene(); });
     ScreenRegistry::add("StoryLayer", [] { return StoryLayer::createScene(0); });
     ScreenRegistry::add("StoryTitleScene", [] { return StoryTitleScene::createScene(); });

@@ -1,5 +1,9 @@
 #include "game/screens/LiveScreens.h"
 
+#include "game/data/ZukanDM.h"
+#include "game/screens/AquariumScene.h"
+#include "game/screens/Trevanid.h"
+
 namespace
 {
 
@@ -20,4 +24,53 @@ LiveScreens* LiveScreens::get()
 void LiveScreens::set(LiveScreens* screens)
 {
     installed() = screens;
+}
+
+bool LiveScreens::isAquariumOnStage()
+{
+    return AquariumScene::getInstance() != nullptr;
+}
+
+int LiveScreens::getShiikuPoint()
+{
+    AquariumScene* aquarium = AquariumScene::getInstance();
+    return aquarium ? aquarium->getShiikuPoint() : 0;
+}
+
+void LiveScreens::saveAquariumZukan()
+{
+    if (AquariumScene* aquarium = AquariumScene::getInstance())
+        aquarium->getZukanDM()->save();
+}
+
+std::vector<LiveScreens::Creature> LiveScreens::getAquariumCreatures()
+{
+    std::vector<Creature> creatures;
+    if (AquariumScene* aquarium = AquariumScene::getInstance())
+    {
+        for (Trevanid* t : aquarium->growingCreatures())
+            creatures.push_back(t ? Creature{true, t->getMapInfo(), t->getMapKeizokuInfo()} : Creature{});
+    }
+    return creatures;
+}
+
+void LiveScreens::setAquariumCreatureMapInfo(int index, const engine::ValueMap& mapInfo)
+{
+    AquariumScene* aquarium = AquariumScene::getInstance();
+    if (!aquarium)
+        return;
+    const std::vector<Trevanid*> creatures = aquarium->growingCreatures();
+    if (index >= 0 && index < static_cast<int>(creatures.size()) && creatures[static_cast<size_t>(index)])
+        creatures[static_cast<size_t>(index)]->setMapInfo(mapInfo);
+}
+
+std::vector<int> LiveScreens::getAquariumFinalIds()
+{
+    std::vector<int> ids;
+    if (AquariumScene* aquarium = AquariumScene::getInstance())
+    {
+        for (Trevanid* t : aquarium->catchableCreatures())
+            ids.push_back(t ? t->getID() : -1);
+    }
+    return ids;
 }

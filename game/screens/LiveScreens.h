@@ -42,15 +42,15 @@ public:
         return false;
     }
     virtual void setTrevanidSaveMap(const engine::ValueMap& map) { (void)map; }
-    // Aquarium screen.
-    virtual bool isAquariumOnStage() { return false; }
-    virtual int getShiikuPoint() { return 0; }
-    virtual void saveAquariumZukan() {}
-    virtual std::vector<Creature> getAquariumCreatures() { return {}; }
+    // Aquarium screen: answered by the live AquariumScene.
+    virtual bool isAquariumOnStage();
+    virtual int getShiikuPoint();
+    virtual void saveAquariumZukan();
+    virtual std::vector<Creature> getAquariumCreatures();
     /// Gives creature `index` (child order) its new map back.
-    virtual void setAquariumCreatureMapInfo(int index, const engine::ValueMap& mapInfo) { (void)index, (void)mapInfo; }
+    virtual void setAquariumCreatureMapInfo(int index, const engine::ValueMap& mapInfo);
     /// Ids of the final-stage layer's children; -1 for a child without a creature.
-    virtual std::vector<int> getAquariumFinalIds() { return {}; }
+    virtual std::vector<int> getAquariumFinalIds();
     /// The aquarium's video handlers; both only while it is on stage.
     virtual void videoAdRewarded(float time) { (void)time; }
     virtual void videoAdClosed() {}

@@ -1,0 +1,1175 @@
+#include "game/screens/AquariumScene.h"
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Log.h"
+#include "engine/core/StringUtils.h"
+#include "engine/core/__Dictionary.h"
+#include "engine/core/__String.h"
+#include "engine/renderer/SpriteFrameCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/EventListenerCustom.h"
+#include "engine/scene/EventListenerKeyboard.h"
+#include "engine/scene/EventListenerTouchOneByOne.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/Touch.h"
+#include "engine/scene/TransitionFade.h"
+#include "engine/scene/actions/CallFunc.h"
+#include "engine/scene/actions/DelayTime.h"
+#include "engine/scene/actions/FadeOut.h"
+#include "engine/scene/actions/FadeTo.h"
+#include "engine/scene/actions/MoveBy.h"
+#include "engine/scene/actions/RemoveSelf.h"
+#include "engine/scene/actions/Repeat.h"
+#include "engine/scene/actions/ScaleBy.h"
+#include "engine/scene/actions/ScaleTo.h"
+#include "engine/scene/actions/Sequence.h"
+#include "engine/scene/actions/Spawn.h"
+#include "engine/scene/particles/ParticleSystemQuad.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemSprite.h"
+
+#include "game/data/AquariumInfoDM.h"
+#include "game/data/GSUtil.h"
+#include "game/data/GameSettings.h"
+#include "game/data/TrevanidDM.h"
+#include "game/data/TrevanidLastInfoDM.h"
+#include "game/data/TrevanidStateRecord.h"
+#include "game/data/TutorialDM.h"
+#include "game/data/ZukanDM.h"
+#include "game/screens/PopupHolder.h"
+#include "game/screens/RareEffectLayer.h"
+#include "game/screens/ScreenRegistry.h"
+#include "game/screens/Serifu.h"
+#include "game/screens/Trevanid.h"
+
+#include <algorithm>
+#include <climits>
+
+using engine::Value;
+using engine::ValueMap;
+using engine::Vec2;
+
+namespace
+{
+
+AquariumScene* s_instance = nullptr;
+
+constexpr const char* kFont = "fonts/GameSans-Heavy.ttf";
+constexpr int kPopupTag = PopupHolder::kTag;
+constexpr int kMaxPoints = 999999;
+constexpr int kMaxCatches = 9999;
+constexpr int kDefaultDeathTime = 720;
+// Catchable z orders only grow; past this they are shifted down together, keeping their order.
+constexpr int kZOrderCeiling = 1 << 20;
+// The footer's height and menu y until the footer menu is on the screen.
+constexpr float kFooterNaviHeight = 52.0f;
+constexpr float kFooterMenuPosY = 26.0f;
+
+engine::Size winSize()
+{
+    return engine::Director::getInstance()->getWinSize();
+}
+
+bool has(const ValueMap& map, const char* key)
+{
+    return map.find(key) != map.end();
+}
+
+std::string pointsText(int points)
+{
+    char digits[GSUtil::kFormatNumberBytes];
+    GSUtil::formatNumber(points, digits);
+    return engine::StringUtils::format("%spt", digits);
+}
+
+engine::Label* makeLabel(const std::string& text, float size)
+{
+    engine::Label* label = engine::Label::createWithTTF(text, kFont, size);
+    if (!label)
+    {
+        engine::logOnce("aquarium-font", engine::LogLevel::Warning, "AquariumScene: font %s is missing", kFont);
+        label = engine::Label::create();
+        label->setString(text);
+    }
+    return label;
+}
+
+engine::Label* makeOutlinedLabel(const std::string& text, float size)
+{
+    engine::Label* label = makeLabel(text, size);
+    label->enableOutline(engine::Color4B(0, 0, 0, 255), 1);
+    return label;
+}
+
+engine::Sprite* frameSprite(const std::string& name)
+{
+    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name);
+    if (!sprite)
+    {
+        engine::logWarning("AquariumScene: no frame \"%s\"", name.c_str());
+        sprite = engine::Sprite::create();
+    }
+    return sprite;
+}
+
+engine::ui::Button* frameButton(const std::string& normal, const std::string& pressed)
+{
+    return engine::ui::Button::create(normal, pressed, pressed, engine::ui::Widget::TextureResType::PLIST);
+}
+
+float readDisp(const ValueMap& map)
+{
+    auto it = map.find("disp_time");
+    return it == map.end() ? 0.0f : it->second.asFloat();
+}
+
+} // namespace
+
+engine::Scene* AquariumScene::createScene()
+{
+    engine::Scene* scene = engine::Scene::create();
+    AquariumScene* layer = create();
+    if (layer)
+        scene->addChild(layer);
+    return scene;
+}
+
+AquariumScene* AquariumScene::create()
+{
+    auto* screen = new (std::nothrow) AquariumScene();
+    if (screen && screen->init())
+    {
+        screen->autorelease();
+        return screen;
+    }
+    delete screen;
+    return nullptr;
+}
+
+AquariumScene* AquariumScene::getInstance()
+{
+    return s_instance;
+}
+
+AquariumScene::~AquariumScene()
+{
+    delete m_serifu;
+    if (m_tutorialDM)
+        m_tutorialDM->release();
+    if (m_zukanDM)
+        m_zukanDM->release();
+    if (m_aquariumInfoDM)
+        m_aquariumInfoDM->release();
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+bool AquariumScene::init()
+{
+    if (!engine::Layer::init())
+        return false;
+    s_instance = this;
+
+    auto* touches = engine::EventListenerTouchOneByOne::create();
+    touches->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); };
+    touches->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) { onTouchMoved(touch, event); };
+    touches->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) { onTouchEnded(touch, event); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
+    auto* keys = engine::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode code, engine::Event* event)
+    { onKeyReleased(code, event); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+
+    setup();
+    GSUtil::getInstance()->setFooterAdVisible(GameSettings::getInstance()->getTutorialStep() < 1);
+    return true;
+}
+
+void AquariumScene::setup()
+{
+    GameSettings* settings = GameSettings::getInstance();
+    const engine::Size win = winSize();
+    const int no = settings->getAquariumNo();
+
+    engine::Sprite* background = engine::Sprite::create(engine::StringUtils::format("bg_Aquarium10%d.png", no));
+    if (background)
+    {
+        background->setAnchorPoint(Vec2(0.5f, 0.0f));
+        background->setPosition(Vec2(win.width / 2, 0.0f));
+        addChild(background, -100);
+    }
+
+    m_grayLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 100));
+    m_grayLayer->setVisible(false);
+    addChild(m_grayLayer, 20);
+
+    m_shiikuPoint = settings->getShiikuPoint();
+    m_aquariumInfoDM = AquariumInfoDM::create();
+    m_aquariumInfoDM->retain();
+    m_maxCnt = m_aquariumInfoDM->getMax(no);
+    m_aquariumLevel = settings->getAquariumLevel(no);
+
+    m_trevanidLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0));
+    addChild(m_trevanidLayer, 0);
+    m_trevanidLastLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0));
+    addChild(m_trevanidLastLayer, 0);
+    m_effectLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0));
+    addChild(m_effectLayer, 1);
+
+    m_fukidashi = frameSprite("fkds_100.png");
+    m_fukidashi->setVisible(false);
+    addChild(m_fukidashi, 0);
+
+    // Restore: credit the time away, then stamp now, so a later background credit never counts it twice.
+    const int64_t now = TrevanidStateRecord::now();
+    const int count = settings->getTrevanidCnt(no);
+    for (int i = 0; i < count; ++i)
+    {
+        ValueMap map = settings->getTrevanidMapInfo(no, i);
+        if (!has(map, "houchi_time"))
+            continue;
+        if (!has(map, "id") || !has(map, "kona"))
+        {
+            engine::logWarning("AquariumScene: saved creature %d of tank %d has no \"id\" or \"kona\"; skipped", i, no);
+            continue;
+        }
+        TrevanidStateRecord::advance(map, now);
+        map["houchi_time"] = Value(engine::StringUtils::format("%lld", static_cast<long long>(now)));
+        restoreTrevanid(map, settings->getTrevanidMapKeizokuInfo(no, i));
+    }
+    const int lastCount = settings->getTrevanidLastCnt(no);
+    for (int i = 0; i < lastCount; ++i)
+    {
+        const int id = settings->getTrevanidLastInfo(no, i);
+        if (id < 0)
+        {
+            engine::logWarning("AquariumScene: saved catchable creature %d of tank %d is missing; skipped", i, no);
+            continue;
+        }
+        addTrevanidLast(nullptr, id);
+    }
+
+    m_title = frameSprite(engine::StringUtils::format("ttl_Aqua10%d.png", no));
+    m_title->setAnchorPoint(Vec2(0.0f, 0.5f));
+    m_title->setPosition(Vec2(10.0f, win.height - m_title->getContentSize().height + 5.0f));
+    addChild(m_title, 10);
+
+    engine::Sprite* plate = frameSprite("bg_skPoint.png");
+    plate->setPosition(Vec2(m_title->getPositionX() + m_title->getContentSize().width * 1.3f, m_title->getPositionY()));
+    addChild(plate, 10);
+    m_pointLabel = makeOutlinedLabel(pointsText(m_shiikuPoint), 12);
+    m_pointLabel->setAnchorPoint(Vec2(1.0f, 0.5f));
+    m_pointLabel->setPosition(Vec2(plate->getContentSize().width - 6.0f, 9.0f));
+    plate->addChild(m_pointLabel);
+    m_dispPoint = m_targetPoint = m_shiikuPoint;
+
+    engine::Label* caption = makeOutlinedLabel("饲养数", 14);
+    caption->setAnchorPoint(Vec2(0.0f, 0.5f));
+    caption->setPosition(Vec2(10.0f, -20.0f));
+    m_title->addChild(caption);
+    m_cntLabel = makeOutlinedLabel("", 14);
+    m_cntLabel->setAnchorPoint(Vec2(0.0f, 0.5f));
+    m_cntLabel->setColor(engine::Color3B(255, 255, 0));
+    m_cntLabel->setPosition(Vec2(caption->getPositionX() + caption->getContentSize().width * 1.1f, -20.0f));
+    m_title->addChild(m_cntLabel);
+    showCount(static_cast<int>(m_trevanidLayer->getChildrenCount()));
+
+    m_mazeru = m_aquariumInfoDM->getMazeru(no, m_aquariumLevel);
+    m_evolutionTime = m_aquariumInfoDM->getTime(no, m_aquariumLevel);
+
+    m_radian = engine::ParticleSystemQuad::create("radian.plist");
+    if (m_radian)
+    {
+        m_radian->stopSystem();
+        addChild(m_radian, 10);
+    }
+
+    m_zukanDM = ZukanDM::create();
+    m_zukanDM->retain();
+    m_newTrevanidList.clear();
+
+    m_movie = frameSprite("movie.png");
+    m_movie->setPosition(Vec2(m_movie->getContentSize().width * 0.6f, 150.0f));
+    m_movie->setVisible(false);
+    addChild(m_movie, 0);
+
+    if (settings->getTutorialFlg())
+    {
+        m_loadingLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 127));
+        m_loadingLayer->setVisible(false);
+        addChild(m_loadingLayer, 100);
+        engine::Label* busy = makeLabel("处理中…", 14);
+        busy->setPosition(Vec2(win.width / 2, win.height / 2));
+        busy->setOpacity(120);
+        busy->runAction(engine::Repeat::create(
+            engine::Sequence::create(engine::FadeTo::create(1.0f, 255), engine::FadeTo::create(1.0f, 120), nullptr),
+            UINT32_MAX));
+        m_loadingLayer->addChild(busy);
+    }
+
+    // Checkpoints are written once the frame that made them is drawn.
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        engine::EventListenerCustom::create(engine::Director::EVENT_AFTER_DRAW,
+                                            [this](engine::EventCustom*)
+                                            {
+                                                if (m_checkpointDue)
+                                                    saveCheckpoint();
+                                            }),
+        this);
+}
+
+void AquariumScene::restoreTrevanid(const ValueMap& map, const ValueMap& carried)
+{
+    auto* creature = new Trevanid();
+    creature->initFromSaveData(m_trevanidLayer, map, carried);
+    creature->release();
+}
+
+void AquariumScene::onEnter()
+{
+    engine::Layer::onEnter();
+    if (m_enterFlg)
+        return;
+    GameSettings* settings = GameSettings::getInstance();
+    const engine::Size win = winSize();
+    const int no = settings->getAquariumNo();
+    m_trevanidList = m_aquariumInfoDM->getTrevanidList(no, m_aquariumLevel);
+    const float n = kFooterNaviHeight;
+    const float m = kFooterMenuPosY;
+
+    const auto buttonCallback = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type)
+    { touchEvent(sender, type); };
+    if (m_btnItem)
+        m_btnItem->removeFromParent();
+    m_btnItem = frameButton("btn_item_off.png", "btn_item_on.png");
+    m_btnItem->addTouchEventListener(buttonCallback);
+    m_btnItem->setPosition(Vec2(win.width / 2, n * 1.1f + m));
+    m_btnItem->setTag(100);
+    addChild(m_btnItem, 10);
+
+    engine::Sprite* back = frameSprite("btn_back.png");
+    engine::Sprite* backPressed = frameSprite("btn_back.png");
+    backPressed->setColor(engine::Color3B(166, 166, 166));
+    m_backItem = engine::MenuItemSprite::create(back, backPressed, [this](engine::Ref*) { backTapped(); });
+    m_backItem->setPosition(
+        Vec2(win.width - m_backItem->getContentSize().width * 0.6f, m_title->getPositionY() - 2.0f));
+    engine::Menu* menu = engine::Menu::create(m_backItem, nullptr);
+    menu->setPosition(getPosition());
+    menu->setContentSize(getContentSize());
+    addChild(menu, 0);
+
+    m_closeSprite = frameSprite("btn_close.png");
+    m_closeSprite->setPosition(m_backItem->getPosition());
+    m_closeSprite->setVisible(false);
+    addChild(m_closeSprite, 10);
+
+    m_btnNavi = frameButton("navi_off_01.png", "navi_off_01.png");
+    m_btnNavi->addTouchEventListener(buttonCallback);
+    const engine::Size naviSize = m_btnNavi->getContentSize();
+    m_btnNavi->setPosition(Vec2(naviSize.width / 2, naviSize.height / 2 + 50.0f));
+    m_btnNavi->setTag(300);
+    m_btnNavi->setVisible(false);
+    addChild(m_btnNavi, 10);
+
+    m_bgMazeru = frameSprite("bg_mazeru.png");
+    const float panelScale = settings->getPadFlg() ? 0.8f : 1.0f;
+    m_bgMazeru->setScale(panelScale);
+    const engine::Size panel = m_bgMazeru->getContentSize();
+    m_bgMazeru->setPosition(
+        Vec2(win.width - panel.width * 0.45f * panelScale, n + 50.0f + panel.height * 0.5f * panelScale));
+    m_bgMazeru->setVisible(false);
+    addChild(m_bgMazeru, 0);
+
+    m_btnMazeru = frameButton("btn_mazeru_off.png", "btn_mazeru_on.png");
+    m_btnMazeru->addTouchEventListener(buttonCallback);
+    m_btnMazeru->setPosition(Vec2(panel.width / 2, m_btnMazeru->getContentSize().height * 0.7f));
+    m_btnMazeru->setTag(200);
+    m_btnMazeru->setVisible(false);
+    m_bgMazeru->addChild(m_btnMazeru, 10);
+
+    m_mtrBg = frameSprite("mtr_bg.png");
+    const engine::Size meter = m_mtrBg->getContentSize();
+    m_mtrBg->setPosition(Vec2(panel.width / 2, m_btnMazeru->getPositionY() + meter.height * 0.65f));
+    m_bgMazeru->addChild(m_mtrBg);
+    m_mtrGood = frameSprite("mtr_good_y.png");
+    m_mtrGood->setPosition(Vec2(meter.width * 0.48f, meter.height * 0.7f));
+    m_mtrBg->addChild(m_mtrGood);
+    m_mtrCursor = frameSprite("mtr_cursor.png");
+    m_mtrCursor->setPosition(Vec2(meter.width / 2, 20.0f));
+    m_mtrBg->addChild(m_mtrCursor);
+
+    const bool firstDone = settings->getTutorialFlg();
+    const bool mixingDone = settings->getTutorialMazeruFlg();
+    if (!firstDone || mixingDone)
+    {
+        if (settings->getTutorialStep() < 1)
+        {
+            m_bgMazeru->setVisible(true);
+            m_btnMazeru->setVisible(true);
+        }
+        // The first-tutorial set-up belongs to the tutorial script.
+    }
+    // The mixing-tutorial set-up belongs to the tutorial script as well.
+}
+
+void AquariumScene::onEnterTransitionDidFinish()
+{
+    engine::Layer::onEnterTransitionDidFinish();
+    if (m_enterFlg)
+        return;
+    update(0.0f);
+    m_enterFlg = true;
+    const engine::Size win = winSize();
+    addParticles("Bubble.plist", Vec2(win.width / 2, 0.0f), 5, false);
+    const int step = GameSettings::getInstance()->getTutorialStep();
+    if (step < 50 && step != 3)
+    {
+        m_touchFlg = true;
+        setFooterMenuEnabled(true);
+    }
+    scheduleUpdate();
+}
+
+engine::ParticleSystemQuad* AquariumScene::addParticles(const char* plist, const Vec2& at, int z, bool removeWhenDone)
+{
+    engine::ParticleSystemQuad* particles = engine::ParticleSystemQuad::create(plist);
+    if (!particles)
+        return nullptr;
+    particles->setPositionType(engine::ParticleSystem::PositionType::FREE);
+    particles->setPosition(at);
+    particles->setAutoRemoveOnFinish(removeWhenDone);
+    addChild(particles, z);
+    return particles;
+}
+
+std::vector<Trevanid*> AquariumScene::growingCreatures() const
+{
+    std::vector<Trevanid*> creatures;
+    for (engine::Node* child : m_trevanidLayer->getChildren())
+        creatures.push_back(Trevanid::fromNode(child));
+    return creatures;
+}
+
+std::vector<Trevanid*> AquariumScene::catchableCreatures() const
+{
+    std::vector<Trevanid*> creatures;
+    for (engine::Node* child : m_trevanidLastLayer->getChildren())
+        creatures.push_back(Trevanid::fromNode(child));
+    return creatures;
+}
+
+void AquariumScene::update(float dt)
+{
+    GameSettings* settings = GameSettings::getInstance();
+    const engine::Size win = winSize();
+
+    // 1-2: the mixing meter and its effect.
+    if (m_mtrCursor && m_mtrBg)
+    {
+        if (m_mazeruFlg)
+            m_mtrCursor->setPositionY(m_mtrCursor->getPositionY() + 1.0f);
+        const float top = m_mtrBg->getContentSize().height;
+        if (m_mtrCursor->getPositionY() < 20.0f)
+            m_mtrCursor->setPositionY(20.0f);
+        else if (m_mtrCursor->getPositionY() > top)
+            m_mtrCursor->setPositionY(top - 20.0f);
+        if (m_radian)
+        {
+            if (m_mtrCursor->getBoundingBox().intersectsRect(m_mtrGood->getBoundingBox()))
+            {
+                if (m_trevanidLayer->getChildrenCount() > 0 && !m_radian->isActive())
+                {
+                    m_radian->resetSystem();
+                    m_radian->setPosition(Vec2(win.width / 2, win.height / 2));
+                    GSUtil::getInstance()->stopSE(m_mazeruSoundID);
+                    soundMazeru();
+                }
+            }
+            else if (m_radian->isActive())
+            {
+                m_radian->stopSystem();
+            }
+        }
+    }
+
+    const bool mixing = m_radian && m_radian->isActive() && settings->getTutorialStep() == -1 &&
+                        m_trevanidLayer->getChildrenCount() > 0;
+    if (mixing)
+    {
+        m_mixingSaveClock += dt;
+        if (m_mixingSaveClock >= 1.0f)
+        {
+            m_mixingSaveClock -= 1.0f;
+            m_checkpointDue = true;
+        }
+    }
+    else if (m_wasMixing)
+    {
+        m_mixingSaveClock = 0.0f;
+        m_checkpointDue = true;
+    }
+    m_wasMixing = mixing;
+
+    if (m_trevanidLayer->getChildrenCount() > 0)
+    {
+        bool died = false;
+        const engine::Vector<engine::Node*> children = m_trevanidLayer->getChildren();
+        for (ssize_t i = children.size() - 1; i >= 0; --i)
+        {
+            engine::Node* sprite = children.at(i);
+            Trevanid* t = Trevanid::fromNode(sprite);
+            if (!t)
+                continue;
+            ValueMap map = t->getMapInfo();
+            float disp = readDisp(map);
+            if (settings->getTutorialStep() == -1)
+            {
+                disp += dt;
+                if (m_radian && m_radian->isActive())
+                    disp += m_mazeru * dt;
+            }
+            map["disp_time"] = Value(engine::StringUtils::format("%f", disp));
+            t->setMapInfo(map);
+
+            auto deathIt = map.find("death_time");
+            const float threshold =
+                deathIt == map.end() ? static_cast<float>(kDefaultDeathTime) : deathIt->second.asFloat();
+            const bool isLast = has(map, "last");
+            if (disp >= threshold && !t->getDoneFlg() && !isLast && threshold >= 0.0f)
+            {
+                t->setDoneFlg(true);
+                const Vec2 at = sprite->getPosition();
+                engine::Sprite* ghost =
+                    engine::Sprite::createWithSpriteFrameName(engine::StringUtils::format("c_%d.png", t->getID()));
+                if (ghost)
+                {
+                    ghost->setPosition(at);
+                    addChild(ghost, 0);
+                    ghost->runAction(engine::MoveBy::create(1.0f, Vec2(0.0f, 50.0f)));
+                    ghost->runAction(engine::Sequence::create(engine::DelayTime::create(0.5f),
+                                                              engine::FadeOut::create(0.5f),
+                                                              engine::RemoveSelf::create(true), nullptr));
+                }
+                addParticles("rise.plist", at, 0, true);
+                sprite->setVisible(false);
+                died = true;
+                m_checkpointDue = true;
+            }
+            else if (disp >= m_evolutionTime && !t->getDoneFlg() && t->getNextID() != -1)
+            {
+                GSUtil::getInstance()->playSE("Sound_Kona", false, 0.2f);
+                t->setDoneFlg(true);
+                const Vec2 at = sprite->getPosition();
+                addParticles("Explosion.plist", at, 1, true);
+                auto* next = new Trevanid();
+                next->initTrevanid(m_trevanidLayer, t->getNextID(), t->getKona(), t->getMapKeizokuInfo(), ValueMap(),
+                                   at);
+                next->release();
+                sprite->setVisible(false);
+                m_checkpointDue = true;
+            }
+        }
+
+        for (Trevanid* t : growingCreatures())
+        {
+            if (t && t->getDoneFlg())
+                t->getSprite()->removeFromParentAndCleanup(true);
+        }
+
+        if (settings->getBackgroundFlg())
+        {
+            settings->setBackgroundFlg(false);
+            const int64_t now = TrevanidStateRecord::now();
+            for (Trevanid* t : growingCreatures())
+            {
+                if (!t)
+                    continue;
+                ValueMap map = t->getMapInfo();
+                if (has(map, "houchi_time") && TrevanidStateRecord::advance(map, now))
+                    t->setMapInfo(map);
+            }
+        }
+
+        int alive = 0;
+        for (Trevanid* t : growingCreatures())
+        {
+            if (!t)
+                continue;
+            if (t->getDoneFlg())
+                t->getSprite()->removeFromParentAndCleanup(true);
+            else
+                ++alive;
+        }
+        showCount(alive);
+        if (alive == 0 && died && !PopupHolder::isMessageOpen(this))
+            dispFailed();
+    }
+
+    if (m_trevanidLastLayer->getChildrenCount() > 0)
+    {
+        const engine::Vector<engine::Node*> children = m_trevanidLastLayer->getChildren();
+        for (ssize_t a = children.size() - 1; a >= 0; --a)
+        {
+            for (ssize_t b = children.size() - 1; b >= 0; --b)
+            {
+                engine::Node* first = children.at(a);
+                if (first->getPositionY() < children.at(b)->getPositionY())
+                    m_trevanidLastLayer->reorderChild(first, first->getLocalZOrder() + 1);
+            }
+        }
+        int smallest = INT_MAX, largest = INT_MIN;
+        for (engine::Node* child : m_trevanidLastLayer->getChildren())
+        {
+            smallest = std::min(smallest, child->getLocalZOrder());
+            largest = std::max(largest, child->getLocalZOrder());
+        }
+        if (largest > kZOrderCeiling)
+        {
+            for (engine::Node* child : children)
+                m_trevanidLastLayer->reorderChild(child, child->getLocalZOrder() - smallest);
+        }
+    }
+}
+
+void AquariumScene::showCount(int count)
+{
+    if (m_cntLabel)
+        m_cntLabel->setString(engine::StringUtils::format("%d/%d只", count, m_maxCnt));
+}
+
+void AquariumScene::setFooterMenuEnabled(bool enabled)
+{
+    // The footer menu attaches itself as the "MenuComponent" component once it exists; until then there is
+    // nothing to switch.
+    (void)enabled;
+}
+
+void AquariumScene::setControlsEnabled(bool enabled)
+{
+    if (m_btnItem)
+        m_btnItem->setTouchEnabled(enabled);
+    if (m_btnMazeru)
+        m_btnMazeru->setTouchEnabled(enabled);
+    if (m_backItem)
+        m_backItem->setEnabled(enabled);
+    setFooterMenuEnabled(enabled);
+}
+
+void AquariumScene::dispFailed()
+{
+    m_grayLayer->setVisible(true);
+    setControlsEnabled(false);
+    PopupHolder::open(this, PopupHolder::createMessage(0), 60);
+}
+
+void AquariumScene::popupClosed()
+{
+    m_grayLayer->setVisible(false);
+    removeChildByTag(kPopupTag, true);
+    setControlsEnabled(true);
+}
+
+void AquariumScene::touchEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type)
+{
+    if (m_busyFlg)
+        return;
+    auto* widget = dynamic_cast<engine::ui::Widget*>(sender);
+    if (!widget)
+        return;
+    const int tag = widget->getTag();
+    using Type = engine::ui::Widget::TouchEventType;
+    if (tag == 200 && type == Type::BEGAN)
+    {
+        if (m_trevanidLayer->getChildrenCount() > 0)
+        {
+            m_mazeruFlg = true;
+            m_mtrCursor->stopAllActions();
+            GSUtil::getInstance()->stopSE(m_mazeruSoundID);
+            soundMazeru();
+        }
+        else if (GameSettings::getInstance()->getTutorialStep() >= 1)
+        {
+            tutorialTapped();
+        }
+    }
+    if (type == Type::ENDED)
+        GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    if (tag == 200 && (type == Type::ENDED || type == Type::CANCELED))
+    {
+        m_mazeruFlg = false;
+        m_mtrCursor->stopAllActions();
+        m_mtrCursor->runAction(engine::MoveBy::create(2.0f, Vec2(0.0f, -m_mtrBg->getContentSize().height)));
+    }
+    if (type == Type::ENDED && tag == 100)
+        itemTapped();
+    if (type == Type::ENDED && tag == 300)
+        naviTapped();
+}
+
+void AquariumScene::soundMazeru()
+{
+    if (!m_mazeruFlg || !m_radian || !m_radian->isActive())
+        return;
+    m_mazeruSoundID = GSUtil::getInstance()->playSE("Sound_Mazeru", false, 0.2f);
+    if (m_mazeruSoundID < 0)
+        return;
+    // The screen may be gone when the sound ends: go through the live instance.
+    engine::experimental::AudioEngine::setFinishCallback(m_mazeruSoundID,
+                                                         [](int, const std::string&)
+                                                         {
+                                                             if (AquariumScene* screen = getInstance())
+                                                                 screen->soundMazeru();
+                                                         });
+}
+
+void AquariumScene::addTamago(int kona)
+{
+    if (static_cast<int>(m_trevanidLayer->getChildrenCount()) >= m_maxCnt)
+        return;
+    const int id = GameSettings::getInstance()->getTutorialStep() >= 1 ? 100 : 101;
+    auto* egg = new Trevanid();
+    egg->initTrevanid(m_trevanidLayer, id, kona, ValueMap(), ValueMap(), Vec2::ZERO);
+    addParticles("Explosion.plist", egg->getSprite()->getPosition(), 1, true);
+    egg->release();
+    // The egg is paid for by the caller's stock write, which follows: the tank must be on disk first.
+    saveCheckpoint();
+}
+
+void AquariumScene::speedUp(float seconds)
+{
+    if (m_trevanidLayer->getChildrenCount() == 0)
+        return;
+    const engine::Size win = winSize();
+    addParticles("speed.plist", Vec2(win.width / 2, win.height / 2), 0, true);
+    for (Trevanid* t : growingCreatures())
+    {
+        if (!t)
+            continue;
+        ValueMap map = t->getMapInfo();
+        if (has(map, "last"))
+            continue;
+        map["disp_time"] = Value(engine::StringUtils::format("%f", readDisp(map) + seconds));
+        t->setMapInfo(map);
+    }
+    saveCheckpoint();
+}
+
+int AquariumScene::getLastCnt() const
+{
+    int count = 0;
+    for (Trevanid* t : growingCreatures())
+        count += t && has(t->getMapInfo(), "last") ? 1 : 0;
+    return count;
+}
+
+int AquariumScene::getSecondCnt() const
+{
+    int count = 0;
+    for (Trevanid* t : growingCreatures())
+        count += t && has(t->getMapInfo(), "second") ? 1 : 0;
+    return count;
+}
+
+engine::Rect AquariumScene::enlargedBox(const engine::Node* node)
+{
+    const engine::Size size = node->getContentSize();
+    const float sx = node->getScaleX(), sy = node->getScaleY();
+    const Vec2 at = node->getPosition();
+    return engine::Rect(at.x - 0.75f * size.width * sx, at.y - 0.75f * size.height * sy, 1.5f * size.width * sx,
+                        1.5f * size.height * sy);
+}
+
+bool AquariumScene::onTouchBegan(engine::Touch* touch, engine::Event*)
+{
+    if (m_busyFlg)
+        return true;
+    if (GameSettings::getInstance()->getTutorialStep() >= 1)
+    {
+        tutorialTapped();
+        if (!m_touchFlg)
+            return true;
+    }
+    if (m_fukidashi->isVisible())
+        closeFukidashi();
+    // The video offer's icon is the tutorial script's business; it stays hidden here.
+
+    const Vec2 point = touch->getLocation();
+    for (engine::Node* sprite : m_trevanidLayer->getChildren())
+    {
+        Trevanid* t = Trevanid::fromNode(sprite);
+        if (!t || !enlargedBox(sprite).containsPoint(point))
+            continue;
+        if (has(t->getMapInfo(), "last"))
+            hatch(t);
+        else
+            dispEvolutionTime(sprite);
+        return true;
+    }
+    huntTrevanid(point);
+    return true;
+}
+
+void AquariumScene::onTouchMoved(engine::Touch* touch, engine::Event*)
+{
+    if (m_busyFlg || (GameSettings::getInstance()->getTutorialStep() >= 1 && !m_touchFlg))
+        return;
+    huntTrevanid(touch->getLocation());
+}
+
+void AquariumScene::onTouchEnded(engine::Touch*, engine::Event*) {}
+
+void AquariumScene::onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event*)
+{
+    if (keyCode != engine::EventKeyboard::KeyCode::KEY_BACK)
+        return;
+    GSUtil::getInstance()->saveAll();
+    GSUtil::getInstance()->onBackKey();
+}
+
+void AquariumScene::backTapped()
+{
+    GSUtil::getInstance()->playSE("Sound_Cancel", false, 0.2f);
+    GSUtil::getInstance()->saveAll();
+    engine::Director::getInstance()->replaceScene(
+        engine::TransitionFade::create(0.5f, ScreenRegistry::createScene("LabScene")));
+}
+
+void AquariumScene::naviTapped()
+{
+    GameSettings* settings = GameSettings::getInstance();
+    m_zukanDM->save();
+    settings->setShiikuPoint(m_shiikuPoint);
+    if (settings->getTutorialStep() >= 1)
+        settings->setTutorialStep(20);
+    engine::Director::getInstance()->replaceScene(
+        engine::TransitionFade::create(0.5f, ScreenRegistry::createScene("GirlScene")));
+}
+
+void AquariumScene::hatch(Trevanid* creature)
+{
+    GSUtil* util = GSUtil::getInstance();
+    util->playSE("Sound_Birth", false, 0.8f);
+    creature->setDoneFlg(true);
+    if (m_guideFlg)
+    {
+        if (m_tutorialBubble)
+            m_tutorialBubble->setVisible(false);
+        m_touchFlg = false;
+        m_guideFlg = false;
+        runAction(engine::Sequence::create(engine::DelayTime::create(1.0f),
+                                           engine::CallFunc::create(
+                                               [this]
+                                               {
+                                                   if (m_tutorialBubble)
+                                                       m_tutorialBubble->setVisible(true);
+                                                   dispSerifu();
+                                               }),
+                                           nullptr));
+    }
+    engine::Sprite* sprite = creature->getSprite();
+    hatchCount([this, sprite] { hatchTrevanidLast(sprite); });
+    runAction(engine::CallFunc::create([this] { showCount(static_cast<int>(m_trevanidLayer->getChildrenCount())); }));
+    sprite->removeFromParentAndCleanup(true);
+    m_checkpointDue = true;
+}
+
+int AquariumScene::hatchCount(const std::function<void()>& hatchOne)
+{
+    int hatched = 0;
+    while (hatched < GSUtil::getInstance()->randomInt(3, 5))
+    {
+        hatchOne();
+        ++hatched;
+    }
+    return hatched;
+}
+
+void AquariumScene::hatchTrevanidLast(engine::Node* node)
+{
+    int id = 0;
+    if (GameSettings::getInstance()->getTutorialStep() < 1)
+    {
+        Trevanid* parent = Trevanid::fromNode(node);
+        TrevanidLastInfoDM* table = TrevanidLastInfoDM::create();
+        id = table->getRandomId(m_aquariumLevel, parent ? parent->getKona() : 0, m_trevanidList);
+    }
+    if (id < 0)
+        return; // the table had nothing to draw (logged there)
+    addTrevanidLast(node, id);
+}
+
+void AquariumScene::addTrevanidLast(engine::Node* node, int id)
+{
+    auto* creature = new Trevanid();
+    if (node)
+    {
+        creature->initTrevanidLast(m_trevanidLastLayer, id, node->getPosition());
+    }
+    else
+    {
+        creature->initTrevanidBig(m_trevanidLastLayer, id);
+        creature->getSprite()->setOpacity(0);
+        creature->getSprite()->runAction(engine::FadeTo::create(1.0f, 255));
+    }
+    creature->release();
+}
+
+void AquariumScene::huntTrevanid(const Vec2& point)
+{
+    const engine::Size win = winSize();
+    const engine::Vector<engine::Node*> children = m_trevanidLastLayer->getChildren();
+    for (ssize_t i = children.size() - 1; i >= 0; --i)
+    {
+        engine::Node* sprite = children.at(i);
+        Trevanid* t = Trevanid::fromNode(sprite);
+        if (!t || !t->getBigFlg() || !enlargedBox(sprite).containsPoint(point))
+            continue;
+        const int id = t->getID();
+        GSUtil::getInstance()->playSE("Sound_TrevaniGet", false, 0.2f);
+
+        TrevanidLastInfoDM* lastTable = TrevanidLastInfoDM::create();
+        TrevanidDM* kinds = TrevanidDM::create();
+        const ValueMap row = lastTable->getInfoById(id);
+        auto type = row.find("type");
+        const ValueMap master = type == row.end() ? ValueMap() : kinds->getInfoByTypeno(type->second.asInt());
+        auto points = master.find("s_point");
+        addPoint(points == master.end() ? 0 : points->second.asInt());
+
+        if (!isZukan(id))
+        {
+            setZukanCnt(id, 1);
+            setZukanFlg(id, 1);
+            m_newTrevanidList.push_back(Value(id));
+            dispNewTrevanid();
+        }
+        else
+        {
+            setZukanCnt(id, std::min(getZukanCnt(id) + 1, kMaxCatches));
+        }
+
+        if (m_tutorialBubble && m_tutorialBubble->isVisible())
+        {
+            m_guideFlg = false;
+            m_tutorialBubble->setVisible(false);
+        }
+
+        const float scale = sprite->getScale();
+        const float height = sprite->getContentSize().height;
+        engine::Sprite* flight = engine::Sprite::create(engine::StringUtils::format("big/cb_1%02d.png", id));
+        if (!flight)
+            flight = engine::Sprite::create();
+        flight->setScale(scale);
+        flight->setAnchorPoint(Vec2(0.5f, 0.0f));
+        flight->setPosition(Vec2(sprite->getPositionX(), sprite->getPositionY() - height * scale * 0.5f));
+        m_effectLayer->addChild(flight);
+        // huntCheck runs before the sprite goes: a removed sprite runs no further actions.
+        flight->runAction(engine::Sequence::create(
+            engine::ScaleBy::create(0.15f, 1.0f, 0.5f), engine::ScaleTo::create(0.15f, scale),
+            engine::Spawn::create(engine::MoveBy::create(1.0f, Vec2(0.0f, win.height)),
+                                  engine::Sequence::create(engine::DelayTime::create(0.05f),
+                                                           engine::ScaleBy::create(0.75f, 0.1f, 30.0f),
+                                                           engine::CallFunc::create([this] { huntCheck(); }),
+                                                           engine::RemoveSelf::create(true), nullptr),
+                                  nullptr),
+            nullptr));
+        sprite->removeFromParentAndCleanup(true);
+        m_checkpointDue = true;
+    }
+}
+
+void AquariumScene::addPoint(int points)
+{
+    m_dispPoint = m_shiikuPoint;
+    m_targetPoint = std::min(static_cast<int64_t>(m_shiikuPoint) + points, static_cast<int64_t>(kMaxPoints));
+    m_shiikuPoint = m_targetPoint;
+    const int difference = m_targetPoint - m_dispPoint;
+    m_pointStep = difference < 20 ? 1 : difference / 20;
+    unschedule(static_cast<engine::SEL_SCHEDULE>(&AquariumScene::countUpPoint));
+    schedule(static_cast<engine::SEL_SCHEDULE>(&AquariumScene::countUpPoint));
+}
+
+void AquariumScene::countUpPoint(float)
+{
+    if (m_dispPoint < m_targetPoint)
+    {
+        m_dispPoint = std::min(m_dispPoint + m_pointStep, m_targetPoint);
+        m_pointLabel->setString(pointsText(m_dispPoint));
+        return;
+    }
+    unschedule(static_cast<engine::SEL_SCHEDULE>(&AquariumScene::countUpPoint));
+    m_pointLabel->setString(pointsText(m_targetPoint));
+}
+
+bool AquariumScene::isZukan(int id) const
+{
+    return m_zukanDM->getDict()->objectForKey(engine::StringUtils::format("ZukanID_%d", id)) != nullptr;
+}
+
+int AquariumScene::getZukanCnt(int id) const
+{
+    auto* value = dynamic_cast<engine::__String*>(
+        m_zukanDM->getDict()->objectForKey(engine::StringUtils::format("ZukanID_%d", id)));
+    return value ? value->intValue() : 0;
+}
+
+void AquariumScene::setZukanCnt(int id, int count)
+{
+    m_zukanDM->getDict()->setObject(engine::__String::createWithFormat("%d", count),
+                                    engine::StringUtils::format("ZukanID_%d", id));
+}
+
+void AquariumScene::setZukanFlg(int id, int flag)
+{
+    m_zukanDM->getDict()->setObject(engine::__String::createWithFormat("%d", flag),
+                                    engine::StringUtils::format("ZukanFlg_%d", id));
+}
+
+void AquariumScene::dispEvolutionTime(engine::Node* node)
+{
+    Trevanid* t = Trevanid::fromNode(node);
+    if (!t)
+        return;
+    const engine::Size win = winSize();
+    const ValueMap map = t->getMapInfo();
+    const bool second = has(map, "second");
+    if (engine::SpriteFrame* frame =
+            engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(second ? "fkds_101.png" : "fkds_100.png"))
+        m_fukidashi->setSpriteFrame(frame);
+    const engine::Size bubble = m_fukidashi->getContentSize();
+    engine::LayerColor* text = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), bubble.width, bubble.height);
+
+    const float time = m_aquariumInfoDM->getTime(GameSettings::getInstance()->getAquariumNo(), m_aquariumLevel);
+    const float disp = readDisp(map);
+    if (time > 0.0f)
+    {
+        engine::Label* first = makeLabel("距离下次进化还有", 9);
+        first->setAnchorPoint(Vec2(0.0f, 0.5f));
+        first->setColor(engine::Color3B(0, 0, 0));
+        first->setPosition(Vec2(5.0f, bubble.height - first->getContentSize().height * 1.37f));
+        text->addChild(first);
+        engine::Label* remaining = makeLabel(engine::StringUtils::format("%.02f", std::max(0.0f, time - disp)), 9);
+        remaining->setAnchorPoint(Vec2(0.0f, 0.5f));
+        remaining->setColor(engine::Color3B(255, 0, 0));
+        remaining->setPosition(Vec2(5.0f, first->getPositionY() - first->getContentSize().height * 0.6f));
+        text->addChild(remaining);
+        engine::Label* unit = makeLabel("秒", 9);
+        unit->setAnchorPoint(Vec2(0.0f, 0.5f));
+        unit->setColor(engine::Color3B(0, 0, 0));
+        unit->setPosition(
+            Vec2(remaining->getPositionX() + remaining->getContentSize().width, remaining->getPositionY()));
+        text->addChild(unit);
+    }
+    text->setPosition(Vec2::ZERO);
+    closeFukidashi();
+    m_fukidashi->addChild(text);
+    m_fukidashi->setVisible(true);
+
+    const Vec2 at = node->getPosition();
+    const engine::Size size = node->getContentSize();
+    float x = at.x;
+    if (at.x - bubble.width * 0.5f < 0.0f)
+        x = bubble.width * 0.6f;
+    else if (at.x + size.width * 0.5f + bubble.width * 0.5f > win.width)
+        x = win.width - bubble.width * 0.6f;
+    float y = at.y + size.height * 0.5f + bubble.height * 0.6f;
+    if (at.y + size.height * 0.5f + bubble.height * 0.5f > win.height)
+        y = at.y - size.height * 0.5f - bubble.height * 0.6f;
+    m_fukidashi->setPosition(Vec2(x, y));
+    m_fukidashi->setScale(0.8f);
+    m_fukidashi->runAction(engine::Sequence::create(
+        engine::ScaleTo::create(0.07f, 1.1f), engine::ScaleTo::create(0.07f, 1.0f), engine::DelayTime::create(3.0f),
+        engine::CallFunc::create([this] { closeFukidashi(); }), nullptr));
+}
+
+void AquariumScene::closeFukidashi()
+{
+    m_fukidashi->removeAllChildrenWithCleanup(true);
+    m_fukidashi->stopAllActions();
+    m_fukidashi->setVisible(false);
+}
+
+void AquariumScene::dispNewTrevanid()
+{
+    if (m_newTrevanidList.empty() || m_busyFlg)
+        return;
+    m_busyFlg = true;
+    setFooterMenuEnabled(false);
+    if (m_backItem)
+        m_backItem->setEnabled(false);
+    m_grayLayer->setVisible(true);
+    int id = m_newTrevanidList.front().asInt();
+    RareEffectLayer* effect = RareEffectLayer::create(&id);
+    if (!effect)
+        return;
+    PopupHolder::open(this, effect, 50);
+    effect->runAction(engine::Sequence::create(engine::DelayTime::create(PopupHolder::kPopInSeconds),
+                                               engine::CallFunc::create(
+                                                   [this]
+                                                   {
+                                                       if (!m_newTrevanidList.empty())
+                                                           m_newTrevanidList.erase(m_newTrevanidList.begin());
+                                                       for (engine::Node* flying : m_effectLayer->getChildren())
+                                                           flying->pause();
+                                                   }),
+                                               nullptr));
+}
+
+void AquariumScene::rareEffectClosed()
+{
+    m_grayLayer->setVisible(false);
+    removeChildByTag(kPopupTag, true);
+    for (engine::Node* flying : m_effectLayer->getChildren())
+        flying->resume();
+    m_busyFlg = false;
+    dispNewTrevanid();
+    if (GameSettings::getInstance()->getTutorialFlg() && !m_busyFlg)
+    {
+        setFooterMenuEnabled(true);
+        if (m_backItem)
+            m_backItem->setEnabled(true);
+    }
+}
+
+void AquariumScene::huntCheck() {}
+
+void AquariumScene::itemTapped() {}
+
+void AquariumScene::tutorialTapped() {}
+
+void AquariumScene::dispSerifu() {}
+
+void AquariumScene::saveCheckpoint()
+{
+    m_checkpointDue = false;
+    GameSettings* settings = GameSettings::getInstance();
+    if (settings->getTutorialStep() >= 1)
+        return;
+    const int no = settings->getAquariumNo();
+    const int64_t now = TrevanidStateRecord::now();
+    settings->setShiikuPoint(m_shiikuPoint);
+    m_zukanDM->save();
+
+    std::vector<TrevanidStateRecord::Creature> growing;
+    for (Trevanid* t : growingCreatures())
+    {
+        if (!t)
+            continue;
+        ValueMap map = t->getMapInfo();
+        map["houchi_time"] = Value(engine::StringUtils::format("%lld", static_cast<long long>(now)));
+        t->setMapInfo(map);
+        growing.push_back({map, t->getMapKeizokuInfo()});
+    }
+    std::vector<int> finals;
+    for (Trevanid* t : catchableCreatures())
+    {
+        if (t)
+            finals.push_back(t->getID());
+    }
+    TrevanidStateRecord::saveAquarium(*settings, no, growing, finals, now);
+    settings->save();
+}

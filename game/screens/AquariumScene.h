@@ -1,0 +1,246 @@
+#pragma once
+
+#include "engine/core/Value.h"
+#include "engine/scene/Layer.h"
+#include "engine/ui/Widget.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace engine
+{
+class Label;
+class LayerColor;
+class MenuItemSprite;
+class Node;
+class ParticleSystemQuad;
+class Scene;
+class Sprite;
+namespace ui
+{
+class Button;
+}
+} // namespace engine
+
+class AquariumInfoDM;
+class Serifu;
+class TutorialDM;
+class ZukanDM;
+
+/// One of the player's four tanks, full screen: restores the saved creatures of the tank
+/// (`GameSettings::getAquariumNo`), grows them frame by frame (death, evolution, time away), turns taps into
+/// countdown bubbles, hatching and catching, counts the raising points up and queues first-catch
+/// announcements. The mixing meter speeds growth while its cursor sits in the good zone.
+///
+/// Growing creatures are sprites on `trevanidLayer`, catchable ones on `trevanidLastLayer`; each sprite
+/// carries its `Trevanid` as user object. One screen is live at a time (`getInstance`).
+///
+/// Saving: besides save-all, play is checkpointed (`saveCheckpoint`) so a killed app loses no catch, hatch
+/// or paid egg: at once in `addTamago` and `speedUp`, at the end of a frame that saw an evolution, death,
+/// hatch or catch, and each second while mixing speeds growth and when it stops. Nothing is saved while a
+/// tutorial step (1 or more) runs. Main thread only.
+class AquariumScene : public engine::Layer
+{
+public:
+    /// A new scene holding a new screen, which becomes the live one.
+    static engine::Scene* createScene();
+    static AquariumScene* create();
+    /// The live screen or null.
+    static AquariumScene* getInstance();
+
+    ~AquariumScene() override;
+
+    bool init() override;
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void update(float dt) override;
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+    void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
+    void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+    void onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event* event) override;
+
+    virtual int getMaxCnt() const { return m_maxCnt; }
+    virtual void setMaxCnt(int count) { m_maxCnt = count; }
+    virtual int getShiikuPoint() const { return m_shiikuPoint; }
+    virtual void setShiikuPoint(int points) { m_shiikuPoint = points; }
+    virtual bool getEnterFlg() const { return m_enterFlg; }
+    virtual void setEnterFlg(bool flag) { m_enterFlg = flag; }
+    virtual bool getTouchFlg() const { return m_touchFlg; }
+    virtual void setTouchFlg(bool flag) { m_touchFlg = flag; }
+    virtual bool getMazeruFlg() const { return m_mazeruFlg; }
+    virtual void setMazeruFlg(bool flag) { m_mazeruFlg = flag; }
+    virtual engine::ui::Button* getBtnMazeru() const { return m_btnMazeru; }
+    virtual void setBtnMazeru(engine::ui::Button* button) { m_btnMazeru = button; }
+    virtual engine::ui::Button* getBtnItem() const { return m_btnItem; }
+    virtual void setBtnItem(engine::ui::Button* button) { m_btnItem = button; }
+    virtual engine::ui::Button* getBtnNavi() const { return m_btnNavi; }
+    virtual void setBtnNavi(engine::ui::Button* button) { m_btnNavi = button; }
+    virtual engine::Sprite* getFukidashi() const { return m_fukidashi; }
+    virtual void setFukidashi(engine::Sprite* sprite) { m_fukidashi = sprite; }
+    virtual engine::Sprite* getTitle() const { return m_title; }
+    virtual void setTitle(engine::Sprite* sprite) { m_title = sprite; }
+    virtual engine::Sprite* getCloseSprite() const { return m_closeSprite; }
+    virtual void setCloseSprite(engine::Sprite* sprite) { m_closeSprite = sprite; }
+    virtual int getAquariumLevel() const { return m_aquariumLevel; }
+    virtual void setAquariumLevel(int level) { m_aquariumLevel = level; }
+    virtual engine::ValueVector getTrevanidList() const { return m_trevanidList; }
+    virtual void setTrevanidList(const engine::ValueVector& list) { m_trevanidList = list; }
+    virtual engine::Sprite* getBgMazeru() const { return m_bgMazeru; }
+    virtual void setBgMazeru(engine::Sprite* sprite) { m_bgMazeru = sprite; }
+    virtual engine::Sprite* getMtrBg() const { return m_mtrBg; }
+    virtual void setMtrBg(engine::Sprite* sprite) { m_mtrBg = sprite; }
+    virtual engine::Sprite* getMtrGood() const { return m_mtrGood; }
+    virtual void setMtrGood(engine::Sprite* sprite) { m_mtrGood = sprite; }
+    virtual engine::Sprite* getMtrCursor() const { return m_mtrCursor; }
+    virtual void setMtrCursor(engine::Sprite* sprite) { m_mtrCursor = sprite; }
+    virtual int getMazeruSoundID() const { return m_mazeruSoundID; }
+    virtual void setMazeruSoundID(int id) { m_mazeruSoundID = id; }
+    virtual float getMazeru() const { return m_mazeru; }
+    virtual void setMazeru(float extra) { m_mazeru = extra; }
+    virtual float getEvolutionTime() const { return m_evolutionTime; }
+    virtual void setEvolutionTime(float seconds) { m_evolutionTime = seconds; }
+    virtual engine::Sprite* getMovie() const { return m_movie; }
+    virtual void setMovie(engine::Sprite* sprite) { m_movie = sprite; }
+    virtual engine::LayerColor* getLoadingLayer() const { return m_loadingLayer; }
+    virtual void setLoadingLayer(engine::LayerColor* layer) { m_loadingLayer = layer; }
+    virtual Serifu* getSerifu() const { return m_serifu; }
+    virtual void setSerifu(Serifu* serifu) { m_serifu = serifu; }
+    virtual engine::Sprite* getTutorialBubble() const { return m_tutorialBubble; }
+    virtual void setTutorialBubble(engine::Sprite* sprite) { m_tutorialBubble = sprite; }
+    virtual engine::Sprite* getHand() const { return m_hand; }
+    virtual void setHand(engine::Sprite* sprite) { m_hand = sprite; }
+    virtual bool getItemUseFlg() const { return m_itemUseFlg; }
+    virtual void setItemUseFlg(bool flag) { m_itemUseFlg = flag; }
+    virtual bool getGuideFlg() const { return m_guideFlg; }
+    virtual void setGuideFlg(bool flag) { m_guideFlg = flag; }
+    virtual engine::Label* getCntLabel() const { return m_cntLabel; }
+    virtual void setCntLabel(engine::Label* label) { m_cntLabel = label; }
+    virtual engine::ValueVector getNewTrevanidList() const { return m_newTrevanidList; }
+    virtual void setNewTrevanidList(const engine::ValueVector& list) { m_newTrevanidList = list; }
+    virtual bool getBusyFlg() const { return m_busyFlg; }
+    virtual void setBusyFlg(bool flag) { m_busyFlg = flag; }
+    virtual engine::Label* getPointLabel() const { return m_pointLabel; }
+    virtual void setPointLabel(engine::Label* label) { m_pointLabel = label; }
+
+    engine::LayerColor* getTrevanidLayer() const { return m_trevanidLayer; }
+    engine::LayerColor* getTrevanidLastLayer() const { return m_trevanidLastLayer; }
+    engine::LayerColor* getEffectLayer() const { return m_effectLayer; }
+    engine::LayerColor* getGrayLayer() const { return m_grayLayer; }
+    engine::ParticleSystemQuad* getRadian() const { return m_radian; }
+    ZukanDM* getZukanDM() const { return m_zukanDM; }
+    int getDispPoint() const { return m_dispPoint; }
+    int getTargetPoint() const { return m_targetPoint; }
+
+    void backTapped();
+    void naviTapped();
+    /// Touch callback of the item (tag 100), mixing (200) and heroine (300) buttons.
+    void touchEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+    void soundMazeru();
+    /// Adds an egg of egg item `kona` when the tank has room; checkpoints at once.
+    void addTamago(int kona);
+    /// Adds `seconds` of growth to every growing creature that is not final-stage; checkpoints at once.
+    void speedUp(float seconds);
+    int getLastCnt() const;
+    int getSecondCnt() const;
+    void dispFailed();
+
+    void dispEvolutionTime(engine::Node* node);
+    void closeFukidashi();
+    void hatchTrevanidLast(engine::Node* node);
+    void addTrevanidLast(engine::Node* node, int id);
+    void huntTrevanid(const engine::Vec2& point);
+    void addPoint(int points);
+    void countUpPoint(float dt);
+    bool isZukan(int id) const;
+    int getZukanCnt(int id) const;
+    void setZukanCnt(int id, int count);
+    void setZukanFlg(int id, int flag);
+    void dispNewTrevanid();
+    void rareEffectClosed();
+    void huntCheck();
+    /// Closes the popup of the screen (the child tagged 900) and enables everything again.
+    void popupClosed();
+
+    /// Writes the tank, the points, the encyclopedia and GameSettings now, unless a tutorial step runs;
+    /// "houchi_time" of every live creature becomes now. The background flag is left alone.
+    void saveCheckpoint();
+
+    /// The tank's growing creatures / catchable creatures in child order (null where a child has none).
+    std::vector<class Trevanid*> growingCreatures() const;
+    std::vector<class Trevanid*> catchableCreatures() const;
+
+    /// Runs `hatchOne` as a final-stage creature bursts: a fresh draw of 3-5 before each, stopping once
+    /// the number hatched is not below the draw (3, 4, 5 with odds 3/9, 4/9, 2/9). The number hatched.
+    static int hatchCount(const std::function<void()>& hatchOne);
+
+    /// The enlarged (1.5 times) box of a sprite, centred on its position.
+    static engine::Rect enlargedBox(const engine::Node* node);
+
+    // Hooks of the tutorial, the item list and the video offer, which another part of the game fills in.
+    void itemTapped();
+    void tutorialTapped();
+    void dispSerifu();
+
+protected:
+    AquariumScene() = default;
+
+private:
+    void setup();
+    void restoreTrevanid(const engine::ValueMap& map, const engine::ValueMap& carried);
+    void hatch(class Trevanid* creature);
+    void showCount(int count);
+    void setControlsEnabled(bool enabled);
+    engine::ParticleSystemQuad* addParticles(const char* plist, const engine::Vec2& at, int z, bool removeWhenDone);
+    void checkpointTick(float dt);
+    void setFooterMenuEnabled(bool enabled);
+
+    int m_maxCnt = 0;
+    int m_shiikuPoint = 0;
+    engine::LayerColor* m_trevanidLayer = nullptr;
+    engine::LayerColor* m_trevanidLastLayer = nullptr;
+    ZukanDM* m_zukanDM = nullptr; // retained
+    engine::LayerColor* m_grayLayer = nullptr;
+    TutorialDM* m_tutorialDM = nullptr; // retained
+    engine::LayerColor* m_effectLayer = nullptr;
+    AquariumInfoDM* m_aquariumInfoDM = nullptr; // retained
+    engine::MenuItemSprite* m_backItem = nullptr;
+    bool m_enterFlg = false;
+    bool m_touchFlg = false;
+    bool m_mazeruFlg = false;
+    engine::ui::Button* m_btnMazeru = nullptr;
+    engine::ui::Button* m_btnItem = nullptr;
+    engine::ui::Button* m_btnNavi = nullptr;
+    engine::Sprite* m_fukidashi = nullptr;
+    engine::Sprite* m_title = nullptr;
+    engine::Sprite* m_closeSprite = nullptr;
+    int m_aquariumLevel = 0;
+    engine::ValueVector m_trevanidList;
+    engine::Sprite* m_bgMazeru = nullptr;
+    engine::Sprite* m_mtrBg = nullptr;
+    engine::Sprite* m_mtrGood = nullptr;
+    engine::Sprite* m_mtrCursor = nullptr;
+    int m_mazeruSoundID = -1;
+    float m_mazeru = 0.0f;
+    float m_evolutionTime = 0.0f;
+    engine::Sprite* m_movie = nullptr;
+    engine::LayerColor* m_loadingLayer = nullptr;
+    Serifu* m_serifu = nullptr; // owned
+    engine::Sprite* m_tutorialBubble = nullptr;
+    engine::Sprite* m_hand = nullptr;
+    bool m_itemUseFlg = false;
+    bool m_guideFlg = false;
+    engine::ParticleSystemQuad* m_radian = nullptr;
+    engine::Label* m_cntLabel = nullptr;
+    engine::ValueVector m_newTrevanidList;
+    bool m_busyFlg = false;
+    engine::Label* m_pointLabel = nullptr;
+    int m_dispPoint = 0;
+    int m_targetPoint = 0;
+    int m_pointStep = 0;
+
+    // Checkpoint state: set by what changes the saved tank, consumed at the end of the frame.
+    bool m_checkpointDue = false;
+    float m_mixingSaveClock = 0.0f;
+    bool m_wasMixing = false;
+};

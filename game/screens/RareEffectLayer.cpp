@@ -1,0 +1,412 @@
+#include "game/screens/RareEffectLayer.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/StringUtils.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/EventListenerTouchOneByOne.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/ScreenCapture.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/actions/CallFunc.h"
+#include "engine/scene/actions/DelayTime.h"
+#include "engine/scene/actions/FadeTo.h"
+#include "engine/scene/actions/RemoveSelf.h"
+#include "engine/scene/actions/RepeatForever.h"
+#include "engine/scene/actions/RotateBy.h"
+#include "engine/scene/actions/Sequence.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemSprite.h"
+
+#include "game/data/GSUtil.h"
+#include "game/data/GameSettings.h"
+#include "game/data/TrevanidDM.h"
+#include "game/data/TrevanidLastInfoDM.h"
+#include "game/screens/AquariumScene.h"
+#include "game/screens/PopupHolder.h"
+
+using engine::Vec2;
+
+namespace
+{
+
+RareEffectLayer* s_instance = nullptr;
+unsigned s_generations = 0;
+
+constexpr const char* kFont = "fonts/GameSans-Heavy.ttf";
+constexpr const char* kStoreLink = "https://apple.co/orvantis";
+constexpr const char* kVoiceActor = "Orvantis_CV";
+
+struct Rarity
+{
+    const char* panel;
+    const char* fanfare;
+};
+
+const Rarity kRarities[] = {
+    {"bg_newcam_100.png", "Sound_GetN"},
+    {"bg_newcam_100.png", "Sound_GetR"},
+    {"bg_newcam_101.png", "Sound_GetSR"},
+    {"bg_newcam_101.png", "Sound_GetSSR"},
+};
+
+bool knownRarity(int rareLv)
+{
+    return rareLv >= 1 && rareLv <= 4;
+}
+
+engine::Sprite* imageOrEmpty(const std::string& file)
+{
+    engine::Sprite* sprite = engine::Sprite::create(file);
+    if (!sprite)
+    {
+        engine::logWarning("RareEffectLayer: no image \"%s\"", file.c_str());
+        sprite = engine::Sprite::create();
+    }
+    return sprite;
+}
+
+engine::MenuItemSprite* frameButton(const std::string& frame, const std::function<void()>& tapped)
+{
+    engine::Sprite* normal = engine::Sprite::createWithSpriteFrameName(frame);
+    engine::Sprite* pressed = engine::Sprite::createWithSpriteFrameName(frame);
+    if (!normal || !pressed)
+    {
+        engine::logWarning("RareEffectLayer: no frame \"%s\"", frame.c_str());
+        normal = engine::Sprite::create();
+        pressed = engine::Sprite::create();
+    }
+    pressed->setColor(engine::Color3B(166, 166, 166));
+    return engine::MenuItemSprite::create(normal, pressed, [tapped](engine::Ref*) { tapped(); });
+}
+
+std::string creatureName(int id)
+{
+    TrevanidLastInfoDM* creatures = TrevanidLastInfoDM::create();
+    TrevanidDM* kinds = TrevanidDM::create();
+    const engine::ValueMap row = creatures->getInfoById(id);
+    auto type = row.find("type");
+    const engine::ValueMap master =
+        type == row.end() ? engine::ValueMap() : kinds->getInfoByTypeno(type->second.asInt());
+    auto name = master.find("name");
+    return name == master.end() ? std::string() : name->second.asString();
+}
+
+} // namespace
+
+RareEffectLayer* RareEffectLayer::create(void* data)
+{
+    auto* layer = new (std::nothrow) RareEffectLayer();
+    if (layer && data && layer->init(data))
+    {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+RareEffectLayer* RareEffectLayer::getInstance()
+{
+    return s_instance;
+}
+
+RareEffectLayer::~RareEffectLayer()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+bool RareEffectLayer::init()
+{
+    setContentSize(engine::Director::getInstance()->getWinSize());
+    return true;
+}
+
+bool RareEffectLayer::onTouchBegan(engine::Touch*, engine::Event*)
+{
+    return true;
+}
+
+void RareEffectLayer::onTouchMoved(engine::Touch*, engine::Event*) {}
+
+void RareEffectLayer::onTouchEnded(engine::Touch*, engine::Event*) {}
+
+bool RareEffectLayer::init(void* data)
+{
+    if (!engine::Layer::init())
+        return false;
+    auto* touches = engine::EventListenerTouchOneByOne::create();
+    touches->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); };
+    touches->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) { onTouchMoved(touch, event); };
+    touches->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) { onTouchEnded(touch, event); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
+    m_creatureId = *static_cast<int*>(data);
+    m_generation = ++s_generations;
+    setup();
+    s_instance = this;
+    return true;
+}
+
+std::string RareEffectLayer::cryText(int rareLv)
+{
+    switch (rareLv)
+    {
+    case 1:
+        return "唔呐…";
+    case 2:
+        return "唔啾…";
+    case 3:
+        return "呶啦…";
+    case 4:
+        return "莫嘬…";
+    default:
+        return std::string();
+    }
+}
+
+std::string RareEffectLayer::shareText(const std::string& name)
+{
+    return engine::StringUtils::format("%sGET！【iPhone版 %s】 #%s #Orvantis #Dravik", name.c_str(), kStoreLink,
+                                       kVoiceActor);
+}
+
+void RareEffectLayer::setup()
+{
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    GameSettings* settings = GameSettings::getInstance();
+    const bool pad = settings->getPadFlg();
+
+    TrevanidLastInfoDM* creatures = TrevanidLastInfoDM::create();
+    TrevanidDM* kinds = TrevanidDM::create();
+    const engine::ValueMap row = creatures->getInfoById(m_creatureId);
+    auto rareIt = row.find("rareLv");
+    const int rareLv = rareIt == row.end() ? 0 : rareIt->second.asInt();
+    const bool known = knownRarity(rareLv);
+    if (!known)
+        engine::logWarning("RareEffectLayer: creature %d has rarity %d, outside 1-4; shown as rarity 1", m_creatureId,
+                           rareLv);
+    const Rarity& rarity = kRarities[known ? rareLv - 1 : 0];
+    auto type = row.find("type");
+    const engine::ValueMap master =
+        type == row.end() ? engine::ValueMap() : kinds->getInfoByTypeno(type->second.asInt());
+
+    m_panel = imageOrEmpty(rarity.panel);
+    m_panel->setOpacity(180);
+    m_panel->setAnchorPoint(Vec2(0.5f, 1.0f));
+    m_panel->setPosition(Vec2(win.width * 0.5f, win.height));
+    addChild(m_panel);
+    const engine::Size panel = m_panel->getContentSize();
+
+    m_effectLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0));
+    m_panel->addChild(m_effectLayer);
+
+    float titleY = panel.height;
+    if (known)
+    {
+        engine::Sprite* title =
+            engine::Sprite::createWithSpriteFrameName(engine::StringUtils::format("txt_rare_10%d.png", rareLv));
+        if (title)
+        {
+            title->setAnchorPoint(Vec2(0.0f, 0.5f));
+            titleY = panel.height - title->getContentSize().height;
+            title->setPosition(Vec2(15.0f, titleY));
+            m_panel->addChild(title, 100);
+        }
+        else
+        {
+            engine::logWarning("RareEffectLayer: no frame \"txt_rare_10%d.png\"", rareLv);
+        }
+    }
+
+    GSUtil* util = GSUtil::getInstance();
+    for (int i = 0; i < 5; ++i)
+    {
+        runAction(engine::Sequence::create(engine::DelayTime::create(util->randomFloat(0.0f, 1.0f)),
+                                           engine::CallFunc::create([this, rareLv] { dispEffectFont(rareLv); }),
+                                           nullptr));
+    }
+    if (known)
+        util->playSE(rarity.fanfare, false, 0.8f);
+
+    m_creatureImage = imageOrEmpty(engine::StringUtils::format("big/cb_1%02d.png", m_creatureId));
+    m_creatureImage->setAnchorPoint(Vec2(0.5f, 1.0f));
+    m_creatureImage->setPosition(Vec2(panel.width * 0.5f, pad ? titleY + 25.0f : titleY - 25.0f));
+    m_panel->addChild(m_creatureImage, 10);
+    const engine::Size image = m_creatureImage->getContentSize();
+
+    if (rareLv == 4)
+    {
+        engine::Sprite* band = imageOrEmpty("bg_right01.png");
+        band->setAnchorPoint(Vec2(0.0f, 1.0f));
+        band->setPosition(Vec2(0.0f, panel.height));
+        m_panel->addChild(band);
+        engine::Sprite* light = imageOrEmpty("bg_right02.png");
+        light->setPosition(Vec2(image.width / 2, image.height / 2));
+        m_creatureImage->addChild(light, -1);
+        light->runAction(engine::RepeatForever::create(engine::RotateBy::create(5.0f, 360.0f)));
+    }
+
+    float subtitleY = 0.0f;
+    if (known)
+    {
+        engine::Sprite* subtitle = imageOrEmpty(engine::StringUtils::format("txt_newcam_10%d.png", rareLv));
+        subtitleY = subtitle->getContentSize().height * (pad ? -0.25f : -0.5f);
+        subtitle->setPosition(Vec2(image.width * 0.5f, subtitleY));
+        m_creatureImage->addChild(subtitle, 10);
+    }
+
+    auto nameIt = master.find("name");
+    const std::string name = nameIt == master.end() ? std::string() : nameIt->second.asString();
+    if (engine::Label* line =
+            engine::Label::createWithTTF(engine::StringUtils::format("%sGET!", name.c_str()), kFont, 16))
+    {
+        line->enableOutline(engine::Color4B(0, 0, 0, 255), 1);
+        line->setPosition(Vec2(image.width * 0.5f, subtitleY - 65.0f));
+        m_creatureImage->addChild(line);
+        if (!name.empty())
+            util->colorKeyWord(line, name, engine::Color3B(255, 255, 0));
+    }
+
+    m_shareButton = frameButton("btn_twitter.png", [this] { tweetTapped(); });
+    const engine::Size share = m_shareButton->getContentSize();
+    m_shareButton->setPosition(Vec2(win.width - share.width * 0.7f, win.height - share.height * 0.7f));
+    m_okButton = frameButton("btn_ok.png", [this] { okTapped(); });
+    m_okButton->setPosition(Vec2(win.width * 0.5f, m_okButton->getContentSize().height + 50.0f));
+
+    m_menu = engine::Menu::create();
+    m_menu->setPosition(getPosition());
+    m_menu->setContentSize(getContentSize());
+    m_menu->addChild(m_okButton);
+    m_menu->addChild(m_shareButton);
+    addChild(m_menu);
+
+    m_dimLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 120));
+    m_dimLayer->setVisible(false);
+    addChild(m_dimLayer, 50);
+
+    if (!settings->getBonusInfoFlg(1) && settings->getTutorialFlg())
+    {
+        settings->setBonusInfoFlg(1, true);
+        m_menu->setEnabled(false);
+        openMessage(2);
+    }
+    if (settings->getTutorialFlg())
+        settings->setTweetBonusFlg(true);
+}
+
+void RareEffectLayer::openMessage(int type)
+{
+    PopupHolder::open(this, PopupHolder::createMessage(type), 60);
+}
+
+void RareEffectLayer::dispEffectFont(int rareLv)
+{
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    GSUtil* util = GSUtil::getInstance();
+    const int size = util->randomInt(14, 26);
+    engine::Label* label = engine::Label::createWithTTF(cryText(rareLv), kFont, static_cast<float>(size));
+    if (!label)
+    {
+        engine::logOnce("rare-effect-font", engine::LogLevel::Warning, "RareEffectLayer: font %s is missing", kFont);
+        return;
+    }
+    label->enableOutline(engine::Color4B(0, 0, 0, 255), 1);
+    label->setOpacity(0);
+
+    const engine::Size box = label->getContentSize();
+    const float w = box.width * label->getScaleX(), h = box.height * label->getScaleY();
+    const auto candidate = [&]
+    { return Vec2(util->randomFloat(w / 2, win.width - w / 2), util->randomFloat(h / 2 + 50.0f, win.height - h / 2)); };
+    Vec2 at = candidate();
+    const auto& labels = m_effectLayer->getChildren();
+    if (!labels.empty())
+    {
+        int draws = 1;
+        for (size_t i = 0; draws < kMaxSpotDraws; i = (i + 1) % labels.size())
+        {
+            const engine::Node* other = labels.at(i);
+            const engine::Size otherSize = other->getContentSize();
+            const float ow = 1.5f * otherSize.width * other->getScaleX();
+            const float oh = 1.5f * otherSize.height * other->getScaleY();
+            const Vec2 centre = other->getPosition();
+            if (!engine::Rect(centre.x - ow / 2, centre.y - oh / 2, ow, oh).containsPoint(at))
+                break;
+            at = candidate();
+            ++draws;
+        }
+    }
+    label->setPosition(at);
+    m_effectLayer->addChild(label);
+    label->runAction(engine::Sequence::create(engine::FadeTo::create(util->randomFloat(1.0f, 1.5f), 127),
+                                              engine::DelayTime::create(util->randomFloat(1.0f, 2.0f)),
+                                              engine::FadeTo::create(util->randomFloat(1.0f, 1.5f), 0),
+                                              engine::CallFunc::create([this, rareLv] { dispEffectFont(rareLv); }),
+                                              engine::RemoveSelf::create(true), nullptr));
+}
+
+void RareEffectLayer::tweetTapped()
+{
+    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    tweetAction(0.0f);
+}
+
+void RareEffectLayer::tweetAction(float)
+{
+    m_shareButton->setVisible(false);
+    m_okButton->setVisible(false);
+    const unsigned generation = m_generation;
+    engine::utils::captureScreen(
+        [generation](bool succeeded, const std::string& path)
+        {
+            // The popup may have closed while the file was written.
+            RareEffectLayer* live = getInstance();
+            if (live && live->m_generation == generation)
+                live->shareCaptured(succeeded, path);
+        },
+        "screenshot.jpg");
+}
+
+void RareEffectLayer::shareCaptured(bool succeeded, const std::string& path)
+{
+    m_shareButton->setVisible(true);
+    m_okButton->setVisible(true);
+    const std::string text = shareText(creatureName(m_creatureId));
+    if (!succeeded)
+    {
+        GSUtil::getInstance()->tweet(text.c_str(), "");
+        return;
+    }
+    GSUtil::getInstance()->tweet(text.c_str(), path.c_str());
+    if (GameSettings::getInstance()->getTutorialFlg())
+        schedule(static_cast<engine::SEL_SCHEDULE>(&RareEffectLayer::checkTweetBonus), 0.1f);
+}
+
+void RareEffectLayer::checkTweetBonus(float)
+{
+    GameSettings* settings = GameSettings::getInstance();
+    const int item = settings->getTweetBonusItemID();
+    if (item <= 0)
+        return;
+    unschedule(static_cast<engine::SEL_SCHEDULE>(&RareEffectLayer::checkTweetBonus));
+    m_dimLayer->setVisible(true);
+    m_menu->setEnabled(false);
+    openMessage(2000 + item);
+    settings->setTweetBonusItemID(-1);
+    settings->setTweetBonusFlg(false);
+}
+
+void RareEffectLayer::popupClosed()
+{
+    m_dimLayer->setVisible(false);
+    m_menu->setEnabled(true);
+    removeChildByTag(PopupHolder::kTag, true);
+}
+
+void RareEffectLayer::okTapped()
+{
+    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    if (AquariumScene* aquarium = AquariumScene::getInstance())
+        aquarium->rareEffectClosed();
+}

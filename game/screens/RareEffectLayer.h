@@ -1,0 +1,80 @@
+#pragma once
+
+#include "engine/scene/Layer.h"
+
+#include <string>
+
+namespace engine
+{
+class LayerColor;
+class Menu;
+class MenuItemSprite;
+class Sprite;
+} // namespace engine
+
+/// The popup that celebrates the first catch of a creature: its large image on a panel of its rarity
+/// ("rareLv" 1-4 of the catchable-creature table), the rarity's fanfare, five cry texts drifting over the
+/// panel, a share button (screenshot and fixed text; after the tutorial it may earn one random item) and
+/// OK, which hands back to the aquarium (`AquariumScene::rareEffectClosed`).
+///
+/// A rarity outside 1-4 shows rarity 1's panel without fanfare, title or subtitle (logged). One live
+/// instance at a time (`getInstance`). Main thread only; the screenshot is written on a worker and its
+/// callback acts only while the layer that asked for it is still live.
+class RareEffectLayer : public engine::Layer
+{
+public:
+    /// `data` points to the int id of the catchable creature; null when it is null or the layer fails.
+    static RareEffectLayer* create(void* data);
+    static RareEffectLayer* getInstance();
+
+    ~RareEffectLayer() override;
+
+    bool init() override;
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+    void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
+    void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+    virtual bool init(void* data);
+
+    void setup();
+    /// One drifting cry label; each starts its successor before it goes.
+    void dispEffectFont(int rareLv);
+    void tweetTapped();
+    void tweetAction(float unused);
+    void checkTweetBonus(float dt);
+    void popupClosed();
+    void okTapped();
+
+    int getCreatureId() const { return m_creatureId; }
+    engine::Sprite* getPanel() const { return m_panel; }
+    engine::Menu* getMenu() const { return m_menu; }
+    engine::LayerColor* getDimLayer() const { return m_dimLayer; }
+    engine::MenuItemSprite* getShareButton() const { return m_shareButton; }
+    engine::MenuItemSprite* getOkButton() const { return m_okButton; }
+    engine::LayerColor* getEffectLayer() const { return m_effectLayer; }
+    engine::Sprite* getCreatureImage() const { return m_creatureImage; }
+
+    /// The share text for a creature called `name`.
+    static std::string shareText(const std::string& name);
+
+    /// Cry texts a label may take, by rarity (empty outside 1-4).
+    static std::string cryText(int rareLv);
+
+    /// Most candidate spots a cry label draws before it takes the last one.
+    static constexpr int kMaxSpotDraws = 64;
+
+private:
+    RareEffectLayer() = default;
+
+    void openMessage(int type);
+    void shareCaptured(bool succeeded, const std::string& path);
+
+    int m_creatureId = 0;
+    engine::Sprite* m_panel = nullptr;
+    engine::Menu* m_menu = nullptr;
+    engine::LayerColor* m_dimLayer = nullptr;
+    engine::MenuItemSprite* m_shareButton = nullptr;
+    engine::MenuItemSprite* m_okButton = nullptr;
+    engine::LayerColor* m_effectLayer = nullptr;
+    engine::Sprite* m_creatureImage = nullptr;
+    unsigned m_generation = 0;
+};

@@ -1,0 +1,233 @@
+#include "game/screens/RareEffectLayer.h"
+
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Sprite.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemSprite.h"
+
+#include "game/screens/PopupHolder.h"
+
+#include "AquariumFixture.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using engine::Value;
+using engine::ValueMap;
+
+namespace
+{
+
+/// Records shares and answers them as sent.
+class SharePlatform : public GSUtilPlatform
+{
+public:
+    void tweet(const std::string& text, const std::string& imagePath, const std::function<void(bool)>& done) override
+    {
+        shares.push_back({text, imagePath});
+        done(true);
+    }
+    void sendScreenName(const std::string&) override {}
+    void sendEvent(const std::string&, const std::string&, const std::string&) override {}
+    bool canShowVideoAd() override { return false; }
+    void showVideoAd(const std::string&, const std::string&) override {}
+    void showInterstitial(bool) override {}
+    void setFooterAdVisible(bool) override {}
+    void showReviewDialog() override {}
+    void openRecommendApps() override {}
+    void openMakerHomepage() override {}
+    void cancelLocalNotifications() override {}
+    void scheduleLocalNotification(const std::string&, const std::string&, int, int, bool) override {}
+    std::string localizedString(const std::string&) override { return ""; }
+
+    std::vector<std::pair<std::string, std::string>> shares;
+};
+
+class RareEffectLayerTest : public test::AquariumFixture
+{
+protected:
+    void SetUp() override
+    {
+        AquariumFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        GSUtilIOS::setPlatform(&platform);
+        // Creature 5 is an SSR with its own image size; creature 6 has a rarity the game does not know.
+        engine::ValueVector rows = catchableRows();
+        rows.push_back(Value(ValueMap{{"id", Value(5)}, {"type", Value(2)}, {"rareLv", Value(4)}}));
+        rows.push_back(Value(ValueMap{{"id", Value(6)}, {"type", Value(1)}, {"rareLv", Value(9)}}));
+        writeTable("TrevanidLastInfo", {{"status", Value(rows)}});
+        test::writeRgbaPng(dir.file("big/cb_105.png"), 80, 90,
+                           [](int, int) { return engine::Color4B(255, 0, 0, 255); });
+    }
+    void TearDown() override
+    {
+        GSUtilIOS::setPlatform(nullptr);
+        AquariumFixture::TearDown();
+    }
+
+    RareEffectLayer* show(int id)
+    {
+        RareEffectLayer* layer = RareEffectLayer::create(&id);
+        EXPECT_NE(layer, nullptr);
+        scene->addChild(layer);
+        return layer;
+    }
+
+    /// Runs frames until `done` holds or ten seconds pass (the screenshot is written on a worker).
+    template <typename Condition> bool frameUntil(Condition done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+        {
+            frame();
+            std::this_thread::yield();
+        }
+        return done();
+    }
+
+    static engine::Node* messageOf(engine::Node* layer)
+    {
+        engine::Node* holder = layer->getChildByTag(PopupHolder::kTag);
+        return holder ? holder->getChildByName("MessageLayer") : nullptr;
+    }
+
+    SharePlatform platform;
+};
+
+} // namespace
+
+TEST_F(RareEffectLayerTest, SsrCreatureShowsItsImageAndTheLights)
+{
+    RareEffectLayer* layer = show(5);
+    EXPECT_EQ(RareEffectLayer::getInstance(), layer);
+    engine::Sprite* image = layer->getCreatureImage();
+    EXPECT_EQ(image->getContentSize(), engine::Size(80, 90));
+    EXPECT_EQ(image->getParent(), layer->getPanel());
+    bool band = false;
+    for (engine::Node* child : layer->getPanel()->getChildren())
+        band = band || (child->getAnchorPoint() == engine::Vec2(0, 1) && child->getPositionY() == 40.0f);
+    EXPECT_TRUE(band);
+    engine::Node* light = nullptr;
+    for (engine::Node* child : image->getChildren())
+        light = child->getLocalZOrder() == -1 ? child : light;
+    ASSERT_NE(light, nullptr);
+    runSeconds(1.0f);
+    EXPECT_NEAR(light->getRotation(), 72.0f, 2.0f); // a turn every 5 s
+}
+
+TEST_F(RareEffectLayerTest, OnATabletTheImageSitsFiftyPointsHigher)
+{
+    const float phone = show(2)->getCreatureImage()->getPositionY();
+    scene->removeAllChildren();
+    GSUtilIOS::setPadQuery([] { return true; });
+    const float tablet = show(2)->getCreatureImage()->getPositionY();
+    EXPECT_FLOAT_EQ(tablet - phone, 50.0f);
+}
+
+TEST_F(RareEffectLayerTest, UnknownRarityShowsTheFirstPanelWithoutTitleOrSubtitle)
+{
+    test::LogCapture log;
+    RareEffectLayer* layer = show(6);
+    EXPECT_TRUE(log.contains("rarity 9, outside 1-4", engine::LogLevel::Warning));
+    for (engine::Node* child : layer->getPanel()->getChildren())
+        EXPECT_NE(child->getLocalZOrder(), 100);
+    for (engine::Node* child : layer->getCreatureImage()->getChildren())
+        EXPECT_NE(dynamic_cast<engine::Sprite*>(child), child); // only the name line
+    runSeconds(1.2f);
+    for (engine::Node* label : layer->getEffectLayer()->getChildren())
+        EXPECT_EQ(static_cast<engine::Label*>(label)->getString(), "");
+}
+
+TEST_F(RareEffectLayerTest, FiveCryLabelsKeepCycling)
+{
+    RareEffectLayer* layer = show(3);
+    runSeconds(60.0f);
+    const auto& labels = layer->getEffectLayer()->getChildren();
+    EXPECT_EQ(labels.size(), 5u);
+    for (engine::Node* label : labels)
+        EXPECT_EQ(static_cast<engine::Label*>(label)->getString(), "呶啦…");
+}
+
+TEST_F(RareEffectLayerTest, ShareBonusNoticeOnlyOnceAfterTheTutorial)
+{
+    GameSettings* settings = GameSettings::getInstance();
+    RareEffectLayer* before = show(1);
+    EXPECT_EQ(messageOf(before), nullptr); // tutorial not finished
+    EXPECT_FALSE(settings->getTweetBonusFlg());
+    scene->removeAllChildren();
+
+    settings->setTutorialFlg(true);
+    RareEffectLayer* first = show(1);
+    ASSERT_NE(messageOf(first), nullptr);
+    EXPECT_EQ(messageOf(first)->getTag(), 2);
+    EXPECT_FALSE(first->getMenu()->isEnabled());
+    EXPECT_TRUE(settings->getTweetBonusFlg());
+    scene->removeAllChildren();
+
+    RareEffectLayer* second = show(1);
+    EXPECT_EQ(messageOf(second), nullptr);
+    EXPECT_TRUE(second->getMenu()->isEnabled());
+}
+
+TEST_F(RareEffectLayerTest, ShareSendsTheScreenshotAndShowsOneBonus)
+{
+    GameSettings* settings = GameSettings::getInstance();
+    settings->setTutorialFlg(true);
+    settings->setBonusInfoFlg(1, true);
+    RareEffectLayer* layer = show(1);
+    layer->tweetTapped();
+    EXPECT_FALSE(layer->getOkButton()->isVisible());
+    ASSERT_TRUE(frameUntil([this] { return !platform.shares.empty(); }));
+    EXPECT_EQ(platform.shares[0].first, RareEffectLayer::shareText("Kind2"));
+    EXPECT_NE(platform.shares[0].second.find("screenshot.jpg"), std::string::npos);
+    EXPECT_TRUE(layer->getOkButton()->isVisible());
+
+    // The share sheet granted an item: the next poll shows it once and disarms the bonus.
+    settings->setTweetBonusItemID(201);
+    runSeconds(0.2f);
+    ASSERT_NE(messageOf(layer), nullptr);
+    EXPECT_EQ(messageOf(layer)->getTag(), 2201);
+    EXPECT_TRUE(layer->getDimLayer()->isVisible());
+    EXPECT_EQ(settings->getTweetBonusItemID(), -1);
+    EXPECT_FALSE(settings->getTweetBonusFlg());
+    layer->popupClosed();
+
+    // A second share earns nothing.
+    layer->tweetTapped();
+    ASSERT_TRUE(frameUntil([this] { return platform.shares.size() == 2; }));
+    runSeconds(0.3f);
+    EXPECT_EQ(messageOf(layer), nullptr);
+    EXPECT_EQ(settings->getTweetBonusItemID(), -1);
+}
+
+TEST_F(RareEffectLayerTest, FailedScreenshotSharesWithoutImage)
+{
+    test::LogCapture log;
+    GameSettings::getInstance()->setTutorialFlg(true);
+    GameSettings::getInstance()->setBonusInfoFlg(1, true);
+    // A folder where the file should go: the write fails.
+    files()->createDirectory(files()->getWritablePath() + "screenshot.jpg");
+    RareEffectLayer* layer = show(1);
+    layer->tweetTapped();
+    ASSERT_TRUE(frameUntil([this] { return !platform.shares.empty(); }));
+    EXPECT_EQ(platform.shares[0].second, "");
+    EXPECT_TRUE(layer->getShareButton()->isVisible());
+    EXPECT_FALSE(log.problems().empty());
+}
+
+TEST_F(RareEffectLayerTest, CaptureAfterTheLayerClosedDoesNothing)
+{
+    RareEffectLayer* layer = show(1);
+    layer->tweetTapped();
+    scene->removeAllChildren();
+    frame();
+    EXPECT_EQ(RareEffectLayer::getInstance(), nullptr);
+    for (int i = 0; i < 30; ++i)
+        frame();
+    EXPECT_TRUE(platform.shares.empty());
+}
