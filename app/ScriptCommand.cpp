@@ -143,6 +143,7 @@ ScriptCommandTable::ScriptCommandTable()
     registerStartupScriptCommands(*this);
     registerPlayCheckScriptCommands(*this);
     registerDialogScriptCommands(*this);
+    registerScreenScriptCommands(*this);
 }
 
 void ScriptCommandTable::add(const std::string& name, Entry entry)

@@ -95,3 +95,6 @@ void registerPlayCheckScriptCommands(ScriptCommandTable& table);
 
 /// Registers `dialog INDEX`, which taps a button of the alert shown last.
 void registerDialogScriptCommands(ScriptCommandTable& table);
+
+/// Registers `open-screen NAME`, which replaces the running scene with a registered screen.
+void registerScreenScriptCommands(ScriptCommandTable& table);

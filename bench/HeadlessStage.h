@@ -24,10 +24,11 @@ constexpr int kSurface = 256;
 class HeadlessView : public engine::GLView
 {
 public:
-    HeadlessView()
+    explicit HeadlessView(int width = kSurface, int height = kSurface)
     {
-        setFrameSize(kSurface, kSurface);
-        setDesignResolutionSize(kSurface, kSurface, engine::ResolutionPolicy::EXACT_FIT);
+        setFrameSize(static_cast<float>(width), static_cast<float>(height));
+        setDesignResolutionSize(static_cast<float>(width), static_cast<float>(height),
+                                engine::ResolutionPolicy::EXACT_FIT);
     }
     void end() override { release(); }
     bool isOpenGLReady() override { return true; }

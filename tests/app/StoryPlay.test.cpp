@@ -1,0 +1,201 @@
+// Scripted plays of the story over the game's generated resources: from the
+// mission clear scene through a chapter's ending, the next chapter's card and
+// opening, the missions popup, to the lab.
+#include "engine/core/FileUtils.h"
+#include "engine/core/Value.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+engine::Value text(const std::string& value)
+{
+    return engine::Value(value);
+}
+
+/// The game's resources with chapter 3's ending replaced by one that has voices, a change of music, a flash
+/// and a keyworded line.
+std::string storyResources(const test::TempDir& dir)
+{
+    const fs::path root = dir.file("resources");
+    fs::create_directories(root);
+    for (const fs::directory_entry& entry : fs::directory_iterator(GAME_RESOURCES_DIR))
+    {
+        if (entry.path().filename() != "StoryInfo.plist")
+            fs::create_symlink(entry.path(), root / entry.path().filename());
+    }
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    engine::ValueMap table = files->getValueMapFromFile(std::string(GAME_RESOURCES_DIR) + "/StoryInfo.plist");
+    engine::ValueVector rows;
+    for (const engine::Value& row : table["info"].asValueVector())
+    {
+        const engine::ValueMap& fields = row.asValueMap();
+        if (!(fields.at("story").asInt() == 3 && fields.at("oped").asInt() == 1))
+            rows.push_back(row);
+    }
+    engine::ValueMap keyword{
+        {"strong_word", text("秘密")}, {"color_r", text("248")}, {"color_g", text("82")}, {"color_b", text("145")}};
+    const engine::ValueMap ending[] = {
+        {{"story", text("3")},
+         {"oped", text("1")},
+         {"user", text("0")},
+         {"word", text("原来是会发光的水母呀！")},
+         {"chara", text("c_200")},
+         {"storyBG", text("StoryBG03")},
+         {"bgm", text("BGMStory02")},
+         {"voice", text("10350")},
+         {"charaAction", text("2")},
+         {"waitTime", text("0.2")}},
+        {{"story", text("3")},
+         {"oped", text("1")},
+         {"user", text("1")},
+         {"word", text("真漂亮。")},
+         {"changebgm", text("BGMStory03")}},
+        {{"story", text("3")},
+         {"oped", text("1")},
+         {"user", text("0")},
+         {"word", text("这是只有我们知道的秘密哦。")},
+         {"voice", text("10352")},
+         {"flash", text("c_300")},
+         {"keyword", engine::Value(engine::ValueVector{engine::Value(keyword)})}},
+        {{"story", text("3")}, {"oped", text("1")}, {"user", text("2")}, {"word", text("我们约好了。")}},
+    };
+    for (const engine::ValueMap& row : ending)
+        rows.push_back(engine::Value(row));
+    table["info"] = engine::Value(rows);
+    EXPECT_TRUE(files->writeValueMapToFile(table, (root / "StoryInfo.plist").string()));
+    return root.string();
+}
+
+/// A game in chapter 3 with love full and the first tutorial done.
+std::string chapterThreeSaves(const test::TempDir& dir)
+{
+    const fs::path saves = dir.file("saves");
+    fs::create_directories(saves);
+    const std::string prefix = (saves / engine::FileUtils::getBundleIdentifier()).string();
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    EXPECT_TRUE(files->writeValueMapToFile({{"StoryIDKey", text("3")},
+                                            {"LovePointKey", text("100")},
+                                            {"ExpPointKey", text("60")},
+                                            {"NowExpPointKey", text("60")},
+                                            {"TutorialFlg", text("1")},
+                                            {"TutorialMazeruFlg", text("1")}},
+                                           prefix + ".GameData.svd"));
+    EXPECT_TRUE(files->writeValueMapToFile({{"PresentCntkey", engine::Value(8)}, {"RareCntkey_1", engine::Value(4)}},
+                                           prefix + ".MissionSaveData.svd"));
+    return saves.string();
+}
+
+int runPlay(const std::string& arguments, std::string& output)
+{
+    const std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(GAME_EXECUTABLE) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    std::array<char, 512> buffer{};
+    while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe))
+        output += buffer.data();
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string fileBytes(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// On a 320 x 480 screen (the small resources keep the play quick). Taps at (160, 300) advance the rows; 60
+// frames let a short line finish typing; (268, 387) is the missions popup's back button.
+const char* const kPlay = R"(# mission clear -> chapter 3's ending -> chapter 4's card and opening -> missions -> lab
+wait 2
+open-screen MissionClearLayer
+expect-scene MissionClearLayer
+wait 190
+tap 160 50
+expect-scene StoryLayer 60
+wait 80
+tap 160 300
+wait 60
+tap 160 300
+wait 60
+tap 160 300
+wait 10
+screenshot flash
+wait 430
+tap 160 300
+wait 60
+tap 160 300
+expect-scene StoryTitleScene 150
+wait 200
+screenshot card
+expect-scene StoryLayer 300
+wait 200
+tap 160 300
+wait 120
+tap 160 300
+wait 120
+tap 160 300
+wait 120
+tap 160 300
+wait 120
+tap 160 300
+wait 30
+screenshot missions
+tap 268 387
+expect-scene LabScene 60
+)";
+
+TEST(StoryPlay, MissionClearThroughTheEndingToTheNextChapterAndTheLab)
+{
+    test::TempDir dir;
+    const std::string resources = storyResources(dir);
+    const std::string saves = chapterThreeSaves(dir);
+    const std::string script = dir.file("story.play");
+    std::ofstream(script) << kPlay;
+
+    std::string shots[2];
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        const std::string out = dir.file("out" + std::to_string(run));
+        std::string output;
+        const int code = runPlay("--script " + script + " --out " + out + " --saves " + saves + " --resources " +
+                                     resources + " --seed 7 --local-time 2026-12-13T10:00 --profile 320x480",
+                                 output);
+        ASSERT_EQ(code, 0) << output;
+        const std::string prefix = out + "/documents/" + engine::FileUtils::getBundleIdentifier();
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        engine::ValueMap game = files->getValueMapFromFile(prefix + ".GameData.svd");
+        EXPECT_EQ(game["StoryIDKey"].asString(), "4");
+        for (const char* key : {"LovePointKey", "ExpPointKey", "NowExpPointKey", "WaitExpPointKey"})
+            EXPECT_EQ(game[key].asInt(), 0) << key;
+        engine::ValueMap counters = files->getValueMapFromFile(prefix + ".MissionSaveData.svd");
+        EXPECT_EQ(counters["PresentCntkey"].asInt(), 0);
+        EXPECT_EQ(counters["RareCntkey_1"].asInt(), 0);
+        engine::ValueMap voices = files->getValueMapFromFile(prefix + ".VoiceZukanItem.svd");
+        EXPECT_FALSE(voices.empty()) << "chapter 4 unlocks the love-0 voices";
+        for (const char* shot : {"flash.png", "card.png", "missions.png"})
+            shots[run] += fileBytes(fs::path(out) / shot);
+        EXPECT_GT(shots[run].size(), 3000u);
+    }
+    EXPECT_TRUE(shots[0] == shots[1]) << "two runs draw the same frames";
+}
+
+} // namespace
