@@ -10,6 +10,7 @@
 #include "engine/ui/alerts/DVLAlertController.h"
 
 #include <algorithm>
+#include <utility>
 
 const engine::Color3B BaseViewController::kBarColor(76, 193, 185);
 

@@ -245,7 +245,7 @@ protected:
             frame();
     }
 
-    int64_t now = 2000000000; // after 2038 on purpose: 64-bit seconds
+    int64_t now = 3000000000; // 2065: past 2038 on purpose, the seconds need 64 bits
 
 private:
     std::deque<uint32_t> m_draws;

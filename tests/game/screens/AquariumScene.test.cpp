@@ -135,7 +135,7 @@ TEST_F(AquariumSceneTest, RestoreCreditsTheTimeAwayOnce)
         settings()->setTutorialStep(0); // growth stands still: only the credit counts
         open();
         EXPECT_NEAR(disp(growing(0)), c.expected, 1e-3);
-        EXPECT_EQ(growing(0)->getMapInfo().at("houchi_time").asString(), "2000000000");
+        EXPECT_EQ(growing(0)->getMapInfo().at("houchi_time").asString(), "3000000000");
         screen->removeFromParent();
         screen = nullptr;
     }
@@ -227,6 +227,8 @@ TEST_F(AquariumSceneTest, EvolvedFormStartsFromZeroAtTheSamePlace)
     frame();
     Trevanid* next = growing(0);
     EXPECT_EQ(next->getID(), 103);
+    // The evolution reached the disk with its frame.
+    EXPECT_EQ(savedGame().at("TrevanidMapInfo_0_0").asValueMap().at("id").asInt(), 103);
     EXPECT_LT(disp(next), 0.2f);
     EXPECT_EQ(next->getMapKeizokuInfo().at("houchi_time").asString(), "1");
     EXPECT_NEAR(next->getSprite()->getPositionX(), at.x, 0.01f);
@@ -513,7 +515,7 @@ TEST_F(AquariumSceneTest, CheckpointsWaitForTheFrameAndSkipTutorials)
     ASSERT_EQ(disk.at("TrevanidCntKey_0").asInt(), 1);
     const ValueMap egg = disk.at("TrevanidMapInfo_0_0").asValueMap();
     EXPECT_EQ(egg.at("kona").asString(), "201");
-    EXPECT_EQ(egg.at("houchi_time").asString(), "2000000000");
+    EXPECT_EQ(egg.at("houchi_time").asString(), "3000000000");
     EXPECT_FALSE(settings()->getBackgroundFlg());
 
     // A catch reaches the disk after its frame.
@@ -544,4 +546,28 @@ TEST_F(AquariumSceneTest, DamagedSavedEntriesAreSkipped)
     EXPECT_EQ(screen->catchableCreatures()[0]->getID(), 3);
     EXPECT_TRUE(log.contains("no \"id\" or \"kona\"", engine::LogLevel::Warning));
     EXPECT_TRUE(log.contains("catchable creature 0 of tank 0 is missing", engine::LogLevel::Warning));
+}
+
+TEST_F(AquariumSceneTest, MixingCheckpointsEverySecondAndWhenItStops)
+{
+    save(creature(107, 0.0, now, {{"next_id", Value(-1)}, {"death_time", Value(-1)}}));
+    open();
+    screen->touchEvent(screen->getBtnMazeru(), engine::ui::Widget::TouchEventType::BEGAN);
+    runSeconds(1.75f);
+    ASSERT_TRUE(screen->getRadian()->isActive());
+    screen->setMazeruFlg(false); // stay in the good zone
+    const auto savedAt = [this]
+    { return savedGame().at("TrevanidMapInfo_0_0").asValueMap().at("houchi_time").asString(); };
+    now += 10;
+    runSeconds(1.05f);
+    EXPECT_EQ(savedAt(), "3000000010");
+    now += 10;
+    runSeconds(1.05f);
+    EXPECT_EQ(savedAt(), "3000000020");
+    // Leaving the zone stops the effect and saves once more.
+    now += 1;
+    screen->touchEvent(screen->getBtnMazeru(), engine::ui::Widget::TouchEventType::ENDED);
+    runSeconds(0.5f);
+    EXPECT_FALSE(screen->getRadian()->isActive());
+    EXPECT_EQ(savedAt(), "3000000021");
 }

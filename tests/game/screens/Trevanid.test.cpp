@@ -83,7 +83,7 @@ TEST_F(TrevanidTest, RowKeysAndDefaults)
         EXPECT_EQ(info.at("growth_time").getType(), Value::Type::STRING);
         EXPECT_EQ(info.at("growth_time").asString(), "-1");
         EXPECT_EQ(info.at("disp_time").asString(), "0");
-        EXPECT_EQ(info.at("houchi_time").asString(), "2000000000");
+        EXPECT_EQ(info.at("houchi_time").asString(), "3000000000");
         EXPECT_EQ(info.at("kona").asString(), "7");
         EXPECT_EQ(creature->getKona(), 7);
         if (c.intNextIdWritten)
@@ -141,7 +141,7 @@ TEST_F(TrevanidTest, EggRowStampsTheCarriedMapOnEveryBuild)
 {
     const ValueMap carried{{"houchi_time", Value("5")}, {"disp_time", Value("99")}, {"other", Value("x")}};
     Trevanid* egg = grow(101, 1, carried);
-    EXPECT_EQ(egg->getMapKeizokuInfo().at("houchi_time").asString(), "2000000000");
+    EXPECT_EQ(egg->getMapKeizokuInfo().at("houchi_time").asString(), "3000000000");
     EXPECT_EQ(egg->getMapKeizokuInfo().at("disp_time").asString(), "0");
     EXPECT_EQ(egg->getMapKeizokuInfo().at("other").asString(), "x");
 
@@ -149,7 +149,7 @@ TEST_F(TrevanidTest, EggRowStampsTheCarriedMapOnEveryBuild)
     auto* rebuilt = new Trevanid();
     rebuilt->initFromSaveData(layer, egg->getMapInfo(), carried);
     rebuilt->release();
-    EXPECT_EQ(rebuilt->getMapKeizokuInfo().at("houchi_time").asString(), "2000000100");
+    EXPECT_EQ(rebuilt->getMapKeizokuInfo().at("houchi_time").asString(), "3000000100");
 
     // A later stage carries the map unchanged.
     Trevanid* young = grow(102, 1, carried);
