@@ -1,6 +1,7 @@
 #include "game/screens/GameScreens.h"
 
 #include "game/screens/AquariumScene.h"
+#include "game/screens/FooterStandIns.h"
 #include "game/screens/MissionClearLayer.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/StoryLayer.h"
@@ -13,4 +14,6 @@ void registerGameScreens()
     ScreenRegistry::add("MissionClearLayer", [] { return MissionClearLayer::createScene(); });
     ScreenRegistry::add("StoryLayer", [] { return StoryLayer::createScene(0); });
     ScreenRegistry::add("StoryTitleScene", [] { return StoryTitleScene::createScene(); });
+    // Last: only the footer's targets that are still missing.
+    FooterStandIns::registerMissing();
 }
