@@ -77,5 +77,5 @@ public:
     virtual void showSettingTop() {}
     // Title screen and story player on stage.
     virtual bool isTitleOnStage() { return false; }
-    virtual bool isStoryOnStage() { return false; }
+    virtual bool isStoryOnStage();
 };
