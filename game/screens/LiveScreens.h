@@ -36,12 +36,8 @@ public:
     // Encyclopedia grid: saves its record when on stage.
     virtual void saveCollectionZukan() {}
     // Lab hub: its mirrored creature maps ("TrevanidMapKeizokuInfo_%d_%d" keys); false when not on stage.
-    virtual bool getTrevanidSaveMap(engine::ValueMap& map)
-    {
-        (void)map;
-        return false;
-    }
-    virtual void setTrevanidSaveMap(const engine::ValueMap& map) { (void)map; }
+    virtual bool getTrevanidSaveMap(engine::ValueMap& map);
+    virtual void setTrevanidSaveMap(const engine::ValueMap& map);
     // Aquarium screen: answered by the live AquariumScene.
     virtual bool isAquariumOnStage();
     virtual int getShiikuPoint();
@@ -54,6 +50,8 @@ public:
     /// The aquarium's video handlers; both only while it is on stage.
     virtual void videoAdRewarded(float time) { (void)time; }
     virtual void videoAdClosed() {}
+    /// The tutorial's item-use popup was used: the aquarium removes it and goes on with its tutorial.
+    virtual void itemUseCloseTapped() {}
     // Gift popup: saves its voice record when on stage.
     virtual void savePresentVoiceZukan() {}
     // Message popup openers, asked in a fixed order which one is live; each
