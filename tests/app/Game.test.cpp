@@ -543,21 +543,24 @@ TEST(GameScript, FooterLeadsFromTabToTab)
                                        "tap 32 76\n"
                                        "wait 2\n"
                                        "expect-scene GirlScene\n"
-                                       "tap 96 76\n"
-                                       "expect-sound Sound_Tap 0.2\n"
-                                       "expect-scene LabScene 60\n"
-                                       "expect-save UserDefault TabPopupKey 1\n"
                                        "tap 224 76\n"
                                        "expect-sound Sound_Tap 0.2\n"
                                        "expect-scene ShopScene 60\n"
-                                       "expect-save UserDefault TabPopupKey 2\n"
+                                       "expect-save UserDefault TabPopupKey 1\n"
                                        "tap 288 76\n"
                                        "expect-sound Sound_Tap 0.2\n"
                                        "expect-scene SettingLayer 60\n"
+                                       "expect-save UserDefault TabPopupKey 2\n"
                                        "tap 160 76\n"
                                        "expect-sound Sound_Tap 0.2\n"
                                        "expect-scene CollectionScene 60\n"
-                                       "expect-save UserDefault TabPopupKey 4\n");
+                                       "tap 32 76\n"
+                                       "expect-sound Sound_Tap 0.2\n"
+                                       "expect-scene GirlScene 60\n"
+                                       "tap 96 76\n"
+                                       "expect-sound Sound_Tap 0.2\n"
+                                       "expect-scene LabScene 60\n"
+                                       "expect-save UserDefault TabPopupKey 5\n");
     const RunResult run = runGame("--script " + dir.file("footer.play") + " --out " + dir.file("out") +
                                       " --seed 3 --local-time 2030-01-01T10:00",
                                   "", false);
