@@ -144,6 +144,7 @@ ScriptCommandTable::ScriptCommandTable()
     registerPlayCheckScriptCommands(*this);
     registerDialogScriptCommands(*this);
     registerScreenScriptCommands(*this);
+    registerStoreScriptCommands(*this);
 }
 
 void ScriptCommandTable::add(const std::string& name, Entry entry)
