@@ -73,7 +73,7 @@ public:
     /// The settings screen on stage with its staff credits shown.
     virtual bool isSettingCreditsShown() { return false; }
     virtual void showSettingTop() {}
-    // Title screen and story player on stage.
-    virtual bool isTitleOnStage() { return false; }
+    // Title screen (the live TitleScene) and story player (a live StoryLayer) on stage.
+    virtual bool isTitleOnStage();
     virtual bool isStoryOnStage();
 };
