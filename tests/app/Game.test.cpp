@@ -537,23 +537,24 @@ TEST(GameScript, OpenStartsOnAScreenByName)
 }
 
 // The footer on the stand-ins of its screens, over the generated resources:
-// each tab change plays the tap, saves, fades and counts.
+// each tab change plays the tap and fades (a new game is in its tutorial, so
+// nothing is saved or counted; the in-process tests check those).
 TEST(GameScript, FooterLeadsFromTabToTab)
 {
     test::TempDir dir;
-    writeFile(dir.file("footer.play"), "open GirlScene\n"
-                                       "expect-scene GirlScene\n"
+    // The start-up sync gives up offline and shows the title; the play starts from there.
+    writeFile(dir.file("footer.play"), "expect-scene TitleScene 600\n"
+                                       "open GirlScene\n"
+                                       "expect-scene GirlScene 60\n"
                                        "tap 32 76\n"
                                        "wait 2\n"
                                        "expect-scene GirlScene\n"
                                        "tap 224 76\n"
                                        "expect-sound Sound_Tap 0.2\n"
                                        "expect-scene ShopScene 60\n"
-                                       "expect-save UserDefault TabPopupKey 1\n"
                                        "tap 288 76\n"
                                        "expect-sound Sound_Tap 0.2\n"
                                        "expect-scene SettingLayer 60\n"
-                                       "expect-save UserDefault TabPopupKey 2\n"
                                        "tap 160 76\n"
                                        "expect-sound Sound_Tap 0.2\n"
                                        "expect-scene CollectionScene 60\n"
@@ -562,8 +563,7 @@ TEST(GameScript, FooterLeadsFromTabToTab)
                                        "expect-scene GirlScene 60\n"
                                        "tap 96 76\n"
                                        "expect-sound Sound_Tap 0.2\n"
-                                       "expect-scene LabScene 60\n"
-                                       "expect-save UserDefault TabPopupKey 5\n");
+                                       "expect-scene LabScene 60\n");
     const RunResult run = runGame("--script " + dir.file("footer.play") + " --out " + dir.file("out") +
                                       " --seed 3 --local-time 2030-01-01T10:00",
                                   "", false);
