@@ -50,8 +50,8 @@ engine::Sprite* makeSprite(const std::string& name)
         sprite = engine::Sprite::create(name);
     if (!sprite)
     {
-        engine::logOnce("ItemLayer.image." + name, engine::LogLevel::Warning,
-                        "ItemLayer: no image \"%s\"", name.c_str());
+        engine::logOnce("ItemLayer.image." + name, engine::LogLevel::Warning, "ItemLayer: no image \"%s\"",
+                        name.c_str());
         sprite = engine::Sprite::create();
     }
     return sprite;

@@ -5,6 +5,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/MenuItemSprite.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/extension/TableViewCell.h"
@@ -48,9 +49,9 @@ protected:
             addFrame(f.first, f.second.first, f.second.second);
         for (int id : {100, 101, 200, 201, 202, 203, 204, 205})
             addFrame(engine::StringUtils::format("item_icon_%d", id), 100, 100);
-        writeRgbaPng(dir.file("scrollbar_horizontal.png"), 20, 10,
-                     [](int, int) { return engine::Color4B(255, 0, 0, 255); });
-        writePlist(dir.file("moto.plist"), particles(0.2f));
+        test::writeRgbaPng(dir.file("scrollbar_horizontal.png"), 20, 10,
+                           [](int, int) { return engine::Color4B(255, 0, 0, 255); });
+        test::writePlist(dir.file("moto.plist"), particles(0.2f));
         files()->purgeCachedEntries();
         playing();
     }
@@ -239,7 +240,7 @@ TEST_F(ItemLayerTest, TimeItemsSpeedUpOnlyGrowingCreatures)
 TEST_F(ItemLayerTest, ClosingByTapOutsideOrCancel)
 {
     openPanel();
-    tap(160.0f, 200.0f); // on the panel
+    tap(160.0f, 120.0f); // on the panel, between the buttons
     frame();
     EXPECT_NE(ItemLayer::getInstance(), nullptr);
     tap(160.0f, 500.0f); // above it
@@ -289,7 +290,7 @@ TEST_F(ItemLayerTest, TutorialLocksThePanelAndTheFirstEggClosesIt)
     panel->useTapped();
     EXPECT_EQ(creatures(), 1);
     EXPECT_EQ(screen->growingCreatures().at(0)->getID(), 100); // the tutorial egg
-    EXPECT_EQ(saved(100), -1);                                // stock untouched
+    EXPECT_EQ(saved(100), -1);                                 // stock untouched
     frame();
     EXPECT_EQ(ItemLayer::getInstance(), nullptr);
     EXPECT_TRUE(screen->getBtnItem()->isVisible());
@@ -301,8 +302,8 @@ TEST_F(ItemLayerTest, OutOfStockOpensTheMessageAndComesBack)
     touchCell(2);
     engine::Node* holder = panel->getChildByTag(900);
     ASSERT_NE(holder, nullptr);
-    ASSERT_EQ(holder->getChildrenCount(), 1u);
-    EXPECT_EQ(holder->getChildren().at(0)->getTag(), 1200);
+    ASSERT_TRUE(PopupHolder::isMessageOpen(panel));
+    EXPECT_EQ(holder->getChildByName("MessageLayer")->getTag(), 1200);
     EXPECT_TRUE(panel->getDimLayer()->isVisible());
     EXPECT_FALSE(panel->getTable()->isTouchEnabled());
     EXPECT_FALSE(panel->getUseButton()->isEnabled());
