@@ -5,12 +5,16 @@
 #include "engine/core/Value.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LabelProtocol.h"
+#include "engine/scene/Layer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/actions/ScaleTo.h"
+#include "engine/scene/actions/Sequence.h"
 
 #include "app/ScriptCommand.h"
 #include "app/ScriptPlayer.h"
 #include "game/data/DataFiles.h"
+#include "game/screens/MessageLayer.h"
 #include "game/screens/PlayedSounds.h"
 #include "game/screens/ScreenRegistry.h"
 
@@ -236,6 +240,48 @@ private:
     bool m_opened = false;
 };
 
+/// Shows a message popup over the running screen the way its openers do
+/// (holder tagged 900 over the screen's layer, the popup growing in), so
+/// plays can look at every type; then lets the popup settle.
+class MessageCommand : public ScriptCommand
+{
+public:
+    explicit MessageCommand(int type) : m_type(type) {}
+
+    Step run(ScriptPlayer&) override
+    {
+        if (m_shown)
+            return Step::DONE;
+        m_shown = true;
+        engine::Node* screen = engine::Director::getInstance()->getRunningScene();
+        if (!screen)
+            return Step::DONE;
+        for (engine::Node* child : screen->getChildren())
+        {
+            if (dynamic_cast<engine::Layer*>(child))
+            {
+                screen = child;
+                break;
+            }
+        }
+        int type = m_type;
+        if (MessageLayer* popup = MessageLayer::create(&type))
+        {
+            engine::Scene* holder = engine::Scene::create();
+            holder->addChild(popup);
+            screen->addChild(holder, 200, 900);
+            popup->setScale(0.8f);
+            popup->runAction(engine::Sequence::create(engine::ScaleTo::create(0.07f, 1.1f),
+                                                      engine::ScaleTo::create(0.07f, 1.0f), nullptr));
+        }
+        return Step::NEXT_FRAME;
+    }
+
+private:
+    int m_type;
+    bool m_shown = false;
+};
+
 bool plainName(const std::string& name)
 {
     return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
@@ -315,6 +361,16 @@ void registerPlayCheckScriptCommands(ScriptCommandTable& table)
                            return std::make_unique<OpenCommand>(screen);
                        },
                        nullptr});
+
+    table.add("message", {"message TYPE",
+                          [](const ScriptLine& line, std::string& error) -> std::unique_ptr<ScriptCommand>
+                          {
+                              int type = 0;
+                              if (!line.argumentCount(1, 1, error) || !line.count(0, "TYPE", type, error))
+                                  return nullptr;
+                              return std::make_unique<MessageCommand>(type);
+                          },
+                          nullptr});
 
     table.add("kill", {"kill",
                        [](const ScriptLine& line, std::string& error) -> std::unique_ptr<ScriptCommand>

@@ -588,3 +588,51 @@ TEST(GameScript, StoreLinesSetTheOutcomeOfLaterPurchases)
     EXPECT_NE(bad.output.find(script + ":1: unknown store outcome 'exploded'"), std::string::npos) << bad.output;
     EXPECT_NE(bad.output.find(script + ":2: 'failed' takes an error code, got 'x'"), std::string::npos) << bad.output;
 }
+
+// Every message type over a screen, on a phone and a tablet: each shows its
+// text, each picture differs, and nothing is logged but the two missing items.
+TEST(GameScript, MessageTypesOnPhoneAndTablet)
+{
+    test::TempDir dir;
+    const std::pair<int, const char*> types[] = {
+        {0, "放置太久"},
+        {1, "读取动画广告失败"},
+        {2, "新品种"},
+        {3, "新语音"},
+        {4, ""},
+        {800, "观看动画"},
+        {902, "可以从商店中购买"},
+        {1101, "可以从商店中购买"},
+        {1001, "？？？？"},
+        {2101, "发表奖励"},
+        {2005, ""},
+    };
+    std::string script = "expect-scene TitleScene 600\n"
+                         "allow-warning \"no item 1 for message 1001\"\n"
+                         "allow-warning \"for message 2005\"\n";
+    for (const auto& type : types)
+    {
+        const std::string name = std::to_string(type.first);
+        script += "open GirlScene\nmessage " + name + "\nwait 12\n";
+        if (*type.second)
+            script += std::string("expect-text \"") + type.second + "\"\n";
+        script += "screenshot message-" + name + "\n";
+    }
+    writeFile(dir.file("messages.play"), script);
+    std::vector<std::string> shots;
+    for (const char* profile : {"phone", "tablet"})
+    {
+        const std::string out = dir.file(profile);
+        const RunResult run =
+            runGame("--script " + dir.file("messages.play") + " --out " + out + " --profile " + profile, "", false);
+        ASSERT_EQ(run.exitCode, 0) << profile << "\n" << run.output;
+        for (const auto& type : types)
+            shots.push_back(readFile(out + "/message-" + std::to_string(type.first) + ".png"));
+    }
+    for (size_t i = 0; i < shots.size(); ++i)
+    {
+        EXPECT_FALSE(shots[i].empty()) << i;
+        for (size_t j = i + 1; j < shots.size(); ++j)
+            EXPECT_NE(shots[i], shots[j]) << i << " and " << j;
+    }
+}
