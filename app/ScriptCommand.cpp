@@ -143,7 +143,6 @@ ScriptCommandTable::ScriptCommandTable()
     registerStartupScriptCommands(*this);
     registerPlayCheckScriptCommands(*this);
     registerDialogScriptCommands(*this);
-    registerScreenScriptCommands(*this);
     registerStoreScriptCommands(*this);
 }
 

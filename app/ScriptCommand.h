@@ -96,8 +96,5 @@ void registerPlayCheckScriptCommands(ScriptCommandTable& table);
 /// Registers `dialog INDEX`, which taps a button of the alert shown last.
 void registerDialogScriptCommands(ScriptCommandTable& table);
 
-/// Registers `open-screen NAME`, which replaces the running scene with a registered screen.
-void registerScreenScriptCommands(ScriptCommandTable& table);
-
 /// Registers `store OUTCOME [CODE]` (the local store's outcome of later purchases).
 void registerStoreScriptCommands(ScriptCommandTable& table);

@@ -150,7 +150,7 @@ std::string fileBytes(const fs::path& path)
 // frames let a short line finish typing; (268, 387) is the missions popup's back button.
 const char* const kPlay = R"(# mission clear -> chapter 3's ending -> chapter 4's card and opening -> missions -> lab
 wait 2
-open-screen MissionClearLayer
+open MissionClearLayer
 expect-scene MissionClearLayer
 wait 190
 tap 160 50
