@@ -2,6 +2,7 @@
 
 #include "game/data/ZukanDM.h"
 #include "game/screens/AquariumScene.h"
+#include "game/screens/StoryLayer.h"
 #include "game/screens/Trevanid.h"
 
 namespace
@@ -73,4 +74,9 @@ std::vector<int> LiveScreens::getAquariumFinalIds()
             ids.push_back(t ? t->getID() : -1);
     }
     return ids;
+}
+
+bool LiveScreens::isStoryOnStage()
+{
+    return StoryLayer::getInstance() != nullptr;
 }

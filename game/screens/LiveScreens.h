@@ -58,5 +58,5 @@ public:
     virtual void savePresentVoiceZukan() {}
     // Title screen and story player on stage.
     virtual bool isTitleOnStage() { return false; }
-    virtual bool isStoryOnStage() { return false; }
+    virtual bool isStoryOnStage();
 };

@@ -2,7 +2,9 @@
 // mission clear scene through a chapter's ending, the next chapter's card and
 // opening, the missions popup, to the lab.
 #include "engine/core/FileUtils.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
+#include "engine/renderer/Image.h"
 
 #include "support/TempDir.h"
 
@@ -11,6 +13,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -52,13 +55,14 @@ std::string storyResources(const test::TempDir& dir)
         {{"story", text("3")},
          {"oped", text("1")},
          {"user", text("0")},
-         {"word", text("原来是会发光的水母呀！")},
+         {"word", text("这是只有我们知道的秘密哦。")},
          {"chara", text("c_200")},
          {"storyBG", text("StoryBG03")},
          {"bgm", text("BGMStory02")},
          {"voice", text("10350")},
          {"charaAction", text("2")},
-         {"waitTime", text("0.2")}},
+         {"waitTime", text("0.2")},
+         {"keyword", engine::Value(engine::ValueVector{engine::Value(keyword)})}},
         {{"story", text("3")},
          {"oped", text("1")},
          {"user", text("1")},
@@ -67,10 +71,9 @@ std::string storyResources(const test::TempDir& dir)
         {{"story", text("3")},
          {"oped", text("1")},
          {"user", text("0")},
-         {"word", text("这是只有我们知道的秘密哦。")},
+         {"word", text("原来是会发光的水母呀！")},
          {"voice", text("10352")},
-         {"flash", text("c_300")},
-         {"keyword", engine::Value(engine::ValueVector{engine::Value(keyword)})}},
+         {"flash", text("c_300")}},
         {{"story", text("3")}, {"oped", text("1")}, {"user", text("2")}, {"word", text("我们约好了。")}},
     };
     for (const engine::ValueMap& row : ending)
@@ -97,6 +100,28 @@ std::string chapterThreeSaves(const test::TempDir& dir)
     EXPECT_TRUE(files->writeValueMapToFile({{"PresentCntkey", engine::Value(8)}, {"RareCntkey_1", engine::Value(4)}},
                                            prefix + ".MissionSaveData.svd"));
     return saves.string();
+}
+
+/// Pixels of the keyword's colour (248, 82, 145) where the bubble's line is typed.
+int keywordPixels(const std::string& png)
+{
+    engine::RefPtr<engine::Image> image = engine::RefPtr<engine::Image>::adopt(new engine::Image());
+    if (!image->initWithImageFile(png))
+        return -1;
+    const int channels = image->getRenderFormat() == engine::Texture2D::PixelFormat::RGBA8888 ? 4 : 3;
+    int count = 0;
+    const unsigned char* data = image->getData();
+    // The line's first row, inside the bubble (PNG rows run top down).
+    for (int y = 325; y < 365; ++y)
+    {
+        for (int x = 25; x < 300; ++x)
+        {
+            const unsigned char* p = data + channels * (y * image->getWidth() + x);
+            if (std::abs(p[0] - 248) < 24 && std::abs(p[1] - 82) < 24 && std::abs(p[2] - 145) < 24)
+                ++count;
+        }
+    }
+    return count;
 }
 
 int runPlay(const std::string& arguments, std::string& output)
@@ -130,11 +155,11 @@ expect-scene MissionClearLayer
 wait 190
 tap 160 50
 expect-scene StoryLayer 60
-wait 80
+wait 140
+screenshot keyword
 tap 160 300
 wait 60
-tap 160 300
-wait 60
+screenshot plain
 tap 160 300
 wait 10
 screenshot flash
@@ -191,7 +216,9 @@ TEST(StoryPlay, MissionClearThroughTheEndingToTheNextChapterAndTheLab)
         EXPECT_EQ(counters["RareCntkey_1"].asInt(), 0);
         engine::ValueMap voices = files->getValueMapFromFile(prefix + ".VoiceZukanItem.svd");
         EXPECT_FALSE(voices.empty()) << "chapter 4 unlocks the love-0 voices";
-        for (const char* shot : {"flash.png", "card.png", "missions.png"})
+        EXPECT_GT(keywordPixels(out + "/keyword.png"), 20) << "the keyword is drawn in the row's colour";
+        EXPECT_EQ(keywordPixels(out + "/plain.png"), 0) << "a line without keyword has none";
+        for (const char* shot : {"keyword.png", "flash.png", "card.png", "missions.png"})
             shots[run] += fileBytes(fs::path(out) / shot);
         EXPECT_GT(shots[run].size(), 3000u);
     }
