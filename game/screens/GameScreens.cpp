@@ -1,6 +1,7 @@
 #include "game/screens/GameScreens.h"
 
 #include "game/screens/AquariumScene.h"
+#include "game/screens/LabScene.h"
 #include "game/screens/MissionClearLayer.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/StoryLayer.h"
@@ -10,6 +11,7 @@
 void registerGameScreens()
 {
     ScreenRegistry::add("AquariumScene", [] { return AquariumScene::createScene(); });
+    ScreenRegistry::add("LabScene", [] { return LabScene::createScene(); });
     ScreenRegistry::add("MissionClearLayer", [] { return MissionClearLayer::createScene(); });
     ScreenRegistry::add("StoryLayer", [] { return StoryLayer::createScene(0); });
     ScreenRegistry::add("StoryTitleScene", [] { return StoryTitleScene::createScene(); });

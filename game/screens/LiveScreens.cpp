@@ -2,6 +2,7 @@
 
 #include "game/data/ZukanDM.h"
 #include "game/screens/AquariumScene.h"
+#include "game/screens/LabScene.h"
 #include "game/screens/StoryLayer.h"
 #include "game/screens/Trevanid.h"
 
@@ -25,6 +26,22 @@ LiveScreens* LiveScreens::get()
 void LiveScreens::set(LiveScreens* screens)
 {
     installed() = screens;
+}
+
+bool LiveScreens::getTrevanidSaveMap(engine::ValueMap& map)
+{
+    LabScene* lab = LabScene::getInstance();
+    if (!lab || !lab->isRunning())
+        return false;
+    map = lab->getTrevanidSaveMap();
+    return true;
+}
+
+void LiveScreens::setTrevanidSaveMap(const engine::ValueMap& map)
+{
+    LabScene* lab = LabScene::getInstance();
+    if (lab && lab->isRunning())
+        lab->setTrevanidSaveMap(map);
 }
 
 bool LiveScreens::isAquariumOnStage()

@@ -36,12 +36,8 @@ public:
     // Encyclopedia grid: saves its record when on stage.
     virtual void saveCollectionZukan() {}
     // Lab hub: its mirrored creature maps ("TrevanidMapKeizokuInfo_%d_%d" keys); false when not on stage.
-    virtual bool getTrevanidSaveMap(engine::ValueMap& map)
-    {
-        (void)map;
-        return false;
-    }
-    virtual void setTrevanidSaveMap(const engine::ValueMap& map) { (void)map; }
+    virtual bool getTrevanidSaveMap(engine::ValueMap& map);
+    virtual void setTrevanidSaveMap(const engine::ValueMap& map);
     // Aquarium screen: answered by the live AquariumScene.
     virtual bool isAquariumOnStage();
     virtual int getShiikuPoint();

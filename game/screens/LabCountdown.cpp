@@ -1,0 +1,101 @@
+#include "game/screens/LabCountdown.h"
+
+#include "engine/core/StringUtils.h"
+
+#include "game/data/GameSettings.h"
+#include "game/data/TrevanidStateRecord.h"
+
+#include <algorithm>
+
+using engine::Value;
+using engine::ValueMap;
+
+namespace
+{
+
+std::string countKey(int aquarium)
+{
+    return engine::StringUtils::format("TrevanidCnt_%d", aquarium);
+}
+
+std::string secondsText(int64_t seconds)
+{
+    return engine::StringUtils::format("%lld", static_cast<long long>(seconds));
+}
+
+} // namespace
+
+std::string LabCountdown::mirrorKey(int aquarium, int index)
+{
+    return engine::StringUtils::format("TrevanidMapKeizokuInfo_%d_%d", aquarium, index);
+}
+
+ValueMap LabCountdown::fillMirror(const GameSettings& settings, int64_t now)
+{
+    ValueMap mirror;
+    for (int aquarium = 0; aquarium < kAquariums; ++aquarium)
+    {
+        const int saved = settings.getTrevanidCnt(aquarium);
+        mirror[countKey(aquarium)] = Value(saved);
+        for (int index = 0; index < saved; ++index)
+        {
+            ValueMap state = settings.getTrevanidMapInfo(aquarium, index);
+            if (state.empty() || state.count("last"))
+                continue;
+            if (TrevanidStateRecord::advance(state, now))
+                state["houchi_time"] = Value(secondsText(now));
+            mirror[mirrorKey(aquarium, index)] = Value(std::move(state));
+        }
+    }
+    return mirror;
+}
+
+int LabCountdown::count(const ValueMap& mirror, int aquarium)
+{
+    auto found = mirror.find(countKey(aquarium));
+    return found == mirror.end() ? 0 : found->second.asInt();
+}
+
+double LabCountdown::advance(ValueMap& mirror, int aquarium, double growthTime, double dt, bool awayAdded, int64_t now)
+{
+    bool any = false;
+    double soonest = 0.0;
+    const int saved = count(mirror, aquarium);
+    for (int index = 0; index < saved; ++index)
+    {
+        auto found = mirror.find(mirrorKey(aquarium, index));
+        if (found == mirror.end() || found->second.getType() != Value::Type::MAP || found->second.asValueMap().empty())
+            continue;
+        ValueMap& state = found->second.asValueMap();
+        double shown = 0.0;
+        if (auto disp = state.find("disp_time"); disp != state.end())
+            shown = disp->second.asDouble();
+        if (awayAdded && state.count("houchi_time"))
+        {
+            const int64_t away = now - TrevanidStateRecord::readTime(state);
+            if (away >= 1)
+                shown += static_cast<double>(away);
+        }
+        shown += dt;
+        state["disp_time"] = Value(engine::StringUtils::format("%f", shown));
+        const double left = std::max(0.0, growthTime - shown);
+        soonest = any ? std::min(soonest, left) : left;
+        any = true;
+    }
+    return soonest;
+}
+
+LabCountdown::Display LabCountdown::sowDisplay()
+{
+    return {"播撒粉末吧！", engine::Color4B(253, 78, 144, 255), engine::Color4B(255, 255, 255, 255), false};
+}
+
+LabCountdown::Display LabCountdown::remainingDisplay(double remaining)
+{
+    if (remaining <= 0.0)
+        return {"可以成长哦！", engine::Color4B(255, 243, 46, 255), engine::Color4B(0, 131, 221, 255), true};
+    const std::string shown =
+        remaining > 99.0 ? std::string("??") : engine::StringUtils::format("%d", static_cast<int>(remaining));
+    return {engine::StringUtils::format("距成长剩余%s秒", shown.c_str()), engine::Color4B(255, 255, 255, 255),
+            engine::Color4B(0, 0, 0, 0), false};
+}

@@ -1,0 +1,558 @@
+#include "game/screens/LabScene.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/StringUtils.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/EventListenerKeyboard.h"
+#include "engine/scene/EventListenerTouchOneByOne.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/Touch.h"
+#include "engine/scene/TransitionFade.h"
+#include "engine/scene/actions/Blink.h"
+#include "engine/scene/actions/CallFunc.h"
+#include "engine/scene/actions/CardinalSplineTo.h"
+#include "engine/scene/actions/DelayTime.h"
+#include "engine/scene/actions/PointArray.h"
+#include "engine/scene/actions/RepeatForever.h"
+#include "engine/scene/actions/ScaleTo.h"
+#include "engine/scene/actions/Sequence.h"
+#include "engine/scene/actions/Spawn.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemSprite.h"
+
+#include "game/data/AquariumDM.h"
+#include "game/data/AquariumInfoDM.h"
+#include "game/data/GSUtil.h"
+#include "game/data/GSUtilIOS.h"
+#include "game/data/GameSettings.h"
+#include "game/data/TrevanidStateRecord.h"
+#include "game/data/TutorialDM.h"
+#include "game/screens/FadeToVolumeOfBGM.h"
+#include "game/screens/LabCountdown.h"
+#include "game/screens/LabWidgets.h"
+#include "game/screens/LevelupLayer.h"
+#include "game/screens/ScreenRegistry.h"
+#include "game/screens/Serifu.h"
+
+using engine::Value;
+using engine::Vec2;
+
+namespace
+{
+
+constexpr int kCards = LabCountdown::kAquariums;
+constexpr int kPopupTag = 900;
+constexpr int kLevelTag = 100;
+constexpr int kCountdownTag = 200;
+
+LabScene* s_instance = nullptr;
+
+struct CardPlace
+{
+    Vec2 tall;
+    Vec2 other;
+    Vec2 plate;
+};
+
+const CardPlace kCardPlaces[kCards] = {
+    {{240, 140}, {250, 198}, {100, 20}},
+    {{60, 268}, {70, 300}, {100, 16}},
+    {{87, 136}, {87, 189}, {100, 18}},
+    {{220, 302}, {224, 338}, {160, 116}},
+};
+
+// The footer menu and the message popup are not built yet: the hub goes
+// without a footer, and a closed card's popup is an empty holder.
+void attachFooter(engine::Node*, int) {}
+void setFooterEnabled(engine::Node*, bool) {}
+engine::Layer* createMessage(int)
+{
+    return nullptr;
+}
+
+} // namespace
+
+LabScene* LabScene::create()
+{
+    auto* layer = new (std::nothrow) LabScene();
+    if (layer && layer->init())
+    {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+engine::Scene* LabScene::createScene()
+{
+    LabScene* layer = create();
+    if (!layer)
+        return nullptr;
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(layer);
+    s_instance = layer;
+    return scene;
+}
+
+LabScene* LabScene::getInstance()
+{
+    return s_instance;
+}
+
+LabScene::~LabScene()
+{
+    if (m_serifu)
+        m_serifu->release();
+    if (m_tutorial)
+        m_tutorial->release();
+    if (m_aquariumData)
+        m_aquariumData->release();
+    if (m_aquariumInfo)
+        m_aquariumInfo->release();
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+bool LabScene::init()
+{
+    if (!engine::Layer::init())
+        return false;
+    setName("LabScene");
+
+    auto* touches = engine::EventListenerTouchOneByOne::create();
+    touches->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); };
+    touches->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) { onTouchMoved(touch, event); };
+    touches->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) { onTouchEnded(touch, event); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
+    auto* keys = engine::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode key, engine::Event* event)
+    { onKeyReleased(key, event); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+
+    setup();
+    GSUtil::getInstance()->setFooterAdVisible(GameSettings::getInstance()->getTutorialFlg());
+    return true;
+}
+
+void LabScene::setup()
+{
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+
+    if (engine::Sprite* background = engine::Sprite::create("GameLabo.png"))
+    {
+        background->setAnchorPoint(Vec2(0.5f, 0.0f));
+        background->setPosition(Vec2(0.5f * win.width, 0.0f));
+        addChild(background, -100);
+    }
+
+    m_title = engine::Sprite::createWithSpriteFrameName("ttl_ikusei.png");
+    if (!m_title)
+        m_title = engine::Sprite::create();
+    m_title->setAnchorPoint(Vec2(0.0f, 0.5f));
+    m_title->setPosition(Vec2(10.0f, win.height - m_title->getContentSize().height + 5.0f));
+    addChild(m_title, 0);
+
+    engine::Sprite* plate = engine::Sprite::createWithSpriteFrameName("bg_skPoint.png");
+    if (!plate)
+        plate = engine::Sprite::create();
+    plate->setPosition(Vec2(m_title->getPositionX() + 1.3f * m_title->getContentSize().width, m_title->getPositionY()));
+    addChild(plate, 60);
+
+    m_aquariumLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0));
+    if (GSUtilIOS::isPad())
+    {
+        m_aquariumLayer->setScale(0.9f);
+        m_aquariumLayer->setPositionY(-30.0f);
+    }
+    addChild(m_aquariumLayer, 0);
+
+    m_levelupMenu = engine::Menu::create();
+    m_levelupMenu->setPosition(Vec2::ZERO);
+    if (engine::MenuItemSprite* button =
+            LabWidgets::frameButton("btn_levelUp.png", [this](engine::Ref*) { levelupTapped(); }))
+    {
+        button->setPosition(Vec2(win.width - 0.6f * button->getContentSize().width, m_title->getPositionY() - 2.0f));
+        m_levelupMenu->addChild(button);
+    }
+    addChild(m_levelupMenu, 0);
+
+    m_aquariumData = AquariumDM::create();
+    if (m_aquariumData)
+        m_aquariumData->retain();
+    m_aquariumInfo = AquariumInfoDM::create();
+    if (m_aquariumInfo)
+        m_aquariumInfo->retain();
+
+    attachFooter(this, 2);
+
+    m_dimLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 100));
+    m_dimLayer->setVisible(false);
+    addChild(m_dimLayer, 50);
+
+    m_pointsLabel = LabWidgets::outlinedLabel(LabWidgets::pointsText(GameSettings::getInstance()->getShiikuPoint()), 12,
+                                              engine::Color4B(0, 0, 0, 255), 1);
+    if (m_pointsLabel)
+    {
+        m_pointsLabel->setAnchorPoint(Vec2(1.0f, 0.5f));
+        m_pointsLabel->setPosition(Vec2(plate->getContentSize().width - 6.0f, 9.0f));
+        plate->addChild(m_pointsLabel, 0);
+    }
+
+    for (int i = 0; i < kCards; ++i)
+        m_bells[engine::StringUtils::format("bell_%d", i)] = Value("0");
+}
+
+bool LabScene::isAquariumOpen(int i) const
+{
+    if (!m_aquariumData)
+        return false;
+    return m_aquariumData->getAquariumData()->objectForKey(engine::StringUtils::format("AquariumID_%d", i)) != nullptr;
+}
+
+void LabScene::setTrevanidSaveMap(const engine::ValueMap& map)
+{
+    if (&map != &m_mirror)
+        m_mirror = map;
+}
+
+void LabScene::setAquariumPosMap(const engine::ValueMap& map)
+{
+    if (&map != &m_positions)
+        m_positions = map;
+}
+
+void LabScene::onEnter()
+{
+    engine::Layer::onEnter();
+    GameSettings* settings = GameSettings::getInstance();
+
+    const bool tall = settings->getTallScreenFlg();
+    m_positions.clear();
+    for (int i = 0; i < kCards; ++i)
+    {
+        const Vec2& stored = tall ? kCardPlaces[i].tall : kCardPlaces[i].other;
+        m_positions[engine::StringUtils::format("pos_px_%d", i)] =
+            Value(engine::StringUtils::format("%d", static_cast<int>(stored.x)));
+        m_positions[engine::StringUtils::format("pos_py_%d", i)] = Value(engine::StringUtils::format("%f", stored.y));
+    }
+    m_aquariumLayer->removeAllChildren();
+    for (int i = 0; i < kCards; ++i)
+        buildCard(i);
+
+    if (settings->getTutorialStep() == 0)
+    {
+        setMenusEnabled(false);
+        m_tutorial = TutorialDM::create();
+        if (m_tutorial)
+            m_tutorial->retain();
+        const engine::Size win = engine::Director::getInstance()->getWinSize();
+        m_serifuBg = engine::Sprite::create("bg_tutorial_srif_100.png");
+        if (!m_serifuBg)
+            m_serifuBg = engine::Sprite::create();
+        m_serifuBg->setPosition(Vec2(0.5f * win.width, m_title->getPositionY() - m_serifuBg->getContentSize().height));
+        m_serifuBg->setVisible(false);
+        addChild(m_serifuBg, 0);
+        if (!m_serifu)
+            m_serifu = new Serifu();
+        m_serifu->initTutorial(m_serifuBg);
+    }
+    else
+    {
+        m_touchEnabled = true;
+    }
+}
+
+void LabScene::buildCard(int i)
+{
+    engine::Sprite* card =
+        engine::Sprite::createWithSpriteFrameName(engine::StringUtils::format("Aquarium10%d.png", i));
+    if (!card)
+        card = engine::Sprite::create();
+    float x = m_positions[engine::StringUtils::format("pos_px_%d", i)].asFloat();
+    float y = m_positions[engine::StringUtils::format("pos_py_%d", i)].asFloat();
+    if (GameSettings::getInstance()->getTallScreenFlg())
+        y += 50.0f;
+    card->setPosition(Vec2(x, y));
+    card->setTag(i);
+
+    engine::Sprite* plate = engine::Sprite::createWithSpriteFrameName("bg_timer.png");
+    if (!plate)
+        plate = engine::Sprite::create();
+    plate->setAnchorPoint(Vec2(1.0f, 0.5f));
+    plate->setPosition(kCardPlaces[i].plate);
+    card->addChild(plate, 0);
+    const engine::Size plateSize = plate->getContentSize();
+
+    const engine::Color4B blue(0, 131, 215, 255);
+    const std::string name = m_aquariumInfo ? m_aquariumInfo->getAquariumInfo(i)["name"].asString() : std::string();
+    engine::Label* nameLabel = LabWidgets::outlinedLabel(name, 13, blue, 2);
+    engine::Label* levelLabel = LabWidgets::outlinedLabel(
+        engine::StringUtils::format("Lv%d", GameSettings::getInstance()->getAquariumLevel(i)), 15, blue, 2);
+    engine::Label* countdown = engine::Label::createWithTTF(
+        "", LabWidgets::kFont, 10, engine::Size(0.95f * plateSize.width, 0.0f), engine::TextHAlignment::CENTER);
+    if (nameLabel && levelLabel && countdown)
+    {
+        nameLabel->setAnchorPoint(Vec2(0.0f, 0.5f));
+        nameLabel->setPosition(Vec2(0.0f, 0.9f * plateSize.height));
+        plate->addChild(nameLabel, 0);
+        levelLabel->setAnchorPoint(Vec2(0.0f, 0.5f));
+        levelLabel->setPosition(Vec2(nameLabel->getPositionX() + 0.5f * nameLabel->getContentSize().width +
+                                         levelLabel->getContentSize().width,
+                                     nameLabel->getPositionY()));
+        plate->addChild(levelLabel, 0, kLevelTag);
+        countdown->setPosition(Vec2(0.5f * plateSize.width, 8.0f));
+        plate->addChild(countdown, 0, kCountdownTag);
+    }
+
+    if (i != 0 && !isAquariumOpen(i))
+    {
+        card->setColor(engine::Color3B(0, 0, 0));
+        card->setOpacity(120);
+        plate->setVisible(false);
+    }
+    m_aquariumLayer->addChild(card, 0, i);
+}
+
+void LabScene::onEnterTransitionDidFinish()
+{
+    engine::Layer::onEnterTransitionDidFinish();
+    GameSettings* settings = GameSettings::getInstance();
+    if (settings->getTutorialFlg() && settings->getRoomType() != 1)
+    {
+        runAction(engine::Sequence::create(FadeToVolumeOfBGM::create(1.0f, 0.0f, false),
+                                           engine::CallFunc::create(
+                                               [this]
+                                               {
+                                                   GSUtil::getInstance()->playBGM("BGMRoom", true, 0.6f);
+                                                   runAction(FadeToVolumeOfBGM::create(2.0f, 0.3f, false));
+                                               }),
+                                           nullptr));
+    }
+    settings->setRoomType(1);
+
+    m_mirror = LabCountdown::fillMirror(*settings, TrevanidStateRecord::now());
+
+    if (m_serifuBg)
+    {
+        m_serifuBg->setVisible(true);
+        m_serifuBg->setScale(0.8f);
+        m_serifuBg->runAction(engine::Sequence::create(
+            engine::ScaleTo::create(0.07f, 1.1f), engine::ScaleTo::create(0.07f, 1.0f), engine::DelayTime::create(0.5f),
+            engine::CallFunc::create([this] { dispTutorialStep(); }), nullptr));
+    }
+    scheduleUpdate();
+}
+
+engine::Label* LabScene::countdownLabel(int i) const
+{
+    engine::Node* card = m_aquariumLayer ? m_aquariumLayer->getChildByTag(i) : nullptr;
+    if (!card || card->getChildren().empty())
+        return nullptr;
+    return dynamic_cast<engine::Label*>(card->getChildren().at(0)->getChildByTag(kCountdownTag));
+}
+
+void LabScene::setCardLevel(int i, int level)
+{
+    engine::Node* card = m_aquariumLayer ? m_aquariumLayer->getChildByTag(i) : nullptr;
+    if (!card || card->getChildren().empty())
+        return;
+    if (auto* label = dynamic_cast<engine::Label*>(card->getChildren().at(0)->getChildByTag(kLevelTag)))
+        label->setString(engine::StringUtils::format("Lv%d", level));
+}
+
+void LabScene::update(float dt)
+{
+    GameSettings* settings = GameSettings::getInstance();
+    const bool back = settings->getBackgroundFlg();
+    const int64_t now = TrevanidStateRecord::now();
+    for (int i = 0; i < kCards; ++i)
+    {
+        engine::Label* label = countdownLabel(i);
+        LabCountdown::Display display;
+        if (LabCountdown::count(m_mirror, i) < 1 || (i != 0 && !isAquariumOpen(i)))
+        {
+            display = LabCountdown::sowDisplay();
+        }
+        else
+        {
+            const double growth = m_aquariumInfo ? m_aquariumInfo->getTime(i, settings->getAquariumLevel(i)) : 0.0;
+            display = LabCountdown::remainingDisplay(LabCountdown::advance(m_mirror, i, growth, dt, back, now));
+            const std::string bell = engine::StringUtils::format("bell_%d", i);
+            if (display.ready && !m_bells[bell].asBool())
+            {
+                m_bells[bell] = Value("1");
+                GSUtil::getInstance()->playSE("Sound_Bell", false, 0.2f);
+            }
+        }
+        // Each text has one look: restyle only when the text changes.
+        if (!label || label->getString() == display.text)
+            continue;
+        label->setString(display.text);
+        label->enableOutline(display.outline, 1);
+        label->setTextColor(display.colour);
+    }
+    if (back)
+        settings->setBackgroundFlg(false);
+}
+
+void LabScene::setMenusEnabled(bool enabled)
+{
+    setFooterEnabled(this, enabled);
+    if (m_levelupMenu)
+        m_levelupMenu->setEnabled(enabled);
+}
+
+void LabScene::dispTutorialStep()
+{
+    GameSettings* settings = GameSettings::getInstance();
+    const int step = settings->getTutorialStep();
+    if (m_serifu && step >= 0 && step <= 2)
+    {
+        m_serifu->dispTutorialSerifu(m_tutorial, 100 + step, 0);
+        if (step == 2)
+        {
+            m_serifu->setNextMarkFlg(false);
+            engine::Node* card = m_aquariumLayer->getChildByTag(0);
+            engine::Sprite* circle = engine::Sprite::createWithSpriteFrameName("img_circle01");
+            engine::Sprite* hand = engine::Sprite::createWithSpriteFrameName("img_hand01");
+            if (card && circle && hand)
+            {
+                const engine::Size size = card->getContentSize();
+                circle->setPosition(Vec2(0.5f * size.width, 0.5f * size.height));
+                card->addChild(circle);
+                const Vec2 at(20.0f, 0.5f * hand->getContentSize().height);
+                hand->setPosition(at);
+                card->addChild(hand);
+                hand->setScale(0.8f);
+                engine::PointArray* path = engine::PointArray::create(5);
+                for (int k = 0; k < 5; ++k)
+                    path->addControlPoint(Vec2(at.x, at.y + (k % 2 == 0 ? -5.0f : 5.0f)));
+                hand->runAction(engine::Spawn::create(
+                    engine::Sequence::create(engine::ScaleTo::create(0.07f, 1.1f), engine::ScaleTo::create(0.07f, 1.0f),
+                                             nullptr),
+                    engine::RepeatForever::create(engine::CardinalSplineTo::create(5.0f, path, 0.0f)), nullptr));
+            }
+            m_touchEnabled = true;
+        }
+    }
+    schedule(static_cast<engine::SEL_SCHEDULE>(&LabScene::tutorialTick), 0.1f);
+    settings->setTutorialStep(step + 1);
+}
+
+void LabScene::tutorialTick(float)
+{
+    if (!m_serifu || !m_serifu->isSerifuFinished())
+        return;
+    if (m_serifu->getNextMarkFlg())
+    {
+        if (engine::Sprite* mark = m_serifu->getNextMark())
+            mark->runAction(engine::RepeatForever::create(engine::Blink::create(0.6f, 1)));
+    }
+    unschedule(static_cast<engine::SEL_SCHEDULE>(&LabScene::tutorialTick));
+}
+
+bool LabScene::onTouchBegan(engine::Touch*, engine::Event*)
+{
+    if (GameSettings::getInstance()->getTutorialStep() >= 1 && m_serifu)
+    {
+        if (m_serifu->isSerifuFinished())
+        {
+            if (engine::Sprite* mark = m_serifu->getNextMark())
+            {
+                mark->stopAllActions();
+                mark->setVisible(false);
+            }
+            GSUtil::getInstance()->playSE("Sound_SerifuTap", false, 0.05f);
+            if (!m_touchEnabled)
+                dispTutorialStep();
+        }
+        else
+        {
+            m_serifu->finishSerifu();
+        }
+    }
+    return true;
+}
+
+void LabScene::onTouchMoved(engine::Touch*, engine::Event*) {}
+
+void LabScene::onTouchEnded(engine::Touch* touch, engine::Event*)
+{
+    if (!m_touchEnabled)
+        return;
+    const Vec2 point = engine::Director::getInstance()->convertToGL(touch->getLocationInView());
+    const float k = m_aquariumLayer->getScale();
+    const float lift = m_aquariumLayer->getPositionY();
+    for (engine::Node* card : m_aquariumLayer->getChildren())
+    {
+        const engine::Size size = card->getContentSize();
+        const engine::Rect box(card->getPositionX() - 0.5f * size.width * k,
+                               card->getPositionY() - 0.5f * size.height * k + lift, size.width * k, size.height * k);
+        if (!box.containsPoint(point))
+            continue;
+        openCard(card->getTag(), card->getOpacity() == 255);
+        return;
+    }
+}
+
+void LabScene::openCard(int tag, bool open)
+{
+    GameSettings* settings = GameSettings::getInstance();
+    if (open)
+    {
+        m_touchEnabled = false;
+        settings->setAquariumNo(tag);
+        GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+        engine::Director::getInstance()->replaceScene(
+            engine::TransitionFade::create(0.5f, ScreenRegistry::createScene("AquariumScene")));
+        return;
+    }
+    if (!settings->getTutorialFlg())
+        return;
+    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    reorderChild(m_dimLayer, 70);
+    m_dimLayer->setVisible(true);
+    setMenusEnabled(false);
+    m_touchEnabled = false;
+    engine::Scene* holder = engine::Scene::create();
+    if (engine::Layer* message = createMessage(900 + tag))
+    {
+        holder->addChild(message);
+        LabWidgets::popIn(message);
+    }
+    addChild(holder, 80, kPopupTag);
+}
+
+void LabScene::levelupTapped()
+{
+    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    reorderChild(m_dimLayer, 50);
+    m_dimLayer->setVisible(true);
+    setMenusEnabled(false);
+    m_touchEnabled = false;
+    engine::Scene* holder = engine::Scene::create();
+    if (engine::Layer* levelup = LevelupLayer::create())
+        holder->addChild(levelup);
+    addChild(holder, 200, kPopupTag);
+}
+
+void LabScene::popupClosed()
+{
+    m_dimLayer->setVisible(false);
+    setMenusEnabled(true);
+    m_touchEnabled = true;
+    removeChildByTag(kPopupTag, true);
+}
+
+void LabScene::onKeyReleased(engine::EventKeyboard::KeyCode key, engine::Event*)
+{
+    if (key != engine::EventKeyboard::KeyCode::KEY_BACK)
+        return;
+    GSUtil::getInstance()->saveAll();
+    GSUtil::getInstance()->onBackKey();
+}

@@ -1,0 +1,595 @@
+// The lab hub, its level-up screen and the announcement, on the generated
+// resources in a 320 x 568 view.
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/PoolManager.h"
+#include "engine/core/StringUtils.h"
+#include "engine/core/UserDefault.h"
+#include "engine/core/__String.h"
+#include "engine/renderer/SpriteFrameCache.h"
+#include "engine/scene/EventKeyboard.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/ProgressTimer.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/TransitionScene.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemSprite.h"
+#include "engine/ui/ScrollView.h"
+
+#include "game/data/AquariumDM.h"
+#include "game/data/AquariumInfoDM.h"
+#include "game/data/GSUtil.h"
+#include "game/data/GSUtilIOS.h"
+#include "game/data/GameSettings.h"
+#include "game/data/TrevanidStateRecord.h"
+#include "game/screens/AquariumLevelupLayer.h"
+#include "game/screens/LabScene.h"
+#include "game/screens/LevelupLayer.h"
+#include "game/screens/ScreenRegistry.h"
+#include "game/screens/Serifu.h"
+
+#include "support/LogCapture.h"
+#include "ui/UiFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace
+{
+
+using engine::Value;
+using engine::ValueMap;
+using engine::Vec2;
+
+constexpr int64_t kNow = 2208988800; // 2040
+
+class LabScreensTest : public test::UiFixture
+{
+protected:
+    engine::Size viewSize() const override { return engine::Size(320, 568); }
+
+    void SetUp() override
+    {
+        setenv("ENGINE_WRITABLE_DIR", dir.file("documents").c_str(), 1);
+        setenv("ENGINE_CACHES_DIR", dir.file("caches").c_str(), 1);
+        test::UiFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        engine::FileUtils::getInstance()->setSearchPaths(
+            {std::string(GAME_RESOURCES_DIR) + "/sd", std::string(GAME_RESOURCES_DIR)});
+        for (const char* sheet : {"UI.plist", "Tutorial_TurorialSheet.plist"})
+            engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+        TrevanidStateRecord::setClock([this] { return m_now; });
+        settings()->setTutorialFlg(true);
+        settings()->setSESound(false);
+        settings()->setBGMSound(false);
+    }
+
+    void TearDown() override
+    {
+        test::UiFixture::TearDown();
+        TrevanidStateRecord::setClock(nullptr);
+        GSUtilIOS::setPadQuery(nullptr);
+        engine::SpriteFrameCache::destroyInstance();
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        GameSettings::resetInstance();
+        engine::UserDefault::destroyInstance();
+        engine::FileUtils::destroyInstance();
+        unsetenv("ENGINE_WRITABLE_DIR");
+        unsetenv("ENGINE_CACHES_DIR");
+    }
+
+    static GameSettings* settings() { return GameSettings::getInstance(); }
+
+    static void openAquariums(std::initializer_list<int> numbers)
+    {
+        AquariumDM* record = AquariumDM::create();
+        for (int i : numbers)
+            record->getAquariumData()->setObject(engine::__String::create("1"),
+                                                 engine::StringUtils::format("AquariumID_%d", i));
+        ASSERT_TRUE(record->save());
+    }
+
+    /// Runs the lab and steps until its transition is over.
+    LabScene* enterLab()
+    {
+        director->replaceScene(LabScene::createScene());
+        frames(3);
+        LabScene* lab = LabScene::getInstance();
+        EXPECT_NE(lab, nullptr);
+        return lab;
+    }
+
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            frame();
+    }
+
+    void keyBack()
+    {
+        engine::EventKeyboard released(engine::EventKeyboard::KeyCode::KEY_BACK, false);
+        director->getEventDispatcher()->dispatchEvent(&released);
+    }
+
+    /// The centre of card `i`'s hit box.
+    static Vec2 cardCentre(LabScene* lab, int i)
+    {
+        engine::Node* card = lab->getAquariumLayer()->getChildByTag(i);
+        return Vec2(card->getPositionX(), card->getPositionY() + lab->getAquariumLayer()->getPositionY());
+    }
+
+    std::string runningLayerName() const
+    {
+        engine::Scene* running = director->getRunningScene();
+        if (!running || dynamic_cast<engine::TransitionScene*>(running))
+            return "";
+        for (engine::Node* child : running->getChildren())
+        {
+            if (dynamic_cast<engine::Layer*>(child))
+                return child->getName();
+        }
+        return "";
+    }
+
+    int64_t m_now = kNow;
+};
+
+struct ScreenKind
+{
+    const char* name;
+    bool tall;
+    bool pad;
+    Vec2 card0;
+    float scale;
+    float lift;
+};
+
+} // namespace
+
+TEST_F(LabScreensTest, CardsSitWhereTheScreenKindPutsThemAndOpenTheirAquarium)
+{
+    const ScreenKind kinds[] = {
+        {"phone", false, false, Vec2(250, 198), 1.0f, 0.0f},
+        {"tall", true, false, Vec2(240, 190), 1.0f, 0.0f},
+        {"tablet", false, true, Vec2(250, 198), 0.9f, -30.0f},
+    };
+    for (const ScreenKind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.name);
+        settings()->setTallScreenFlg(kind.tall);
+        GSUtilIOS::setPadQuery([pad = kind.pad] { return pad; });
+        LabScene* lab = enterLab();
+        ASSERT_NE(lab, nullptr);
+        EXPECT_EQ(lab->getAquariumLayer()->getChildrenCount(), 4);
+        EXPECT_EQ(lab->getAquariumLayer()->getChildByTag(0)->getPosition(), kind.card0);
+        EXPECT_FLOAT_EQ(lab->getAquariumLayer()->getScale(), kind.scale);
+        EXPECT_FLOAT_EQ(lab->getAquariumLayer()->getPositionY(), kind.lift);
+        EXPECT_TRUE(lab->getTouchEnableFlg());
+
+        // A tap beside the hit box of a tablet's smaller card does nothing.
+        engine::Node* card = lab->getAquariumLayer()->getChildByTag(0);
+        const Vec2 centre = cardCentre(lab, 0);
+        const float halfWidth = 0.5f * card->getContentSize().width;
+        if (kind.pad)
+        {
+            tap(centre.x + halfWidth * 0.95f, centre.y);
+            frame();
+            EXPECT_TRUE(lab->getTouchEnableFlg());
+        }
+        tap(centre.x, centre.y);
+        EXPECT_FALSE(lab->getTouchEnableFlg());
+        EXPECT_EQ(settings()->getAquariumNo(), 0);
+        frames(40);
+        EXPECT_EQ(runningLayerName(), "AquariumScene");
+        EXPECT_EQ(LabScene::getInstance(), nullptr);
+    }
+}
+
+TEST_F(LabScreensTest, ClosedCardsAreDarkAndOpenTheShopMessageOnlyAfterTheTutorial)
+{
+    openAquariums({2});
+    settings()->setTutorialFlg(false);
+    LabScene* lab = enterLab();
+    ASSERT_NE(lab, nullptr);
+    for (int i = 0; i < 4; ++i)
+    {
+        engine::Node* card = lab->getAquariumLayer()->getChildByTag(i);
+        const bool open = i == 0 || i == 2;
+        EXPECT_EQ(card->getOpacity(), open ? 255 : 120) << i;
+        EXPECT_EQ(card->getChildren().at(0)->isVisible(), open) << i;
+        EXPECT_EQ(lab->isAquariumOpen(i), i == 2) << i;
+    }
+    const Vec2 closed = cardCentre(lab, 3);
+    tap(closed.x, closed.y);
+    frame();
+    EXPECT_EQ(lab->getChildByTag(900), nullptr);
+    EXPECT_TRUE(lab->getTouchEnableFlg());
+
+    settings()->setTutorialFlg(true);
+    tap(closed.x, closed.y);
+    frame();
+    EXPECT_NE(lab->getChildByTag(900), nullptr);
+    EXPECT_FALSE(lab->getTouchEnableFlg());
+    // Taps while the popup is up reach no card.
+    const Vec2 open = cardCentre(lab, 0);
+    tap(open.x, open.y);
+    frames(40);
+    EXPECT_EQ(LabScene::getInstance(), lab);
+    lab->popupClosed();
+    EXPECT_EQ(lab->getChildByTag(900), nullptr);
+    EXPECT_TRUE(lab->getTouchEnableFlg());
+}
+
+TEST_F(LabScreensTest, CountdownsShowOnEachCard)
+{
+    openAquariums({1, 2});
+    // Aquarium 0 grows in 120 s at level 1: 2.5 s left. Aquarium 1: nothing saved. Aquarium 2: all final.
+    settings()->setTrevanidCnt(0, 1);
+    settings()->setTrevanidMapInfo(0, 0, ValueMap{{"disp_time", Value("117.5")}, {"houchi_time", Value("2208988800")}});
+    ValueMap last{{"last", Value(1)}};
+    settings()->setTrevanidCnt(2, 1);
+    settings()->setTrevanidMapInfo(2, 0, last);
+    LabScene* lab = enterLab();
+    ASSERT_NE(lab, nullptr);
+    frame();
+    EXPECT_EQ(lab->countdownLabel(0)->getString(), "距成长剩余2秒");
+    EXPECT_EQ(lab->countdownLabel(1)->getString(), "播撒粉末吧！");
+    EXPECT_EQ(lab->countdownLabel(2)->getString(), "可以成长哦！");
+    EXPECT_EQ(lab->countdownLabel(3)->getString(), "播撒粉末吧！");
+    EXPECT_EQ(lab->countdownLabel(2)->getTextColor(), engine::Color4B(255, 243, 46, 255));
+    frames(60 * 3);
+    EXPECT_EQ(lab->countdownLabel(0)->getString(), "可以成长哦！");
+}
+
+TEST_F(LabScreensTest, BackKeySavesTheMirrorFirst)
+{
+    settings()->setTrevanidCnt(0, 1);
+    settings()->setTrevanidMapInfo(0, 0, ValueMap{{"disp_time", Value("10.0")}, {"houchi_time", Value("2208988300")}});
+    LabScene* lab = enterLab();
+    ASSERT_NE(lab, nullptr);
+    m_now = kNow + 1000;
+    keyBack();
+    const ValueMap saved = settings()->getTrevanidMapInfo(0, 0);
+    EXPECT_EQ(saved.at("houchi_time").asString(), "2208989800");
+    EXPECT_GE(saved.at("disp_time").asDouble(), 510.0);
+    // On disk, and the count is not rewritten.
+    GameSettings::resetInstance();
+    EXPECT_EQ(settings()->getTrevanidMapInfo(0, 0).at("houchi_time").asString(), "2208989800");
+    EXPECT_EQ(settings()->getTrevanidCnt(0), 1);
+}
+
+TEST_F(LabScreensTest, FirstTutorialWalksThreeLinesToTheFirstCard)
+{
+    settings()->setTutorialFlg(false);
+    settings()->setTutorialStep(0);
+    LabScene* lab = enterLab();
+    ASSERT_NE(lab, nullptr);
+    EXPECT_FALSE(lab->getTouchEnableFlg());
+    ASSERT_NE(lab->getSerifu(), nullptr);
+    for (int i = 0; i < 120 && settings()->getTutorialStep() == 0; ++i)
+        frame();
+    EXPECT_EQ(settings()->getTutorialStep(), 1);
+    // Taps away from the cards: a tap mid-line completes it; the next shows the next line.
+    const Vec2 away(5, 5);
+    EXPECT_FALSE(lab->getSerifu()->isSerifuFinished());
+    tap(away.x, away.y);
+    EXPECT_TRUE(lab->getSerifu()->isSerifuFinished());
+    EXPECT_EQ(settings()->getTutorialStep(), 1);
+    tap(away.x, away.y);
+    EXPECT_EQ(settings()->getTutorialStep(), 2);
+    frames(5);
+    tap(away.x, away.y);
+    tap(away.x, away.y);
+    EXPECT_EQ(settings()->getTutorialStep(), 3);
+    EXPECT_TRUE(lab->getTouchEnableFlg());
+    // The ring and the hand on card 0.
+    EXPECT_EQ(lab->getAquariumLayer()->getChildByTag(0)->getChildrenCount(), 3);
+    EXPECT_EQ(runningLayerName(), "LabScene");
+    tap(away.x, away.y);
+    frames(40);
+    EXPECT_EQ(settings()->getTutorialStep(), 3);
+    // Taps no longer advance the tutorial: this one opens the aquarium.
+    const Vec2 card = cardCentre(lab, 0);
+    tap(card.x, card.y);
+    frames(40);
+    EXPECT_EQ(settings()->getTutorialStep(), 3);
+    EXPECT_EQ(runningLayerName(), "AquariumScene");
+}
+
+namespace
+{
+
+/// The record GameSettings writes, as it is on disk now.
+ValueMap savedGameData()
+{
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    return files->getValueMapFromFile(files->getWritablePath() + engine::FileUtils::getBundleIdentifier() +
+                                      ".GameData.svd");
+}
+
+int savedInt(const ValueMap& record, const std::string& key, int fallback)
+{
+    auto found = record.find(key);
+    return found == record.end() ? fallback : found->second.asInt();
+}
+
+engine::Label* rowLabel(LevelupLayer* screen, int aquarium, int tag)
+{
+    engine::Node* row = screen->getListLayer()->getChildByTag(100 + aquarium);
+    return row ? dynamic_cast<engine::Label*>(row->getChildByTag(tag + aquarium)) : nullptr;
+}
+
+engine::ProgressTimer* rowBar(LevelupLayer* screen, int aquarium)
+{
+    engine::Node* row = screen->getListLayer()->getChildByTag(100 + aquarium);
+    return row ? dynamic_cast<engine::ProgressTimer*>(row->getChildByTag(200 + aquarium)) : nullptr;
+}
+
+struct LevelupRun
+{
+    int level;
+    int collected;
+    int needed;
+    int points;
+    int pointsLeft;
+    int levelAfter;
+    int collectedAfter;
+    int neededAfter;
+    const char* rowPoints;
+    const char* labPoints;
+    float bar;
+};
+
+class FakeShop : public AquariumLevelupLayer::Shop
+{
+public:
+    int getSelectId() override { return 3; }
+    void popupClosed() override { ++closed; }
+    int closed = 0;
+};
+
+} // namespace
+
+TEST_F(LabScreensTest, LevelupRunsWriteTheirResultWhenTheyEnd)
+{
+    // Aquarium 0 needs 200 x level points to leave a level.
+    const LevelupRun runs[] = {
+        {1, 0, 100, 50, 0, 1, 50, 100, "50pt", "0pt", 50.0f},
+        {1, 30, 100, 80, 10, 2, 0, 400, "400pt", "10pt", 0.0f},
+        {1, 30, 100, 500, 430, 2, 0, 400, "400pt", "430pt", 0.0f},
+        {3, 0, 600, 5000, 4400, 4, 0, 800, "800pt", "4,400pt", 0.0f},
+        {9, 1700, 1800, 100, 0, 10, 0, 2000, nullptr, "0pt", 100.0f},
+    };
+    for (const LevelupRun& run : runs)
+    {
+        SCOPED_TRACE(testing::Message() << "level " << run.level << ", " << run.points << " points");
+        settings()->setAquariumLevel(0, run.level);
+        settings()->setAquariumExpNowPoint(0, run.collected);
+        settings()->setAquariumExpLastPoint(0, run.needed);
+        settings()->setShiikuPoint(run.points);
+        ASSERT_TRUE(settings()->save());
+        LabScene* lab = enterLab();
+        ASSERT_NE(lab, nullptr);
+        lab->levelupTapped();
+        LevelupLayer* screen = LevelupLayer::getInstance();
+        ASSERT_NE(screen, nullptr);
+        auto* button = dynamic_cast<engine::MenuItemSprite*>(screen->getLvupMenu()->getChildByTag(0));
+        ASSERT_NE(button, nullptr);
+        button->activate();
+        EXPECT_FALSE(screen->getCloseMenu()->isEnabled());
+        frames(3);
+        // Mid-run the file still holds the values from before.
+        EXPECT_EQ(savedInt(savedGameData(), "ShiikuPointKey", 0), run.points);
+        frames(60);
+
+        EXPECT_EQ(settings()->getShiikuPoint(), run.pointsLeft);
+        EXPECT_EQ(settings()->getAquariumLevel(0), run.levelAfter);
+        EXPECT_EQ(settings()->getAquariumExpNowPoint(0), run.collectedAfter);
+        EXPECT_EQ(settings()->getAquariumExpLastPoint(0), run.neededAfter);
+        const ValueMap record = savedGameData();
+        EXPECT_EQ(savedInt(record, "ShiikuPointKey", -1), run.pointsLeft);
+        EXPECT_EQ(savedInt(record, "AquariumLevelKey_0", -1), run.levelAfter);
+        EXPECT_EQ(savedInt(record, "AquariumExpNowPoint_0", -1), run.collectedAfter);
+        EXPECT_EQ(savedInt(record, "AquariumExpLastPoint_0", -1), run.neededAfter);
+
+        EXPECT_EQ(lab->getShiikuPointLabel()->getString(), run.labPoints);
+        EXPECT_FLOAT_EQ(rowBar(screen, 0)->getPercentage(), run.bar);
+        EXPECT_EQ(rowLabel(screen, 0, 100)->getString(), engine::StringUtils::format("Lv %d", run.levelAfter));
+        const bool levelUp = run.levelAfter != run.level;
+        EXPECT_EQ(screen->getChildByTag(900) != nullptr, levelUp);
+        EXPECT_EQ(screen->getScrollView()->isVisible(), !levelUp);
+        if (run.rowPoints)
+        {
+            EXPECT_EQ(rowLabel(screen, 0, 400)->getString(), run.rowPoints);
+        }
+        if (run.levelAfter == 10)
+        {
+            EXPECT_FALSE(rowLabel(screen, 0, 400)->isVisible());
+            EXPECT_EQ(rowLabel(screen, 0, 300)->getString(), "无法继续提升等级");
+            EXPECT_FALSE(button->isEnabled());
+        }
+        engine::Node* card = lab->getAquariumLayer()->getChildByTag(0);
+        auto* cardLevel = dynamic_cast<engine::Label*>(card->getChildren().at(0)->getChildByTag(100));
+        EXPECT_EQ(cardLevel->getString(), engine::StringUtils::format("Lv%d", run.levelAfter));
+
+        if (levelUp)
+        {
+            AquariumLevelupLayer* popup = nullptr;
+            for (engine::Node* child : screen->getChildByTag(900)->getChildren())
+                popup = popup ? popup : dynamic_cast<AquariumLevelupLayer*>(child);
+            ASSERT_NE(popup, nullptr);
+            EXPECT_FALSE(screen->getCloseMenu()->isEnabled());
+            popup->closeTapped();
+            EXPECT_EQ(screen->getChildByTag(900), nullptr);
+            EXPECT_TRUE(screen->getScrollView()->isVisible());
+            EXPECT_TRUE(screen->getTickerBar()->isVisible());
+        }
+        EXPECT_TRUE(screen->getCloseMenu()->isEnabled());
+        screen->closeTapped();
+        EXPECT_EQ(lab->getChildByTag(900), nullptr);
+        EXPECT_EQ(LevelupLayer::getInstance(), nullptr);
+    }
+}
+
+TEST_F(LabScreensTest, LevelupListPacksOpenAquariumsAndFillsMissingRequirements)
+{
+    openAquariums({2});
+    settings()->setAquariumLevel(2, 10);
+    LabScene* lab = enterLab();
+    ASSERT_NE(lab, nullptr);
+    lab->levelupTapped();
+    LevelupLayer* screen = LevelupLayer::getInstance();
+    ASSERT_NE(screen, nullptr);
+    engine::Node* first = screen->getListLayer()->getChildByTag(100);
+    engine::Node* second = screen->getListLayer()->getChildByTag(102);
+    EXPECT_FALSE(screen->getListLayer()->getChildByTag(101)->isVisible());
+    EXPECT_FALSE(screen->getListLayer()->getChildByTag(103)->isVisible());
+    EXPECT_NEAR(first->getPositionY() - second->getPositionY(), first->getContentSize().height * 1.1f, 0.01f);
+    // Aquarium 0 had no requirement yet: the table's, written at once, shown in full.
+    EXPECT_EQ(settings()->getAquariumExpLastPoint(0), 200);
+    EXPECT_EQ(rowLabel(screen, 0, 400)->getString(), "200pt");
+    EXPECT_FLOAT_EQ(rowBar(screen, 0)->getPercentage(), 0.0f);
+    // Aquarium 2 at the top level.
+    EXPECT_EQ(rowLabel(screen, 2, 300)->getString(), "无法继续提升等级");
+    EXPECT_FALSE(rowLabel(screen, 2, 400)->isVisible());
+    EXPECT_FLOAT_EQ(rowBar(screen, 2)->getPercentage(), 100.0f);
+    // A tap with no raising points changes nothing.
+    settings()->setShiikuPoint(0);
+    dynamic_cast<engine::MenuItemSprite*>(screen->getLvupMenu()->getChildByTag(0))->activate();
+    frames(5);
+    EXPECT_TRUE(screen->getCloseMenu()->isEnabled());
+    EXPECT_EQ(settings()->getAquariumExpNowPoint(0), 0);
+}
+
+TEST_F(LabScreensTest, AnnouncementOfAPurchaseNamesTheShopsAquarium)
+{
+    FakeShop shop;
+    AquariumLevelupLayer::setLiveShop(&shop);
+    engine::RefPtr<AquariumLevelupLayer> popup(AquariumLevelupLayer::create());
+    ASSERT_NE(popup, nullptr);
+    const std::string name = AquariumInfoDM::create()->getAquariumInfo(3).at("name").asString();
+    bool found = false;
+    for (engine::Node* child : popup->getChildren())
+    {
+        if (auto* label = dynamic_cast<engine::Label*>(child))
+            found = found || label->getString() == "购买了" + name + "!!";
+    }
+    EXPECT_TRUE(found);
+    // No rays: only the picture in the base layer.
+    EXPECT_EQ(popup->getBaseLayer()->getChildrenCount(), 1);
+    popup->closeTapped();
+    EXPECT_EQ(shop.closed, 1);
+    AquariumLevelupLayer::setLiveShop(nullptr);
+}
+
+TEST(LabTables, ShortDownloadedExpListIsRefused)
+{
+    engine::ValueVector levels;
+    for (int level = 1; level <= 3; ++level)
+        levels.push_back(Value(ValueMap{{"point", Value(100 * level)}, {"time", Value(60)}, {"mazeru", Value(0.5)}}));
+    engine::ValueVector info;
+    for (int i = 0; i < 4; ++i)
+        info.push_back(Value(ValueMap{{"name", Value("tank")}, {"max", Value(5)}, {"exp", Value(levels)}}));
+    EXPECT_FALSE(AquariumInfoDM::isUsableTable(ValueMap{{"info", Value(info)}}));
+}
+
+TEST_F(LabScreensTest, EnteringFromAnotherRoomLeavesOneMusicStreamAtRoomVolume)
+{
+    using engine::experimental::AudioEngine;
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    AudioEngine::setOutput(AudioEngine::Output::Loopback);
+    AudioEngine::setScheduler(director->getScheduler());
+    settings()->setBGMSound(true);
+    GSUtil::getInstance()->playBGM("BGMTitle", true, 0.3f);
+    for (int visit = 0; visit < 20; ++visit)
+    {
+        SCOPED_TRACE(visit);
+        // Every other visit comes from a room with music of its own.
+        if (visit % 2 == 0)
+            settings()->setRoomType(0);
+        enterLab();
+        frames(200);
+        ASSERT_TRUE(AudioEngine::waitUntilIdle(5.0));
+        EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 1u);
+        EXPECT_NEAR(AudioEngine::getVolume(settings()->getBgmAudioID()), 0.3f, 0.01f);
+        EXPECT_EQ(settings()->getRoomType(), 1);
+        director->replaceScene(ScreenRegistry::createScene("AquariumScene"));
+        frames(2);
+    }
+    AudioEngine::end();
+    AudioEngine::setOutput(AudioEngine::Output::Device);
+    AudioEngine::setScheduler(nullptr);
+}
+
+TEST_F(LabScreensTest, TickerDrawsOnlyInsideItsStencil)
+{
+    // The layer is laid out for this 320 x 568 view; moved down so the ticker bar sits in the surface.
+    LabScene* lab = enterLab();
+    ASSERT_NE(lab, nullptr);
+    lab->levelupTapped();
+    LevelupLayer* screen = LevelupLayer::getInstance();
+    ASSERT_NE(screen, nullptr);
+    screen->getScrollView()->setVisible(false);
+    screen->getTitle()->setVisible(false);
+    screen->getCloseMenu()->setVisible(false);
+    lab->setVisible(true);
+    engine::Sprite* bar = screen->getTickerBar();
+    const float barBottom = 24.0f;
+    screen->setPosition(Vec2(0.0f, barBottom - (bar->getPositionY() - 0.5f * bar->getContentSize().height)));
+    // Only the level-up screen is drawn: the lab's own children hide.
+    for (engine::Node* child : lab->getChildren())
+        child->setVisible(child == lab->getChildByTag(900));
+    frame();
+    // The stencil is the bar scaled 0.95 about its centre: 0.6 px in from the bar's bottom edge.
+    const float stencilBottom = barBottom + 0.025f * bar->getContentSize().height;
+    int dark = 0;
+    // Below the bar only the clear colour: the ticker's white outline would show there unclipped.
+    for (int y = 0; y + 1 < static_cast<int>(barBottom); ++y)
+    {
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const engine::Color4B pixel = readPixel(x, y);
+            EXPECT_LT(pixel.r + pixel.g + pixel.b, 30) << x << "," << y;
+        }
+    }
+    for (int y = static_cast<int>(stencilBottom) + 1; y < 40; ++y)
+    {
+        for (int x = 14; x < kWidth; ++x)
+        {
+            const engine::Color4B pixel = readPixel(x, y);
+            if (pixel.r < 60 && pixel.g < 60 && pixel.b < 60)
+                ++dark;
+        }
+    }
+    // Black letters show inside.
+    EXPECT_GT(dark, 5);
+}
+
+TEST_F(LabScreensTest, ClosedCardsDrawDarkerThanOpenOnes)
+{
+    openAquariums({1});
+    LabScene* lab = enterLab();
+    ASSERT_NE(lab, nullptr);
+    for (engine::Node* child : lab->getChildren())
+        child->setVisible(child == lab->getAquariumLayer());
+    lab->addChild(engine::LayerColor::create(engine::Color4B(255, 255, 255, 255)), -200);
+    auto centreOf = [&](int i)
+    {
+        for (engine::Node* card : lab->getAquariumLayer()->getChildren())
+            card->setVisible(card->getTag() == i);
+        engine::Node* card = lab->getAquariumLayer()->getChildByTag(i);
+        lab->getAquariumLayer()->setPosition(Vec2(32.0f - card->getPositionX(), 32.0f - card->getPositionY()));
+        frame();
+        return readPixel(32, 32);
+    };
+    const engine::Color4B open = centreOf(1);
+    const engine::Color4B closed = centreOf(2);
+    // Black at opacity 120 over white: grey 135.
+    for (uint8_t channel : {closed.r, closed.g, closed.b})
+        EXPECT_NEAR(channel, 135, 6);
+    EXPECT_FALSE(open.r == closed.r && open.g == closed.g && open.b == closed.b);
+    EXPECT_GT(std::max({open.r, open.g, open.b}), 150);
+}
