@@ -50,6 +50,8 @@ public:
     /// The aquarium's video handlers; both only while it is on stage.
     virtual void videoAdRewarded(float time) { (void)time; }
     virtual void videoAdClosed() {}
+    /// The tutorial's item-use popup was used: the aquarium removes it and goes on with its tutorial.
+    virtual void itemUseCloseTapped() {}
     // Gift popup: saves its voice record when on stage.
     virtual void savePresentVoiceZukan() {}
     // Title screen and story player on stage.

@@ -1,0 +1,166 @@
+#include "game/screens/ItemUseLayer.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/EventListenerTouchOneByOne.h"
+#include "engine/scene/Sprite.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemSprite.h"
+
+#include "game/data/GSUtil.h"
+#include "game/data/GameSettings.h"
+#include "game/data/ItemInfoDM.h"
+#include "game/data/ItemStockInfoDM.h"
+#include "game/screens/LiveScreens.h"
+
+#include <new>
+
+namespace
+{
+const char* const kFont = "fonts/GameSans-Heavy.ttf";
+// The tutorial always shows this picture, whatever the item.
+const char* const kPicture = "item_icon_202";
+
+engine::Label* makeLabel(const std::string& text, float size)
+{
+    engine::Label* label = engine::Label::createWithTTF(text, kFont, size);
+    if (label)
+        label->enableOutline(engine::Color4B(0, 0, 0, 255), 1);
+    return label;
+}
+} // namespace
+
+ItemUseLayer* ItemUseLayer::create(void* data)
+{
+    auto* layer = new (std::nothrow) ItemUseLayer();
+    if (!layer)
+        return nullptr;
+    if (!layer->init(data))
+    {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+ItemUseLayer::~ItemUseLayer()
+{
+    if (m_itemStockInfoDM)
+        m_itemStockInfoDM->release();
+}
+
+bool ItemUseLayer::init()
+{
+    return Layer::init();
+}
+
+bool ItemUseLayer::init(void* data)
+{
+    if (!data)
+    {
+        engine::logError("ItemUseLayer: no item number given");
+        return false;
+    }
+    if (!Layer::init())
+        return false;
+    auto* listener = engine::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); };
+    listener->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) { onTouchMoved(touch, event); };
+    listener->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) { onTouchEnded(touch, event); };
+    m_eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+    m_itemId = *static_cast<int*>(data);
+    setup();
+    return true;
+}
+
+bool ItemUseLayer::onTouchBegan(engine::Touch*, engine::Event*)
+{
+    return true;
+}
+
+void ItemUseLayer::onTouchMoved(engine::Touch*, engine::Event*) {}
+
+void ItemUseLayer::onTouchEnded(engine::Touch*, engine::Event*) {}
+
+void ItemUseLayer::setup()
+{
+    m_itemStockInfoDM = ItemStockInfoDM::create();
+    if (m_itemStockInfoDM)
+        m_itemStockInfoDM->retain();
+
+    const engine::Size& win = engine::Director::getInstance()->getWinSize();
+    m_bgSprite = engine::Sprite::create("pop_bg_sho.png");
+    if (!m_bgSprite)
+    {
+        engine::logWarning("ItemUseLayer: no panel image \"pop_bg_sho.png\"");
+        m_bgSprite = engine::Sprite::create();
+    }
+    m_bgSprite->setPosition(engine::Vec2(win.width / 2.0f, win.height / 2.0f));
+    addChild(m_bgSprite);
+    const engine::Size panel = m_bgSprite->getContentSize();
+
+    engine::Sprite* normal = engine::Sprite::createWithSpriteFrameName("btn_tukau.png");
+    engine::Sprite* selected = engine::Sprite::createWithSpriteFrameName("btn_tukau.png");
+    engine::MenuItemSprite* button = nullptr;
+    if (normal && selected)
+    {
+        selected->setColor(engine::Color3B(166, 166, 166));
+        button = engine::MenuItemSprite::create(normal, selected, [this](engine::Ref* sender) { yesTapped(sender); });
+    }
+    else
+    {
+        engine::logWarning("ItemUseLayer: no button frame \"btn_tukau.png\"");
+    }
+    m_useMenu = button ? engine::Menu::create(button, nullptr) : engine::Menu::create();
+    const float buttonHeight = button ? button->getContentSize().height : 0.0f;
+    m_useMenu->setPosition(engine::Vec2(panel.width / 2.0f, buttonHeight * 1.2f));
+    m_bgSprite->addChild(m_useMenu, 10);
+
+    // A number without a row reads as an empty map: empty labels.
+    engine::ValueMap row;
+    if (ItemInfoDM* items = GameSettings::getInstance()->getItemInfoDM())
+        row = items->getItemInfo(m_itemId);
+    const auto text = [&row](const char* key)
+    {
+        auto it = row.find(key);
+        return it == row.end() ? std::string() : it->second.asString();
+    };
+
+    float y = panel.height;
+    if (engine::Label* name = makeLabel(text("name"), 14))
+    {
+        y -= name->getContentSize().height * 1.1f;
+        name->setPosition(engine::Vec2(panel.width / 2.0f, y));
+        m_bgSprite->addChild(name);
+    }
+    if (engine::Label* description = makeLabel(text("description"), 10))
+    {
+        y -= description->getContentSize().height * 1.1f;
+        description->setPosition(engine::Vec2(panel.width / 2.0f, y));
+        m_bgSprite->addChild(description);
+    }
+    if (engine::Sprite* picture = engine::Sprite::createWithSpriteFrameName(kPicture))
+    {
+        picture->setPosition(engine::Vec2(panel.width / 2.0f, y - picture->getContentSize().height * 0.6f));
+        m_bgSprite->addChild(picture);
+    }
+    else
+    {
+        engine::logWarning("ItemUseLayer: no picture frame \"item_icon_202\"");
+    }
+}
+
+void ItemUseLayer::yesTapped(engine::Ref* sender)
+{
+    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    if (GameSettings::getInstance()->getTutorialStep() < 1)
+        return;
+    // A second tap must not repeat the tutorial step.
+    if (auto* item = dynamic_cast<engine::MenuItem*>(sender))
+        item->setEnabled(false);
+    LiveScreens::get()->itemUseCloseTapped();
+}
