@@ -125,12 +125,15 @@ bool AppDelegate::applicationDidFinishLaunching()
                     static_cast<double>(view->getDesignResolutionSize().height), static_cast<int>(setup.policy),
                     setup.folder.c_str(), static_cast<double>(setup.contentScale));
 
-    // Counts the frames the game saw and the time they carried.
+    // Counts the frames the game saw and the time they carried; the store
+    // answers on frames too.
     director->getScheduler()->schedulePerFrame(
         [this](float dt)
         {
             ++m_framesRun;
             m_gameSeconds += static_cast<double>(dt);
+            if (m_store)
+                m_store->update(dt);
         },
         this, 0, false);
 
@@ -188,6 +191,8 @@ void AppDelegate::startServices(bool windowed)
                                         { onVideoFinished(key, skipped); });
     GSUtilIOS::setPlatform(m_services.get());
     m_services->start();
+    const std::string folder = path.empty() ? std::string() : std::filesystem::path(path).parent_path().string() + "/";
+    m_store = std::make_unique<StoreStandIn>(m_servicesSettings, folder);
     if (m_scriptPlayer)
         m_scriptPlayer->setPushHandler([this](const std::string& payload) { onRemoteNotification(payload); });
 }

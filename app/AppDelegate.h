@@ -5,6 +5,7 @@
 #include "app/CommandLine.h"
 #include "app/ServiceStandIns.h"
 #include "app/ServicesSettings.h"
+#include "app/StoreStandIn.h"
 
 #include <memory>
 
@@ -56,6 +57,7 @@ private:
     CommandLine m_options;
     ServicesSettings m_servicesSettings;
     std::unique_ptr<ServiceStandIns> m_services;
+    std::unique_ptr<StoreStandIn> m_store;
     bool m_launched = false;
     uint64_t m_framesRun = 0;
     double m_gameSeconds = 0.0;

@@ -143,6 +143,7 @@ ScriptCommandTable::ScriptCommandTable()
     registerStartupScriptCommands(*this);
     registerDialogScriptCommands(*this);
     registerScreenScriptCommands(*this);
+    registerStoreScriptCommands(*this);
 }
 
 void ScriptCommandTable::add(const std::string& name, Entry entry)

@@ -93,3 +93,6 @@ void registerDialogScriptCommands(ScriptCommandTable& table);
 
 /// Registers `open-screen NAME`, which replaces the running scene with a registered screen.
 void registerScreenScriptCommands(ScriptCommandTable& table);
+
+/// Registers `store OUTCOME [CODE]` (the local store's outcome of later purchases).
+void registerStoreScriptCommands(ScriptCommandTable& table);

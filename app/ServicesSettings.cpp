@@ -18,7 +18,8 @@ const std::vector<ServicesSettings::Key>& ServicesSettings::keys()
         {"makerHomepageUrl", Type::STRING},      {"shareResult", Type::STRING},
         {"contentBaseUrl", Type::STRING},        {"contentCertificatePin", Type::STRING},
         {"networkOffline", Type::BOOLEAN},       {"recommendAppsDocumentUrl", Type::STRING},
-        {"recommendAppsImageUrl", Type::STRING},
+        {"recommendAppsImageUrl", Type::STRING}, {"storeCatalogue", Type::STRING},
+        {"storeReceiptKey", Type::STRING},       {"storeOutcome", Type::STRING},
     };
     return table;
 }

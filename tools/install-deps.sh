@@ -19,6 +19,8 @@ packages=(
     libfreetype-dev libfontconfig-dev fonts-wqy-microhei fonts-dejavu-core
     # the content generator: vector drawing, font subsetting, the game's faces
     libcairo2-dev libharfbuzz-dev fonts-noto-cjk libssl-dev
+    # the local store: display prices (ICU) and signed receipts (OpenSSL, above)
+    libicu-dev
     # audio and network
     libopenal-dev libsndfile1-dev libcurl4-openssl-dev
     # the HTTP tests' local server (TLS through GnuTLS) and their certificates

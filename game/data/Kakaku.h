@@ -22,7 +22,13 @@ public:
     /// Stores both and returns this record.
     Kakaku* initWithPrice(float price, const std::string& text);
 
+    /// The store product the price is for, so a list is read by id rather
+    /// than by position.
+    const std::string& getProductId() const { return m_productId; }
+    void setProductId(const std::string& productId) { m_productId = productId; }
+
 private:
+    std::string m_productId;
     engine::RefPtr<engine::__String> m_priceText;
     engine::RefPtr<engine::__Float> m_price;
 };

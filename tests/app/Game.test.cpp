@@ -509,6 +509,25 @@ TEST(GameScript, OfflinePageAlertIsAnsweredAndClosingGivesTheGameItsTouchesBack)
     EXPECT_NE(twice.output.find(dir.file("twice.play") + ":4: expected an alert"), std::string::npos) << twice.output;
 }
 
+TEST(GameScript, StoreLinesSetTheOutcomeOfLaterPurchases)
+{
+    test::TempDir dir;
+    const std::string script = dir.file("store.play");
+    writeFile(script, "store cancelled\n"
+                      "expect-log \"store: cancelled\"\n"
+                      "store failed 0\n"
+                      "expect-log \"store: failed 0\"\n"
+                      "store catalogue\n");
+    const RunResult run = runGame("--script " + script + " --out " + dir.file("out"));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+
+    writeFile(script, "store exploded\nstore failed x\n");
+    const RunResult bad = runGame("--script " + script + " --out " + dir.file("bad"));
+    EXPECT_EQ(bad.exitCode, 2) << bad.output;
+    EXPECT_NE(bad.output.find(script + ":1: unknown store outcome 'exploded'"), std::string::npos) << bad.output;
+    EXPECT_NE(bad.output.find(script + ":2: 'failed' takes an error code, got 'x'"), std::string::npos) << bad.output;
+}
+
 namespace
 {
 

@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -592,4 +593,94 @@ TEST_F(LabScreensTest, ClosedCardsDrawDarkerThanOpenOnes)
         EXPECT_NEAR(channel, 135, 6);
     EXPECT_FALSE(open.r == closed.r && open.g == closed.g && open.b == closed.b);
     EXPECT_GT(std::max({open.r, open.g, open.b}), 150);
+}
+
+TEST_F(LabScreensTest, RowButtonsUnderTheAnnouncementDoNotAnswer)
+{
+    settings()->setAquariumExpNowPoint(0, 0);
+    settings()->setAquariumExpLastPoint(0, 40);
+    settings()->setShiikuPoint(1000);
+    LabScene* lab = enterLab();
+    ASSERT_NE(lab, nullptr);
+    lab->levelupTapped();
+    LevelupLayer* screen = LevelupLayer::getInstance();
+    ASSERT_NE(screen, nullptr);
+    auto* button = dynamic_cast<engine::MenuItemSprite*>(screen->getLvupMenu()->getChildByTag(0));
+    ASSERT_NE(button, nullptr);
+    const Vec2 at = button->convertToWorldSpace(
+        Vec2(0.5f * button->getContentSize().width, 0.5f * button->getContentSize().height));
+    tap(at.x, at.y);
+    frames(60);
+    ASSERT_NE(screen->getChildByTag(900), nullptr);
+    EXPECT_EQ(settings()->getAquariumLevel(0), 2);
+    const int points = settings()->getShiikuPoint();
+    EXPECT_EQ(points, 960);
+    // The list is hidden under the popup: the same tap starts no run.
+    tap(at.x, at.y);
+    frames(60);
+    EXPECT_EQ(settings()->getShiikuPoint(), points);
+    EXPECT_EQ(settings()->getAquariumLevel(0), 2);
+    EXPECT_EQ(settings()->getAquariumExpNowPoint(0), 0);
+}
+
+TEST_F(LabScreensTest, LevelBarsDrawEmptyHalfAndFull)
+{
+    openAquariums({1, 2});
+    settings()->setAquariumExpLastPoint(0, 200);
+    settings()->setAquariumExpNowPoint(0, 0);
+    settings()->setAquariumExpLastPoint(1, 400);
+    settings()->setAquariumExpNowPoint(1, 200);
+    settings()->setAquariumLevel(2, 10);
+    LabScene* lab = enterLab();
+    ASSERT_NE(lab, nullptr);
+    lab->levelupTapped();
+    LevelupLayer* screen = LevelupLayer::getInstance();
+    ASSERT_NE(screen, nullptr);
+    for (engine::Node* child : lab->getChildren())
+        child->setVisible(child == lab->getChildByTag(900));
+    screen->getTitle()->setVisible(false);
+    screen->getTickerBar()->setVisible(false);
+    screen->getCloseMenu()->setVisible(false);
+
+    // Each bar's middle at the surface's centre; samples a quarter bar left and right of it.
+    int barRow = -1;
+    auto samples = [&](int aquarium)
+    {
+        screen->setPosition(Vec2::ZERO);
+        engine::ProgressTimer* bar = rowBar(screen, aquarium);
+        const engine::Size size = bar->getContentSize();
+        const Vec2 middle = bar->convertToWorldSpace(Vec2(0.5f * size.width, 0.5f * size.height));
+        screen->setPosition(Vec2(32.0f, 32.0f) - middle);
+        frame();
+        // Found on the empty bar: the middle of the rows where the dark background shows a quarter bar either side.
+        const int left = 32 - static_cast<int>(size.width / 4);
+        const int right = 32 + static_cast<int>(size.width / 4);
+        if (barRow < 0)
+        {
+            std::vector<int> rows;
+            for (int probe = 20; probe <= 44; ++probe)
+            {
+                const engine::Color4B l = readPixel(left, probe);
+                if (l.r == readPixel(right, probe).r && l.r + l.g + l.b < 300)
+                    rows.push_back(probe);
+            }
+            barRow = rows.empty() ? 0 : rows[rows.size() / 2];
+        }
+        return std::make_pair(readPixel(left, barRow), readPixel(right, barRow));
+    };
+    auto same = [](const engine::Color4B& a, const engine::Color4B& b)
+    { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 24; };
+
+    const auto empty = samples(0);
+    ASSERT_GT(barRow, 0);
+    const auto half = samples(1);
+    const auto full = samples(2);
+    EXPECT_FLOAT_EQ(rowBar(screen, 1)->getPercentage(), 50.0f);
+    // Empty: both sides the bar's background. Half: filled left, background right. Full: both filled.
+    EXPECT_TRUE(same(empty.first, empty.second));
+    EXPECT_FALSE(same(half.first, half.second));
+    EXPECT_TRUE(same(half.second, empty.second));
+    EXPECT_FALSE(same(half.first, empty.first));
+    EXPECT_TRUE(same(full.first, full.second));
+    EXPECT_FALSE(same(full.second, empty.second));
 }
