@@ -27,6 +27,8 @@
 #include "game/screens/AquariumLevelupLayer.h"
 #include "game/screens/LabScene.h"
 #include "game/screens/LabWidgets.h"
+#include "game/screens/ScrollMenu.h"
+#include "game/screens/ScrollViewEx.h"
 
 #include <algorithm>
 
@@ -104,7 +106,8 @@ bool LevelupLayer::init()
     keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode key, engine::Event* event)
     { onKeyReleased(key, event); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
-    setup();
+    if (!setup())
+        return false;
     s_instance = this;
     return true;
 }
@@ -129,7 +132,7 @@ engine::Node* LevelupLayer::row(int i) const
     return m_listLayer ? m_listLayer->getChildByTag(kRowTag + i) : nullptr;
 }
 
-void LevelupLayer::setup()
+bool LevelupLayer::setup()
 {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     GameSettings* settings = GameSettings::getInstance();
@@ -304,10 +307,15 @@ void LevelupLayer::setup()
     }
 
     // The buttons share the rows' coordinates: the menu lies at the list's origin.
-    m_lvupMenu = engine::Menu::createWithArray(buttons);
+    ScrollMenu* menu = ScrollMenu::createWithArray(buttons);
+    if (!menu)
+        return false;
+    m_lvupMenu = menu;
     m_lvupMenu->setPosition(getPosition());
     m_lvupMenu->setContentSize(getContentSize());
-    m_scrollView = engine::ui::ScrollView::create();
+    m_scrollView = ScrollViewEx::create(m_lvupMenu);
+    if (!m_scrollView)
+        return false;
     m_scrollView->setAnchorPoint(Vec2(0.0f, 1.0f));
     m_scrollView->setPosition(Vec2(0.0f, m_tickerBar->getPositionY() - 25.0f));
     m_scrollView->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
@@ -315,9 +323,9 @@ void LevelupLayer::setup()
     m_scrollView->setContentSize(engine::Size(win.width, win.height * 0.8f));
     m_scrollView->setInnerContainerSize(list);
     m_scrollView->addChild(m_listLayer);
-    m_scrollView->addChild(m_lvupMenu, 1);
     m_scrollView->setScrollBarEnabled(false);
     addChild(m_scrollView);
+    return true;
 }
 
 engine::MenuItemSprite* LevelupLayer::button(int i) const

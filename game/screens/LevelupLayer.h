@@ -61,7 +61,7 @@ public:
     engine::Sprite* getTickerBar() const { return m_tickerBar; }
 
 private:
-    void setup();
+    bool setup();
     /// Shows row `i` at the top level: max images, no button, no requirement.
     void showTopLevel(int i, engine::MenuItemSprite* button);
     void levelUp(engine::Node* row, engine::ProgressTimer* bar, engine::Label* labPoints);

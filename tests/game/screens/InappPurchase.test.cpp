@@ -320,6 +320,29 @@ TEST_F(InappPurchaseTest, ADestroyedDelegateHearsNothingAndTheNextOneGetsTheGold
     InAppManager::setDelegate(nullptr);
 }
 
+TEST_F(InappPurchaseTest, AFailedRestoreLeavesAPaidTransactionThatWaitsForItsGold)
+{
+    catalogueText = R"({"products": [{"id": ".Consumable003", "price": 1600}], "restorable": []})";
+    open();
+    InAppManager::setDelegate(shop.get());
+    InAppManager::requestPurchasing(bundle + ".Consumable003");
+    InAppManager::setDelegate(nullptr);
+    settle();
+    ASSERT_EQ(store->transactions().size(), 1u);
+
+    purchase->restoreItem();
+    settle();
+    EXPECT_EQ(alerts, (std::vector<std::string>{"[error_Title] [restorefail]"}));
+    ASSERT_EQ(store->transactions().size(), 1u);
+    EXPECT_EQ(money(), 0);
+
+    InAppManager::setDelegate(shop.get());
+    settle();
+    EXPECT_EQ(heard, (std::vector<std::string>{"purchased " + bundle + ".Consumable003"}));
+    EXPECT_EQ(money(), 3000);
+    EXPECT_TRUE(store->transactions().empty());
+}
+
 TEST_F(InappPurchaseTest, AReceiptUnderAnotherKeyCreditsNothing)
 {
     purchase->setReceiptKey("not the store's key");
