@@ -408,6 +408,42 @@ TEST_F(StoryLayerTest, AnEmptyPartIsLoggedAndEndsAtOnce)
     EXPECT_EQ(runningScreen(), "LabScene");
 }
 
+TEST_F(StoryLayerTest, StoryBackButtonLeadsToTheTitleOnce)
+{
+    settings()->setTutorialFlg(true);
+    settings()->setStoryBackFlg(true);
+    StoryLayer* story = play(3, 0);
+    engine::Menu* menu = nullptr;
+    for (engine::Node* child : story->getChildren())
+    {
+        if (auto* found = dynamic_cast<engine::Menu*>(child))
+            menu = found;
+    }
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->getChildrenCount(), 1u);
+    const engine::Vec2 button = menu->getChildren().at(0)->getPosition();
+    EXPECT_EQ(button, engine::Vec2(320.0f - 60.0f, 568.0f - 20.0f));
+    story->backTapped(nullptr);
+    EXPECT_FALSE(settings()->getStoryBackFlg());
+    story->backTapped(nullptr);
+    tick();
+    EXPECT_EQ(countSound("Sound_Cancel"), 2);
+    run(0.6);
+    EXPECT_EQ(runningScreen(), "TitleScene");
+}
+
+TEST_F(StoryLayerTest, WithTheStoryBackFlagAnOpeningEndsAtTheTitle)
+{
+    settings()->setTutorialFlg(true);
+    settings()->setStoryBackFlg(true);
+    StoryLayer* story = play(4, 0);
+    run(3.1);
+    tapThrough(story); // the layer is gone once the title is up
+    EXPECT_EQ(MissionLayer::getInstance(), nullptr) << "no missions popup";
+    EXPECT_EQ(musicStreams(), 0);
+    EXPECT_EQ(runningScreen(), "TitleScene");
+}
+
 TEST_F(StoryLayerTest, EntryEffectsRunOnce)
 {
     StoryLayer* story = play(3, 1);
