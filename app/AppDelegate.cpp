@@ -23,6 +23,8 @@
 #include "game/data/GameSettings.h"
 #include "game/screens/GameScreens.h"
 #include "game/screens/LiveScreens.h"
+#include "game/screens/ParseScene.h"
+#include "game/screens/ScreenRegistry.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -159,7 +161,10 @@ bool AppDelegate::applicationDidFinishLaunching()
         engine::logInfo("AppDelegate: no resource tree, nothing preloaded");
 
     registerGameScreens();
-    director->runWithScene(PlaceholderLayer::createScene());
+    // The plain touch-logging layer, for plays that test the harness itself.
+    ScreenRegistry::add("PlaceholderLayer", PlaceholderLayer::createScene);
+    director->runWithScene(m_options.startScene.empty() ? ParseScene::createScene()
+                                                        : ScreenRegistry::createScene(m_options.startScene));
     m_services->registerForPush();
     m_launched = true;
     return true;
@@ -184,6 +189,16 @@ void AppDelegate::startServices(bool windowed)
         engine::logWarning("AppDelegate: no %s beside the game or among its resources", ServicesSettings::kFileName);
     else
         m_servicesSettings.loadFile(path);
+
+    ParseScene::setBackend({m_servicesSettings.getString("contentBaseUrl"),
+                            m_servicesSettings.getString("backendApplicationId"),
+                            m_servicesSettings.getString("backendRestKey")});
+    const std::string pin = m_servicesSettings.getString("contentCertificatePin");
+    if (!pin.empty())
+    {
+        if (engine::network::HttpClient* client = engine::network::HttpClient::getInstance())
+            client->setSSLVerification(pin);
+    }
 
     m_services = std::make_unique<ServiceStandIns>(m_servicesSettings, windowed);
     m_services->setPopupClosedHandler([this](int closeType) { onPopupClosed(closeType); });

@@ -103,6 +103,16 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
             *target = next;
             ++i;
         }
+        else if (std::strcmp(arg, "--scene") == 0)
+        {
+            if (!next || !*next)
+            {
+                options.error = "--scene needs a screen name";
+                return options;
+            }
+            options.startScene = next;
+            ++i;
+        }
         else if (std::strcmp(arg, "--seed") == 0)
         {
             uint64_t seed = 0;
@@ -163,6 +173,7 @@ const char* CommandLine::usage()
            "                    exit 0 when it passes, 1 when it fails, 2 for a bad script\n"
            "  --out DIR         the play's screenshots, save folder and caches (default: a new temporary folder)\n"
            "  --saves DIR       start from a copy of this save folder\n"
+           "  --scene NAME      start with screen NAME (a class name) instead of the content sync\n"
            "  --seed N          seed of every random draw\n"
            "  --local-time YYYY-MM-DDTHH:MM\n"
            "                    the wall clock at the start of a play (local time zone)\n"

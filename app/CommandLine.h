@@ -36,6 +36,8 @@ struct CommandLine
     std::string resourcesDir;
     /// Services settings file (JSON); empty: the shipped one.
     std::string servicesPath;
+    /// The screen to start with, by class name; empty: the content sync.
+    std::string startScene;
     /// Seed of every random draw; set when `hasSeed`.
     uint32_t seed = 0;
     bool hasSeed = false;

@@ -43,6 +43,8 @@ public:
         const std::vector<char>* body = nullptr; // null: no body
         int timeoutSeconds = 30;
         size_t maxResponseSize = SIZE_MAX;
+        /// False: a redirect is the response, not followed.
+        bool followRedirects = true;
         /// Not empty: stream the body here (see HttpRequest::setResponseFile).
         std::string responseFile;
         /// Not empty: the only trusted anchor, PEM text.

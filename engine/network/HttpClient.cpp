@@ -315,6 +315,7 @@ void HttpClient::performTransfer(HttpResponse* response, char* messageBuffer)
     platformRequest.body = &request->getRequestData();
     platformRequest.timeoutSeconds = getConnectTimeout();
     platformRequest.maxResponseSize = request->getMaxResponseSize();
+    platformRequest.followRedirects = request->getFollowRedirects();
     platformRequest.responseFile = request->getResponseFile();
     {
         std::lock_guard<std::mutex> lock(m_sslMutex);

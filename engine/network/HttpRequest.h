@@ -79,6 +79,11 @@ public:
     void setMaxResponseSize(size_t bytes) { m_maxResponseSize = bytes; }
     size_t getMaxResponseSize() const { return m_maxResponseSize; }
 
+    /// True by default. False hands a redirect back as the response (its "Location" among the headers), for
+    /// callers that check where it leads before going there.
+    void setFollowRedirects(bool follow) { m_followRedirects = follow; }
+    bool getFollowRedirects() const { return m_followRedirects; }
+
     /// When not empty, the body is streamed to a temporary file beside this
     /// path and renamed over it only after a complete 2xx reply; the
     /// response's data then stays empty. Any other outcome leaves the path as
@@ -97,6 +102,7 @@ private:
     void* m_userData = nullptr;
     std::vector<std::string> m_headers;
     size_t m_maxResponseSize = kDefaultMaxResponseSize;
+    bool m_followRedirects = true;
     std::string m_responseFile;
 };
 

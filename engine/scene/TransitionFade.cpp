@@ -54,6 +54,9 @@ void TransitionFade::onEnter()
 void TransitionFade::onExit()
 {
     TransitionScene::onExit();
+    // Left before the fade ended (a reset), its sequence would keep the layer alive.
+    if (Node* fade = getChildByTag(kFadeTag))
+        fade->stopAllActions();
     removeChildByTag(kFadeTag, false);
 }
 

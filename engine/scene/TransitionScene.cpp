@@ -80,6 +80,16 @@ void TransitionScene::onExit()
 void TransitionScene::cleanup()
 {
     Scene::cleanup();
+    if (!m_handedOver)
+    {
+        // Dropped before it finished (a reset, or another scene replacing it): neither scene goes on, and their
+        // actions and schedules would otherwise keep them alive.
+        if (m_inScene->isRunning())
+            m_inScene->onExit();
+        m_inScene->cleanup();
+        m_outScene->cleanup();
+        return;
+    }
     if (m_isSendCleanupToScene)
         m_outScene->cleanup();
 }
@@ -108,6 +118,7 @@ void TransitionScene::setNewScene(float)
     unschedule(static_cast<SEL_SCHEDULE>(&TransitionScene::setNewScene));
     // Recorded before replaceScene sets it: a pushed-over scene must survive.
     m_isSendCleanupToScene = m_director->isSendCleanupToScene();
+    m_handedOver = true;
     m_director->replaceScene(m_inScene);
     // A scene pushed over shows again when it is popped later.
     m_outScene->setVisible(true);

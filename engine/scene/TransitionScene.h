@@ -53,6 +53,8 @@ protected:
     float m_duration = 0.0f;
     bool m_isInSceneOnTop = false;
     bool m_isSendCleanupToScene = false;
+    // Set once the incoming scene has been handed to the director.
+    bool m_handedOver = false;
 };
 
 } // namespace engine

@@ -3,9 +3,11 @@
 #include "game/screens/AquariumScene.h"
 #include "game/screens/LabScene.h"
 #include "game/screens/MissionClearLayer.h"
+#include "game/screens/ParseScene.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/StoryLayer.h"
 #include "game/screens/StoryTitleScene.h"
+#include "game/screens/TitleScene.h"
 
 // One line per screen, kept in name order.
 void registerGameScreens()
@@ -13,6 +15,8 @@ void registerGameScreens()
     ScreenRegistry::add("AquariumScene", [] { return AquariumScene::createScene(); });
     ScreenRegistry::add("LabScene", [] { return LabScene::createScene(); });
     ScreenRegistry::add("MissionClearLayer", [] { return MissionClearLayer::createScene(); });
+    ScreenRegistry::add("ParseScene", ParseScene::createScene);
     ScreenRegistry::add("StoryLayer", [] { return StoryLayer::createScene(0); });
     ScreenRegistry::add("StoryTitleScene", [] { return StoryTitleScene::createScene(); });
+    ScreenRegistry::add("TitleScene", TitleScene::createScene);
 }

@@ -4,6 +4,7 @@
 #include "game/screens/AquariumScene.h"
 #include "game/screens/LabScene.h"
 #include "game/screens/StoryLayer.h"
+#include "game/screens/TitleScene.h"
 #include "game/screens/Trevanid.h"
 
 namespace
@@ -26,6 +27,11 @@ LiveScreens* LiveScreens::get()
 void LiveScreens::set(LiveScreens* screens)
 {
     installed() = screens;
+}
+
+bool LiveScreens::isTitleOnStage()
+{
+    return TitleScene::getInstance() != nullptr;
 }
 
 bool LiveScreens::getTrevanidSaveMap(engine::ValueMap& map)

@@ -54,7 +54,7 @@ public:
     virtual void itemUseCloseTapped() {}
     // Gift popup: saves its voice record when on stage.
     virtual void savePresentVoiceZukan() {}
-    // Title screen and story player on stage.
-    virtual bool isTitleOnStage() { return false; }
+    // Title screen (the live TitleScene) and story player (a live StoryLayer) on stage.
+    virtual bool isTitleOnStage();
     virtual bool isStoryOnStage();
 };

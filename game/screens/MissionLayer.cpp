@@ -20,6 +20,8 @@
 #include "game/data/VoiceZukanDM.h"
 #include "game/data/ZukanDM.h"
 #include "game/screens/MissionList.h"
+#include "game/screens/ScrollMenu.h"
+#include "game/screens/ScrollViewEx.h"
 #include "game/screens/StoryLayer.h"
 #include "game/screens/TintedButton.h"
 
@@ -142,8 +144,7 @@ void MissionLayer::setupMissionList()
     const float listHeight = static_cast<float>(lines.size()) * rowHeight * 1.2f;
 
     m_listLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), bg.width, listHeight);
-    m_lineHolder = engine::Node::create();
-    m_lineHolder->setContentSize(m_listLayer->getContentSize());
+    engine::Vector<engine::MenuItem*> items;
     int n = 0;
     for (const MissionList::Line& mission : lines)
     {
@@ -203,20 +204,23 @@ void MissionLayer::setupMissionList()
                 icon->addChild(rare);
             }
         }
-        m_lineHolder->addChild(line);
+        items.pushBack(line);
         ++n;
     }
 
-    m_scrollView = engine::ui::ScrollView::create();
+    // Lines have no callback: a tap on one does nothing, and drags reach the view through the menu.
+    m_scrollMenu = ScrollMenu::createWithArray(items);
+    m_scrollMenu->setPosition(m_listLayer->getPosition());
+    m_scrollMenu->setContentSize(m_listLayer->getContentSize());
+    m_scrollView = ScrollViewEx::create(m_scrollMenu);
     m_scrollView->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
     m_scrollView->setPosition(engine::Vec2(bg.width * 0.51f, bg.height * 0.88f));
     m_scrollView->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
     m_scrollView->setBounceEnabled(true);
     m_scrollView->setContentSize(engine::Size(bg.width, bg.height * 0.8f));
     m_scrollView->setInnerContainerSize(m_listLayer->getContentSize());
-    m_scrollView->setScrollBarEnabled(false);
     m_scrollView->addChild(m_listLayer);
-    m_scrollView->addChild(m_lineHolder, 1);
+    m_scrollView->setScrollBarEnabled(false);
     m_popupBg->addChild(m_scrollView);
     m_scrollView->jumpToTop();
 }

@@ -16,11 +16,10 @@ class LayerColor;
 class Menu;
 class MenuItemSprite;
 class Sprite;
-namespace ui
-{
-class ScrollView;
-}
 } // namespace engine
+
+class ScrollMenu;
+class ScrollViewEx;
 
 /// The read-only mission list popup of the current chapter: every mission with its target, progress and done
 /// mark, and a back button that hands the closing to the story player or the heroine screen, whichever
@@ -40,9 +39,9 @@ public:
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
 
     engine::Sprite* getPopupBg() const { return m_popupBg; }
-    engine::ui::ScrollView* getScrollView() const { return m_scrollView; }
-    /// The node holding the list lines, in list order.
-    engine::Node* getLineHolder() const { return m_lineHolder; }
+    ScrollViewEx* getScrollView() const { return m_scrollView; }
+    /// The menu of list lines, in list order.
+    ScrollMenu* getScrollMenu() const { return m_scrollMenu; }
     engine::MenuItemSprite* getBackItem() const { return m_backItem; }
     /// Sized to the list as counted from the chapter's row.
     engine::LayerColor* getListLayer() const { return m_listLayer; }
@@ -57,8 +56,8 @@ private:
     void setupMissionList();
 
     engine::Menu* m_menu = nullptr;
-    engine::Node* m_lineHolder = nullptr;
-    engine::ui::ScrollView* m_scrollView = nullptr;
+    ScrollMenu* m_scrollMenu = nullptr;
+    ScrollViewEx* m_scrollView = nullptr;
     engine::Sprite* m_popupBg = nullptr;
     engine::LayerColor* m_listLayer = nullptr;
     engine::MenuItemSprite* m_backItem = nullptr;

@@ -62,7 +62,9 @@ const std::string& fixtureResources()
 }
 
 // Runs the game executable with `arguments` (our own fixed strings) over the
-// fixture resources, with no display server unless `display` names one.
+// fixture resources, starting on the touch-logging placeholder screen (the
+// small tree has no art for the real screens), with no display server unless
+// `display` names one.
 RunResult runGame(const std::string& arguments, const std::string& display = "", bool fixture = true)
 {
     RunResult result;
@@ -72,8 +74,9 @@ RunResult runGame(const std::string& arguments, const std::string& display = "",
     const std::string environment = display.empty()
                                         ? "env -u DISPLAY -u WAYLAND_DISPLAY "
                                         : "env -u WAYLAND_DISPLAY DISPLAY=" + display + " ASAN_OPTIONS=detect_leaks=0 ";
-    const std::string command = environment + std::string(GAME_EXECUTABLE) + " " + arguments +
-                                (fixture ? " --resources " + fixtureResources() : std::string()) + " 2>&1";
+    const std::string command =
+        environment + std::string(GAME_EXECUTABLE) + " " + arguments +
+        (fixture ? " --resources " + fixtureResources() + " --scene PlaceholderLayer" : std::string()) + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return result;
@@ -492,7 +495,7 @@ TEST(GameScript, OfflinePageAlertIsAnsweredAndClosingGivesTheGameItsTouchesBack)
                                      "expect-log \"touch ended at (160.0, 200.0)\"\n");
     // Over the generated resources: the alert and the page draw with the game's font.
     const RunResult run = runGame("--script " + dir.file("page.play") + " --out " + dir.file("out") + " --services " +
-                                      dir.file("services.json"),
+                                      dir.file("services.json") + " --scene PlaceholderLayer",
                                   "", false);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("touch began at (160.0, 100.0)"), std::string::npos) << "the page kept that touch";
@@ -503,7 +506,7 @@ TEST(GameScript, OfflinePageAlertIsAnsweredAndClosingGivesTheGameItsTouchesBack)
                                       "dialog 0\n"
                                       "dialog 0\n");
     const RunResult twice = runGame("--script " + dir.file("twice.play") + " --out " + dir.file("out2") +
-                                        " --services " + dir.file("services.json"),
+                                        " --services " + dir.file("services.json") + " --scene PlaceholderLayer",
                                     "", false);
     EXPECT_EQ(twice.exitCode, 1) << twice.output;
     EXPECT_NE(twice.output.find(dir.file("twice.play") + ":4: expected an alert"), std::string::npos) << twice.output;

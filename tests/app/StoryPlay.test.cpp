@@ -201,9 +201,10 @@ TEST(StoryPlay, MissionClearThroughTheEndingToTheNextChapterAndTheLab)
         SCOPED_TRACE(run);
         const std::string out = dir.file("out" + std::to_string(run));
         std::string output;
-        const int code = runPlay("--script " + script + " --out " + out + " --saves " + saves + " --resources " +
-                                     resources + " --seed 7 --local-time 2026-12-13T10:00 --profile 320x480",
-                                 output);
+        const int code =
+            runPlay("--script " + script + " --out " + out + " --saves " + saves + " --resources " + resources +
+                        " --seed 7 --local-time 2026-12-13T10:00 --profile 320x480" + " --scene PlaceholderLayer",
+                    output);
         ASSERT_EQ(code, 0) << output;
         const std::string prefix = out + "/documents/" + engine::FileUtils::getBundleIdentifier();
         engine::FileUtils* files = engine::FileUtils::getInstance();

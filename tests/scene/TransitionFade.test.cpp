@@ -8,7 +8,9 @@
 
 #include "RenderFixture.h"
 #include "support/LogCapture.h"
+#include "support/RefProbe.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
@@ -152,6 +154,33 @@ TEST_F(TransitionFadeTest, ReplaceSceneGivesEachSceneItsNoticesOnce)
     frame();
     EXPECT_EQ(calls.size(), 5u);
     EXPECT_TRUE(near(readPixel(32, 32), kBlue));
+}
+
+// Quitting in the middle of a fade: both scenes are told they leave and are cleaned up, which stops the actions
+// that would otherwise keep them (and the action manager) alive.
+TEST_F(TransitionFadeTest, ResetDuringTheFadeCleansUpBothScenes)
+{
+    RecordingScene* a = runFilled("A", kRed);
+    RecordingScene* b = makeFilled("B", kBlue);
+    std::vector<std::string> destroyed;
+    auto* probe = new test::RefProbe(&destroyed, "spinner");
+    Node* spinner = Node::create();
+    spinner->setUserObject(probe);
+    probe->release();
+    b->addChild(spinner);
+    spinner->runAction(engine::RepeatForever::create(engine::RotateBy::create(1.0f, 90.0f)));
+    director->replaceScene(TransitionFade::create(0.5f, b));
+    frame();
+    frame();
+    calls.clear();
+    (void)a;
+    director->end();
+    director->mainLoop();
+    director = nullptr;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "B.onExit"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "B.cleanup"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "A.cleanup"), calls.end());
+    EXPECT_EQ(destroyed, std::vector<std::string>{"spinner"});
 }
 
 TEST_F(TransitionFadeTest, TouchesDuringTheFadeAreDropped)

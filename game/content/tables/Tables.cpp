@@ -8,6 +8,7 @@
 #include "game/content/tables/TableValues.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 
 namespace content
@@ -113,7 +114,37 @@ bool writeDownloadFixtures(const std::string& dir)
         if (std::find(names.begin(), names.end(), table.name) != names.end())
             written = writeTable(table.content, folder + bundle + "." + table.name + ".plist") && written;
     }
+    if (!engine::FileUtils::getInstance()->writeStringToFile(contentRecord(bundle), folder + "record.json"))
+    {
+        engine::logError("Tables: cannot write %srecord.json", folder.c_str());
+        written = false;
+    }
     return written;
+}
+
+std::string contentRecord(const std::string& bundle)
+{
+    // The content server answers with this record, making each "files/NAME" absolute on its own address.
+    struct Entry
+    {
+        const char* key;
+        const char* file;
+    };
+    const Entry entries[] = {
+        {"plist", "TrevanidInfo.plist"},
+        {"lastInfo_plist", "TrevanidLastInfo.plist"},
+        {"lastItem_plist", "TrevanidItem.plist"},
+        {"itemicon_plist_sd", "ItemIcon_ItemSheet.plist"},
+        {"itemicon_image_sd", "ItemIcon_ItemSheet.png"},
+        {"itemicon_plist_hd", "ItemIcon_ItemSheet-hd.plist"},
+        {"itemicon_image_hd", "ItemIcon_ItemSheet-hd.png"},
+        {"itemList_plist", "ItemList.plist"},
+        {"aquariumInfo_plist", "AquariumInfo.plist"},
+    };
+    std::string record = "{\n  \"version\": \"" + std::string(kContentVersion) + "\",\n  \"yoyaku\": 0";
+    for (const Entry& entry : entries)
+        record += ",\n  \"" + std::string(entry.key) + "\": {\"url\": \"files/" + bundle + "." + entry.file + "\"}";
+    return record + "\n}\n";
 }
 
 std::vector<VoiceLine> voiceLines()

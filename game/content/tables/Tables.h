@@ -30,9 +30,17 @@ std::vector<TableFile> buildTables();
 bool writeTables(const std::string& dir);
 
 /// Writes the downloadable tables as the content sync stores them, "<bundle id>.<Table>.plist", into `dir`
-/// (TrevanidInfo, TrevanidLastInfo, TrevanidItem, ItemList, AquariumInfo; the item sheet is the art's). False
+/// (TrevanidInfo, TrevanidLastInfo, TrevanidItem, ItemList, AquariumInfo; the item sheet is the art's), and the
+/// record naming them all, "record.json". False
 /// (logged) on a write failure.
 bool writeDownloadFixtures(const std::string& dir);
+
+/// The content version the served record gives.
+constexpr const char* kContentVersion = "1";
+
+/// The content record the local content server serves ("record.json" of the fixture folder): the version and
+/// one "files/NAME" address per content key, sd and hd.
+std::string contentRecord(const std::string& bundle);
 
 /// The tables whose downloaded copy the game prefers.
 const std::vector<std::string>& downloadableTables();

@@ -6,6 +6,9 @@
 #include "engine/ui/MenuItemSprite.h"
 #include "engine/ui/ScrollView.h"
 
+#include "game/screens/ScrollMenu.h"
+#include "game/screens/ScrollViewEx.h"
+
 #include "StoryFixture.h"
 #include "support/LogCapture.h"
 
@@ -46,7 +49,7 @@ TEST_F(MissionLayerTest, ShowsEveryMissionWithDoneLinesDimmed)
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(MissionLayer::getInstance(), layer.get());
     // Love, 8 gifts, rarity 1 (4) and 2 (1), creatures 2 and 3.
-    engine::Node* holder = layer->getLineHolder();
+    engine::Node* holder = layer->getScrollMenu();
     ASSERT_EQ(holder->getChildrenCount(), 6u);
     const float h0 = 50.0f;
     EXPECT_FLOAT_EQ(layer->getListLayer()->getContentSize().height, 6 * h0 * 1.2f);
@@ -83,7 +86,7 @@ TEST_F(MissionLayerTest, ALineWithoutItsIconIsLeftOutAndTheOthersMoveUp)
     test::LogCapture log;
     engine::RefPtr<MissionLayer> layer(MissionLayer::create());
     EXPECT_TRUE(log.contains("MissionLayer: no icon frame \"icon_mission_100.png\"", engine::LogLevel::Warning));
-    engine::Node* holder = layer->getLineHolder();
+    engine::Node* holder = layer->getScrollMenu();
     ASSERT_EQ(holder->getChildrenCount(), 5u);
     const float listHeight = 6 * 40.0f * 1.2f;
     EXPECT_FLOAT_EQ(layer->getListLayer()->getContentSize().height, listHeight) << "the room stays as counted";

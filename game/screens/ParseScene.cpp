@@ -1,0 +1,551 @@
+#include "game/screens/ParseScene.h"
+
+#include "engine/core/Data.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/core/PropertyList.h"
+#include "engine/core/RefPtr.h"
+#include "engine/json/Json.h"
+#include "engine/network/HttpClient.h"
+#include "engine/network/HttpRequest.h"
+#include "engine/network/HttpResponse.h"
+#include "engine/renderer/Image.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/TransitionFade.h"
+#include "engine/scene/actions/CallFunc.h"
+#include "engine/scene/actions/DelayTime.h"
+#include "engine/scene/actions/JumpBy.h"
+#include "engine/scene/actions/Repeat.h"
+#include "engine/scene/actions/Sequence.h"
+#include "engine/text/Label.h"
+
+#include "game/data/AquariumInfoDM.h"
+#include "game/data/GSUtil.h"
+#include "game/data/GameSettings.h"
+#include "game/data/ItemInfoDM.h"
+#include "game/data/TrevanidDM.h"
+#include "game/data/TrevanidInfoDM.h"
+#include "game/data/TrevanidLastInfoDM.h"
+#include "game/screens/ScreenRegistry.h"
+
+#include <strings.h>
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+namespace
+{
+
+using engine::network::HttpClient;
+using engine::network::HttpRequest;
+using engine::network::HttpResponse;
+
+ParseScene::Backend& backend()
+{
+    static ParseScene::Backend value;
+    return value;
+}
+
+struct ContentFile
+{
+    const char* key; // "%s": "sd" or "hd"
+    const char* table;
+    bool scaled;
+    const char* extension;
+};
+
+const ContentFile kFiles[ParseScene::kFileCount] = {
+    {"plist", "TrevanidInfo", false, "plist"},
+    {"lastInfo_plist", "TrevanidLastInfo", false, "plist"},
+    {"lastItem_plist", "TrevanidItem", false, "plist"},
+    {"itemicon_plist_%s", "ItemIcon_ItemSheet", true, "plist"},
+    {"itemicon_image_%s", "ItemIcon_ItemSheet", true, "png"},
+    {"itemList_plist", "ItemList", false, "plist"},
+    {"aquariumInfo_plist", "AquariumInfo", false, "plist"},
+};
+
+constexpr int kSheetPlistFlag = 3;
+constexpr int kSheetImageFlag = 4;
+constexpr int kItemListFlag = 5;
+// A download may be redirected a few times, each hop checked before it is taken.
+constexpr int kMaxRedirects = 5;
+
+bool isStandardScale()
+{
+    return engine::Director::getInstance()->getContentScaleFactor() == 1.0f;
+}
+
+std::string lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+bool isLoopbackHost(const std::string& host)
+{
+    if (host == "localhost" || host == "[::1]")
+        return true;
+    // 127.0.0.0/8 written as four decimal numbers.
+    int parts[4] = {-1, -1, -1, -1};
+    int part = 0;
+    size_t digits = 0;
+    for (char c : host)
+    {
+        if (c >= '0' && c <= '9')
+        {
+            parts[part] = (parts[part] < 0 ? 0 : parts[part]) * 10 + (c - '0');
+            if (++digits > 3 || parts[part] > 255)
+                return false;
+        }
+        else if (c == '.' && digits > 0 && part < 3)
+        {
+            ++part;
+            digits = 0;
+        }
+        else
+            return false;
+    }
+    return part == 3 && digits > 0 && parts[0] == 127;
+}
+
+/// The host of "scheme://[user@]host[:port]/...", lower case; empty when there is none.
+std::string hostOf(const std::string& url, size_t authorityStart)
+{
+    size_t end = url.find_first_of("/?#", authorityStart);
+    std::string authority =
+        url.substr(authorityStart, end == std::string::npos ? std::string::npos : end - authorityStart);
+    const size_t at = authority.rfind('@');
+    if (at != std::string::npos)
+        authority.erase(0, at + 1);
+    if (!authority.empty() && authority[0] == '[')
+    {
+        const size_t close = authority.find(']');
+        return close == std::string::npos ? "" : lower(authority.substr(0, close + 1));
+    }
+    return lower(authority.substr(0, authority.find(':')));
+}
+
+/// Where a redirect's "Location" leads, from the address it came from; empty when it names nothing.
+std::string resolveLocation(const std::string& from, const std::string& location)
+{
+    if (location.empty())
+        return "";
+    if (location.find("://") != std::string::npos || location.find(':') < location.find('/'))
+        return location;
+    const size_t schemeEnd = from.find("://");
+    if (schemeEnd == std::string::npos)
+        return "";
+    if (location.compare(0, 2, "//") == 0)
+        return from.substr(0, schemeEnd + 1) + location;
+    const size_t pathStart = from.find('/', schemeEnd + 3);
+    const std::string origin = pathStart == std::string::npos ? from : from.substr(0, pathStart);
+    if (location[0] == '/')
+        return origin + location;
+    const std::string path = pathStart == std::string::npos ? "/" : from.substr(pathStart);
+    return origin + path.substr(0, path.rfind('/') + 1) + location;
+}
+
+std::string headerValue(const std::vector<char>& header, const char* name)
+{
+    const std::string text(header.begin(), header.end());
+    const size_t nameLength = std::strlen(name);
+    size_t line = 0;
+    while (line < text.size())
+    {
+        size_t end = text.find('\n', line);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end - line > nameLength && text[line + nameLength] == ':' &&
+            strncasecmp(text.c_str() + line, name, nameLength) == 0)
+        {
+            size_t start = line + nameLength + 1;
+            while (start < end && (text[start] == ' ' || text[start] == '\t'))
+                ++start;
+            size_t stop = end;
+            while (stop > start && (text[stop - 1] == '\r' || text[stop - 1] == ' '))
+                --stop;
+            return text.substr(start, stop - start);
+        }
+        line = end + 1;
+    }
+    return "";
+}
+
+bool isPlistMap(const std::vector<char>& bytes, engine::Value& root)
+{
+    return !bytes.empty() && engine::PropertyList::parse(bytes.data(), bytes.size(), root) &&
+           root.getType() == engine::Value::Type::MAP;
+}
+
+void startWave(engine::Node* letter, int count)
+{
+    letter->runAction(engine::Repeat::create(
+        engine::Sequence::create(engine::DelayTime::create(static_cast<float>(count) * 0.3f),
+                                 engine::JumpBy::create(0.1f, engine::Vec2::ZERO, 10.0f, 1), nullptr),
+        4294967295u));
+}
+
+} // namespace
+
+void ParseScene::setBackend(const Backend& value)
+{
+    backend() = value;
+}
+
+const ParseScene::Backend& ParseScene::getBackend()
+{
+    return backend();
+}
+
+engine::Scene* ParseScene::createScene()
+{
+    engine::Scene* scene = engine::Scene::create();
+    if (ParseScene* layer = create())
+        scene->addChild(layer);
+    return scene;
+}
+
+ParseScene* ParseScene::create()
+{
+    auto* layer = new (std::nothrow) ParseScene();
+    if (layer && layer->init())
+    {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+ParseScene::~ParseScene() = default;
+
+bool ParseScene::init()
+{
+    if (!Layer::init())
+        return false;
+    setName("ParseScene");
+    setup();
+    GSUtil::getInstance()->setFooterAdVisible(false);
+    return true;
+}
+
+void ParseScene::setup()
+{
+    const engine::Size size = engine::Director::getInstance()->getWinSize();
+    if (engine::Sprite* background = engine::Sprite::create("bg_Aquarium100.png"))
+    {
+        background->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+        background->setPosition(engine::Vec2(size.width / 2.0f, size.height));
+        addChild(background);
+    }
+    engine::Label* label = engine::Label::createWithTTF("LOADING\u2026", "fonts/GameSans-Heavy.ttf", 26.0f);
+    if (label)
+    {
+        label->setPosition(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
+        label->setTextColor(engine::Color4B(248, 82, 145, 255));
+        label->enableOutline(engine::Color4B(255, 255, 255, 255), 2);
+        addChild(label);
+        const int count = label->getStringLength();
+        for (int i = 0; i < count; ++i)
+        {
+            engine::Sprite* letter = label->getLetter(i);
+            if (!letter)
+                continue;
+            letter->runAction(engine::Sequence::create(
+                engine::DelayTime::create(static_cast<float>(i) * 0.15f),
+                engine::JumpBy::create(0.1f, engine::Vec2::ZERO, 10.0f, 1),
+                engine::CallFunc::create([letter, count] { startWave(letter, count); }), nullptr));
+        }
+    }
+    getRequest();
+}
+
+void ParseScene::onEnterTransitionDidFinish()
+{
+    scheduleUpdate();
+}
+
+void ParseScene::update(float /*delta*/)
+{
+    int done = 0;
+    for (int flag : m_flags)
+        done += flag;
+    if (done != kFileCount)
+        return;
+    unscheduleUpdate();
+    if (!m_newVersion.empty())
+    {
+        if (m_fileFailed)
+            engine::logWarning("ParseScene: content version not saved: a file was not installed; it is fetched "
+                               "again at the next start");
+        else
+        {
+            GameSettings* settings = GameSettings::getInstance();
+            settings->setParseVersion(m_newVersion);
+            settings->save();
+        }
+    }
+    engine::Scene* title = ScreenRegistry::createScene("TitleScene");
+    engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(0.5f, title));
+}
+
+void ParseScene::setFlag(int flag)
+{
+    m_flags[flag] = 1;
+}
+
+void ParseScene::setAllFlags()
+{
+    for (int flag = 0; flag < kFileCount; ++flag)
+        setFlag(flag);
+}
+
+bool ParseScene::isAllowedUrl(const std::string& url)
+{
+    const size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string::npos)
+        return false;
+    const std::string scheme = lower(url.substr(0, schemeEnd));
+    const std::string host = hostOf(url, schemeEnd + 3);
+    if (host.empty())
+        return false;
+    if (scheme == "https")
+        return true;
+    return scheme == "http" && isLoopbackHost(host);
+}
+
+void ParseScene::getRequest()
+{
+    std::string base = backend().baseUrl;
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    const std::string url = base + "/1/classes/Trevanid";
+    if (!isAllowedUrl(url))
+    {
+        // The address is a setting: say which one, never its value.
+        engine::logWarning("ParseScene: the content base URL is not https or loopback http; not asking");
+        setAllFlags();
+        return;
+    }
+    auto* request = new (std::nothrow) HttpRequest();
+    if (!request)
+    {
+        setAllFlags();
+        return;
+    }
+    request->setRequestType(HttpRequest::Type::GET);
+    request->setUrl(url);
+    request->setHeaders({"X-Parse-Application-Id: " + backend().applicationId,
+                         "X-Parse-REST-API-Key: " + backend().restKey, "Content-Type: application/json"});
+    request->setMaxResponseSize(kMaxDownloadBytes);
+    request->setResponseCallback(this, static_cast<engine::network::SEL_HttpResponse>(&ParseScene::getCallback));
+    if (HttpClient* client = HttpClient::getInstance())
+        client->send(request);
+    else
+        setAllFlags();
+    request->release();
+}
+
+void ParseScene::getCallback(HttpClient* /*client*/, HttpResponse* response)
+{
+    if (!response || response->getResponseCode() != 200)
+    {
+        engine::logInfo("ParseScene: Failed (status %lld)",
+                        static_cast<long long>(response ? response->getResponseCode() : -1));
+        setAllFlags();
+        return;
+    }
+    const std::vector<char>& data = response->getResponseData();
+    const std::string body(data.begin(), data.end());
+    engine::Json* root = engine::Json_parse(body.c_str());
+    engine::Json* results = root ? engine::Json_getItem(root, "results") : nullptr;
+    engine::Json* record = results && results->type == engine::Json_Array ? results->child : nullptr;
+    if (record && record->type != engine::Json_Object)
+        record = nullptr;
+    engine::Json* version = record ? engine::Json_getItem(record, "version") : nullptr;
+    if (!version || version->type != engine::Json_String || !version->valueString)
+    {
+        engine::logInfo("ParseScene: no content record with a version; keeping the content as it is");
+        engine::Json_dispose(root);
+        setAllFlags();
+        return;
+    }
+    GameSettings* settings = GameSettings::getInstance();
+    if (strcasecmp(version->valueString, settings->getParseVersion().c_str()) == 0)
+    {
+        engine::logInfo("ParseScene: content is up to date");
+        engine::Json_dispose(root);
+        setAllFlags();
+        return;
+    }
+    m_newVersion = version->valueString;
+    if (engine::Json* yoyaku = engine::Json_getItem(record, "yoyaku"))
+        settings->setYoyakuPoint(yoyaku->type == engine::Json_Number ? yoyaku->valueInt : 0);
+
+    for (int flag = 0; flag < kFileCount; ++flag)
+    {
+        engine::Json* entry = engine::Json_getItem(record, recordKey(flag).c_str());
+        if (!entry)
+        {
+            setFlag(flag);
+            continue;
+        }
+        const char* url = entry->type == engine::Json_Object ? engine::Json_getString(entry, "url", "") : "";
+        requestFile(flag, url ? url : "", 0);
+        if (flag <= 1)
+            engine::logInfo("plist url=%s", url ? url : "");
+    }
+    engine::Json_dispose(root);
+}
+
+std::string ParseScene::recordKey(int flag)
+{
+    const ContentFile& file = kFiles[flag];
+    if (!file.scaled)
+        return file.key;
+    std::string key = file.key;
+    key.replace(key.find("%s"), 2, isStandardScale() ? "sd" : "hd");
+    return key;
+}
+
+std::string ParseScene::filePath(int flag)
+{
+    const ContentFile& file = kFiles[flag];
+    std::string table = file.table;
+    if (file.scaled && !isStandardScale())
+        table += "-hd";
+    return engine::FileUtils::getInstance()->getWritablePath() + GSUtil::getInstance()->getBundleIdentifier() + "." +
+           table + "." + file.extension;
+}
+
+void ParseScene::requestFile(int flag, const std::string& url, int hops)
+{
+    if (!isAllowedUrl(url))
+    {
+        engine::logWarning("ParseScene: refusing to download %s from \"%s\": only https or loopback http",
+                           kFiles[flag].table, url.c_str());
+        m_fileFailed = true;
+        setFlag(flag);
+        return;
+    }
+    auto* request = new (std::nothrow) HttpRequest();
+    HttpClient* client = HttpClient::getInstance();
+    if (!request || !client)
+    {
+        delete request;
+        m_fileFailed = true;
+        setFlag(flag);
+        return;
+    }
+    request->setRequestType(HttpRequest::Type::GET);
+    request->setUrl(url);
+    request->setMaxResponseSize(kMaxDownloadBytes);
+    request->setFollowRedirects(false);
+    request->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(hops)));
+    // The scene stays alive until its downloads have answered.
+    engine::RefPtr<ParseScene> self(this);
+    request->setResponseCallback([self, flag](HttpClient*, HttpResponse* response) { self->fileDone(flag, response); });
+    client->send(request);
+    request->release();
+}
+
+void ParseScene::fileDone(int flag, HttpResponse* response)
+{
+    const int64_t code = response ? response->getResponseCode() : -1;
+    if (response && response->isSucceed() && code >= 300 && code < 400)
+    {
+        const std::string& from = response->getHttpRequest()->getUrl();
+        const std::string to = resolveLocation(from, headerValue(response->getResponseHeader(), "Location"));
+        const int hops = static_cast<int>(reinterpret_cast<intptr_t>(response->getHttpRequest()->getUserData()));
+        if (hops >= kMaxRedirects)
+            engine::logWarning("ParseScene: download of %s: too many redirects", kFiles[flag].table);
+        else if (!to.empty())
+        {
+            // Each hop is checked like the record's own address.
+            requestFile(flag, to, hops + 1);
+            return;
+        }
+    }
+    if (!install(flag, response))
+        m_fileFailed = true;
+    setFlag(flag);
+}
+
+bool ParseScene::install(int flag, HttpResponse* response)
+{
+    const char* table = kFiles[flag].table;
+    if (!response || !response->isSucceed())
+    {
+        engine::logWarning("ParseScene: download of %s failed: %s", table,
+                           response ? response->getErrorBuffer().c_str() : "no response");
+        return false;
+    }
+    const int64_t code = response->getResponseCode();
+    if (code < 200 || code > 299)
+    {
+        engine::logWarning("ParseScene: download of %s answered %lld; keeping the earlier file", table,
+                           static_cast<long long>(code));
+        return false;
+    }
+    const std::vector<char>& bytes = response->getResponseData();
+    if (!isUsableContent(flag, bytes))
+    {
+        engine::logWarning("ParseScene: downloaded %s is not usable; keeping the earlier file", table);
+        return false;
+    }
+    engine::Data data;
+    data.copy(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<ssize_t>(bytes.size()));
+    const std::string path = filePath(flag);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    if (!files->writeDataToFile(data, path))
+    {
+        engine::logWarning("ParseScene: cannot write %s", path.c_str());
+        return false;
+    }
+    if (flag == kItemListFlag)
+    {
+        if (ItemInfoDM* items = ItemInfoDM::create())
+            GameSettings::getInstance()->setItemInfoDM(items);
+    }
+    return true;
+}
+
+bool ParseScene::isUsableContent(int flag, const std::vector<char>& bytes)
+{
+    if (flag == kSheetImageFlag)
+    {
+        engine::Image image;
+        return !bytes.empty() && image.initWithImageData(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                         static_cast<ssize_t>(bytes.size()));
+    }
+    engine::Value root;
+    if (!isPlistMap(bytes, root))
+        return false;
+    const engine::ValueMap& map = root.asValueMap();
+    switch (flag)
+    {
+    case 0:
+        return TrevanidInfoDM::isUsableTable(map);
+    case 1:
+        return TrevanidLastInfoDM::isUsableTable(map);
+    case 2:
+        return TrevanidDM::isUsableTable(map);
+    case kSheetPlistFlag:
+    {
+        auto frames = map.find("frames");
+        return frames != map.end() && frames->second.getType() == engine::Value::Type::MAP &&
+               !frames->second.asValueMap().empty();
+    }
+    case kItemListFlag:
+        return ItemInfoDM::isUsableTable(map);
+    case 6:
+        return AquariumInfoDM::isUsableTable(map);
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,211 @@
+#include "game/screens/TitleScene.h"
+
+#include "engine/core/Clock.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/renderer/SpriteFrameCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/EventListenerKeyboard.h"
+#include "engine/scene/EventListenerTouchOneByOne.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/TransitionFade.h"
+#include "engine/scene/actions/DelayTime.h"
+#include "engine/scene/actions/FadeTo.h"
+#include "engine/scene/actions/Repeat.h"
+#include "engine/scene/actions/Sequence.h"
+
+#include "game/data/GSUtil.h"
+#include "game/data/GameSettings.h"
+#include "game/screens/MoveTiledSprite.h"
+#include "game/screens/ScreenRegistry.h"
+
+#include <ctime>
+#include <new>
+
+namespace
+{
+
+TitleScene* s_instance = nullptr;
+
+} // namespace
+
+engine::Scene* TitleScene::createScene()
+{
+    engine::Scene* scene = engine::Scene::create();
+    TitleScene* layer = create();
+    s_instance = layer;
+    if (layer)
+        scene->addChild(layer);
+    return scene;
+}
+
+TitleScene* TitleScene::create()
+{
+    auto* layer = new (std::nothrow) TitleScene();
+    if (layer && layer->init())
+    {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+TitleScene* TitleScene::getInstance()
+{
+    return s_instance;
+}
+
+TitleScene::~TitleScene()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+void TitleScene::onEnterTransitionDidFinish() {}
+
+void TitleScene::update(float /*delta*/) {}
+
+bool TitleScene::init()
+{
+    if (!Layer::init())
+        return false;
+    setName("TitleScene");
+    engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+    auto* touches = engine::EventListenerTouchOneByOne::create();
+    touches->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); };
+    touches->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) { onTouchMoved(touch, event); };
+    touches->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) { onTouchEnded(touch, event); };
+    dispatcher->addEventListenerWithSceneGraphPriority(touches, this);
+    auto* keys = engine::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode key, engine::Event* event)
+    { onKeyReleased(key, event); };
+    dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
+
+    setup();
+    GameSettings::getInstance()->setTitleShownFlg(true);
+    GSUtil* util = GSUtil::getInstance();
+    util->setFooterAdVisible(false);
+    util->sendScreenName("标题画面");
+    return true;
+}
+
+void TitleScene::setup()
+{
+    GSUtil* util = GSUtil::getInstance();
+    GameSettings* settings = GameSettings::getInstance();
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Size size = director->getWinSize();
+
+    util->playBGM("BGMTitle", true, 0.7f);
+    addChild(engine::LayerColor::create(engine::Color4B(255, 255, 255, 255)), -100);
+    if (MoveTiledSprite* pattern = MoveTiledSprite::create("patern.png", 0.25f, 315.0f))
+        addChild(pattern, -100);
+
+    const std::string titleImage = "img_title_" + std::to_string(settings->getScreenType()) + ".png";
+    if (engine::Sprite* title = engine::Sprite::create(titleImage))
+    {
+        title->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+        title->setPosition(engine::Vec2(size.width / 2.0f, size.height));
+        addChild(title);
+    }
+    if (engine::Sprite* caption = engine::Sprite::createWithSpriteFrameName("img_title_label.png"))
+    {
+        caption->setPosition(engine::Vec2(size.width / 2.0f, 5.0f * caption->getContentSize().height));
+        caption->runAction(engine::Repeat::create(engine::Sequence::create(engine::FadeTo::create(1.0f, 100),
+                                                                           engine::FadeTo::create(1.0f, 255),
+                                                                           engine::DelayTime::create(1.0f), nullptr),
+                                                  4294967295u));
+        addChild(caption);
+    }
+    if (!settings->getTutorialFlg())
+        settings->setTutorialStep(0);
+
+    // The downloaded sheet goes with the downloaded image by its fixed name, whatever the plist says.
+    const std::string stem =
+        engine::FileUtils::getInstance()->getWritablePath() + util->getBundleIdentifier() +
+        (director->getContentScaleFactor() == 1.0f ? ".ItemIcon_ItemSheet" : ".ItemIcon_ItemSheet-hd");
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    if (engine::FileUtils::getInstance()->isFileExist(stem + ".plist"))
+        frames->addSpriteFramesWithFile(stem + ".plist", stem + ".png");
+    else
+        frames->addSpriteFramesWithFile("ItemIcon_ItemSheet.plist");
+
+    m_overlay = engine::LayerColor::create(engine::Color4B(0, 0, 0, 100));
+    m_overlay->setVisible(false);
+    addChild(m_overlay, 50);
+}
+
+int TitleScene::timeVoice(int hhmm)
+{
+    if (hhmm < 400)
+        return 923;
+    if (hhmm < 1200)
+        return 921;
+    if (hhmm < 1900)
+        return 922;
+    return 923;
+}
+
+std::string TitleScene::tapVoice(int storyId, int hhmm)
+{
+    if (storyId <= 2)
+        return "910";
+    return std::to_string(GSUtil::getInstance()->randomChoice(910, timeVoice(hhmm)));
+}
+
+bool TitleScene::onTouchBegan(engine::Touch* /*touch*/, engine::Event* /*event*/)
+{
+    if (!m_touchFlg)
+        return true;
+    GSUtil* util = GSUtil::getInstance();
+    GameSettings* settings = GameSettings::getInstance();
+    util->playSE("Sound_Tap", false, 0.2f);
+
+    int hhmm = 0;
+    timeval now{};
+    std::tm local{};
+    if (engine::Clock::now(&now))
+    {
+        const time_t seconds = now.tv_sec;
+        if (localtime_r(&seconds, &local))
+            hhmm = local.tm_hour * 100 + local.tm_min;
+    }
+    util->playVoice(tapVoice(settings->getCurrentStoryID(), hhmm));
+    util->sendEvent("标题画面", "点击标题！", "");
+
+    engine::Scene* next = nullptr;
+    engine::Color3B through(0, 0, 0);
+    if (settings->getEndingFirstFlg())
+    {
+        settings->setEndingFirstFlg(false);
+        settings->setRoomType(0);
+        next = ScreenRegistry::createScene("StoryTitleScene");
+        through = engine::Color3B(255, 255, 255);
+    }
+    else if (settings->getTutorialFlg())
+    {
+        settings->setRoomType(0);
+        next = ScreenRegistry::createScene("LabScene");
+    }
+    else
+    {
+        settings->setStoryBackFlg(false);
+        next = ScreenRegistry::createScene("StoryTitleScene");
+    }
+    engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(0.5f, next, through));
+    return true;
+}
+
+void TitleScene::onTouchMoved(engine::Touch* /*touch*/, engine::Event* /*event*/) {}
+
+void TitleScene::onTouchEnded(engine::Touch* /*touch*/, engine::Event* /*event*/) {}
+
+void TitleScene::onKeyReleased(engine::EventKeyboard::KeyCode key, engine::Event* /*event*/)
+{
+    if (key == engine::EventKeyboard::KeyCode::KEY_BACK)
+        GSUtil::getInstance()->onBackKey();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/scene/EventKeyboard.h"
+#include "engine/scene/Layer.h"
+
+#include <string>
+
+namespace engine
+{
+class Event;
+class LayerColor;
+class Scene;
+class Touch;
+} // namespace engine
+
+/// The title screen: title music, the title image for the screen type over a drifting pattern, a pulsing
+/// caption. It loads the item icon sheet (the downloaded copy when there is one). A tap plays the tap sound
+/// and a title voice, records an analytics event and leaves for the story title card or the lab.
+class TitleScene : public engine::Layer
+{
+public:
+    static engine::Scene* createScene();
+    static TitleScene* create();
+    /// The title layer on stage, or null.
+    static TitleScene* getInstance();
+
+    ~TitleScene() override;
+
+    void onEnterTransitionDidFinish() override;
+    void update(float delta) override;
+    bool init() override;
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+    void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
+    void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+    void onKeyReleased(engine::EventKeyboard::KeyCode key, engine::Event* event) override;
+    virtual bool getTouchFlg() const { return m_touchFlg; }
+    virtual void setTouchFlg(bool flag) { m_touchFlg = flag; }
+
+    void setup();
+
+    /// The voice of a tap at local time `hhmm` (hour x 100 + minute) with story `storyId`: "910" up to story 2,
+    /// else 910 or the time-of-day voice, even odds, from the game's random source.
+    static std::string tapVoice(int storyId, int hhmm);
+    /// The time-of-day voice: 921 from 04:00, 922 from 12:00, 923 from 19:00 until 03:59.
+    static int timeVoice(int hhmm);
+
+private:
+    engine::LayerColor* m_overlay = nullptr; // child of the layer
+    bool m_touchFlg = true;
+};
