@@ -631,7 +631,7 @@ TEST(GameScript, AquariumPlayCatchesRestoresAndCreditsTheGap)
                                           sweep +
                                           "wait 3\n"
                                           "screenshot caught\n");
-    const std::string play = " --seed 7 --local-time 2030-01-01T10:00 --saves " + saves;
+    const std::string play = " --scene PlaceholderLayer --seed 7 --local-time 2030-01-01T10:00 --saves " + saves;
     const RunResult first = runGame("--script " + dir.file("catch.play") + " --out " + dir.file("a") + play, "", false);
     ASSERT_EQ(first.exitCode, 0) << first.output;
     const RunResult again = runGame("--script " + dir.file("catch.play") + " --out " + dir.file("b") + play, "", false);
@@ -649,9 +649,10 @@ TEST(GameScript, AquariumPlayCatchesRestoresAndCreditsTheGap)
 
     // A rerun restores ids and points; save-all on the way to the background writes them again.
     writeFile(dir.file("rerun.play"), "open-screen AquariumScene\nwait 2\nbackground\nwait 1\n");
-    const RunResult rerun = runGame("--script " + dir.file("rerun.play") + " --out " + dir.file("c") +
-                                        " --seed 7 --local-time 2030-01-01T10:00 --saves " + played,
-                                    "", false);
+    const RunResult rerun =
+        runGame("--script " + dir.file("rerun.play") + " --out " + dir.file("c") +
+                    " --scene PlaceholderLayer --seed 7 --local-time 2030-01-01T10:00 --saves " + played,
+                "", false);
     ASSERT_EQ(rerun.exitCode, 0) << rerun.output;
     const engine::ValueMap restored = plistAt(dir.file("c/documents/com.example.aquarium.GameData.svd"));
     EXPECT_EQ(savedIds(restored), (std::vector<int>{102, 104}));
@@ -674,9 +675,10 @@ TEST(GameScript, AquariumPlayCatchesRestoresAndCreditsTheGap)
     ASSERT_TRUE(files->writeValueMapToFile(later, laterSaves + "/com.example.aquarium.GameData.svd"));
     ASSERT_TRUE(files->writeValueMapToFile(zukan, laterSaves + "/com.example.aquarium.ZukanData.svd"));
     writeFile(dir.file("later.play"), "open-screen AquariumScene\nwait 3\n");
-    const RunResult gap = runGame("--script " + dir.file("later.play") + " --out " + dir.file("d") +
-                                      " --seed 7 --local-time 2030-01-01T12:00 --saves " + laterSaves,
-                                  "", false);
+    const RunResult gap =
+        runGame("--script " + dir.file("later.play") + " --out " + dir.file("d") +
+                    " --scene PlaceholderLayer --seed 7 --local-time 2030-01-01T12:00 --saves " + laterSaves,
+                "", false);
     ASSERT_EQ(gap.exitCode, 0) << gap.output;
     const std::vector<int> ids = savedIds(plistAt(dir.file("d/documents/com.example.aquarium.GameData.svd")));
     EXPECT_EQ(ids, (std::vector<int>{103, 104}));
