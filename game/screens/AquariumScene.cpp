@@ -18,6 +18,7 @@
 #include "engine/scene/TransitionFade.h"
 #include "engine/scene/actions/CallFunc.h"
 #include "engine/scene/actions/DelayTime.h"
+#include "engine/scene/actions/EaseBackOut.h"
 #include "engine/scene/actions/FadeOut.h"
 #include "engine/scene/actions/FadeTo.h"
 #include "engine/scene/actions/MoveBy.h"
@@ -41,6 +42,7 @@
 #include "game/data/TrevanidStateRecord.h"
 #include "game/data/TutorialDM.h"
 #include "game/data/ZukanDM.h"
+#include "game/screens/ItemLayer.h"
 #include "game/screens/PopupHolder.h"
 #include "game/screens/RareEffectLayer.h"
 #include "game/screens/ScreenRegistry.h"
@@ -1137,7 +1139,53 @@ void AquariumScene::rareEffectClosed()
 
 void AquariumScene::huntCheck() {}
 
-void AquariumScene::itemTapped() {}
+void AquariumScene::itemTapped()
+{
+    if (getChildByTag(kPopupTag))
+        return;
+    if (m_closeSprite)
+        m_closeSprite->setVisible(true);
+    if (m_btnItem)
+    {
+        m_btnItem->setVisible(false);
+        m_btnItem->removeChildByTag(100, true);
+    }
+    ItemLayer* items = ItemLayer::create();
+    if (!items)
+        return;
+    engine::Scene* holder = engine::Scene::create();
+    holder->setTag(kPopupTag);
+    holder->addChild(items);
+    addChild(holder, 50);
+    const float rise = items->getItemArea()->getContentSize().height + 50.0f;
+    items->setPosition(Vec2(0.0f, -rise));
+    items->runAction(engine::EaseBackOut::create(engine::MoveBy::create(0.07f, Vec2(0.0f, rise))));
+    const int step = GameSettings::getInstance()->getTutorialStep();
+    if (step >= 1)
+    {
+        if (m_hand)
+            m_hand->setVisible(false);
+        if (m_btnItem)
+            m_btnItem->setTouchEnabled(false);
+        if (step == 4)
+            dispSerifu();
+    }
+}
+
+void AquariumScene::itemLayerClosed()
+{
+    if (m_closeSprite)
+        m_closeSprite->setVisible(false);
+    if (m_btnItem)
+        m_btnItem->setVisible(true);
+    removeChildByTag(kPopupTag, true);
+    if (GameSettings::getInstance()->getTutorialStep() >= 1)
+    {
+        dispSerifu();
+        const engine::Size win = engine::Director::getInstance()->getWinSize();
+        addParticles("moto.plist", Vec2(win.width / 2, win.height), 0, true);
+    }
+}
 
 void AquariumScene::tutorialTapped() {}
 

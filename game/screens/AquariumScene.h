@@ -179,6 +179,8 @@ public:
 
     // Hooks of the tutorial, the item list and the video offer, which another part of the game fills in.
     void itemTapped();
+    /// The item panel closed itself: the item button comes back.
+    void itemLayerClosed();
     void tutorialTapped();
     void dispSerifu();
 

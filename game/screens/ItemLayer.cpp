@@ -1,0 +1,586 @@
+#include "game/screens/ItemLayer.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/StringUtils.h"
+#include "engine/core/__Dictionary.h"
+#include "engine/core/__String.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/EventListenerTouchOneByOne.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/Touch.h"
+#include "engine/scene/actions/CallFunc.h"
+#include "engine/scene/actions/CardinalSplineTo.h"
+#include "engine/scene/actions/PointArray.h"
+#include "engine/scene/actions/RepeatForever.h"
+#include "engine/scene/actions/ScaleTo.h"
+#include "engine/scene/actions/Sequence.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemSprite.h"
+#include "engine/ui/extension/TableViewCell.h"
+
+#include "game/data/GSUtil.h"
+#include "game/data/GameSettings.h"
+#include "game/data/ItemInfoDM.h"
+#include "game/data/ItemStockInfoDM.h"
+#include "game/screens/AquariumScene.h"
+#include "game/screens/PopupHolder.h"
+#include "game/screens/ScrollBarView.h"
+
+#include <algorithm>
+#include <new>
+
+namespace
+{
+const char* const kFont = "fonts/GameSans-Heavy.ttf";
+const engine::Color4B kWhite(255, 255, 255, 255);
+const engine::Color4B kYellow(255, 255, 0, 255);
+const engine::Color4B kBlack(0, 0, 0, 255);
+const float kPopStep = 0.07f;
+
+ItemLayer* s_instance = nullptr;
+
+// The art ships some panels both as files and as frames: frame first, then file.
+engine::Sprite* makeSprite(const std::string& name)
+{
+    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name);
+    if (!sprite)
+        sprite = engine::Sprite::create(name);
+    if (!sprite)
+    {
+        engine::logOnce("ItemLayer.image." + name, engine::LogLevel::Warning, "ItemLayer: no image \"%s\"",
+                        name.c_str());
+        sprite = engine::Sprite::create();
+    }
+    return sprite;
+}
+
+engine::Label* makeLabel(const std::string& text, float size)
+{
+    engine::Label* label = engine::Label::createWithTTF(text, kFont, size);
+    if (!label)
+        label = engine::Label::create();
+    return label;
+}
+
+engine::MenuItemSprite* makeButton(const std::string& frame, const std::function<void(engine::Ref*)>& handler)
+{
+    engine::Sprite* normal = makeSprite(frame);
+    engine::Sprite* selected = makeSprite(frame);
+    selected->setColor(engine::Color3B(166, 166, 166));
+    return engine::MenuItemSprite::create(normal, selected, handler);
+}
+
+std::string text(const engine::ValueMap& row, const char* key)
+{
+    auto it = row.find(key);
+    return it == row.end() ? std::string() : it->second.asString();
+}
+
+void popIn(engine::Node* node)
+{
+    node->setScale(0.8f);
+    node->runAction(engine::Sequence::create(engine::ScaleTo::create(kPopStep, 1.1f),
+                                             engine::ScaleTo::create(kPopStep, 1.0f), nullptr));
+}
+
+void playSound(const char* name, float volume)
+{
+    GSUtil::getInstance()->playSE(name, false, volume);
+}
+
+GameSettings* settings()
+{
+    return GameSettings::getInstance();
+}
+} // namespace
+
+ItemLayer::ItemLayer()
+{
+    s_instance = this;
+}
+
+ItemLayer::~ItemLayer()
+{
+    if (m_itemStock)
+        m_itemStock->release();
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+ItemLayer* ItemLayer::getInstance()
+{
+    return s_instance;
+}
+
+ItemLayer* ItemLayer::create()
+{
+    auto* layer = new (std::nothrow) ItemLayer();
+    if (!layer)
+        return nullptr;
+    if (!layer->init())
+    {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool ItemLayer::init()
+{
+    if (!Layer::init())
+        return false;
+    auto* listener = engine::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); };
+    listener->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) { onTouchMoved(touch, event); };
+    listener->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) { onTouchEnded(touch, event); };
+    m_eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+    setup();
+    return true;
+}
+
+void ItemLayer::setup()
+{
+    const int step = settings()->getTutorialStep();
+    m_tutorialLock = step >= 1 && step <= 19;
+
+    m_dimLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 100));
+    m_dimLayer->setVisible(false);
+    addChild(m_dimLayer, 50);
+
+    m_itemStock = ItemStockInfoDM::create();
+    if (m_itemStock)
+        m_itemStock->retain();
+    if (ItemInfoDM* table = ItemInfoDM::create())
+        settings()->setItemInfoDM(table);
+    loadItemIds();
+
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    m_itemArea = makeSprite("bg_itemArea.png");
+    const engine::Size panel = m_itemArea->getContentSize();
+    m_itemArea->setPosition(engine::Vec2(win.width / 2.0f, panel.height / 2.0f + 112.5f));
+    addChild(m_itemArea);
+
+    m_cancelButton = makeButton("btn_yameru.png", [this](engine::Ref* sender) { cancelTapped(sender); });
+    if (!settings()->getTutorialFlg())
+    {
+        m_cancelButton->setEnabled(false);
+        m_cancelButton->setOpacity(120);
+    }
+    m_useButton = makeButton("btn_tukau.png", [this](engine::Ref*) { useTapped(); });
+    setUseEnabled(false);
+
+    m_descriptionPanel = makeSprite("bg_setumei.png");
+    m_descriptionPanel->setVisible(false);
+    const engine::Size descSize = m_descriptionPanel->getContentSize();
+    m_descriptionPanel->setPosition(engine::Vec2(panel.width / 2.0f, panel.height + descSize.height * 0.8f));
+    m_itemArea->addChild(m_descriptionPanel);
+    m_descriptionIcon = makeSprite("item_icon_100");
+    m_descriptionIcon->setScale(0.3f);
+    m_descriptionIcon->setPosition(
+        engine::Vec2(m_descriptionIcon->getContentSize().width * 0.3f / 2.0f, descSize.height / 2.0f));
+    m_descriptionPanel->addChild(m_descriptionIcon);
+    m_descriptionLabel = makeLabel("", 24);
+    m_descriptionLabel->setScale(0.6f);
+    m_descriptionLabel->setTextColor(kBlack);
+    m_descriptionLabel->setPosition(engine::Vec2(descSize.width / 2.0f, 6.0f));
+    m_descriptionPanel->addChild(m_descriptionLabel);
+
+    m_menu = engine::Menu::create(m_useButton, m_cancelButton, nullptr);
+    m_menu->alignItemsHorizontallyWithPadding(10.0f);
+    m_menu->setPosition(engine::Vec2(panel.width / 2.0f, m_useButton->getContentSize().height * 0.8f));
+    m_itemArea->addChild(m_menu, 10);
+
+    if (!settings()->getTutorialMazeruFlg())
+    {
+        m_hand = makeSprite("img_hand01");
+        m_hand->setScale(0.8f);
+        const engine::Vec2 use = m_useButton->getPosition();
+        const engine::Size useSize = m_useButton->getContentSize();
+        m_hand->setPosition(engine::Vec2(use.x - m_hand->getContentSize().width * 0.8f, use.y - useSize.height * 0.8f));
+        m_hand->setVisible(false);
+        m_useButton->addChild(m_hand, 10);
+    }
+
+    m_table = engine::extension::TableView::create(this, panel * 0.95f);
+    m_table->setDirection(engine::extension::ScrollView::Direction::HORIZONTAL);
+    m_table->setVerticalFillOrder(engine::extension::TableView::VerticalFillOrder::TOP_DOWN);
+    m_table->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+    m_table->setPosition(engine::Vec2(10.0f, 24.0f));
+    m_table->setDelegate(this);
+    m_itemArea->addChild(m_table);
+    // A horizontal row: its bar must lie along the bottom edge to be seen.
+    m_scrollBar = ScrollBarView::create(m_table, 3);
+    m_table->reloadData();
+}
+
+void ItemLayer::loadItemIds()
+{
+    m_itemIds.clear();
+    ItemInfoDM* table = settings()->getItemInfoDM();
+    if (!table)
+        return;
+    const engine::ValueMap data = table->getItemList();
+    auto arr = data.find("arr");
+    if (arr == data.end() || arr->second.getType() != engine::Value::Type::VECTOR)
+        return;
+    for (const engine::Value& row : arr->second.asValueVector())
+    {
+        if (row.getType() != engine::Value::Type::MAP)
+            continue;
+        const engine::ValueMap& map = row.asValueMap();
+        auto id = map.find("shop_id");
+        if (id != map.end())
+            m_itemIds.push_back(id->second.asInt());
+    }
+}
+
+int ItemLayer::itemIdAt(ssize_t idx) const
+{
+    if (idx < 0 || idx >= static_cast<ssize_t>(m_itemIds.size()))
+        return -1;
+    return m_itemIds[static_cast<size_t>(idx)];
+}
+
+engine::ValueMap ItemLayer::itemRow(int itemId) const
+{
+    ItemInfoDM* table = settings()->getItemInfoDM();
+    return table ? table->getItemInfo(itemId) : engine::ValueMap();
+}
+
+int ItemLayer::getItemStock(int itemId) const
+{
+    if (!m_itemStock || !m_itemStock->getData())
+        return 0;
+    auto* value = dynamic_cast<engine::__String*>(
+        m_itemStock->getData()->objectForKey(engine::StringUtils::format("ItemID_%d", itemId)));
+    return value ? value->intValue() : 0;
+}
+
+void ItemLayer::setItemStock(int itemId, int count)
+{
+    if (!m_itemStock || !m_itemStock->getData())
+        return;
+    m_itemStock->getData()->setObject(engine::__String::createWithFormat("%d", count),
+                                      engine::StringUtils::format("ItemID_%d", itemId));
+    if (!m_itemStock->save())
+        engine::logError("ItemLayer: the item stock could not be saved");
+}
+
+bool ItemLayer::onTouchBegan(engine::Touch* touch, engine::Event*)
+{
+    if (PopupHolder::isMessageOpen(this) || m_tutorialLock)
+        return true;
+    const engine::Vec2 at = engine::Director::getInstance()->convertToGL(touch->getLocationInView());
+    if (!m_itemArea->getBoundingBox().containsPoint(at))
+        closeLater();
+    return true;
+}
+
+void ItemLayer::onTouchMoved(engine::Touch*, engine::Event*) {}
+
+void ItemLayer::onTouchEnded(engine::Touch*, engine::Event*) {}
+
+void ItemLayer::onEnterTransitionDidFinish() {}
+
+void ItemLayer::closeLater()
+{
+    runAction(engine::CallFunc::create(
+        []
+        {
+            playSound("Sound_Cancel", 0.2f);
+            if (AquariumScene* aquarium = AquariumScene::getInstance())
+                aquarium->itemLayerClosed();
+        }));
+}
+
+void ItemLayer::cancelTapped(engine::Ref*)
+{
+    playSound("Sound_Cancel", 0.2f);
+    m_cancelButton->setEnabled(false);
+    if (AquariumScene* aquarium = AquariumScene::getInstance())
+        aquarium->itemLayerClosed();
+}
+
+engine::Size ItemLayer::cellSizeForTable(engine::extension::TableView*)
+{
+    return engine::Size(74.0f, m_itemArea->getContentSize().height * 0.95f);
+}
+
+ssize_t ItemLayer::numberOfCellsInTableView(engine::extension::TableView*)
+{
+    return static_cast<ssize_t>(m_itemIds.size());
+}
+
+engine::extension::TableViewCell* ItemLayer::makeCell()
+{
+    auto* cell = engine::extension::TableViewCell::create();
+    engine::Sprite* background = makeSprite("bg_item.png");
+    background->setTag(kBackgroundTag);
+    background->setPosition(engine::Vec2(40.0f, m_itemArea->getContentSize().height * 0.925f * 0.5f));
+    cell->addChild(background);
+    const engine::Size size = background->getContentSize();
+
+    engine::Label* name = makeLabel("？？？？", 10);
+    name->enableOutline(kBlack, 1);
+    name->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+    name->setPosition(engine::Vec2(size.width / 2.0f, size.height));
+    name->setTag(kNameTag);
+    background->addChild(name);
+
+    engine::Label* count = makeLabel("x0", 14);
+    count->enableOutline(kBlack, 1);
+    count->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
+    count->setPosition(engine::Vec2(size.width / 2.0f, -count->getContentSize().height / 2.0f));
+    count->setTag(kCountTag);
+    background->addChild(count);
+
+    if (!settings()->getTutorialMazeruFlg())
+    {
+        engine::Sprite* hand = makeSprite("img_hand01");
+        hand->setFlippedX(true);
+        hand->setPosition(engine::Vec2(size.width, 0.0f));
+        hand->setTag(kHandTag);
+        hand->setVisible(false);
+        background->addChild(hand, 2);
+        engine::Sprite* ring = makeSprite("img_circle03");
+        ring->setPosition(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
+        ring->setTag(kRingTag);
+        ring->setVisible(false);
+        background->addChild(ring, 1);
+    }
+
+    engine::Label* question = makeLabel("？", 30);
+    question->setTextColor(kBlack);
+    question->setOpacity(120);
+    question->setPosition(engine::Vec2(size.width * 0.45f, size.height * 0.25f));
+    question->setTag(kQuestionTag);
+    background->addChild(question);
+
+    engine::Sprite* icon = makeSprite("item_icon_100");
+    icon->setScale(0.3f);
+    icon->setPosition(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
+    icon->setTag(kIconTag);
+    icon->setVisible(false);
+    background->addChild(icon);
+    return cell;
+}
+
+engine::extension::TableViewCell* ItemLayer::tableCellAtIndex(engine::extension::TableView* table, ssize_t idx)
+{
+    engine::extension::TableViewCell* cell = table->dequeueCell();
+    const bool reused = cell != nullptr;
+    if (!cell)
+        cell = makeCell();
+    auto* background = static_cast<engine::Sprite*>(cell->getChildByTag(kBackgroundTag));
+    auto* name = static_cast<engine::Label*>(background->getChildByTag(kNameTag));
+    auto* count = static_cast<engine::Label*>(background->getChildByTag(kCountTag));
+    engine::Node* question = background->getChildByTag(kQuestionTag);
+    auto* icon = static_cast<engine::Sprite*>(background->getChildByTag(kIconTag));
+    if (reused)
+    {
+        background->setSpriteFrame("bg_item.png");
+        name->setString("？？？？");
+        count->setString("x 0");
+        question->setVisible(true);
+        icon->setVisible(false);
+        const engine::Color4B colour = idx == m_selectedIndex ? kYellow : kWhite;
+        name->setTextColor(colour);
+        count->setTextColor(colour);
+    }
+
+    const int itemId = itemIdAt(idx);
+    const engine::ValueMap row = itemRow(itemId);
+    if (!row.empty())
+    {
+        name->setString(text(row, "name"));
+        icon->setSpriteFrame(engine::StringUtils::format("item_icon_%d", itemId));
+        icon->setVisible(true);
+        question->setVisible(false);
+    }
+    count->setString(idx == 0 ? std::string("∞") : engine::StringUtils::format("x%d", getItemStock(itemId)));
+
+    engine::Node* hand = background->getChildByTag(kHandTag);
+    engine::Node* ring = background->getChildByTag(kRingTag);
+    if (hand && ring)
+    {
+        const bool point = idx == 0 && m_tutorialLock && (!reused || !m_hand || !m_hand->isVisible());
+        hand->stopAllActions();
+        hand->setVisible(point);
+        ring->setVisible(point);
+        if (point)
+            bobHand(hand);
+    }
+    return cell;
+}
+
+void ItemLayer::bobHand(engine::Node* hand)
+{
+    const engine::Vec2 at = hand->getPosition();
+    auto* path = engine::PointArray::create(6);
+    for (float dy : {0.0f, -5.0f, 5.0f, -5.0f, 5.0f, -5.0f})
+        path->addControlPoint(engine::Vec2(at.x, at.y + dy));
+    hand->runAction(engine::RepeatForever::create(engine::CardinalSplineTo::create(5.0f, path, 0.0f)));
+}
+
+void ItemLayer::setUseEnabled(bool enabled)
+{
+    m_useButton->setEnabled(enabled);
+    m_useButton->setOpacity(enabled ? 255 : 120);
+}
+
+void ItemLayer::showOutOfStock(int itemId)
+{
+    playSound("Sound_Tap", 0.2f);
+    m_dimLayer->setVisible(true);
+    m_table->setTouchEnabled(false);
+    PopupHolder::open(this, PopupHolder::createMessage(1000 + itemId), 80);
+}
+
+void ItemLayer::tableCellTouched(engine::extension::TableView* table, engine::extension::TableViewCell* cell)
+{
+    playSound("Sound_Tap", 0.2f);
+    const ssize_t idx = cell->getIdx();
+    m_selectedIndex = static_cast<int>(idx);
+    const int itemId = itemIdAt(idx);
+    const int stock = getItemStock(itemId);
+
+    if (!m_descriptionPanel->isVisible())
+    {
+        m_descriptionIcon->setSpriteFrame(engine::StringUtils::format("item_icon_%d", itemId));
+        m_descriptionPanel->setVisible(true);
+        popIn(m_descriptionPanel);
+    }
+
+    if (stock < 1 && idx != 0)
+    {
+        if (settings()->getTutorialFlg())
+            showOutOfStock(itemId);
+        setUseEnabled(false);
+    }
+    else if (!m_useButton->isEnabled())
+    {
+        setUseEnabled(true);
+    }
+
+    for (engine::extension::TableViewCell* shown : table->getCellsInUse())
+    {
+        auto* background = static_cast<engine::Sprite*>(shown->getChildByTag(kBackgroundTag));
+        if (!background)
+            continue;
+        if (engine::Node* ring = background->getChildByTag(kRingTag))
+            ring->setVisible(false);
+        static_cast<engine::Label*>(background->getChildByTag(kNameTag))->setTextColor(kWhite);
+        static_cast<engine::Label*>(background->getChildByTag(kCountTag))->setTextColor(kWhite);
+        background->setSpriteFrame("bg_item.png");
+        engine::Node* cellHand = background->getChildByTag(kHandTag);
+        if (settings()->getTutorialStep() > 0 && m_hand && !m_hand->isVisible() && cellHand)
+        {
+            cellHand->stopAllActions();
+            cellHand->setVisible(false);
+            m_hand->setPosition(engine::Vec2(10.0f, 0.0f));
+            m_hand->setScale(0.6f);
+            m_hand->setVisible(true);
+            m_hand->runAction(engine::Sequence::create(engine::ScaleTo::create(kPopStep, 0.9f),
+                                                       engine::ScaleTo::create(kPopStep, 0.8f), nullptr));
+            bobHand(m_hand);
+            engine::Sprite* ring = makeSprite("img_circle04");
+            const engine::Size useSize = m_useButton->getContentSize();
+            ring->setPosition(engine::Vec2(useSize.width / 2.0f, useSize.height / 2.0f));
+            m_useButton->addChild(ring, 5);
+        }
+    }
+
+    const engine::ValueMap row = itemRow(itemId);
+    if (!row.empty())
+    {
+        m_descriptionIcon->setSpriteFrame(engine::StringUtils::format("item_icon_%d", itemId));
+        m_descriptionLabel->setString(text(row, "description"));
+        auto* background = static_cast<engine::Sprite*>(cell->getChildByTag(kBackgroundTag));
+        static_cast<engine::Label*>(background->getChildByTag(kNameTag))->setTextColor(kYellow);
+        static_cast<engine::Label*>(background->getChildByTag(kCountTag))->setTextColor(kYellow);
+    }
+}
+
+void ItemLayer::useTapped()
+{
+    if (m_selectedIndex < 0)
+        return;
+    AquariumScene* aquarium = AquariumScene::getInstance();
+    if (!aquarium)
+        return;
+    loadItemIds();
+    const int itemId = itemIdAt(m_selectedIndex);
+    if (itemId < 0)
+        return;
+    const int stock = getItemStock(itemId);
+    const engine::ValueMap row = itemRow(itemId);
+    const bool freeCell = m_selectedIndex == 0;
+    engine::extension::TableViewCell* cell = m_table->cellAtIndex(m_selectedIndex);
+    const auto showCount = [cell](int count)
+    {
+        engine::Node* background = cell ? cell->getChildByTag(kBackgroundTag) : nullptr;
+        if (background)
+            static_cast<engine::Label*>(background->getChildByTag(kCountTag))
+                ->setString(engine::StringUtils::format("x%d", count));
+    };
+
+    const int creatures = static_cast<int>(aquarium->getTrevanidLayer()->getChildrenCount());
+    if (itemId < 200)
+    {
+        if (creatures >= aquarium->getMaxCnt() || (stock == 0 && !freeCell))
+            return;
+        playSound("Sound_Kona", 0.8f);
+        // The tank checkpoints itself here, so the stock below is written after the creature is on disk.
+        aquarium->addTamago(itemId);
+        if (settings()->getTutorialStep() < 1)
+        {
+            const int left = std::max(stock - 1, 0);
+            setItemStock(itemId, left);
+            if (!freeCell)
+            {
+                showCount(left);
+                if (stock == 1)
+                    setUseEnabled(false);
+            }
+        }
+        else
+        {
+            closeLater();
+        }
+        return;
+    }
+
+    playSound("Sound_Tap", 0.8f);
+    if (creatures == 0 || aquarium->getLastCnt() == creatures || stock == 0)
+        return;
+    auto time = row.find("time");
+    aquarium->speedUp(time == row.end() ? 0.0f : time->second.asFloat());
+    const int left = std::max(stock - 1, 0);
+    setItemStock(itemId, left);
+    if (!freeCell)
+        showCount(left);
+}
+
+void ItemLayer::popupClosed()
+{
+    m_dimLayer->setVisible(false);
+    m_table->setTouchEnabled(true);
+    removeChildByTag(kPopupTag, true);
+}
+
+void ItemLayer::scrollViewDidScroll(engine::extension::ScrollView*)
+{
+    if (m_scrollBar)
+        m_scrollBar->refresh();
+}
+
+void ItemLayer::scrollViewDidZoom(engine::extension::ScrollView*) {}
+
+void ItemLayer::tableCellHighlight(engine::extension::TableView*, engine::extension::TableViewCell*) {}
+
+void ItemLayer::tableCellUnhighlight(engine::extension::TableView*, engine::extension::TableViewCell*) {}
