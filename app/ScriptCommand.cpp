@@ -141,6 +141,7 @@ ScriptCommandTable& ScriptCommandTable::instance()
 ScriptCommandTable::ScriptCommandTable()
 {
     registerStartupScriptCommands(*this);
+    registerPlayCheckScriptCommands(*this);
     registerDialogScriptCommands(*this);
     registerScreenScriptCommands(*this);
     registerStoreScriptCommands(*this);

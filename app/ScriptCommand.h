@@ -88,6 +88,11 @@ private:
 /// expect-scene, expect-log, background, foreground, push, allow-warning).
 void registerStartupScriptCommands(ScriptCommandTable& table);
 
+/// Registers the checks of what is heard, shown and saved, the hard stop and
+/// the start on a given screen or under a message (expect-sound, expect-text,
+/// expect-save, kill, open, message).
+void registerPlayCheckScriptCommands(ScriptCommandTable& table);
+
 /// Registers `dialog INDEX`, which taps a button of the alert shown last.
 void registerDialogScriptCommands(ScriptCommandTable& table);
 

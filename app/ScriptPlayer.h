@@ -64,6 +64,9 @@ public:
     /// The failure text ("FILE:LINE: expected ..., got ..."); empty when none.
     const std::string& getFailure() const { return m_failure; }
     bool isFinished() const { return m_finished; }
+    const std::string& getFileName() const { return m_fileName; }
+    /// The line of the command running now (0 before the first).
+    int getCurrentLine() const { return m_currentLine; }
 
     // For commands.
 

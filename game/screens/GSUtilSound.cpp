@@ -4,6 +4,7 @@
 
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
+#include "game/screens/PlayedSounds.h"
 
 using engine::experimental::AudioEngine;
 
@@ -24,7 +25,10 @@ int GSUtil::playSE(const std::string& name, bool loop, float volume)
 {
     if (!GameSettings::getInstance()->getSESound())
         return AudioEngine::INVALID_AUDIO_ID;
-    return AudioEngine::play2d(soundFile(name), loop, volume);
+    const int id = AudioEngine::play2d(soundFile(name), loop, volume);
+    if (id != AudioEngine::INVALID_AUDIO_ID)
+        PlayedSounds::notify(name, volume);
+    return id;
 }
 
 int GSUtil::playVoice(const std::string& name)

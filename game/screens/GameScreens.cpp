@@ -1,6 +1,7 @@
 #include "game/screens/GameScreens.h"
 
 #include "game/screens/AquariumScene.h"
+#include "game/screens/FooterStandIns.h"
 #include "game/screens/LabScene.h"
 #include "game/screens/MissionClearLayer.h"
 #include "game/screens/ParseScene.h"
@@ -19,4 +20,6 @@ void registerGameScreens()
     ScreenRegistry::add("StoryLayer", [] { return StoryLayer::createScene(0); });
     ScreenRegistry::add("StoryTitleScene", [] { return StoryTitleScene::createScene(); });
     ScreenRegistry::add("TitleScene", TitleScene::createScene);
+    // Last: only the footer's targets that are still missing.
+    FooterStandIns::registerMissing();
 }

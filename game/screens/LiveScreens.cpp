@@ -55,6 +55,12 @@ bool LiveScreens::isAquariumOnStage()
     return AquariumScene::getInstance() != nullptr;
 }
 
+void LiveScreens::aquariumPopupClosed()
+{
+    if (AquariumScene* aquarium = AquariumScene::getInstance())
+        aquarium->popupClosed();
+}
+
 int LiveScreens::getShiikuPoint()
 {
     AquariumScene* aquarium = AquariumScene::getInstance();

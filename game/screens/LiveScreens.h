@@ -54,6 +54,25 @@ public:
     virtual void itemUseCloseTapped() {}
     // Gift popup: saves its voice record when on stage.
     virtual void savePresentVoiceZukan() {}
+    // Message popup openers, asked in a fixed order which one is live; each
+    // `...PopupClosed` removes the popup it opened.
+    virtual bool isLabOnStage() { return false; }
+    virtual void labPopupClosed() {}
+    virtual bool isRareEffectOnStage() { return false; }
+    virtual void rareEffectPopupClosed() {}
+    virtual bool isVoiceEventOnStage() { return false; }
+    virtual void voiceEventPopupClosed() {}
+    virtual bool isItemListOnStage() { return false; }
+    virtual void itemListPopupClosed() {}
+    virtual void aquariumPopupClosed();
+    virtual void aquariumStartVideoAd() {}
+    // Footer targets: the collection hub itself (not one of its sub-screens).
+    virtual bool isCollectionHubOnStage() { return false; }
+    /// The shop on stage grants the pre-registration gold (in memory).
+    virtual void grantShopYoyakuBonus() {}
+    /// The settings screen on stage with its staff credits shown.
+    virtual bool isSettingCreditsShown() { return false; }
+    virtual void showSettingTop() {}
     // Title screen (the live TitleScene) and story player (a live StoryLayer) on stage.
     virtual bool isTitleOnStage();
     virtual bool isStoryOnStage();

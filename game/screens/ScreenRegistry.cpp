@@ -67,6 +67,11 @@ engine::Scene* ScreenRegistry::createScene(const std::string& name)
     return placeholderScene(name);
 }
 
+engine::Scene* ScreenRegistry::createPlaceholder(const std::string& name)
+{
+    return placeholderScene(name);
+}
+
 void ScreenRegistry::clear()
 {
     makers().clear();

@@ -21,6 +21,8 @@ public:
     /// A new scene of screen `name` (autoreleased). A screen without a maker, or one
     /// whose maker fails, gives a placeholder: a plain scene whose layer is named `name`.
     static engine::Scene* createScene(const std::string& name);
+    /// The placeholder of screen `name` (autoreleased), whether or not it has a maker.
+    static engine::Scene* createPlaceholder(const std::string& name);
     /// Removes every maker (tests).
     static void clear();
 };

@@ -512,6 +512,69 @@ TEST(GameScript, OfflinePageAlertIsAnsweredAndClosingGivesTheGameItsTouchesBack)
     EXPECT_NE(twice.output.find(dir.file("twice.play") + ":4: expected an alert"), std::string::npos) << twice.output;
 }
 
+// A kill ends the play where it stands: what was saved before it is on disk,
+// nothing is saved by it and no later line runs.
+TEST(GameScript, KillEndsAtOnceWithoutTheBackgroundSequence)
+{
+    test::TempDir dir;
+    writeFile(dir.file("kill.play"), "wait 2\nkill\nexpect-scene NoSuchScene\n");
+    const std::string out = dir.file("a");
+    const RunResult killed = runGame("--script " + dir.file("kill.play") + " --out " + out);
+    EXPECT_EQ(killed.exitCode, 0) << killed.output;
+    EXPECT_NE(killed.output.find("kill.play passed up to its kill at line 2"), std::string::npos) << killed.output;
+    EXPECT_EQ(killed.output.find("entered the background"), std::string::npos) << killed.output;
+    EXPECT_TRUE(filesUnder(out + "/documents").empty()) << "nothing saved";
+
+    writeFile(dir.file("saved.play"), "background\nwait 1\nforeground\nkill\n");
+    const std::string saved = dir.file("b");
+    const RunResult afterSave = runGame("--script " + dir.file("saved.play") + " --out " + saved);
+    EXPECT_EQ(afterSave.exitCode, 0) << afterSave.output;
+    EXPECT_NE(readFile(saved + "/documents/com.example.aquarium.GameData.svd").find("plist"), std::string::npos)
+        << "the background's save stays";
+}
+
+TEST(GameScript, OpenStartsOnAScreenByName)
+{
+    test::TempDir dir;
+    writeFile(dir.file("open.play"), "expect-scene PlaceholderLayer\nopen NoScreenYet\nexpect-scene NoScreenYet\n");
+    const RunResult run = runGame("--script " + dir.file("open.play") + " --out " + dir.file("out"));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+// The footer on the stand-ins of its screens, over the generated resources:
+// each tab change plays the tap and fades (a new game is in its tutorial, so
+// nothing is saved or counted; the in-process tests check those).
+TEST(GameScript, FooterLeadsFromTabToTab)
+{
+    test::TempDir dir;
+    // The start-up sync gives up offline and shows the title; the play starts from there.
+    writeFile(dir.file("footer.play"), "expect-scene TitleScene 600\n"
+                                       "open GirlScene\n"
+                                       "expect-scene GirlScene 60\n"
+                                       "tap 32 76\n"
+                                       "wait 2\n"
+                                       "expect-scene GirlScene\n"
+                                       "tap 224 76\n"
+                                       "expect-sound Sound_Tap 0.2\n"
+                                       "expect-scene ShopScene 60\n"
+                                       "tap 288 76\n"
+                                       "expect-sound Sound_Tap 0.2\n"
+                                       "expect-scene SettingLayer 60\n"
+                                       "tap 160 76\n"
+                                       "expect-sound Sound_Tap 0.2\n"
+                                       "expect-scene CollectionScene 60\n"
+                                       "tap 32 76\n"
+                                       "expect-sound Sound_Tap 0.2\n"
+                                       "expect-scene GirlScene 60\n"
+                                       "tap 96 76\n"
+                                       "expect-sound Sound_Tap 0.2\n"
+                                       "expect-scene LabScene 60\n");
+    const RunResult run = runGame("--script " + dir.file("footer.play") + " --out " + dir.file("out") +
+                                      " --seed 3 --local-time 2030-01-01T10:00",
+                                  "", false);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
 TEST(GameScript, StoreLinesSetTheOutcomeOfLaterPurchases)
 {
     test::TempDir dir;
@@ -682,4 +745,52 @@ TEST(GameScript, AquariumPlayCatchesRestoresAndCreditsTheGap)
     ASSERT_EQ(gap.exitCode, 0) << gap.output;
     const std::vector<int> ids = savedIds(plistAt(dir.file("d/documents/com.example.aquarium.GameData.svd")));
     EXPECT_EQ(ids, (std::vector<int>{103, 104}));
+}
+
+// Every message type over a screen, on a phone and a tablet: each shows its
+// text, each picture differs, and nothing is logged but the two missing items.
+TEST(GameScript, MessageTypesOnPhoneAndTablet)
+{
+    test::TempDir dir;
+    const std::pair<int, const char*> types[] = {
+        {0, "放置太久"},
+        {1, "读取动画广告失败"},
+        {2, "新品种"},
+        {3, "新语音"},
+        {4, ""},
+        {800, "观看动画"},
+        {902, "可以从商店中购买"},
+        {1101, "可以从商店中购买"},
+        {1001, "？？？？"},
+        {2101, "发表奖励"},
+        {2005, ""},
+    };
+    std::string script = "expect-scene TitleScene 600\n"
+                         "allow-warning \"no item 1 for message 1001\"\n"
+                         "allow-warning \"for message 2005\"\n";
+    for (const auto& type : types)
+    {
+        const std::string name = std::to_string(type.first);
+        script += "open GirlScene\nmessage " + name + "\nwait 12\n";
+        if (*type.second)
+            script += std::string("expect-text \"") + type.second + "\"\n";
+        script += "screenshot message-" + name + "\n";
+    }
+    writeFile(dir.file("messages.play"), script);
+    std::vector<std::string> shots;
+    for (const char* profile : {"phone", "tablet"})
+    {
+        const std::string out = dir.file(profile);
+        const RunResult run =
+            runGame("--script " + dir.file("messages.play") + " --out " + out + " --profile " + profile, "", false);
+        ASSERT_EQ(run.exitCode, 0) << profile << "\n" << run.output;
+        for (const auto& type : types)
+            shots.push_back(readFile(out + "/message-" + std::to_string(type.first) + ".png"));
+    }
+    for (size_t i = 0; i < shots.size(); ++i)
+    {
+        EXPECT_FALSE(shots[i].empty()) << i;
+        for (size_t j = i + 1; j < shots.size(); ++j)
+            EXPECT_NE(shots[i], shots[j]) << i << " and " << j;
+    }
 }

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "engine/scene/Layer.h"
+
+namespace engine
+{
+class Menu;
+}
+
+/// The message box of the raising screens. One int, the message type, picks
+/// panel, text, picture and buttons:
+///   0-3 fixed notices, 4-799 an empty notice (OK);
+///   800-899 the video offer, 900 + n aquarium n, 1000 + n item n in the shop
+///   (yes, stop); 2000 + n the share reward of item n (OK).
+/// The buttons find their opener by asking which screen is live (LiveScreens)
+/// and hand the closing back to it; the popup never removes itself. The
+/// first yes or stop tap disables the buttons, so a second tap cannot save
+/// or change the screen again.
+///
+/// One message at a time: `getInstance` is the live one (from construction
+/// to destruction). Main thread only.
+class MessageLayer : public engine::Layer
+{
+public:
+    /// `data` points to an int holding the type. Autoreleased; null on failure.
+    static MessageLayer* create(void* data);
+    static MessageLayer* getInstance();
+
+    ~MessageLayer() override;
+
+    bool init() override;
+    virtual bool init(void* data);
+
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+    void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
+    void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+
+    virtual int getMsgType() const { return m_msgType; }
+    virtual void setMsgType(int type) { m_msgType = type; }
+
+    void yesTapped(engine::Ref* sender);
+    void noTapped(engine::Ref* sender);
+
+    /// The text of a type (before any name is filled in for 900 + n,
+    /// 1000 + n and 2000 + n, which `textOf` does).
+    static std::string textOf(int type);
+    engine::Menu* getButtons() const { return m_buttons; }
+
+protected:
+    MessageLayer();
+
+private:
+    void goToShop();
+
+    int m_msgType = 0;
+    engine::Menu* m_buttons = nullptr;
+};
