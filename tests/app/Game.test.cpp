@@ -1,4 +1,6 @@
+#include "engine/core/FileUtils.h"
 #include "engine/core/RefPtr.h"
+#include "engine/core/Value.h"
 #include "engine/renderer/Image.h"
 
 #include "support/TempDir.h"
@@ -7,11 +9,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -587,6 +592,159 @@ TEST(GameScript, StoreLinesSetTheOutcomeOfLaterPurchases)
     EXPECT_EQ(bad.exitCode, 2) << bad.output;
     EXPECT_NE(bad.output.find(script + ":1: unknown store outcome 'exploded'"), std::string::npos) << bad.output;
     EXPECT_NE(bad.output.find(script + ":2: 'failed' takes an error code, got 'x'"), std::string::npos) << bad.output;
+}
+
+namespace
+{
+
+/// The generated resources the game reads without --resources.
+std::string gameResources()
+{
+    return (std::filesystem::path(GAME_EXECUTABLE).parent_path() / "resources").string();
+}
+
+engine::ValueMap plistAt(const std::string& path)
+{
+    return engine::FileUtils::getInstance()->getValueMapFromFile(path);
+}
+
+/// Seconds since 1970 of a local time, as --local-time reads it.
+int64_t localSeconds(int year, int month, int day, int hour)
+{
+    std::tm when{};
+    when.tm_year = year - 1900, when.tm_mon = month - 1, when.tm_mday = day, when.tm_hour = hour;
+    when.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&when));
+}
+
+/// The ids of tank 0's saved growing creatures, sorted.
+std::vector<int> savedIds(const engine::ValueMap& game)
+{
+    std::vector<int> ids;
+    for (int k = 0; k < game.at("TrevanidCntKey_0").asInt(); ++k)
+        ids.push_back(game.at("TrevanidMapInfo_0_" + std::to_string(k)).asValueMap().at("id").asInt());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+engine::ValueMap creatureEntry(int id, int nextId, double disp, int64_t savedAt, int deathTime)
+{
+    return {{"id", engine::Value(id)},
+            {"next_id", engine::Value(nextId)},
+            {"second", engine::Value(1)},
+            {"kona", engine::Value("101")},
+            {"disp_time", engine::Value(std::to_string(disp))},
+            {"houchi_time", engine::Value(std::to_string(savedAt))},
+            {"death_time", engine::Value(deathTime)}};
+}
+
+} // namespace
+
+// A tank over the generated resources, from a prepared save (tutorials done, every kind already in the
+// encyclopedia): the young creature evolves, sweeping drags catch every catchable creature and the
+// checkpoints put it all on disk; a rerun restores the tank; two hours later the gap is credited (one
+// creature evolves, one dies); the same play twice draws the same pictures.
+TEST(GameScript, AquariumPlayCatchesRestoresAndCreditsTheGap)
+{
+    test::TempDir dir;
+    const std::string resources = gameResources();
+    const int64_t start = localSeconds(2030, 1, 1, 10);
+    const float growth = plistAt(resources + "/AquariumInfo.plist")
+                             .at("info")
+                             .asValueVector()[0]
+                             .asValueMap()
+                             .at("exp")
+                             .asValueVector()[0]
+                             .asValueMap()
+                             .at("time")
+                             .asFloat();
+    // Points of catchable creatures 0-4 through their kinds.
+    std::map<int, int> kindPoints;
+    const engine::ValueMap kinds = plistAt(resources + "/TrevanidItem.plist");
+    for (const engine::Value& row : kinds.at("status").asValueVector())
+        kindPoints[row.asValueMap().at("typeno").asInt()] = row.asValueMap().at("s_point").asInt();
+    int total = 0;
+    const engine::ValueVector catchables = plistAt(resources + "/TrevanidLastInfo.plist").at("status").asValueVector();
+    for (int id = 0; id < 5; ++id)
+        total += kindPoints[catchables[static_cast<size_t>(id)].asValueMap().at("type").asInt()];
+
+    const std::string saves = dir.file("saves");
+    std::filesystem::create_directories(saves);
+    engine::ValueMap game{{"TutorialFlg", engine::Value("1")},
+                          {"TutorialMazeruFlg", engine::Value("1")},
+                          {"TrevanidCntKey_0", engine::Value("2")},
+                          {"TrevanidLastCntKey_0", engine::Value("5")}};
+    // Saved 100 s before the play: the young one evolves a second in, the egg-born one keeps growing.
+    game["TrevanidMapInfo_0_0"] = engine::Value(creatureEntry(103, 104, growth - 101.0, start - 100, 100000));
+    game["TrevanidMapInfo_0_1"] = engine::Value(creatureEntry(102, 103, 0.0, start - 100, 1800));
+    for (int j = 0; j < 5; ++j)
+        game["TrevanidLastInfo_0_" + std::to_string(j)] = engine::Value(std::to_string(j));
+    engine::ValueMap zukan;
+    for (int id = 0; id < 40; ++id)
+        zukan["ZukanID_" + std::to_string(id)] = engine::Value("1");
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    ASSERT_TRUE(files->writeValueMapToFile(game, saves + "/com.example.aquarium.GameData.svd"));
+    ASSERT_TRUE(files->writeValueMapToFile(zukan, saves + "/com.example.aquarium.ZukanData.svd"));
+
+    std::string sweep;
+    for (int y = 240; y <= 480; y += 30)
+        sweep += "drag 2 " + std::to_string(y) + " 318 " + std::to_string(y) + " 10\n";
+    writeFile(dir.file("catch.play"), "open-screen AquariumScene\n"
+                                      "wait 90\n" +
+                                          sweep +
+                                          "wait 3\n"
+                                          "screenshot caught\n");
+    const std::string play = " --scene PlaceholderLayer --seed 7 --local-time 2030-01-01T10:00 --saves " + saves;
+    const RunResult first = runGame("--script " + dir.file("catch.play") + " --out " + dir.file("a") + play, "", false);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    const RunResult again = runGame("--script " + dir.file("catch.play") + " --out " + dir.file("b") + play, "", false);
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    const std::string picture = readFile(dir.file("a/caught.png"));
+    EXPECT_FALSE(picture.empty());
+    EXPECT_EQ(picture, readFile(dir.file("b/caught.png"))) << "the same play draws the same picture";
+
+    // What the play's checkpoints wrote: both creatures, the young one evolved, no catchable left, the points.
+    const std::string played = dir.file("a/documents");
+    const engine::ValueMap saved = plistAt(played + "/com.example.aquarium.GameData.svd");
+    EXPECT_EQ(savedIds(saved), (std::vector<int>{102, 104}));
+    EXPECT_EQ(saved.at("TrevanidLastCntKey_0").asInt(), 0);
+    EXPECT_EQ(saved.at("ShiikuPointKey").asInt(), total);
+
+    // A rerun restores ids and points; save-all on the way to the background writes them again.
+    writeFile(dir.file("rerun.play"), "open-screen AquariumScene\nwait 2\nbackground\nwait 1\n");
+    const RunResult rerun =
+        runGame("--script " + dir.file("rerun.play") + " --out " + dir.file("c") +
+                    " --scene PlaceholderLayer --seed 7 --local-time 2030-01-01T10:00 --saves " + played,
+                "", false);
+    ASSERT_EQ(rerun.exitCode, 0) << rerun.output;
+    const engine::ValueMap restored = plistAt(dir.file("c/documents/com.example.aquarium.GameData.svd"));
+    EXPECT_EQ(savedIds(restored), (std::vector<int>{102, 104}));
+    EXPECT_EQ(restored.at("TrevanidLastCntKey_0").asInt(), 0);
+    EXPECT_EQ(restored.at("ShiikuPointKey").asInt(), total);
+
+    // Two hours later: the one-year death time lets 102 grow into 103; the other saved map of 102 dies.
+    engine::ValueMap later = saved;
+    later["TrevanidCntKey_0"] = engine::Value("3");
+    for (int k = 0; k < 2; ++k)
+    {
+        const engine::Value entry = saved.at("TrevanidMapInfo_0_" + std::to_string(k));
+        if (entry.asValueMap().at("id").asInt() == 104)
+            later["TrevanidMapInfo_0_0"] = entry;
+    }
+    later["TrevanidMapInfo_0_1"] = engine::Value(creatureEntry(102, 103, 0.0, start, 31536000));
+    later["TrevanidMapInfo_0_2"] = engine::Value(creatureEntry(102, 103, 0.0, start, 1800));
+    const std::string laterSaves = dir.file("later");
+    std::filesystem::create_directories(laterSaves);
+    ASSERT_TRUE(files->writeValueMapToFile(later, laterSaves + "/com.example.aquarium.GameData.svd"));
+    ASSERT_TRUE(files->writeValueMapToFile(zukan, laterSaves + "/com.example.aquarium.ZukanData.svd"));
+    writeFile(dir.file("later.play"), "open-screen AquariumScene\nwait 3\n");
+    const RunResult gap =
+        runGame("--script " + dir.file("later.play") + " --out " + dir.file("d") +
+                    " --scene PlaceholderLayer --seed 7 --local-time 2030-01-01T12:00 --saves " + laterSaves,
+                "", false);
+    ASSERT_EQ(gap.exitCode, 0) << gap.output;
+    const std::vector<int> ids = savedIds(plistAt(dir.file("d/documents/com.example.aquarium.GameData.svd")));
+    EXPECT_EQ(ids, (std::vector<int>{103, 104}));
 }
 
 // Every message type over a screen, on a phone and a tablet: each shows its
