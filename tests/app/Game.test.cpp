@@ -689,7 +689,7 @@ TEST(GameScript, AquariumPlayCatchesRestoresAndCreditsTheGap)
     std::string sweep;
     for (int y = 240; y <= 480; y += 30)
         sweep += "drag 2 " + std::to_string(y) + " 318 " + std::to_string(y) + " 10\n";
-    writeFile(dir.file("catch.play"), "open-screen AquariumScene\n"
+    writeFile(dir.file("catch.play"), "open AquariumScene\n"
                                       "wait 90\n" +
                                           sweep +
                                           "wait 3\n"
@@ -711,7 +711,7 @@ TEST(GameScript, AquariumPlayCatchesRestoresAndCreditsTheGap)
     EXPECT_EQ(saved.at("ShiikuPointKey").asInt(), total);
 
     // A rerun restores ids and points; save-all on the way to the background writes them again.
-    writeFile(dir.file("rerun.play"), "open-screen AquariumScene\nwait 2\nbackground\nwait 1\n");
+    writeFile(dir.file("rerun.play"), "open AquariumScene\nwait 2\nbackground\nwait 1\n");
     const RunResult rerun =
         runGame("--script " + dir.file("rerun.play") + " --out " + dir.file("c") +
                     " --scene PlaceholderLayer --seed 7 --local-time 2030-01-01T10:00 --saves " + played,
@@ -737,7 +737,7 @@ TEST(GameScript, AquariumPlayCatchesRestoresAndCreditsTheGap)
     std::filesystem::create_directories(laterSaves);
     ASSERT_TRUE(files->writeValueMapToFile(later, laterSaves + "/com.example.aquarium.GameData.svd"));
     ASSERT_TRUE(files->writeValueMapToFile(zukan, laterSaves + "/com.example.aquarium.ZukanData.svd"));
-    writeFile(dir.file("later.play"), "open-screen AquariumScene\nwait 3\n");
+    writeFile(dir.file("later.play"), "open AquariumScene\nwait 3\n");
     const RunResult gap =
         runGame("--script " + dir.file("later.play") + " --out " + dir.file("d") +
                     " --scene PlaceholderLayer --seed 7 --local-time 2030-01-01T12:00 --saves " + laterSaves,
