@@ -18,7 +18,7 @@ constexpr int kHome[] = {
     0, 1, 2, 3,                                     // the rarest
 };
 
-void checkId(int id)
+void checkId([[maybe_unused]] int id)
 {
     static_assert(sizeof(kHome) / sizeof(kHome[0]) == kCreatureCount, "one home per creature id");
     ENGINE_ASSERT(id >= 0 && id < kCreatureCount, "creature ids run from 0 to 39");
