@@ -31,40 +31,6 @@ namespace
 
 using Step = ScriptCommand::Step;
 
-/// A command that checks `check` now and then once per frame, up to `within`
-/// frames, failing with `expected` and what `check` saw.
-class WithinCommand : public ScriptCommand
-{
-public:
-    WithinCommand(int within, std::function<bool(std::string& got)> check, std::string expected)
-        : m_within(within), m_check(std::move(check)), m_expected(std::move(expected))
-    {
-    }
-
-    Step run(ScriptPlayer& player) override
-    {
-        std::string got;
-        if (m_check(got))
-            return Step::DONE;
-        if (m_calls++ < m_within)
-            return Step::NEXT_FRAME;
-        player.fail(m_expected, got);
-        return Step::DONE;
-    }
-
-private:
-    int m_within;
-    std::function<bool(std::string&)> m_check;
-    std::string m_expected;
-    int m_calls = 0;
-};
-
-bool within(const ScriptLine& line, size_t index, int& out, std::string& error)
-{
-    out = 0;
-    return index >= line.args.size() || line.count(index, "WITHIN", out, error);
-}
-
 // Sounds ------------------------------------------------------------------
 
 struct HeardSound
@@ -302,13 +268,13 @@ void registerPlayCheckScriptCommands(ScriptCommandTable& table)
                                    const bool anyVolume = line.args.size() < 2;
                                    if (!anyVolume && !line.decimal(1, "VOLUME", volume, error))
                                        return nullptr;
-                                   if (!within(line, 2, frames, error))
+                                   if (!readWithin(line, 2, frames, error))
                                        return nullptr;
                                    SoundRecord::instance().listen();
                                    std::string expected = "sound '" + name + "'";
                                    if (!anyVolume)
                                        expected += " at volume " + line.args[1];
-                                   return std::make_unique<WithinCommand>(
+                                   return expectWithin(
                                        frames,
                                        [=](std::string& got)
                                        { return SoundRecord::instance().take(name, anyVolume, volume, got); },
@@ -322,9 +288,9 @@ void registerPlayCheckScriptCommands(ScriptCommandTable& table)
                                   std::string text;
                                   int frames = 0;
                                   if (!line.argumentCount(1, 2, error) || !line.text(0, "TEXT", text, error) ||
-                                      !within(line, 1, frames, error))
+                                      !readWithin(line, 1, frames, error))
                                       return nullptr;
-                                  return std::make_unique<WithinCommand>(
+                                  return expectWithin(
                                       frames, [text](std::string& got) { return textShown(text, got); },
                                       "a visible text with '" + text + "'");
                               },
@@ -344,7 +310,7 @@ void registerPlayCheckScriptCommands(ScriptCommandTable& table)
                                       return nullptr;
                                   }
                                   const std::string value = line.args[2];
-                                  return std::make_unique<WithinCommand>(
+                                  return expectWithin(
                                       0, [=](std::string& got) { return savedAs(record, key, value, got); },
                                       record + " " + key + " = '" + value + "' on disk");
                               },

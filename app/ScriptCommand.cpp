@@ -1,5 +1,7 @@
 #include "app/ScriptCommand.h"
 
+#include "app/ScriptPlayer.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -163,4 +165,47 @@ std::vector<std::string> ScriptCommandTable::names() const
     for (const auto& entry : m_entries)
         result.push_back(entry.first);
     return result;
+}
+
+namespace
+{
+
+class WithinCommand : public ScriptCommand
+{
+public:
+    WithinCommand(int within, std::function<bool(std::string& got)> check, std::string expected)
+        : m_within(within), m_check(std::move(check)), m_expected(std::move(expected))
+    {
+    }
+
+    Step run(ScriptPlayer& player) override
+    {
+        std::string got;
+        if (m_check(got))
+            return Step::DONE;
+        if (m_calls++ < m_within)
+            return Step::NEXT_FRAME;
+        player.fail(m_expected, got);
+        return Step::DONE;
+    }
+
+private:
+    int m_within;
+    std::function<bool(std::string&)> m_check;
+    std::string m_expected;
+    int m_calls = 0;
+};
+
+} // namespace
+
+bool readWithin(const ScriptLine& line, size_t index, int& out, std::string& error)
+{
+    out = 0;
+    return index >= line.args.size() || line.count(index, "WITHIN", out, error);
+}
+
+std::unique_ptr<ScriptCommand> expectWithin(int within, std::function<bool(std::string& got)> check,
+                                            std::string expected)
+{
+    return std::make_unique<WithinCommand>(within, std::move(check), std::move(expected));
 }

@@ -86,6 +86,14 @@ private:
 
 /// Registers the start-up commands (tap, drag, hold, key, wait, screenshot,
 /// expect-scene, expect-log, background, foreground, push, allow-warning).
+/// Reads the optional frame count (WITHIN) at `index`; 0 when the line has none.
+bool readWithin(const ScriptLine& line, size_t index, int& out, std::string& error);
+
+/// A command that checks `check` now and then once per frame, up to `within`
+/// frames, failing with `expected` and what `check` saw.
+std::unique_ptr<ScriptCommand> expectWithin(int within, std::function<bool(std::string& got)> check,
+                                            std::string expected);
+
 void registerStartupScriptCommands(ScriptCommandTable& table);
 
 /// Registers the checks of what is heard, shown and saved, the hard stop and

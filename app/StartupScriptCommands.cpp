@@ -41,23 +41,6 @@ std::unique_ptr<ScriptCommand> make(std::function<Step(ScriptPlayer&, int)> body
     return std::make_unique<FunctionCommand>(std::move(body));
 }
 
-/// Checks a condition now and then once per frame, up to `within` frames.
-std::unique_ptr<ScriptCommand> expectWithin(int within, std::function<bool(std::string& got)> check,
-                                            std::string expected)
-{
-    return make(
-        [within, check = std::move(check), expected = std::move(expected)](ScriptPlayer& player, int call)
-        {
-            std::string got;
-            if (check(got))
-                return Step::DONE;
-            if (call < within)
-                return Step::NEXT_FRAME;
-            player.fail(expected, got);
-            return Step::DONE;
-        });
-}
-
 bool point(const ScriptLine& line, size_t index, Vec2& out, std::string& error)
 {
     return line.decimal(index, "X", out.x, error) && line.decimal(index + 1, "Y", out.y, error);
@@ -161,13 +144,6 @@ void dispatchKey(engine::EventKeyboard::KeyCode code, bool pressed)
 bool plainFileName(const std::string& name)
 {
     return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
-}
-
-/// The optional frame count after the required arguments.
-bool within(const ScriptLine& line, size_t index, int& out, std::string& error)
-{
-    out = 0;
-    return index >= line.args.size() || line.count(index, "WITHIN", out, error);
 }
 
 /// The parser of an argument-less line that takes the application through one life-cycle step.
@@ -331,7 +307,7 @@ void registerStartupScriptCommands(ScriptCommandTable& table)
                                    std::string name;
                                    int frames = 0;
                                    if (!line.argumentCount(1, 2, error) || !line.text(0, "NAME", name, error) ||
-                                       !within(line, 1, frames, error))
+                                       !readWithin(line, 1, frames, error))
                                        return nullptr;
                                    return expectWithin(
                                        frames, [name](std::string& got) { return sceneIs(name, got); },
@@ -345,7 +321,7 @@ void registerStartupScriptCommands(ScriptCommandTable& table)
                                  std::string text;
                                  int frames = 0;
                                  if (!line.argumentCount(1, 2, error) || !line.text(0, "TEXT", text, error) ||
-                                     !within(line, 1, frames, error))
+                                     !readWithin(line, 1, frames, error))
                                      return nullptr;
                                  auto command = std::make_unique<FunctionCommand>(
                                      [text, frames](ScriptPlayer& player, int call)
