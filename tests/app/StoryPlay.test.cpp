@@ -7,9 +7,8 @@
 #include "engine/core/Value.h"
 #include "engine/renderer/Image.h"
 
-#include "support/TempDir.h"
-
 #include "PlayRun.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -141,10 +140,10 @@ std::string play(const test::TempDir& dir, const std::string& name, const char* 
     const std::string file = dir.file(name + ".play");
     std::ofstream(file) << script;
     const std::string out = dir.file(name);
-    const int code = test::runPlay("--script " + file + " --out " + out + " --saves " + saves + " --resources " +
-                                       resources + " --seed 7 --local-time 2026-12-13T10:00 --profile 320x480" +
-                                       " --scene " + scene,
-                                   output);
+    const int code =
+        test::runPlay("--script " + file + " --out " + out + " --saves " + saves + " --resources " + resources +
+                          " --seed 7 --local-time 2026-12-13T10:00 --profile 320x480" + " --scene " + scene,
+                      output);
     EXPECT_EQ(code, 0) << output;
     return out;
 }

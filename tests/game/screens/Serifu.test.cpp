@@ -1,12 +1,12 @@
 #include "game/screens/Serifu.h"
 
+#include "engine/core/FileUtils.h"
+#include "engine/core/PoolManager.h"
 #include "engine/core/RefPtr.h"
+#include "engine/core/UserDefault.h"
 #include "engine/core/__Array.h"
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
-#include "engine/core/FileUtils.h"
-#include "engine/core/PoolManager.h"
-#include "engine/core/UserDefault.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/scene/Sprite.h"
@@ -347,9 +347,8 @@ TEST_F(SerifuScreenTest, TutorialVariantsAndTheThirdSpeakerDrawTheirOwnBubbles)
         const char* image;
         const char* other;
     };
-    for (const Variant& variant :
-         {Variant{0, "bg_tutorial_srif_100.png", "bg_tutorial_srif_101.png"},
-          Variant{1, "bg_tutorial_srif_101.png", "bg_tutorial_srif_100.png"}})
+    for (const Variant& variant : {Variant{0, "bg_tutorial_srif_100.png", "bg_tutorial_srif_101.png"},
+                                   Variant{1, "bg_tutorial_srif_101.png", "bg_tutorial_srif_100.png"}})
     {
         SCOPED_TRACE(variant.number);
         serifu->dispTutorialSerifu(lines.get(), 100 + variant.number, variant.number);
