@@ -1,5 +1,6 @@
 #include "game/screens/LiveScreens.h"
 
+#include "game/data/VoiceZukanDM.h"
 #include "game/data/ZukanDM.h"
 #include "game/screens/AquariumScene.h"
 #include "game/screens/ItemLayer.h"
@@ -8,6 +9,8 @@
 #include "game/screens/StoryLayer.h"
 #include "game/screens/TitleScene.h"
 #include "game/screens/Trevanid.h"
+#include "game/screens/heroine/PresentLayer.h"
+#include "game/screens/heroine/VoiceEventLayer.h"
 
 namespace
 {
@@ -31,6 +34,26 @@ void LiveScreens::set(LiveScreens* screens)
     installed() = screens;
 }
 
+void LiveScreens::savePresentVoiceZukan()
+{
+    if (PresentLayer* present = PresentLayer::getInstance())
+    {
+        if (VoiceZukanDM* record = present->getVoiceZukanDM())
+            record->save();
+    }
+}
+
+bool LiveScreens::isVoiceEventOnStage()
+{
+    return VoiceEventLayer::getInstance() != nullptr;
+}
+
+void LiveScreens::voiceEventPopupClosed()
+{
+    if (VoiceEventLayer* event = VoiceEventLayer::getInstance())
+        event->popupClosed();
+}
+
 bool LiveScreens::isTitleOnStage()
 {
     return TitleScene::getInstance() != nullptr;
@@ -50,6 +73,18 @@ void LiveScreens::setTrevanidSaveMap(const engine::ValueMap& map)
     LabScene* lab = LabScene::getInstance();
     if (lab && lab->isRunning())
         lab->setTrevanidSaveMap(map);
+}
+
+bool LiveScreens::isLabOnStage()
+{
+    LabScene* lab = LabScene::getInstance();
+    return lab && lab->isRunning();
+}
+
+void LiveScreens::labPopupClosed()
+{
+    if (LabScene* lab = LabScene::getInstance())
+        lab->popupClosed();
 }
 
 bool LiveScreens::isAquariumOnStage()
