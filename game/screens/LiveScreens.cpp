@@ -6,6 +6,7 @@
 #include "game/screens/StoryLayer.h"
 #include "game/screens/TitleScene.h"
 #include "game/screens/Trevanid.h"
+#include "game/screens/shop/ShopScene.h"
 
 namespace
 {
@@ -108,4 +109,10 @@ std::vector<int> LiveScreens::getAquariumFinalIds()
 bool LiveScreens::isStoryOnStage()
 {
     return StoryLayer::getInstance() != nullptr;
+}
+
+void LiveScreens::grantShopYoyakuBonus()
+{
+    if (ShopScene* shop = ShopScene::getInstance())
+        shop->getYoyakuBonus();
 }
