@@ -204,6 +204,14 @@ void KakinLayer::buildList()
 void KakinLayer::onLoadKakaku(float)
 {
     unschedule(static_cast<engine::SEL_SCHEDULE>(&KakinLayer::onLoadKakaku));
+    // The cache as saved now: prices stored since the panel opened show.
+    if (KakakuValueDM* fresh = KakakuValueDM::create())
+    {
+        fresh->retain();
+        if (m_kakakuValueDM)
+            m_kakakuValueDM->release();
+        m_kakakuValueDM = fresh;
+    }
     if (!m_kakakuScrollView)
     {
         buildList();

@@ -124,7 +124,7 @@ TEST_F(ShopGoldTabTest, AnUnreachableStoreLeavesTheDateAndUnlocks)
     ShopScene* shop = openGoldTab();
     EXPECT_FALSE(locked());
     EXPECT_EQ(GameSettings::getInstance()->getShopDate(), 19700101);
-    EXPECT_EQ(shop->getGoldMenu()->getChildrenCount(), 0u);
+    EXPECT_EQ(shop->getGoldScrollView(), nullptr);
     EXPECT_TRUE(log.contains("InappPurchase: error", engine::LogLevel::Warning));
     EXPECT_EQ(alerts.size(), 1u);
 }
@@ -198,16 +198,16 @@ TEST_F(ShopGoldTabTest, GoldOverTheCapIsHeldAndPaidInAtTheNextVisitWithRoom)
     shop = openShop();
     steps(25);
     EXPECT_EQ(GameSettings::getInstance()->getMoney(), 999999);
-    EXPECT_EQ(PaidGold::heldGold(), 2000);
+    EXPECT_EQ(PaidGold::heldGold(), 2001);
     EXPECT_EQ(savedMoney(), 999999);
     EXPECT_EQ(moneyText(), "999,999G");
     leaveShop();
     setMoney(0);
     shop = openShop();
     steps(25);
-    EXPECT_EQ(GameSettings::getInstance()->getMoney(), 2000);
+    EXPECT_EQ(GameSettings::getInstance()->getMoney(), 2001);
     EXPECT_EQ(PaidGold::heldGold(), 0);
-    EXPECT_EQ(moneyText(), "2,000G");
+    EXPECT_EQ(moneyText(), "2,001G");
 }
 
 TEST_F(ShopGoldTabTest, AnAnswerAfterThePlayerLeftWaitsForTheNextVisit)

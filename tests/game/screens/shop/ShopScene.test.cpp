@@ -191,7 +191,12 @@ TEST_F(ShopSceneTest, AnAquariumBoughtWithGoldIsSavedGreyedAndCelebrated)
     EXPECT_EQ(second->getColor(), engine::Color3B(166, 166, 166));
 
     // The popup's OK hands back to the shop: list back, panel off screen.
-    auto* popup = dynamic_cast<AquariumLevelupLayer*>(shop->getChildByTag(ShopScene::kPopupTag)->getChildren().at(0));
+    AquariumLevelupLayer* popup = nullptr;
+    for (engine::Node* child : shop->getChildByTag(ShopScene::kPopupTag)->getChildren())
+    {
+        if (auto* layer = dynamic_cast<AquariumLevelupLayer*>(child))
+            popup = layer;
+    }
     ASSERT_NE(popup, nullptr);
     popup->closeTapped();
     steps(2);
@@ -280,9 +285,12 @@ TEST_F(ShopSceneTest, CountsOverlappingEndOnTheGold)
         if (shown.empty() || shown.back() != moneyText())
             shown.push_back(moneyText());
     }
-    EXPECT_EQ(shown.front(), "995,249G");
+    // The timer starts on the frame after the call, then 20 steps.
+    ASSERT_EQ(shown.size(), 21u);
+    EXPECT_EQ(shown[0], "1,800G");
+    EXPECT_EQ(shown[1], "995,249G");
+    EXPECT_EQ(shown[2], "995,499G");
     EXPECT_EQ(shown.back(), "999,999G");
-    EXPECT_EQ(shown.size(), 20u);
     EXPECT_EQ(GameSettings::getInstance()->getMoney(), 999999);
 }
 
