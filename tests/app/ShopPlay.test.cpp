@@ -1,6 +1,7 @@
 // A scripted play of the shop over the game's generated resources on a phone
-// (the hd art): the three tabs, the confirmation panel, an item and an
-// aquarium bought with gold, and a gold pack from the local store.
+// (the hd art), from the title (which loads the icon sheets): the three tabs,
+// the confirmation panel, an item and an aquarium bought with gold, and a gold
+// pack from the local store.
 #include "engine/core/FileUtils.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
@@ -78,7 +79,7 @@ int changedPixels(const std::string& a, const std::string& b, int left, int top,
 // y 135, its close button at (294, 393), the popup's OK at (160, 150) and the
 // packs' buy buttons at x 290.
 const char* const kPlay = R"(# items, the panel, an item, an aquarium, a gold pack
-wait 2
+expect-scene TitleScene 600
 open ShopScene
 expect-scene ShopScene 60
 wait 30
@@ -127,7 +128,7 @@ TEST(ShopPlay, TabsPanelItemAquariumAndAGoldPack)
     const std::string out = dir.file("out");
     std::string output;
     const int code = runPlay("--script " + script + " --out " + out + " --saves " + saves +
-                                 " --seed 5 --local-time 2026-12-13T10:00 --scene PlaceholderLayer",
+                                 " --seed 5 --local-time 2026-12-13T10:00",
                              output);
     ASSERT_EQ(code, 0) << output;
     // The panel slid in over the list; the gold list replaced the aquariums.

@@ -117,6 +117,28 @@ TEST_F(ShopGoldTabTest, PricesInThreeLocalesUseOnlyCharactersTheGameFontKeeps)
     EXPECT_NE(cachedPrice(3).find("1.099,99"), std::string::npos);
 }
 
+TEST_F(ShopGoldTabTest, AReplyWithThreeProductsKeepsTheOtherCachedPrices)
+{
+    {
+        KakakuValueDM* cache = KakakuValueDM::create();
+        cache->getKakakuData()->setObject(engine::__String::create("old 3"), "KakakuValue_3");
+        ASSERT_TRUE(cache->save());
+    }
+    catalogueText = R"({"products": [
+        {"id": ".Consumable000", "price": 120, "currency": "JPY", "locale": "ja_JP"},
+        {"id": ".Consumable001", "price": 360, "currency": "JPY", "locale": "ja_JP"},
+        {"id": ".Consumable002", "price": 720, "currency": "JPY", "locale": "ja_JP"}]})";
+    openStore();
+    ShopScene* shop = openGoldTab();
+    EXPECT_FALSE(cachedPrice(2).empty());
+    EXPECT_EQ(cachedPrice(3), "old 3");
+    EXPECT_EQ(cachedPrice(4), "");
+    // Pack 4 has no price and no row; the rows after a gap keep their places.
+    EXPECT_EQ(shop->getGoldMenu()->getChildrenCount(), 4u);
+    EXPECT_EQ(packButton(4), nullptr);
+    EXPECT_NE(packButton(3), nullptr);
+}
+
 TEST_F(ShopGoldTabTest, AnUnreachableStoreLeavesTheDateAndUnlocks)
 {
     store->setReachable(false);
