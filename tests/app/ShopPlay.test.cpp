@@ -7,13 +7,11 @@
 #include "engine/core/Value.h"
 #include "engine/renderer/Image.h"
 
+#include "PlayRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,20 +32,6 @@ std::string shopSaves(const test::TempDir& dir)
                                                                        {"TutorialMazeruFlg", engine::Value("1")}},
                                                                       prefix + ".GameData.svd"));
     return saves.string();
-}
-
-int runPlay(const std::string& arguments, std::string& output)
-{
-    const std::string command =
-        "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(GAME_EXECUTABLE) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return -1;
-    std::array<char, 512> buffer{};
-    while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe))
-        output += buffer.data();
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 /// Pixels that differ between two screenshots inside a window-point box (PNG rows run top down).
@@ -127,9 +111,9 @@ TEST(ShopPlay, TabsPanelItemAquariumAndAGoldPack)
     std::ofstream(script) << kPlay;
     const std::string out = dir.file("out");
     std::string output;
-    const int code = runPlay("--script " + script + " --out " + out + " --saves " + saves +
-                                 " --seed 5 --local-time 2026-12-13T10:00",
-                             output);
+    const int code = test::runPlay("--script " + script + " --out " + out + " --saves " + saves +
+                                       " --seed 5 --local-time 2026-12-13T10:00",
+                                   output);
     ASSERT_EQ(code, 0) << output;
     // The panel slid in over the list; the gold list replaced the aquariums.
     EXPECT_GT(changedPixels(out + "/items.png", out + "/panel.png", 20, 170, 300, 450), 5000);
