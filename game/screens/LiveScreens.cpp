@@ -1,11 +1,14 @@
 #include "game/screens/LiveScreens.h"
 
+#include "game/data/VoiceZukanDM.h"
 #include "game/data/ZukanDM.h"
 #include "game/screens/AquariumScene.h"
 #include "game/screens/LabScene.h"
 #include "game/screens/StoryLayer.h"
 #include "game/screens/TitleScene.h"
 #include "game/screens/Trevanid.h"
+#include "game/screens/heroine/PresentLayer.h"
+#include "game/screens/heroine/VoiceEventLayer.h"
 #include "game/screens/shop/ShopScene.h"
 
 namespace
@@ -28,6 +31,26 @@ LiveScreens* LiveScreens::get()
 void LiveScreens::set(LiveScreens* screens)
 {
     installed() = screens;
+}
+
+void LiveScreens::savePresentVoiceZukan()
+{
+    if (PresentLayer* present = PresentLayer::getInstance())
+    {
+        if (VoiceZukanDM* record = present->getVoiceZukanDM())
+            record->save();
+    }
+}
+
+bool LiveScreens::isVoiceEventOnStage()
+{
+    return VoiceEventLayer::getInstance() != nullptr;
+}
+
+void LiveScreens::voiceEventPopupClosed()
+{
+    if (VoiceEventLayer* event = VoiceEventLayer::getInstance())
+        event->popupClosed();
 }
 
 bool LiveScreens::isTitleOnStage()
