@@ -1,9 +1,11 @@
 #include "game/screens/shop/ShopScene.h"
 
+#include "engine/scene/TransitionFade.h"
 #include "engine/ui/MenuItemToggle.h"
 
 #include "game/screens/AquariumLevelupLayer.h"
 #include "game/screens/ItemLayer.h"
+#include "game/screens/LabScene.h"
 #include "game/screens/MessageLayer.h"
 
 #include "support/LogCapture.h"
@@ -259,6 +261,31 @@ TEST_F(ShopSceneTest, TheMessageThatLedHereOpensItsItem)
     leaveShop();
     message->release();
     items->release();
+}
+
+TEST_F(ShopSceneTest, TheLabsAquariumMessageOpensTheAquariumDuringTheFade)
+{
+    GameSettings::getInstance()->setTutorialFlg(true);
+    setMoney(5000);
+    director->replaceScene(LabScene::createScene());
+    steps(3);
+    ASSERT_NE(LabScene::getInstance(), nullptr);
+    int type = 902;
+    MessageLayer* message = MessageLayer::create(&type);
+    ASSERT_NE(message, nullptr);
+    LabScene::getInstance()->addChild(message, 100);
+    // As the message's way to the shop does: the lab and its message live on while the fade runs.
+    director->replaceScene(engine::TransitionFade::create(0.5f, ShopScene::createScene()));
+    steps(3);
+    ShopScene* shop = ShopScene::getInstance();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->getSelectId(), 2);
+    EXPECT_TRUE(shop->getAquariumScrollView()->isVisible());
+    EXPECT_EQ(static_cast<engine::MenuItemToggle*>(tab(1))->getSelectedIndex(), 1u);
+    steps(60);
+    EXPECT_EQ(LabScene::getInstance(), nullptr);
+    EXPECT_FLOAT_EQ(shop->getConfirmLayer()->getPositionX(), 0.0f);
+    EXPECT_TRUE(shop->getAquariumBuyButton()->isEnabled()); // 4000 of 5000
 }
 
 TEST_F(ShopSceneTest, CountsOverlappingEndOnTheGold)
