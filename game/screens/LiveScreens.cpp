@@ -11,6 +11,7 @@
 #include "game/screens/Trevanid.h"
 #include "game/screens/heroine/PresentLayer.h"
 #include "game/screens/heroine/VoiceEventLayer.h"
+#include "game/screens/shop/ShopScene.h"
 
 namespace
 {
@@ -191,4 +192,10 @@ std::vector<int> LiveScreens::getAquariumFinalIds()
 bool LiveScreens::isStoryOnStage()
 {
     return StoryLayer::getInstance() != nullptr;
+}
+
+void LiveScreens::grantShopYoyakuBonus()
+{
+    if (ShopScene* shop = ShopScene::getInstance())
+        shop->getYoyakuBonus();
 }
