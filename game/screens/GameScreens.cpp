@@ -9,6 +9,7 @@
 #include "game/screens/StoryLayer.h"
 #include "game/screens/StoryTitleScene.h"
 #include "game/screens/TitleScene.h"
+#include "game/screens/shop/ShopScene.h"
 
 // One line per screen, kept in name order.
 void registerGameScreens()
@@ -17,6 +18,7 @@ void registerGameScreens()
     ScreenRegistry::add("LabScene", [] { return LabScene::createScene(); });
     ScreenRegistry::add("MissionClearLayer", [] { return MissionClearLayer::createScene(); });
     ScreenRegistry::add("ParseScene", ParseScene::createScene);
+    ScreenRegistry::add("ShopScene", ShopScene::createScene);
     ScreenRegistry::add("StoryLayer", [] { return StoryLayer::createScene(0); });
     ScreenRegistry::add("StoryTitleScene", [] { return StoryTitleScene::createScene(); });
     ScreenRegistry::add("TitleScene", TitleScene::createScene);

@@ -9,6 +9,7 @@
 #include "game/screens/Trevanid.h"
 #include "game/screens/heroine/PresentLayer.h"
 #include "game/screens/heroine/VoiceEventLayer.h"
+#include "game/screens/shop/ShopScene.h"
 
 namespace
 {
@@ -143,4 +144,10 @@ std::vector<int> LiveScreens::getAquariumFinalIds()
 bool LiveScreens::isStoryOnStage()
 {
     return StoryLayer::getInstance() != nullptr;
+}
+
+void LiveScreens::grantShopYoyakuBonus()
+{
+    if (ShopScene* shop = ShopScene::getInstance())
+        shop->getYoyakuBonus();
 }
