@@ -689,14 +689,29 @@ TEST(GameScript, AquariumPlayCatchesRestoresAndCreditsTheGap)
     std::string sweep;
     for (int y = 240; y <= 480; y += 30)
         sweep += "drag 2 " + std::to_string(y) + " 318 " + std::to_string(y) + " 10\n";
+    std::string shown = std::to_string(total % 1000) + "pt";
+    if (total >= 1000)
+        shown = std::to_string(total / 1000) + "," + std::string(3 - std::to_string(total % 1000).size(), '0') + shown;
+    // The young one evolves a second in; the sweep catches; the checkpoints put the points on disk before
+    // the kill.
     writeFile(dir.file("catch.play"), "open AquariumScene\n"
-                                      "wait 90\n" +
+                                      "expect-sound Sound_Kona 0.2 120\n"
+                                      "wait 30\n" +
                                           sweep +
+                                          "expect-sound Sound_TrevaniGet 0.2\n"
                                           "wait 3\n"
-                                          "screenshot caught\n");
+                                          "expect-save GameData ShiikuPointKey " +
+                                          std::to_string(total) +
+                                          "\n"
+                                          "expect-text " +
+                                          shown +
+                                          " 60\n"
+                                          "screenshot caught\n"
+                                          "kill\n");
     const std::string play = " --scene PlaceholderLayer --seed 7 --local-time 2030-01-01T10:00 --saves " + saves;
     const RunResult first = runGame("--script " + dir.file("catch.play") + " --out " + dir.file("a") + play, "", false);
     ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_NE(first.output.find("passed up to its kill"), std::string::npos) << first.output;
     const RunResult again = runGame("--script " + dir.file("catch.play") + " --out " + dir.file("b") + play, "", false);
     ASSERT_EQ(again.exitCode, 0) << again.output;
     const std::string picture = readFile(dir.file("a/caught.png"));

@@ -1,0 +1,170 @@
+// Scripted first launch over the game's generated resources on a 320 x 480 phone: the lab's tutorial sends
+// the player to the first tank, which teaches the egg, the item-use popup, hatching and catching; the
+// heroine's stand-in ends the first tutorial; back in the tank the mixing tutorial runs, then an egg is
+// bought from cell 0 and the app is killed; a rerun shows the same tank and points.
+#include "engine/core/FileUtils.h"
+
+#include "PlayRun.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace
+{
+
+// Taps at (160, 240) and (160, 300) advance the lines; (160, 135) is the item button, (60, 210) cell 0,
+// (92, 143) the panel's use button, (160, 138) the item-use popup's button, (160, 90) the new-creature
+// effect's OK, (32, 75) the heroine button, (97, 75) the lab tab and (250, 198) the lab's first card. The
+// tutorial's egg stands in the middle of the tank, where its final stage is tapped.
+const char* const kFirstLaunch = R"(wait 2
+open LabScene
+wait 60
+tap 160 240
+tap 160 240
+wait 200
+tap 160 240
+wait 200
+tap 250 198
+expect-scene AquariumScene 60
+wait 120
+expect-text 点这里打开道具栏。
+tap 160 135
+wait 30
+tap 60 210
+wait 20
+tap 92 143
+expect-sound Sound_Kona 0.8 5
+expect-sound Sound_Cancel 0.2 10
+expect-text 蛋 60
+wait 120
+screenshot egg
+tap 160 240
+expect-sound Sound_SerifuTap 0.05 5
+wait 120
+tap 160 240
+wait 120
+tap 160 240
+wait 120
+tap 160 240
+wait 30
+tap 160 138
+expect-sound Sound_Tap 0.2 5
+wait 150
+tap 160 240
+expect-sound Sound_Birth 0.8 5
+wait 90
+tap 160 300
+wait 60
+tap 160 300
+wait 120
+screenshot guide
+drag 2 150 318 150 10
+drag 2 180 318 180 10
+drag 2 210 318 210 10
+drag 2 240 318 240 10
+drag 2 270 318 270 10
+drag 2 300 318 300 10
+drag 2 330 318 330 10
+drag 2 360 318 360 10
+drag 2 390 318 390 10
+drag 2 420 318 420 10
+expect-sound Sound_TrevaniGet 0.2 5
+wait 60
+tap 160 90
+wait 30
+drag 2 150 318 150 10
+drag 2 180 318 180 10
+drag 2 210 318 210 10
+drag 2 240 318 240 10
+drag 2 270 318 270 10
+drag 2 300 318 300 10
+drag 2 330 318 330 10
+drag 2 360 318 360 10
+drag 2 390 318 390 10
+drag 2 420 318 420 10
+wait 200
+expect-text 抓好了！点下面的按钮去见她吧。
+screenshot navi
+tap 32 75
+expect-scene GirlScene 60
+expect-save ZukanData ZukanID_0 4
+wait 10
+tap 160 300
+expect-save GameData TutorialFlg 1
+expect-save GameData ShiikuPointKey 40
+tap 97 75
+expect-scene LabScene 60
+wait 60
+tap 250 198
+expect-scene AquariumScene 60
+wait 120
+tap 160 300
+wait 90
+tap 160 300
+wait 90
+tap 160 300
+wait 90
+tap 160 300
+wait 90
+tap 160 300
+wait 90
+tap 160 300
+wait 10
+screenshot mixed
+tap 160 135
+wait 60
+tap 60 210
+wait 20
+tap 92 143
+expect-sound Sound_Kona 0.8 5
+expect-save GameData TrevanidCntKey_0 1
+expect-save GameData TutorialMazeruFlg 1
+wait 30
+kill
+)";
+
+const char* const kRerun = R"(wait 2
+open AquariumScene
+expect-text 1/5只 60
+expect-text 40pt
+)";
+
+int run(const test::TempDir& dir, const std::string& name, const char* script, const std::string& options,
+        std::string& output)
+{
+    const std::string file = dir.file(name + ".play");
+    std::ofstream(file) << script;
+    return test::runPlay("--script " + file + " --out " + dir.file(name) +
+                             " --seed 11 --local-time 2030-01-01T09:00 --profile 320x480 " + options,
+                         output);
+}
+
+TEST(AquariumTutorialPlay, FirstLaunchThroughBothTutorialsIntoPlay)
+{
+    test::TempDir dir;
+    std::string shots[2];
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        std::string output;
+        const std::string name = "first" + std::to_string(pass);
+        EXPECT_EQ(run(dir, name, kFirstLaunch, "--scene TitleScene", output), 0) << output;
+        EXPECT_NE(output.find("passed up to its kill"), std::string::npos) << output;
+        for (const char* shot : {"/egg.png", "/guide.png", "/navi.png", "/mixed.png"})
+        {
+            const std::string bytes = test::fileBytes(dir.file(name) + shot);
+            EXPECT_GT(bytes.size(), 1000u) << shot;
+            shots[pass] += bytes;
+        }
+    }
+    EXPECT_TRUE(shots[0] == shots[1]) << "two runs draw the same frames";
+
+    std::string output;
+    EXPECT_EQ(run(dir, "rerun", kRerun, "--scene PlaceholderLayer --saves " + dir.file("first0/documents"), output), 0)
+        << output;
+}
+
+} // namespace
