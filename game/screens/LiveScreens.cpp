@@ -6,6 +6,7 @@
 #include "game/screens/StoryLayer.h"
 #include "game/screens/TitleScene.h"
 #include "game/screens/Trevanid.h"
+#include "game/screens/collection/SettingLayer.h"
 
 namespace
 {
@@ -108,4 +109,16 @@ std::vector<int> LiveScreens::getAquariumFinalIds()
 bool LiveScreens::isStoryOnStage()
 {
     return StoryLayer::getInstance() != nullptr;
+}
+
+bool LiveScreens::isSettingCreditsShown()
+{
+    SettingLayer* setting = SettingLayer::getInstance();
+    return setting && setting->isRunning() && setting->isCreditShown();
+}
+
+void LiveScreens::showSettingTop()
+{
+    if (SettingLayer* setting = SettingLayer::getInstance())
+        setting->showSettingTop();
 }
