@@ -35,6 +35,8 @@
 #include "game/screens/LabCountdown.h"
 #include "game/screens/LabWidgets.h"
 #include "game/screens/LevelupLayer.h"
+#include "game/screens/MenuComponent.h"
+#include "game/screens/MessageLayer.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/Serifu.h"
 
@@ -65,13 +67,11 @@ const CardPlace kCardPlaces[kCards] = {
     {{220, 302}, {224, 338}, {160, 116}},
 };
 
-// The footer menu and the message popup are not built yet: the hub goes
-// without a footer, and a closed card's popup is an empty holder.
-void attachFooter(engine::Node*, int) {}
-void setFooterEnabled(engine::Node*, bool) {}
-engine::Layer* createMessage(int)
+void setFooterEnabled(engine::Node* screen, bool enabled)
 {
-    return nullptr;
+    auto* footer = dynamic_cast<MenuComponent*>(screen->getComponent("MenuComponent"));
+    if (footer && footer->getMenu())
+        footer->getMenu()->setEnabled(enabled);
 }
 
 } // namespace
@@ -188,7 +188,9 @@ void LabScene::setup()
     if (m_aquariumInfo)
         m_aquariumInfo->retain();
 
-    attachFooter(this, 2);
+    int tab = 2;
+    if (MenuComponent* footer = MenuComponent::create(&tab))
+        addComponent(footer);
 
     m_dimLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 100));
     m_dimLayer->setVisible(false);
@@ -520,7 +522,8 @@ void LabScene::openCard(int tag, bool open)
     setMenusEnabled(false);
     m_touchEnabled = false;
     engine::Scene* holder = engine::Scene::create();
-    if (engine::Layer* message = createMessage(900 + tag))
+    int type = 900 + tag;
+    if (MessageLayer* message = MessageLayer::create(&type))
     {
         holder->addChild(message);
         LabWidgets::popIn(message);

@@ -51,6 +51,18 @@ void LiveScreens::setTrevanidSaveMap(const engine::ValueMap& map)
         lab->setTrevanidSaveMap(map);
 }
 
+bool LiveScreens::isLabOnStage()
+{
+    LabScene* lab = LabScene::getInstance();
+    return lab && lab->isRunning();
+}
+
+void LiveScreens::labPopupClosed()
+{
+    if (LabScene* lab = LabScene::getInstance())
+        lab->popupClosed();
+}
+
 bool LiveScreens::isAquariumOnStage()
 {
     return AquariumScene::getInstance() != nullptr;

@@ -56,8 +56,8 @@ public:
     virtual void savePresentVoiceZukan() {}
     // Message popup openers, asked in a fixed order which one is live; each
     // `...PopupClosed` removes the popup it opened.
-    virtual bool isLabOnStage() { return false; }
-    virtual void labPopupClosed() {}
+    virtual bool isLabOnStage();
+    virtual void labPopupClosed();
     virtual bool isRareEffectOnStage() { return false; }
     virtual void rareEffectPopupClosed() {}
     virtual bool isVoiceEventOnStage() { return false; }

@@ -1,22 +1,20 @@
 // Scripted plays of the story over the game's generated resources: from the
 // mission clear scene through a chapter's ending, the next chapter's card and
-// opening, the missions popup, to the lab.
+// opening, the missions popup, to the lab; quitting mid-story; the first
+// ending through the title to the last chapter.
 #include "engine/core/FileUtils.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
 #include "engine/renderer/Image.h"
 
+#include "PlayRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace
@@ -124,51 +122,63 @@ int keywordPixels(const std::string& png)
     return count;
 }
 
-int runPlay(const std::string& arguments, std::string& output)
+/// The game's prefix of record files in a folder.
+std::string records(const std::string& folder)
 {
-    const std::string command =
-        "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(GAME_EXECUTABLE) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return -1;
-    std::array<char, 512> buffer{};
-    while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe))
-        output += buffer.data();
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return folder + "/" + engine::FileUtils::getBundleIdentifier();
 }
 
-std::string fileBytes(const fs::path& path)
+engine::ValueMap gameData(const std::string& folder)
 {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    return engine::FileUtils::getInstance()->getValueMapFromFile(records(folder) + ".GameData.svd");
 }
 
-// On a 320 x 480 screen (the small resources keep the play quick). Taps at (160, 300) advance the rows; 60
-// frames let a short line finish typing; (268, 387) is the missions popup's back button.
+/// Runs `script` (written as NAME.play) from the placeholder screen on a 320 x 480 phone; the output folder.
+std::string play(const test::TempDir& dir, const std::string& name, const char* script, const std::string& saves,
+                 const std::string& resources, std::string& output, const std::string& scene = "PlaceholderLayer")
+{
+    const std::string file = dir.file(name + ".play");
+    std::ofstream(file) << script;
+    const std::string out = dir.file(name);
+    const int code =
+        test::runPlay("--script " + file + " --out " + out + " --saves " + saves + " --resources " + resources +
+                          " --seed 7 --local-time 2026-12-13T10:00 --profile 320x480" + " --scene " + scene,
+                      output);
+    EXPECT_EQ(code, 0) << output;
+    return out;
+}
+
+// Taps at (160, 300) advance the rows; 60 frames let a short line finish typing; (268, 387) is the missions
+// popup's back button.
 const char* const kPlay = R"(# mission clear -> chapter 3's ending -> chapter 4's card and opening -> missions -> lab
 wait 2
 open MissionClearLayer
 expect-scene MissionClearLayer
+expect-sound Sound_MissionClear 0.7 30
+expect-sound 927 0.7 30
 wait 190
 tap 160 50
+expect-sound Sound_Tap 0.2 10
 expect-scene StoryLayer 60
-wait 140
+expect-sound 10350 1 120
+wait 60
 screenshot keyword
 tap 160 300
+expect-sound Sound_SerifuTap 0.05 10
 wait 60
 screenshot plain
 tap 160 300
+expect-sound 10352 1 10
+expect-sound Sound_Warp 0.2 10
 wait 10
 screenshot flash
-wait 430
+wait 420
 tap 160 300
 wait 60
 tap 160 300
 expect-scene StoryTitleScene 150
-wait 200
+expect-sound Sound_StoryTitle 0.4 90
+wait 140
 screenshot card
 expect-scene StoryLayer 300
 wait 200
@@ -181,10 +191,14 @@ wait 120
 tap 160 300
 wait 120
 tap 160 300
-wait 30
+expect-text 第4话100% 30
 screenshot missions
 tap 268 387
+expect-sound Sound_Cancel 0.2 10
 expect-scene LabScene 60
+expect-save GameData StoryIDKey 4
+expect-save GameData LovePointKey 0
+expect-save MissionSaveData PresentCntkey 0
 )";
 
 TEST(StoryPlay, MissionClearThroughTheEndingToTheNextChapterAndTheLab)
@@ -192,38 +206,129 @@ TEST(StoryPlay, MissionClearThroughTheEndingToTheNextChapterAndTheLab)
     test::TempDir dir;
     const std::string resources = storyResources(dir);
     const std::string saves = chapterThreeSaves(dir);
-    const std::string script = dir.file("story.play");
-    std::ofstream(script) << kPlay;
-
     std::string shots[2];
     for (int run = 0; run < 2; ++run)
     {
         SCOPED_TRACE(run);
-        const std::string out = dir.file("out" + std::to_string(run));
         std::string output;
-        const int code =
-            runPlay("--script " + script + " --out " + out + " --saves " + saves + " --resources " + resources +
-                        " --seed 7 --local-time 2026-12-13T10:00 --profile 320x480" + " --scene PlaceholderLayer",
-                    output);
-        ASSERT_EQ(code, 0) << output;
-        const std::string prefix = out + "/documents/" + engine::FileUtils::getBundleIdentifier();
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        engine::ValueMap game = files->getValueMapFromFile(prefix + ".GameData.svd");
+        const std::string out = play(dir, "run" + std::to_string(run), kPlay, saves, resources, output);
+        if (HasFailure())
+            return;
+        const std::string documents = out + "/documents";
+        engine::ValueMap game = gameData(documents);
         EXPECT_EQ(game["StoryIDKey"].asString(), "4");
         for (const char* key : {"LovePointKey", "ExpPointKey", "NowExpPointKey", "WaitExpPointKey"})
             EXPECT_EQ(game[key].asInt(), 0) << key;
-        engine::ValueMap counters = files->getValueMapFromFile(prefix + ".MissionSaveData.svd");
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        engine::ValueMap counters = files->getValueMapFromFile(records(documents) + ".MissionSaveData.svd");
         EXPECT_EQ(counters["PresentCntkey"].asInt(), 0);
         EXPECT_EQ(counters["RareCntkey_1"].asInt(), 0);
-        engine::ValueMap voices = files->getValueMapFromFile(prefix + ".VoiceZukanItem.svd");
+        engine::ValueMap voices = files->getValueMapFromFile(records(documents) + ".VoiceZukanItem.svd");
         EXPECT_FALSE(voices.empty()) << "chapter 4 unlocks the love-0 voices";
         EXPECT_GT(keywordPixels(out + "/keyword.png"), 20) << "the keyword is drawn in the row's colour";
         EXPECT_EQ(keywordPixels(out + "/plain.png"), 0) << "a line without keyword has none";
         for (const char* shot : {"keyword.png", "flash.png", "card.png", "missions.png"})
-            shots[run] += fileBytes(fs::path(out) / shot);
+            shots[run] += test::fileBytes(out + "/" + shot);
         EXPECT_GT(shots[run].size(), 3000u);
     }
     EXPECT_TRUE(shots[0] == shots[1]) << "two runs draw the same frames";
+}
+
+// Quit during chapter 3's ending, before it ends.
+const char* const kKillInEnding = R"(wait 2
+open MissionClearLayer
+wait 190
+tap 160 50
+expect-scene StoryLayer 60
+wait 140
+tap 160 300
+wait 60
+kill
+)";
+
+// After the restart the chapter is still 3 with its love and counters; the ending plays from its first row.
+const char* const kAfterKillInEnding = R"(wait 2
+expect-save GameData StoryIDKey 3
+expect-save GameData LovePointKey 100
+expect-save MissionSaveData PresentCntkey 8
+open MissionClearLayer
+wait 190
+tap 160 50
+expect-scene StoryLayer 60
+expect-sound 10350 1 120
+wait 60
+expect-text 这是只有我们知道的秘密哦。
+)";
+
+TEST(StoryPlay, QuitDuringAnEndingKeepsTheChapterAndReplaysTheEndingFromItsStart)
+{
+    test::TempDir dir;
+    const std::string resources = storyResources(dir);
+    std::string output;
+    const std::string killed = play(dir, "killed", kKillInEnding, chapterThreeSaves(dir), resources, output);
+    EXPECT_NE(output.find("passed up to its kill"), std::string::npos) << output;
+    output.clear();
+    play(dir, "restarted", kAfterKillInEnding, killed + "/documents", resources, output);
+}
+
+// Chapter 9's ending -> the first ending card -> its tap -> the title -> its tap -> chapter 10's card and a
+// moment of its opening, then quit.
+const char* const kLastEnding = R"(wait 2
+open MissionClearLayer
+wait 190
+tap 160 50
+expect-scene StoryLayer 60
+wait 120
+tap 160 300
+wait 90
+tap 160 300
+wait 90
+tap 160 300
+wait 90
+tap 160 300
+wait 300
+tap 160 240
+wait 390
+expect-scene StoryLayer
+screenshot ending
+tap 160 240
+expect-scene TitleScene 60
+wait 60
+tap 160 240
+expect-scene StoryTitleScene 120
+expect-sound Sound_StoryTitle 0.4 90
+expect-scene StoryLayer 400
+wait 30
+kill
+)";
+
+// After the quit the title leads to the lab: the card was seen, the opening's costume and room are kept.
+const char* const kAfterLastEnding = R"(expect-save GameData StoryIDKey 10
+expect-save GameData EndingFirstFlgKey false
+expect-save GameData CharaNameKey c_500
+expect-save GameData BackNameKey GameBack102
+wait 2
+tap 160 240
+expect-scene LabScene 60
+)";
+
+TEST(StoryPlay, TheFirstEndingCardLeadsThroughTheTitleToTheLastChapter)
+{
+    test::TempDir dir;
+    const std::string resources = storyResources(dir);
+    const std::string saves = dir.file("saves9");
+    fs::create_directories(saves);
+    EXPECT_TRUE(engine::FileUtils::getInstance()->writeValueMapToFile({{"StoryIDKey", text("9")},
+                                                                       {"LovePointKey", text("100")},
+                                                                       {"TutorialFlg", text("1")},
+                                                                       {"TutorialMazeruFlg", text("1")}},
+                                                                      records(saves) + ".GameData.svd"));
+    std::string output;
+    const std::string out = play(dir, "ending", kLastEnding, saves, resources, output);
+    EXPECT_NE(output.find("passed up to its kill"), std::string::npos) << output;
+    EXPECT_GT(test::fileBytes(out + "/ending.png").size(), 1000u);
+    output.clear();
+    play(dir, "title", kAfterLastEnding, out + "/documents", resources, output, "TitleScene");
 }
 
 } // namespace

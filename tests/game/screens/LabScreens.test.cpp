@@ -25,6 +25,9 @@
 #include "game/screens/AquariumLevelupLayer.h"
 #include "game/screens/LabScene.h"
 #include "game/screens/LevelupLayer.h"
+#include "game/screens/MenuComponent.h"
+#include "game/screens/MessageLayer.h"
+#include "game/screens/PlayedSounds.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/Serifu.h"
 
@@ -34,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -45,6 +49,18 @@ using engine::ValueMap;
 using engine::Vec2;
 
 constexpr int64_t kNow = 2208988800; // 2040
+
+std::string gameDataPath()
+{
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    return files->getWritablePath() + engine::FileUtils::getBundleIdentifier() + ".GameData.svd";
+}
+
+/// The record GameSettings writes, as it is on disk now.
+ValueMap savedGameData()
+{
+    return engine::FileUtils::getInstance()->getValueMapFromFile(gameDataPath());
+}
 
 class LabScreensTest : public test::UiFixture
 {
@@ -135,6 +151,25 @@ protected:
         return "";
     }
 
+    /// Taps the middle of item `index` of `menu`.
+    void tapItem(engine::Menu* menu, size_t index)
+    {
+        ASSERT_LT(index, menu->getChildren().size());
+        engine::Node* item = menu->getChildren().at(index);
+        const engine::Size size = item->getContentSize();
+        const Vec2 at = item->convertToWorldSpace(Vec2(0.5f * size.width, 0.5f * size.height));
+        tap(at.x, at.y);
+    }
+
+    /// Taps button `index` of a message popup (0 yes or OK, 1 stop).
+    void tapButton(MessageLayer* message, size_t index) { tapItem(message->getButtons(), index); }
+
+    static engine::Menu* footerMenu(LabScene* lab)
+    {
+        auto* component = dynamic_cast<MenuComponent*>(lab->getComponent("MenuComponent"));
+        return component ? component->getMenu() : nullptr;
+    }
+
     int64_t m_now = kNow;
 };
 
@@ -203,6 +238,8 @@ TEST_F(LabScreensTest, ClosedCardsAreDarkAndOpenTheShopMessageOnlyAfterTheTutori
         EXPECT_EQ(card->getChildren().at(0)->isVisible(), open) << i;
         EXPECT_EQ(lab->isAquariumOpen(i), i == 2) << i;
     }
+    engine::Menu* footer = footerMenu(lab);
+    ASSERT_NE(footer, nullptr);
     const Vec2 closed = cardCentre(lab, 3);
     tap(closed.x, closed.y);
     frame();
@@ -212,16 +249,64 @@ TEST_F(LabScreensTest, ClosedCardsAreDarkAndOpenTheShopMessageOnlyAfterTheTutori
     settings()->setTutorialFlg(true);
     tap(closed.x, closed.y);
     frame();
-    EXPECT_NE(lab->getChildByTag(900), nullptr);
+    MessageLayer* message = MessageLayer::getInstance();
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->getMsgType(), 903);
+    ASSERT_NE(lab->getChildByTag(900), nullptr);
+    EXPECT_EQ(message->getParent(), lab->getChildByTag(900));
     EXPECT_FALSE(lab->getTouchEnableFlg());
+    EXPECT_FALSE(footer->isEnabled());
     // Taps while the popup is up reach no card.
     const Vec2 open = cardCentre(lab, 0);
     tap(open.x, open.y);
     frames(40);
     EXPECT_EQ(LabScene::getInstance(), lab);
-    lab->popupClosed();
+
+    // Stop hands the popup back to the lab, which drops it.
+    frames(10);
+    tapButton(message, 1);
+    frame();
     EXPECT_EQ(lab->getChildByTag(900), nullptr);
+    EXPECT_EQ(MessageLayer::getInstance(), nullptr);
     EXPECT_TRUE(lab->getTouchEnableFlg());
+    EXPECT_TRUE(footer->isEnabled());
+
+    // Yes saves everything and leaves for the shop.
+    tap(closed.x, closed.y);
+    frames(10);
+    message = MessageLayer::getInstance();
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->getMsgType(), 903);
+    std::remove(gameDataPath().c_str());
+    tapButton(message, 0);
+    frames(40);
+    EXPECT_EQ(runningLayerName(), "ShopScene");
+    EXPECT_FALSE(savedGameData().empty());
+    EXPECT_EQ(LabScene::getInstance(), nullptr);
+}
+
+TEST_F(LabScreensTest, FooterLeadsAwayAndIsOffWhilePopupsAreUp)
+{
+    LabScene* lab = enterLab();
+    ASSERT_NE(lab, nullptr);
+    auto* component = dynamic_cast<MenuComponent*>(lab->getComponent("MenuComponent"));
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->getTabNo(), 2);
+    engine::Menu* footer = component->getMenu();
+    ASSERT_NE(footer, nullptr);
+    EXPECT_TRUE(footer->isEnabled());
+    // The level-up screen turns the footer off; closing it turns it back on.
+    lab->levelupTapped();
+    EXPECT_FALSE(footer->isEnabled());
+    lab->popupClosed();
+    EXPECT_TRUE(footer->isEnabled());
+    // The lab's own tab does nothing on the lab; the heroine tab leaves.
+    tapItem(footer, 1);
+    frames(40);
+    EXPECT_EQ(LabScene::getInstance(), lab);
+    tapItem(footer, 0);
+    frames(40);
+    EXPECT_EQ(runningLayerName(), "GirlScene");
 }
 
 TEST_F(LabScreensTest, CountdownsShowOnEachCard)
@@ -243,6 +328,40 @@ TEST_F(LabScreensTest, CountdownsShowOnEachCard)
     EXPECT_EQ(lab->countdownLabel(2)->getTextColor(), engine::Color4B(255, 243, 46, 255));
     frames(60 * 3);
     EXPECT_EQ(lab->countdownLabel(0)->getString(), "可以成长哦！");
+}
+
+TEST_F(LabScreensTest, BellRingsOnceAVisitForEachAquariumThatBecomesReady)
+{
+    using engine::experimental::AudioEngine;
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    AudioEngine::setOutput(AudioEngine::Output::Loopback);
+    AudioEngine::setScheduler(director->getScheduler());
+    settings()->setSESound(true);
+    std::vector<std::string> heard;
+    PlayedSounds::setListener([&heard](const std::string& name, float volume)
+                              { heard.push_back(engine::StringUtils::format("%s %.2f", name.c_str(), volume)); });
+    openAquariums({2});
+    // Aquarium 0 is ready 2.5 s in; aquarium 2 is ready at once.
+    settings()->setTrevanidCnt(0, 1);
+    settings()->setTrevanidMapInfo(0, 0, ValueMap{{"disp_time", Value("117.5")}, {"houchi_time", Value("2208988800")}});
+    settings()->setTrevanidCnt(2, 1);
+    settings()->setTrevanidMapInfo(2, 0, ValueMap{{"disp_time", Value("900.0")}, {"houchi_time", Value("2208988800")}});
+    const std::vector<std::string> oneBell{"Sound_Bell 0.20"};
+    enterLab();
+    frames(60);
+    EXPECT_EQ(heard, oneBell);
+    frames(60 * 3);
+    EXPECT_EQ(heard, std::vector<std::string>(2, "Sound_Bell 0.20"));
+    // A new visit later rings again, once for each ready aquarium.
+    heard.clear();
+    m_now = kNow + 100;
+    enterLab();
+    frames(60);
+    EXPECT_EQ(heard, std::vector<std::string>(2, "Sound_Bell 0.20"));
+    PlayedSounds::setListener(nullptr);
+    AudioEngine::end();
+    AudioEngine::setOutput(AudioEngine::Output::Device);
+    AudioEngine::setScheduler(nullptr);
 }
 
 TEST_F(LabScreensTest, BackKeySavesTheMirrorFirst)
@@ -270,6 +389,9 @@ TEST_F(LabScreensTest, FirstTutorialWalksThreeLinesToTheFirstCard)
     ASSERT_NE(lab, nullptr);
     EXPECT_FALSE(lab->getTouchEnableFlg());
     ASSERT_NE(lab->getSerifu(), nullptr);
+    // The footer stays off through the whole tutorial.
+    ASSERT_NE(footerMenu(lab), nullptr);
+    EXPECT_FALSE(footerMenu(lab)->isEnabled());
     for (int i = 0; i < 120 && settings()->getTutorialStep() == 0; ++i)
         frame();
     EXPECT_EQ(settings()->getTutorialStep(), 1);
@@ -286,6 +408,7 @@ TEST_F(LabScreensTest, FirstTutorialWalksThreeLinesToTheFirstCard)
     tap(away.x, away.y);
     EXPECT_EQ(settings()->getTutorialStep(), 3);
     EXPECT_TRUE(lab->getTouchEnableFlg());
+    EXPECT_FALSE(footerMenu(lab)->isEnabled());
     // The ring and the hand on card 0.
     EXPECT_EQ(lab->getAquariumLayer()->getChildByTag(0)->getChildrenCount(), 3);
     EXPECT_EQ(runningLayerName(), "LabScene");
@@ -302,14 +425,6 @@ TEST_F(LabScreensTest, FirstTutorialWalksThreeLinesToTheFirstCard)
 
 namespace
 {
-
-/// The record GameSettings writes, as it is on disk now.
-ValueMap savedGameData()
-{
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    return files->getValueMapFromFile(files->getWritablePath() + engine::FileUtils::getBundleIdentifier() +
-                                      ".GameData.svd");
-}
 
 int savedInt(const ValueMap& record, const std::string& key, int fallback)
 {
@@ -484,6 +599,47 @@ TEST_F(LabScreensTest, AnnouncementOfAPurchaseNamesTheShopsAquarium)
     popup->closeTapped();
     EXPECT_EQ(shop.closed, 1);
     AquariumLevelupLayer::setLiveShop(nullptr);
+}
+
+TEST_F(LabScreensTest, AnnouncementsDrawRaysOnlyForALevelUp)
+{
+    LabScene* lab = enterLab();
+    ASSERT_NE(lab, nullptr);
+    FakeShop shop;
+    // Lit pixels where the announcement is moved by `shift`: the surface then shows that part of it alone.
+    auto litPixels = [this, lab, &shop](bool levelup, const Vec2& shift)
+    {
+        if (levelup)
+            lab->levelupTapped();
+        else
+            AquariumLevelupLayer::setLiveShop(&shop);
+        AquariumLevelupLayer* popup = AquariumLevelupLayer::create();
+        popup->setPosition(shift);
+        director->getRunningScene()->addChild(popup, 1000);
+        lab->setVisible(false);
+        frame();
+        int lit = 0;
+        for (int y = 0; y < kHeight; ++y)
+        {
+            for (int x = 0; x < kWidth; ++x)
+            {
+                const engine::Color4B pixel = readPixel(x, y);
+                lit += pixel.r + pixel.g + pixel.b > 60 ? 1 : 0;
+            }
+        }
+        popup->removeFromParent();
+        lab->setVisible(true);
+        lab->popupClosed();
+        AquariumLevelupLayer::setLiveShop(nullptr);
+        return lit;
+    };
+    // Beside the picture, within the rays' reach; then the picture itself (both centred 50 above the middle).
+    const Vec2 besidePicture(0.0f, -300.0f);
+    const Vec2 onPicture(-128.0f, -300.0f);
+    EXPECT_GT(litPixels(true, besidePicture), 200) << "the rays turn behind a level-up";
+    EXPECT_EQ(litPixels(false, besidePicture), 0) << "a purchase has no rays";
+    EXPECT_GT(litPixels(true, onPicture), 2000);
+    EXPECT_GT(litPixels(false, onPicture), 2000);
 }
 
 TEST(LabTables, ShortDownloadedExpListIsRefused)

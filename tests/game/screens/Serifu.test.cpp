@@ -1,12 +1,21 @@
 #include "game/screens/Serifu.h"
 
+#include "engine/core/FileUtils.h"
+#include "engine/core/PoolManager.h"
 #include "engine/core/RefPtr.h"
+#include "engine/core/UserDefault.h"
 #include "engine/core/__Array.h"
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
+#include "engine/renderer/Image.h"
+#include "engine/renderer/SpriteFrameCache.h"
 #include "engine/scene/Sprite.h"
 
+#include "game/data/GSUtil.h"
+#include "game/data/GameSettings.h"
 #include "game/data/SerifuDM.h"
+#include "game/data/TutorialDM.h"
+#include "game/screens/Girl.h"
 #include "game/screens/HeroineStage.h"
 #include "game/screens/LabelRPGFont.h"
 
@@ -17,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,12 +41,15 @@ public:
     FakeStage() { HeroineStage::setLive(this); }
     ~FakeStage() override { HeroineStage::setLive(nullptr); }
     void voiceFinishDone() override { ++done; }
-    Girl* getGirl() override { return nullptr; }
+    Girl* getGirl() override { return girl; }
     int done = 0;
+    Girl* girl = nullptr;
 };
 
-/// A heroine line table of ordinary lines of tier 0, each voiced by "NAME".
-engine::RefPtr<SerifuDM> heroineLines(const std::vector<std::string>& voices)
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+/// A heroine line table of ordinary lines of tier 0, each voiced by "NAME", each with `extra` fields.
+engine::RefPtr<SerifuDM> heroineLines(const std::vector<std::string>& voices, const Fields& extra = {})
 {
     auto* rows = engine::__Array::create();
     for (size_t i = 0; i < voices.size(); ++i)
@@ -45,6 +59,8 @@ engine::RefPtr<SerifuDM> heroineLines(const std::vector<std::string>& voices)
         row->setObject(engine::__String::create("0"), "love");
         row->setObject(engine::__String::create(voices[i]), "typeno");
         row->setObject(engine::__String::create("hello"), "word");
+        for (const auto& field : extra)
+            row->setObject(engine::__String::create(field.second), field.first);
         rows->addObject(row);
     }
     auto* table = engine::__Dictionary::create();
@@ -207,4 +223,252 @@ TEST_F(SerifuBubbleTest, StoryLineTypesIntoTheBubbleAtFourFramesACharacter)
     serifu->finishSerifu();
     EXPECT_TRUE(serifu->isSerifuFinished());
     EXPECT_EQ(label->getString(), "abc");
+}
+
+namespace
+{
+
+/// The generated game resources; the 64 x 64 surface shows the bottom left of the view.
+class SerifuScreenTest : public test::UiFixture
+{
+protected:
+    void SetUp() override
+    {
+        setenv("ENGINE_WRITABLE_DIR", dir.file("documents").c_str(), 1);
+        setenv("ENGINE_CACHES_DIR", dir.file("caches").c_str(), 1);
+        test::UiFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        engine::FileUtils::getInstance()->setSearchPaths(
+            {std::string(GAME_RESOURCES_DIR) + "/sd", std::string(GAME_RESOURCES_DIR)});
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("UI.plist");
+        GameSettings::getInstance()->setSESound(false);
+        GSUtil::getInstance()->seedRandom(11);
+    }
+
+    void TearDown() override
+    {
+        test::UiFixture::TearDown();
+        engine::SpriteFrameCache::destroyInstance();
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        GameSettings::resetInstance();
+        engine::UserDefault::destroyInstance();
+        engine::FileUtils::destroyInstance();
+        unsetenv("ENGINE_WRITABLE_DIR");
+        unsetenv("ENGINE_CACHES_DIR");
+    }
+
+    /// A bubble of image `file` whose top left corner is `kLeft` points left of the surface's top left corner,
+    /// so both the coloured tab and the start of the text show.
+    engine::Sprite* addBubble(const std::string& file)
+    {
+        engine::Sprite* bubble = engine::Sprite::create(file);
+        if (!bubble)
+            return nullptr;
+        bubble->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
+        bubble->setPosition(engine::Vec2(-kLeft, static_cast<float>(kHeight)));
+        scene->addChild(bubble);
+        return bubble;
+    }
+
+    /// How many pixels of the tab strip (image rows 3-9 from the top, columns 45-75) match `file`'s own.
+    int tabPixelsLike(const std::string& file) const
+    {
+        engine::RefPtr<engine::Image> image = engine::RefPtr<engine::Image>::adopt(new engine::Image());
+        if (!image->initWithImageFile(engine::FileUtils::getInstance()->fullPathForFilename(file)))
+            return -1;
+        const unsigned char* data = image->getData();
+        int alike = 0;
+        for (int y = 3; y < 10; ++y)
+        {
+            for (int x = 45; x < 75; ++x)
+            {
+                const unsigned char* own = data + 4 * (y * image->getWidth() + x);
+                const engine::Color4B drawn = readPixel(x - static_cast<int>(kLeft), kHeight - 1 - y);
+                if (std::abs(drawn.r - own[0]) < 12 && std::abs(drawn.g - own[1]) < 12 &&
+                    std::abs(drawn.b - own[2]) < 12)
+                    ++alike;
+            }
+        }
+        return alike;
+    }
+
+    /// Dark (text) pixels where the first line of the bubble's text shows.
+    int textPixels() const
+    {
+        int dark = 0;
+        for (int y = 0; y < 40; ++y)
+        {
+            for (int x = 44; x < kWidth; ++x)
+            {
+                const engine::Color4B pixel = readPixel(x, y);
+                if (pixel.r + pixel.g + pixel.b < 200)
+                    ++dark;
+            }
+        }
+        return dark;
+    }
+
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            frame();
+    }
+
+    static constexpr float kLeft = 40.0f;
+    static constexpr int kTab = 30 * 7;
+};
+
+engine::__Dictionary* storyRow(const std::string& user, const std::string& word)
+{
+    auto* row = engine::__Dictionary::create();
+    row->setObject(engine::__String::create(word), "word");
+    row->setObject(engine::__String::create(user), "user");
+    return row;
+}
+
+} // namespace
+
+TEST_F(SerifuScreenTest, TutorialVariantsAndTheThirdSpeakerDrawTheirOwnBubbles)
+{
+    engine::Sprite* bubble = addBubble("bg_tutorial_srif_100.png");
+    ASSERT_NE(bubble, nullptr);
+    const engine::Size size = bubble->getContentSize();
+    engine::RefPtr<Serifu> serifu = engine::RefPtr<Serifu>::adopt(new Serifu());
+    serifu->initTutorial(bubble);
+    engine::RefPtr<TutorialDM> lines = engine::RefPtr<TutorialDM>(TutorialDM::create());
+    ASSERT_NE(lines, nullptr);
+    frame();
+    EXPECT_EQ(textPixels(), 0);
+
+    struct Variant
+    {
+        int number;
+        const char* image;
+        const char* other;
+    };
+    for (const Variant& variant : {Variant{0, "bg_tutorial_srif_100.png", "bg_tutorial_srif_101.png"},
+                                   Variant{1, "bg_tutorial_srif_101.png", "bg_tutorial_srif_100.png"}})
+    {
+        SCOPED_TRACE(variant.number);
+        serifu->dispTutorialSerifu(lines.get(), 100 + variant.number, variant.number);
+        EXPECT_EQ(bubble->getContentSize(), size);
+        serifu->finishSerifu();
+        frames(30);
+        EXPECT_EQ(tabPixelsLike(variant.image), kTab);
+        EXPECT_LT(tabPixelsLike(variant.other), kTab / 4);
+        EXPECT_GT(textPixels(), 15) << "the line shows in the bubble";
+    }
+
+    // A story bubble of the third speaker: its own image and arrow.
+    bubble->removeFromParent();
+    engine::Sprite* story = addBubble("bg_serif_100.png");
+    ASSERT_NE(story, nullptr);
+    engine::RefPtr<Serifu> teller = engine::RefPtr<Serifu>::adopt(new Serifu());
+    teller->initSerifu(story);
+    teller->dispStorySerifu(storyRow("2", "这是只有我们知道的秘密哦。我们约好了。"));
+    teller->finishSerifu();
+    frame();
+    EXPECT_EQ(tabPixelsLike("bg_serif_102.png"), kTab);
+    EXPECT_LT(tabPixelsLike("bg_serif_100.png"), kTab / 4);
+    EXPECT_GT(textPixels(), 15);
+    EXPECT_EQ(teller->getNextMark()->getSpriteFrame(),
+              engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("nextmark102.png"));
+}
+
+TEST_F(SerifuScreenTest, EachTutorialLineHopsOrTurnsThePortraitOnce)
+{
+    engine::Sprite* bubble = addBubble("bg_tutorial_srif_100.png");
+    ASSERT_NE(bubble, nullptr);
+    engine::RefPtr<Serifu> serifu = engine::RefPtr<Serifu>::adopt(new Serifu());
+    serifu->initTutorial(bubble);
+    auto* portrait = dynamic_cast<engine::Sprite*>(bubble->getChildByTag(100));
+    ASSERT_NE(portrait, nullptr);
+    const engine::Vec2 spot = portrait->getPosition();
+    engine::RefPtr<TutorialDM> lines = engine::RefPtr<TutorialDM>(TutorialDM::create());
+    int hops = 0;
+    int turns = 0;
+    for (int line = 0; line < 12; ++line)
+    {
+        SCOPED_TRACE(line);
+        const bool flipped = portrait->isFlippedX();
+        serifu->dispTutorialSerifu(lines.get(), 100 + line % 3, 0);
+        float highest = spot.y;
+        float narrowest = 1.0f;
+        for (int i = 0; i < 20; ++i)
+        {
+            frame();
+            highest = std::max(highest, portrait->getPositionY());
+            narrowest = std::min(narrowest, portrait->getScaleX());
+        }
+        const bool hopped = highest > spot.y + 5.0f;
+        const bool turned = portrait->isFlippedX() != flipped;
+        EXPECT_NE(hopped, turned) << "one of the two, once";
+        EXPECT_EQ(turned, narrowest < 0.1f) << "turning shrinks it to nothing across";
+        hops += hopped;
+        turns += turned;
+        // Back where and as big as it was.
+        EXPECT_EQ(portrait->getPosition(), spot);
+        EXPECT_FLOAT_EQ(portrait->getScaleX(), 1.0f);
+    }
+    EXPECT_GT(hops, 0);
+    EXPECT_GT(turns, 0);
+
+    // A bubble without a portrait: nothing to animate.
+    engine::Sprite* plain = addBubble("bg_serif_100.png");
+    engine::RefPtr<Serifu> other = engine::RefPtr<Serifu>::adopt(new Serifu());
+    other->initSerifu(plain);
+    const engine::Vec2 at = plain->getPosition();
+    other->annAction();
+    frames(20);
+    EXPECT_EQ(plain->getPosition(), at);
+    EXPECT_FLOAT_EQ(plain->getScaleX(), 1.0f);
+    EXPECT_FALSE(plain->isFlippedX());
+}
+
+TEST_F(SerifuScreenTest, HeroineLineStartsHerActionAfterItsWait)
+{
+    FakeStage stage;
+    engine::RefPtr<Girl> girl = engine::RefPtr<Girl>(new Girl());
+    engine::Sprite* sprite = engine::Sprite::create();
+    sprite->setTextureRect(engine::Rect(0.0f, 0.0f, 10.0f, 10.0f));
+    scene->addChild(sprite);
+    girl->setSprite(sprite);
+    stage.girl = girl.get();
+    GameSettings::getInstance()->setTutorialFlg(true);
+
+    struct Case
+    {
+        Fields fields;
+        int quietFrames;
+        float direction;
+    };
+    const Case cases[] = {
+        {{{"charaAction", "2"}, {"waitTime", "0.5"}}, 30, 1.0f},
+        {{{"charaAction", "2"}}, 0, 1.0f},
+        {{{"charaAction", "1"}, {"waitTime", ""}}, 0, -1.0f},
+        {{{"charaAction", ""}, {"waitTime", "0.1"}}, 60, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.fields.front().second);
+        engine::RefPtr<SerifuDM> dm = heroineLines({"910"}, c.fields);
+        engine::RefPtr<Serifu> serifu = engine::RefPtr<Serifu>::adopt(new Serifu());
+        girl->resetPosition();
+        const float spot = sprite->getPositionY();
+        serifu->dispGirlSerifu(dm.get(), 0);
+        int still = 0;
+        for (; still < 60 && sprite->getPositionY() == spot; ++still)
+            frame();
+        if (c.direction == 0.0f)
+        {
+            EXPECT_EQ(still, 60) << "no action";
+            continue;
+        }
+        EXPECT_GE(still, c.quietFrames);
+        EXPECT_LE(still, c.quietFrames + 2);
+        EXPECT_GT((sprite->getPositionY() - spot) * c.direction, 0.0f);
+        frames(40);
+        EXPECT_FLOAT_EQ(sprite->getPositionY(), spot) << "back at the spot";
+    }
 }
