@@ -195,10 +195,12 @@ void SdlInput::startPinch(GLView& view, int notches)
     if (notches == 0 || m_mouseDown || m_pinchFrame >= 0)
         return;
     m_pinchFrame = 0;
-    m_pinchX = m_pointerX;
-    m_pinchY = m_pointerY;
     m_pinchFrom = kPinchStartDistance;
     m_pinchTo = kPinchStartDistance * std::pow(kPinchNotchFactor, static_cast<float>(std::clamp(notches, -4, 4)));
+    // Both fingers stay inside the frame, as real ones would.
+    const float half = std::max(m_pinchFrom, m_pinchTo) / 2.0f;
+    m_pinchX = m_frameWidth > 2.0f * half ? std::clamp(m_pointerX, half, m_frameWidth - half) : m_frameWidth / 2.0f;
+    m_pinchY = m_pointerY;
     addPinch(view, TouchBatch::Phase::BEGAN, m_pinchFrom);
 }
 

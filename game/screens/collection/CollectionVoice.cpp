@@ -25,6 +25,7 @@ namespace
 {
 
 const char* const kScreen = "CollectionVoice";
+const engine::Color4B kTextColour(90, 60, 60, 255);
 
 std::string voiceKey(int id)
 {
@@ -175,6 +176,8 @@ void CollectionVoice::setStage()
         label->setDimensions(0.9f * row.width, 0.0f);
         label->setLineBreakWithoutSpace(true);
         label->setLineHeight(30.0f);
+        // The rows are light: the text is drawn dark to be read on them.
+        label->setTextColor(kTextColour);
         label->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
         label->setPosition(engine::Vec2(10.0f, 15.0f));
         item->addChild(label);
