@@ -252,7 +252,7 @@ bool ServiceStandIns::isInternetReachable()
 
 std::string ServiceStandIns::serviceAddress(const std::string& key)
 {
-    if (key == "recommendAppsDocumentUrl" || key == "recommendAppsImageUrl")
+    if (key == "recommendAppsDocumentUrl" || key == "recommendAppsImageUrl" || key == "shareSuffix")
         return m_settings.getString(key);
     return std::string();
 }

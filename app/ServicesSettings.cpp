@@ -20,6 +20,7 @@ const std::vector<ServicesSettings::Key>& ServicesSettings::keys()
         {"networkOffline", Type::BOOLEAN},       {"recommendAppsDocumentUrl", Type::STRING},
         {"recommendAppsImageUrl", Type::STRING}, {"storeCatalogue", Type::STRING},
         {"storeReceiptKey", Type::STRING},       {"storeOutcome", Type::STRING},
+        {"shareSuffix", Type::STRING},
     };
     return table;
 }

@@ -1,5 +1,6 @@
 #include "game/screens/LiveScreens.h"
 
+#include "game/data/VoiceZukanDM.h"
 #include "game/data/ZukanDM.h"
 #include "game/screens/AquariumScene.h"
 #include "game/screens/LabScene.h"
@@ -7,6 +8,8 @@
 #include "game/screens/TitleScene.h"
 #include "game/screens/Trevanid.h"
 #include "game/screens/collection/SettingLayer.h"
+#include "game/screens/heroine/PresentLayer.h"
+#include "game/screens/heroine/VoiceEventLayer.h"
 
 namespace
 {
@@ -28,6 +31,26 @@ LiveScreens* LiveScreens::get()
 void LiveScreens::set(LiveScreens* screens)
 {
     installed() = screens;
+}
+
+void LiveScreens::savePresentVoiceZukan()
+{
+    if (PresentLayer* present = PresentLayer::getInstance())
+    {
+        if (VoiceZukanDM* record = present->getVoiceZukanDM())
+            record->save();
+    }
+}
+
+bool LiveScreens::isVoiceEventOnStage()
+{
+    return VoiceEventLayer::getInstance() != nullptr;
+}
+
+void LiveScreens::voiceEventPopupClosed()
+{
+    if (VoiceEventLayer* event = VoiceEventLayer::getInstance())
+        event->popupClosed();
 }
 
 bool LiveScreens::isTitleOnStage()

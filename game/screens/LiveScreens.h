@@ -53,15 +53,15 @@ public:
     /// The tutorial's item-use popup was used: the aquarium removes it and goes on with its tutorial.
     virtual void itemUseCloseTapped() {}
     // Gift popup: saves its voice record when on stage.
-    virtual void savePresentVoiceZukan() {}
+    virtual void savePresentVoiceZukan();
     // Message popup openers, asked in a fixed order which one is live; each
     // `...PopupClosed` removes the popup it opened.
     virtual bool isLabOnStage();
     virtual void labPopupClosed();
     virtual bool isRareEffectOnStage() { return false; }
     virtual void rareEffectPopupClosed() {}
-    virtual bool isVoiceEventOnStage() { return false; }
-    virtual void voiceEventPopupClosed() {}
+    virtual bool isVoiceEventOnStage();
+    virtual void voiceEventPopupClosed();
     virtual bool isItemListOnStage() { return false; }
     virtual void itemListPopupClosed() {}
     virtual void aquariumPopupClosed();

@@ -21,7 +21,9 @@ namespace
 
 constexpr int kLastChapter = 10;
 
-const char* rarityName(int rarity)
+} // namespace
+
+const char* MissionList::rarityName(int rarity)
 {
     switch (rarity)
     {
@@ -35,6 +37,9 @@ const char* rarityName(int rarity)
         return "普通";
     }
 }
+
+namespace
+{
 
 int collected(engine::__Dictionary* record, int entries)
 {
@@ -60,6 +65,8 @@ MissionList::Line counterLine(MissionList::Kind kind, const std::string& title, 
     line.kind = kind;
     line.title = title;
     line.progress = format("%d只 / %d只", count, target);
+    line.count = count;
+    line.target = target;
     line.done = count >= target;
     line.icon = format("%s%d.png", iconBase, line.done ? 1 : 0);
     return line;
@@ -72,6 +79,8 @@ MissionList::Line percentLine(MissionList::Kind kind, const std::string& title, 
     line.kind = kind;
     line.title = title;
     line.progress = format("%d%%", percent);
+    line.count = percent;
+    line.target = target;
     line.done = percent >= target;
     line.icon = format("%s%d.png", iconBase, line.done ? 1 : 0);
     return line;
@@ -97,6 +106,8 @@ std::vector<MissionList::Line> MissionList::build(int chapter)
     affection.title = chapter == kLastChapter ? std::string("最终话100%") : format("第%d话100%%", chapter);
     affection.progress = format("%d%%", love);
     affection.done = love >= 100;
+    affection.count = love;
+    affection.target = 100;
     affection.icon = affection.done ? "icon_mission_101.png" : "icon_mission_100.png";
     lines.push_back(affection);
 

@@ -32,6 +32,9 @@ public:
         int index = 0;
         /// Creature: its rarity frame number ("rareLv"); 0 when unknown.
         int rareLv = 0;
+        /// What is counted (love, gifts, or a percentage) and what the mission asks.
+        int count = 0;
+        int target = 0;
     };
 
     static constexpr int kZukanEntries = 40;
@@ -41,6 +44,8 @@ public:
     static std::vector<Line> build(int chapter = 0);
     /// The love point is 100 or more and every mission of the current chapter is done.
     static bool isChapterCleared();
+    /// "RARE", "SRARE", "SSRARE" for rarities 2-4, "普通" for any other.
+    static const char* rarityName(int rarity);
     /// Collected entries out of `total` as a whole percentage, truncated.
     static int percentOf(int collected, float total);
 };

@@ -1,0 +1,199 @@
+#pragma once
+
+#include "engine/core/RefPtr.h"
+#include "engine/core/Vec2.h"
+#include "engine/scene/Layer.h"
+#include "engine/ui/ScrollView.h"
+
+#include <functional>
+#include <string>
+
+namespace engine
+{
+class Label;
+class LayerColor;
+class Menu;
+class MenuItemSprite;
+class Sprite;
+} // namespace engine
+
+class MissionDM;
+class ScrollMenu;
+class ScrollViewEx;
+class Serifu;
+class TrevanidDM;
+class TrevanidLastInfoDM;
+class TutorialDM;
+class VoiceDM;
+class VoiceZukanDM;
+class ZukanDM;
+
+/// The gift popup of the heroine screen: the creatures caught and still held, rarest first, one of which is
+/// given (every copy at once) with the present button. A gift moves the copies out of the encyclopedia
+/// stock, adds to the mission counters, pays money and raises the love gauge, while lights fly from the
+/// list to the gauge; the last light's arrival draws a voice of the creature (a new one is unlocked and
+/// shown in the voice event) and checks the chapter's mission.
+///
+/// A gift is stored before anything shows it, in an order that a process ended between two writes cannot
+/// turn into a gift paid twice: the counters, then money and experience (capped at the gauge's capacity),
+/// then the stock. The count-ups only show what is already stored. The encyclopedia and voice records are
+/// the game's shared objects. One live instance at a time (`getInstance`). Main thread only.
+class PresentLayer : public engine::Layer
+{
+public:
+    static constexpr int kCreatureIds = 40;
+    static constexpr int kMoneyCap = 999999;
+    static constexpr int kCounterCap = 9999999;
+
+    /// Autoreleased; null when it cannot initialise.
+    static PresentLayer* create();
+    static PresentLayer* getInstance();
+
+    /// Per-frame step of a count-up of `amount`: 1 below 20, else amount / 20.
+    static int countStep(int amount);
+    /// Called after each durable write of a gift with the record's name (tests end the process there);
+    /// empty removes it.
+    static void setWriteHook(std::function<void(const std::string& record)> hook);
+
+    ~PresentLayer() override;
+    bool init() override;
+    void onEnter() override;
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+    void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
+    void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+
+    void setup();
+    void setStage();
+    void selectTrevanid(int id);
+    void trevanidTapped(engine::Ref* item);
+    void scrollViewEvent(engine::Ref* sender, engine::ui::ScrollView::EventType type);
+    void closeTapped();
+
+    void presentTapped(engine::Ref* button);
+    void addMoney(int money);
+    void startGauge(int points, bool lights);
+    void dispLightAction();
+    void lightArrived(engine::Node* particle);
+
+    void checkVoiceUnlock();
+    bool checkMission();
+    bool isVoiceOpen(int voiceId) const;
+    /// Unlocks the voice and writes the voice record at once.
+    void openVoice(int voiceId, int value);
+    int getVoiceCompRate() const;
+    int getZukanCompRate() const;
+
+    int getStockCnt(int id) const;
+    bool isZukanOpen(int id) const;
+    int getZukanOpenCnt() const;
+    void clearStockCnt(int id);
+
+    virtual int getLightCnt() const { return m_lightCnt; }
+    virtual int getSelectID() const { return m_selectID; }
+    virtual int getPresentID() const { return m_presentID; }
+    virtual int getNextSelectID() const { return m_nextSelectID; }
+    virtual int getGiveCnt() const { return m_giveCnt; }
+    virtual ZukanDM* getZukanDM() const { return m_zukanDM.get(); }
+    virtual VoiceZukanDM* getVoiceZukanDM() const { return m_voiceZukanDM.get(); }
+    virtual int getLightTickCnt() const { return m_lightTickCnt; }
+    virtual float getScrollPosY() const { return m_scrollPosY; }
+    virtual int getLastRow() const { return m_lastRow; }
+    virtual Serifu* getSerifu() const { return m_serifu; }
+    virtual engine::Sprite* getSerifuBg() const { return m_serifuBg; }
+    virtual bool getStageFlg() const { return m_stageFlg; }
+    virtual bool getTouchCloseFlg() const { return m_touchCloseFlg; }
+    virtual ScrollViewEx* getScrollView() const { return m_scrollView; }
+    virtual engine::Menu* getMenu() const { return m_menu; }
+    virtual ScrollMenu* getScrollMenu() const { return m_scrollMenu; }
+
+    engine::MenuItemSprite* getPresentButton() const { return m_presentButton; }
+    engine::MenuItemSprite* getCloseButton() const { return m_closeButton; }
+    engine::Sprite* getDescriptionPanel() const { return m_descriptionPanel; }
+    engine::Label* getNameLabel() const { return m_nameLabel; }
+    /// The list item of creature `id`, or null.
+    engine::MenuItemSprite* getItem(int id) const;
+    int getGiftPoints() const { return m_giftPoints; }
+    int getGiftMoney() const { return m_giftMoney; }
+    int getGaugeValue() const { return m_gaugeValue; }
+    int getGaugeStep() const { return m_gaugeStep; }
+    int getMoneyValue() const { return m_moneyValue; }
+    int getMoneyStep() const { return m_moneyStep; }
+
+private:
+    PresentLayer();
+
+    void buildList();
+    void layoutAgain();
+    void finishStage(int itemCount);
+    void placeItem(engine::Node* item, int index, float top) const;
+    float gridTop() const;
+    engine::MenuItemSprite* makeItem(int id, int rareLv);
+    void setPresentEnabled(bool enabled);
+    void popIn(engine::Node* node, const std::function<void()>& then);
+    void handWobble(engine::Sprite* hand);
+    void startTutorial();
+    void tutorialSerifuTick(float dt);
+    void tutorialEndTick(float dt);
+    /// Stores the money paid (in memory) and returns the money before it.
+    int payMoney(int money);
+    void countMoneyFrom(int from);
+    /// Stores the experience, stopping at the capacity (in memory), and returns the experience before it.
+    int storeExperience(int points);
+    /// The gauge count-up from `from`: shows what is stored.
+    void countGaugeFrom(int from, int points, bool lights);
+    void moneyIncTick(float dt);
+    void gaugeIncTick(float dt);
+    void showGauge(float percent);
+    /// The gauge is full: mission check and list back once no light flies.
+    void gaugeFull();
+    void replaceWithMissionClear();
+    void saveRecords();
+    void listEnabled(bool enabled);
+
+    engine::LayerColor* m_contentLayer = nullptr;
+    engine::MenuItemSprite* m_presentButton = nullptr;
+    engine::MenuItemSprite* m_closeButton = nullptr;
+    engine::RefPtr<TutorialDM> m_tutorialDM;
+    engine::Label* m_nameLabel = nullptr;
+    engine::Sprite* m_descriptionPanel = nullptr;
+    engine::Sprite* m_icon = nullptr;
+    engine::Sprite* m_bottomPanel = nullptr;
+    int m_lightCnt = 0;
+    int m_selectID = -1;
+    int m_presentID = -1;
+    int m_nextSelectID = -1;
+    int m_giveCnt = 0;
+    engine::RefPtr<ZukanDM> m_zukanDM;
+    engine::RefPtr<VoiceZukanDM> m_voiceZukanDM;
+    int m_lightTickCnt = 0;
+    float m_scrollPosY = -1.0f;
+    int m_lastRow = 0;
+    Serifu* m_serifu = nullptr;
+    engine::Sprite* m_serifuBg = nullptr;
+    engine::Sprite* m_hand = nullptr;
+    bool m_handFlg = false;
+    engine::RefPtr<MissionDM> m_missionDM;
+    bool m_stageFlg = false;
+    bool m_selectClearFlg = false;
+    bool m_touchCloseFlg = false;
+    ScrollViewEx* m_scrollView = nullptr;
+    engine::Menu* m_menu = nullptr;
+    ScrollMenu* m_scrollMenu = nullptr;
+    engine::Vec2 m_selectedPos;
+    engine::RefPtr<TrevanidLastInfoDM> m_lastInfoDM;
+    engine::RefPtr<TrevanidDM> m_trevanidDM;
+    engine::RefPtr<VoiceDM> m_voiceDM;
+
+    int m_giftPoints = 0;
+    int m_giftMoney = 0;
+    int m_gaugeValue = 0;
+    int m_gaugeCapacity = 0;
+    int m_gaugeTarget = 0;
+    int m_gaugeStep = 1;
+    bool m_lightsOn = false;
+    int m_moneyValue = 0;
+    int m_moneyTarget = 0;
+    int m_moneyStep = 1;
+    bool m_leaving = false;
+    const unsigned m_generation;
+};

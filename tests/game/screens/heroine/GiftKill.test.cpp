@@ -1,0 +1,136 @@
+#include "engine/core/FileUtils.h"
+#include "engine/core/Scheduler.h"
+#include "engine/ui/MenuItemSprite.h"
+
+#include "game/data/DataFiles.h"
+
+#include "GiftFixture.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+namespace
+{
+
+const char* const kRecords[] = {"GameData", "MissionSaveData", "ZukanData", "VoiceZukanItem"};
+
+std::string readBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+void writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << bytes;
+}
+
+class GiftKillTest : public test::GiftTest
+{
+};
+
+// The process is killed at a moment of a gift: after one of its writes, or at a frame of its count-ups and
+// lights. After the restart either the copies are still held, or money, experience and counters all show the
+// gift; the voice a gift unlocks is on disk before its event exists; and a key another holder of the
+// encyclopedia added before the gift is never lost.
+TEST_F(GiftKillTest, AGiftKilledAtAnyMomentIsWholeOrNotAtAll)
+{
+    GameSettings* settings = GameSettings::getInstance();
+    // Sounds stay off: the audio workers do not exist in the child process.
+    settings->setSESound(false);
+    settings->setBGMSound(false);
+    host->money = 1000;
+    settings->setMoney(1000);
+    settings->setNowExpPoint(100);
+    hold(0, 3);
+    hold(4, 1);
+    MissionSaveData::getInstance()->setPresentCnt(7);
+    settings->save();
+    ZukanDM::getInstance()->save();
+    VoiceZukanDM::getInstance()->save();
+    // Another screen's catch, in memory only until somebody saves the shared record.
+    ZukanDM::create()->addCatch(9);
+
+    PresentLayer* present = openPresent();
+    ASSERT_NE(present, nullptr);
+    present->selectTrevanid(0);
+
+    std::map<std::string, std::string> before;
+    for (const char* record : kRecords)
+        before[record] = readBytes(DataFiles::recordPath(record));
+
+    // Moments 1-3: after each of the gift's three writes; above: the frame (moment - 3) after the tap.
+    std::vector<int> moments{1, 2, 3};
+    std::mt19937 draws(40);
+    for (int i = 0; i < 20; ++i)
+        moments.push_back(3 + std::uniform_int_distribution<int>(1, 100)(draws));
+
+    for (int moment : moments)
+    {
+        SCOPED_TRACE(moment);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            int writes = 0;
+            PresentLayer::setWriteHook(
+                [&writes, moment](const std::string&)
+                {
+                    if (++writes == moment)
+                        raise(SIGKILL);
+                });
+            present->presentTapped(present->getPresentButton());
+            engine::Scheduler* scheduler = director->getScheduler();
+            for (int frame = 1;; ++frame)
+            {
+                if (VoiceEventLayer::getInstance())
+                {
+                    const engine::ValueMap voices = savedRecord("VoiceZukanItem");
+                    const int shown = VoiceEventLayer::getInstance()->getVoiceZukanId();
+                    if (voices.count("ZukanID_" + std::to_string(shown)) == 0)
+                        _exit(3);
+                }
+                if (frame + 3 >= moment)
+                    raise(SIGKILL);
+                // No drawing: the renderer's threads do not exist in the child process.
+                scheduler->update(1.0f / 60.0f);
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the child ended otherwise: status " << status << " (3: an event before its voice was saved)";
+
+        const engine::ValueMap zukan = savedRecord("ZukanData");
+        const engine::ValueMap game = savedRecord("GameData");
+        const engine::ValueMap counters = savedRecord("MissionSaveData");
+        if (savedText(zukan, "ZukanID_0") == "3")
+        {
+            EXPECT_LT(moment, 3) << "the copies are gone once the stock is written";
+        }
+        else
+        {
+            EXPECT_EQ(savedText(zukan, "ZukanID_0"), "0");
+            EXPECT_EQ(savedText(game, "MoneyKey"), "1150");
+            EXPECT_EQ(savedText(game, "NowExpPointKey"), "130");
+            EXPECT_EQ(savedText(counters, "PresentCntkey"), "10");
+            EXPECT_EQ(savedText(zukan, "ZukanID_9"), "1") << "the other holder's catch was dropped";
+        }
+        EXPECT_EQ(savedText(counters, "PresentCntkey"), "10") << "the counters are written first";
+
+        for (const char* record : kRecords)
+            writeBytes(DataFiles::recordPath(record), before[record]);
+    }
+}
+
+} // namespace

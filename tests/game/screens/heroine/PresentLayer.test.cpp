@@ -1,0 +1,380 @@
+#include "game/screens/heroine/PresentLayer.h"
+
+#include "engine/scene/TransitionScene.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemSprite.h"
+
+#include "game/data/GSUtil.h"
+#include "game/screens/MissionClearLayer.h"
+#include "game/screens/ScrollMenu.h"
+#include "game/screens/ScrollViewEx.h"
+
+#include "GiftFixture.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class PresentLayerTest : public test::GiftTest
+{
+protected:
+    /// Selects creature `id`, gives it and runs frames until every light has arrived (at most 3 s).
+    void give(PresentLayer* present, int id)
+    {
+        present->selectTrevanid(id);
+        present->presentTapped(present->getPresentButton());
+        for (int i = 0; i < 180 && present->getLightCnt() > 0; ++i)
+            frame();
+        ASSERT_EQ(present->getLightCnt(), 0);
+    }
+
+    bool missionClearRunning() const
+    {
+        engine::Scene* running = director->getRunningScene();
+        if (!running || dynamic_cast<engine::TransitionScene*>(running))
+            return false;
+        for (engine::Node* child : running->getChildren())
+        {
+            if (dynamic_cast<MissionClearLayer*>(child))
+                return true;
+        }
+        return false;
+    }
+
+    bool inTransition() const { return dynamic_cast<engine::TransitionScene*>(director->getRunningScene()); }
+};
+
+TEST(PresentLayerCountStep, OnePerFrameBelowTwentyElseATwentieth)
+{
+    struct Case
+    {
+        int amount;
+        int step;
+    };
+    for (const Case& c : {Case{0, 1}, Case{10, 1}, Case{19, 1}, Case{20, 1}, Case{39, 1}, Case{40, 2}, Case{59, 2},
+                          Case{1000, 50}, Case{999999, 49999}})
+        EXPECT_EQ(PresentLayer::countStep(c.amount), c.step) << c.amount;
+}
+
+TEST_F(PresentLayerTest, ListsHeldCreaturesRarestFirstAndScrollsFromFourRows)
+{
+    struct Case
+    {
+        int extraCommons;
+        bool scrolls;
+    };
+    for (const Case& c : {Case{9, false}, Case{10, true}})
+    {
+        SCOPED_TRACE(c.extraCommons);
+        clearCollections();
+        hold(0, 3);
+        hold(2, 1);
+        hold(3, 2);
+        hold(1, 0); // caught, all given away: not listed
+        for (int i = 0; i < c.extraCommons; ++i)
+            hold(4 + i, 1);
+        PresentLayer* present = openPresent();
+        ASSERT_NE(present, nullptr);
+        ASSERT_NE(present->getScrollMenu(), nullptr);
+        std::vector<int> tags;
+        for (engine::Node* item : present->getScrollMenu()->getChildren())
+            tags.push_back(item->getTag());
+        std::vector<int> expected{3, 2, 0};
+        for (int i = 0; i < c.extraCommons; ++i)
+            expected.push_back(4 + i);
+        EXPECT_EQ(tags, expected);
+        EXPECT_EQ(present->getScrollView()->isTouchEnabled(), c.scrolls);
+        EXPECT_FALSE(present->getDescriptionPanel()->isVisible());
+        EXPECT_FALSE(present->getPresentButton()->isEnabled());
+        present->removeFromParentAndCleanup(true);
+    }
+}
+
+TEST_F(PresentLayerTest, GiftIsStoredCountersFirstThenMoneyAndExperienceThenStock)
+{
+    hold(0, 3);
+    hold(4, 1);
+    host->money = 999990;
+    GameSettings::getInstance()->setMoney(999990);
+    MissionSaveData::getInstance()->setPresentCnt(9999998);
+    std::vector<std::string> writes;
+    std::vector<std::string> moneyOnDiskAtWrite;
+    PresentLayer::setWriteHook(
+        [&](const std::string& record)
+        {
+            writes.push_back(record);
+            moneyOnDiskAtWrite.push_back(savedText(savedRecord("GameData"), "MoneyKey"));
+        });
+    PresentLayer* present = openPresent();
+    ASSERT_NE(present, nullptr);
+    present->selectTrevanid(0);
+    EXPECT_EQ(present->getGiftPoints(), 30);
+    EXPECT_EQ(present->getGiftMoney(), 150);
+    EXPECT_EQ(present->getNextSelectID(), 4);
+    present->presentTapped(present->getPresentButton());
+
+    EXPECT_EQ(writes, (std::vector<std::string>{"MissionSaveData", "GameData", "ZukanData"}));
+    EXPECT_EQ(moneyOnDiskAtWrite.front(), "<none>") << "the counters are written before the money";
+    EXPECT_EQ(savedText(savedRecord("MissionSaveData"), "PresentCntkey"), "9999999");
+    const engine::ValueMap game = savedRecord("GameData");
+    EXPECT_EQ(savedText(game, "MoneyKey"), "999999");
+    EXPECT_EQ(savedText(game, "NowExpPointKey"), "30");
+    EXPECT_EQ(savedText(savedRecord("ZukanData"), "ZukanID_0"), "0");
+    EXPECT_EQ(host->money, 999999);
+    EXPECT_FALSE(host->footerEnabled);
+    EXPECT_EQ(present->getGiveCnt(), 3);
+
+    // The count-ups only show it: 30 points at 1 a frame, the 9 money left at 1 a frame.
+    EXPECT_EQ(present->getGaugeStep(), 1);
+    EXPECT_EQ(present->getMoneyStep(), 1);
+    frame();
+    const int first = present->getGaugeValue();
+    EXPECT_LE(first, 1);
+    for (int i = 0; i < 10; ++i)
+        frame();
+    EXPECT_EQ(present->getGaugeValue(), first + 10);
+    EXPECT_EQ(host->moneyLabel->getString(), "999,999");
+    for (int i = 0; i < 25; ++i)
+        frame();
+    EXPECT_EQ(present->getGaugeValue(), 30);
+    EXPECT_EQ(host->loveLabel->getString(), "3%");
+    EXPECT_EQ(GameSettings::getInstance()->getLovePoint(), 3);
+}
+
+TEST_F(PresentLayerTest, ABigGiftCountsUpInTwentiethsAndStopsAtTheCapacity)
+{
+    hold(1, 2);
+    GameSettings::getInstance()->setNowExpPoint(900);
+    PresentLayer* present = openPresent();
+    ASSERT_NE(present, nullptr);
+    present->selectTrevanid(1);
+    present->presentTapped(present->getPresentButton());
+    EXPECT_EQ(present->getGaugeStep(), 100);
+    EXPECT_EQ(savedText(savedRecord("GameData"), "NowExpPointKey"), "1000")
+        << "stored experience stops at the capacity";
+    for (int i = 0; i < 4; ++i)
+        frame();
+    EXPECT_EQ(host->loveLabel->getString(), "100%");
+    EXPECT_EQ(GameSettings::getInstance()->getLovePoint(), 100);
+    EXPECT_EQ(GameSettings::getInstance()->getNowExpPoint(), 1000);
+}
+
+TEST_F(PresentLayerTest, FullGaugeChangesSceneOnlyAfterTheLastLight)
+{
+    struct Case
+    {
+        const char* name;
+        int love;
+        int experience;
+        int creature;
+    };
+    for (const Case& c : {Case{"love already full", 100, 1000, 0}, Case{"capacity reached", 0, 900, 1}})
+    {
+        SCOPED_TRACE(c.name);
+        writeMission(1, {}, {});
+        hold(c.creature, 1);
+        GameSettings* settings = GameSettings::getInstance();
+        settings->setAnnDispFlg(false);
+        settings->setLovePoint(c.love);
+        settings->setNowExpPoint(c.experience);
+        PresentLayer* present = openPresent();
+        ASSERT_NE(present, nullptr);
+        present->selectTrevanid(c.creature);
+        present->presentTapped(present->getPresentButton());
+        EXPECT_EQ(savedText(savedRecord("ZukanData"), "ZukanID_" + std::to_string(c.creature)), "0");
+        int count = 0;
+        while (present->getLightCnt() > 0 && count < 180)
+        {
+            frame();
+            ++count;
+            if (present->getLightCnt() > 0)
+            {
+                ASSERT_FALSE(inTransition()) << "scene changed with lights in flight, frame " << count;
+            }
+        }
+        EXPECT_EQ(host->loveLabel->getString(), "100%");
+        EXPECT_GT(count, 30) << "the lights fly 0.75 s";
+        for (int i = 0; i < 60 && !missionClearRunning(); ++i)
+            frame();
+        EXPECT_TRUE(missionClearRunning());
+        restage();
+        clearCollections();
+    }
+}
+
+TEST_F(PresentLayerTest, NoCapacityShowsTheGaugeFullAndSaysSo)
+{
+    test::LogCapture log;
+    hold(0, 1);
+    GameSettings::getInstance()->setExpPoint(0);
+    PresentLayer* present = openPresent();
+    ASSERT_NE(present, nullptr);
+    present->selectTrevanid(0);
+    present->presentTapped(present->getPresentButton());
+    frames(3);
+    EXPECT_EQ(host->loveLabel->getString(), "100%");
+    EXPECT_EQ(GameSettings::getInstance()->getLovePoint(), 100);
+    EXPECT_EQ(GameSettings::getInstance()->getNowExpPoint(), 0);
+    EXPECT_TRUE(log.contains("chapter 3 has no experience to fill the gauge", engine::LogLevel::Warning));
+}
+
+TEST_F(PresentLayerTest, MissionCheckCountsEveryConditionAndLogsIt)
+{
+    writeMission(10, {"1", "1", "1", "1"}, {"1", "3"});
+    MissionSaveData* counters = MissionSaveData::getInstance();
+    counters->setPresentCnt(10);
+    for (int rarity = 1; rarity <= 4; ++rarity)
+        counters->setRareCnt(rarity, rarity == 2 ? 2 : 1);
+    counters->setTrevanidCnt(0, 4);
+    counters->setTrevanidCnt(2, 1);
+    for (int id = 0; id < 40; ++id)
+        hold(id, 0);
+    for (int id = 0; id < 36; ++id)
+        VoiceZukanDM::getInstance()->getDict()->setObject(engine::__String::create("0"),
+                                                          "ZukanID_" + std::to_string(id));
+    PresentLayer* present = openPresent();
+    ASSERT_NE(present, nullptr);
+    EXPECT_EQ(present->getVoiceCompRate(), 97);
+    EXPECT_EQ(present->getZukanCompRate(), 100);
+
+    struct Case
+    {
+        int love;
+        bool done;
+        const char* metLine;
+    };
+    for (const Case& c : {Case{100, true, "Mission 完成数 8 / 8"}, Case{99, false, "Mission 完成数 7 / 8"}})
+    {
+        GameSettings::getInstance()->setLovePoint(c.love);
+        test::LogCapture log;
+        EXPECT_EQ(present->checkMission(), c.done);
+        std::vector<std::string> lines;
+        for (const auto& line : log.lines())
+            lines.push_back(line.text);
+        const std::vector<std::string> expected{
+            "Mission 亲密度 " + std::to_string(c.love) + " / 100",
+            "Mission 礼物数 10 / 10",
+            "Mission 普通 礼物数: 1 / 1",
+            "Mission RARE 礼物数: 2 / 1",
+            "Mission SRARE 礼物数: 1 / 1",
+            "Mission SSRARE 礼物数: 1 / 1",
+            "Mission 对象生物id0=4",
+            "Mission 对象生物id2=1",
+            "Mission 语音收集:97%",
+            "Mission 图鉴收集:100%",
+            c.metLine,
+        };
+        EXPECT_EQ(lines, expected);
+    }
+}
+
+TEST_F(PresentLayerTest, VoiceDrawFallsBackToType500OnlyForTheFirstTenOfEachHundred)
+{
+    struct Case
+    {
+        const char* name;
+        int creature;
+        int unlocked;
+        int expectedNew;
+        int expectedType;
+    };
+    for (const Case& c : {Case{"301 falls back", 2, 5, 6, 500}, Case{"310 does not", 3, 7, -1, 0}})
+    {
+        SCOPED_TRACE(c.name);
+        clearCollections();
+        VoiceZukanDM::getInstance()->getDict()->setObject(engine::__String::create("1"),
+                                                          "ZukanID_" + std::to_string(c.unlocked));
+        hold(c.creature, 1);
+        // Draws above 10 of 100: an old voice is not replayed.
+        GSUtil::getInstance()->setRandomSource([] { return 0xffffffffu; });
+        PresentLayer* present = openPresent();
+        ASSERT_NE(present, nullptr);
+        give(present, c.creature);
+        GSUtil::getInstance()->setRandomSource(nullptr);
+        VoiceEventLayer* event = VoiceEventLayer::getInstance();
+        if (c.expectedNew < 0)
+        {
+            EXPECT_EQ(event, nullptr);
+            EXPECT_FALSE(present->isVoiceOpen(6));
+        }
+        else
+        {
+            EXPECT_EQ(savedText(savedRecord("VoiceZukanItem"), "ZukanID_" + std::to_string(c.expectedNew)), "0")
+                << "on disk before the event shows";
+            ASSERT_NE(event, nullptr);
+            EXPECT_EQ(event->getVoiceTypeNo(), c.expectedType);
+            EXPECT_EQ(event->getVoiceZukanId(), c.expectedNew);
+            EXPECT_TRUE(event->getNewVoiceFlg());
+            EXPECT_EQ(event->getTrevanidName(), "海马");
+        }
+        frames(40);
+        restage();
+    }
+}
+
+TEST_F(PresentLayerTest, AnOldVoiceReplaysOnTenOfEachHundredUnlessTheMissionIsDone)
+{
+    struct Case
+    {
+        uint32_t draw;
+        int presentTarget;
+        bool replay;
+    };
+    // randomInt(1, 100) maps the fraction of the 32-bit draw onto 1-100.
+    for (const Case& c :
+         {Case{0u, 5, true}, Case{0x18000000u, 5, true}, Case{0x20000000u, 5, false}, Case{0u, 1, false}})
+    {
+        SCOPED_TRACE(c.draw);
+        writeMission(c.presentTarget, {}, {});
+        clearCollections();
+        for (int id : {0, 1})
+            VoiceZukanDM::getInstance()->getDict()->setObject(engine::__String::create("1"),
+                                                              "ZukanID_" + std::to_string(id));
+        GameSettings::getInstance()->setLovePoint(100);
+        MissionSaveData::getInstance()->setPresentCnt(0);
+        hold(0, 1);
+        const uint32_t draw = c.draw;
+        GSUtil::getInstance()->setRandomSource([draw] { return draw; });
+        PresentLayer* present = openPresent();
+        ASSERT_NE(present, nullptr);
+        give(present, 0);
+        GSUtil::getInstance()->setRandomSource(nullptr);
+        EXPECT_EQ(VoiceEventLayer::getInstance() != nullptr, c.replay);
+        if (VoiceEventLayer* event = VoiceEventLayer::getInstance())
+        {
+            EXPECT_FALSE(event->getNewVoiceFlg());
+        }
+        frames(40);
+        if (c.presentTarget == 1)
+        {
+            EXPECT_TRUE(missionClearRunning());
+        }
+        restage();
+    }
+}
+
+TEST_F(PresentLayerTest, AfterAGiftTheNextVisibleItemIsSelectedOrNone)
+{
+    for (int id : {0, 4, 5})
+        hold(id, 1);
+    PresentLayer* present = openPresent();
+    ASSERT_NE(present, nullptr);
+    GameSettings::getInstance()->setAnnDispFlg(false);
+    give(present, 4);
+    EXPECT_EQ(present->getSelectID(), 5);
+    EXPECT_TRUE(present->getDescriptionPanel()->isVisible());
+    EXPECT_TRUE(present->getPresentButton()->isEnabled());
+    give(present, 5);
+    EXPECT_EQ(present->getNextSelectID(), -1);
+    EXPECT_FALSE(present->getDescriptionPanel()->isVisible()) << "creature 0 before it stays unselected";
+    EXPECT_FALSE(present->getItem(4)->isVisible());
+    EXPECT_TRUE(present->getItem(0)->isVisible());
+    EXPECT_EQ(present->getItem(0)->getPosition(), present->getItem(0)->getPosition());
+    EXPECT_TRUE(host->calls.empty());
+    present->closeTapped();
+    EXPECT_EQ(host->calls, std::vector<std::string>{"closed"});
+}
+
+} // namespace

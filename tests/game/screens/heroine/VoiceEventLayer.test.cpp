@@ -1,0 +1,156 @@
+#include "game/screens/heroine/VoiceEventLayer.h"
+
+#include "engine/renderer/Image.h"
+#include "engine/scene/Sprite.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemSprite.h"
+
+#include "game/data/GSUtil.h"
+#include "game/data/GSUtilIOS.h"
+#include "game/screens/Serifu.h"
+
+#include "GiftFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+/// Shares and the share suffix, recorded.
+class SharePlatform : public GSUtilPlatform
+{
+public:
+    void tweet(const std::string& text, const std::string& imagePath, const std::function<void(bool)>& done) override
+    {
+        texts.push_back(text);
+        images.push_back(imagePath);
+        if (done)
+            done(true);
+    }
+    void sendScreenName(const std::string&) override {}
+    void sendEvent(const std::string&, const std::string&, const std::string&) override {}
+    bool canShowVideoAd() override { return false; }
+    void showVideoAd(const std::string&, const std::string&) override {}
+    void showInterstitial(bool) override {}
+    void setFooterAdVisible(bool) override {}
+    void showReviewDialog() override {}
+    void openRecommendApps() override {}
+    void openMakerHomepage() override {}
+    void cancelLocalNotifications() override {}
+    void scheduleLocalNotification(const std::string&, const std::string&, int, int, bool) override {}
+    std::string localizedString(const std::string&) override { return ""; }
+    std::string serviceAddress(const std::string& key) override
+    {
+        return key == "shareSuffix" ? std::string("【iPhone版 https://example.test/a】 #CV #Orvantis #Dravik")
+                                    : std::string();
+    }
+
+    std::vector<std::string> texts;
+    std::vector<std::string> images;
+};
+
+class VoiceEventLayerTest : public test::GiftTest
+{
+protected:
+    void SetUp() override
+    {
+        GiftTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        GSUtilIOS::setPlatform(&platform);
+    }
+    void TearDown() override
+    {
+        GSUtilIOS::setPlatform(nullptr);
+        GiftTest::TearDown();
+    }
+
+    /// Frames until `done` holds, at most `limit`.
+    template <typename Done> bool runUntil(Done done, int limit = 600)
+    {
+        for (int i = 0; i < limit; ++i)
+        {
+            if (done())
+                return true;
+            frame();
+        }
+        return done();
+    }
+
+    bool heard(const std::string& sound) const
+    {
+        for (const std::string& entry : sounds)
+        {
+            if (entry.rfind(sound, 0) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    SharePlatform platform;
+};
+
+TEST_F(VoiceEventLayerTest, ShareTextTakesTheLineLiterallyAndTheSuffixOfTheSettings)
+{
+    EXPECT_EQ(VoiceEventLayer::shareText("满足100%s了%d"),
+              "她说：「满足100%s了%d」【iPhone版 https://example.test/a】 #CV #Orvantis #Dravik");
+}
+
+TEST_F(VoiceEventLayerTest, NewVoiceIsSaidAfterATapAnnouncedSharedAndClosed)
+{
+    GSUtil* util = GSUtil::getInstance();
+    util->playBGM("BGMGirl01", true, 0.3f);
+    director->pushScene(VoiceEventLayer::createScene(3, 0, "海星", 40));
+    frame();
+    VoiceEventLayer* event = VoiceEventLayer::getInstance();
+    ASSERT_NE(event, nullptr);
+    EXPECT_NEAR(util->getBGMVolume(), 0.1f, 0.01f);
+    EXPECT_EQ(event->getCompVal(), 40);
+
+    ASSERT_TRUE(runUntil([&] { return event->getWaitTapFlg(); })) << "the first line was never typed";
+    EXPECT_FALSE(event->getMenu()->isVisible());
+    tap(160.0f, 300.0f);
+    ASSERT_TRUE(runUntil([&] { return event->getClosableFlg(); }));
+    EXPECT_EQ(event->getShownVoiceId(), 0);
+    EXPECT_EQ(GameSettings::getInstance()->getSerifuWord(), "谢谢%s");
+    EXPECT_TRUE(heard("Sound_VoiceGet 0.4"));
+    EXPECT_TRUE(heard("Sound_Love 0.2"));
+    ASSERT_NE(event->getVoiceGetText(), nullptr);
+    EXPECT_TRUE(event->getMenu()->isVisible());
+    EXPECT_FALSE(event->getCloseItem()->isVisible()) << "the close button comes with the first share";
+
+    tapOn(event->getShareItem());
+    EXPECT_FALSE(event->getShareItem()->isVisible());
+    EXPECT_FALSE(event->getCloseItem()->isVisible());
+    EXPECT_FALSE(event->getVoiceGetText()->isVisible());
+    ASSERT_TRUE(runUntil([&] { return !platform.texts.empty(); })) << "the screenshot never came";
+    EXPECT_EQ(platform.texts[0], "她说：「谢谢%s」【iPhone版 https://example.test/a】 #CV #Orvantis #Dravik");
+    engine::Image shot;
+    EXPECT_TRUE(shot.initWithImageFile(platform.images[0])) << platform.images[0];
+    EXPECT_TRUE(event->getShareItem()->isVisible());
+    EXPECT_TRUE(event->getCloseItem()->isVisible());
+    EXPECT_TRUE(event->getVoiceGetText()->isVisible());
+
+    tap(160.0f, 300.0f);
+    frames(2);
+    EXPECT_EQ(VoiceEventLayer::getInstance(), nullptr);
+    EXPECT_EQ(director->getRunningScene(), scene);
+    EXPECT_NEAR(util->getBGMVolume(), 0.3f, 0.01f);
+}
+
+TEST_F(VoiceEventLayerTest, AnOldVoiceIsNotAnnounced)
+{
+    director->pushScene(VoiceEventLayer::createScene(3, 1, "海星"));
+    frame();
+    VoiceEventLayer* event = VoiceEventLayer::getInstance();
+    ASSERT_NE(event, nullptr);
+    EXPECT_FALSE(event->getNewVoiceFlg());
+    ASSERT_TRUE(runUntil([&] { return event->getWaitTapFlg(); }));
+    tap(160.0f, 300.0f);
+    ASSERT_TRUE(runUntil([&] { return event->getClosableFlg(); }));
+    frames(30);
+    EXPECT_EQ(event->getVoiceGetText(), nullptr);
+    EXPECT_FALSE(heard("Sound_VoiceGet"));
+}
+
+} // namespace
