@@ -46,34 +46,19 @@ constexpr int64_t kNow = 1893492000; // 2030-01-01
 
 struct FullTank
 {
-    std::unique_ptr<engine::EglContext> context;
+    bench::ResourceStage stage;
     engine::Director* director = nullptr;
     AquariumScene* screen = nullptr;
-    std::string writable;
     int creatures = 0;
 
     bool open(std::string& error)
     {
-        const std::string resources = GAME_RESOURCES_DIR;
-        writable = std::filesystem::temp_directory_path() / ("aquarium_bench_" + std::to_string(getpid()));
-        std::filesystem::create_directories(writable);
-        setenv("ENGINE_WRITABLE_DIR", (writable + "/").c_str(), 1);
-        context = engine::EglContext::create(kWidth, kHeight, {8, 8, 8, 8, 24, 8});
-        if (!context || !context->makeCurrent())
-        {
-            error = "no headless GL context";
+        if (!stage.open("aquarium_bench", GAME_RESOURCES_DIR, kWidth, kHeight, kNow,
+                        {"Trevanid_Trevanid.plist", "UI.plist", "TrevanidZukan_TrevanidZukan.plist"}, error))
             return false;
-        }
-        engine::Clock::setStepped(true, kNow);
+        director = stage.director;
         TrevanidStateRecord::setClock([] { return kNow; });
         GSUtil::getInstance()->seedRandom(7);
-        director = engine::Director::getInstance();
-        auto* view = new bench::HeadlessView(kWidth, kHeight);
-        director->setOpenGLView(view);
-        view->release();
-        engine::FileUtils::getInstance()->setSearchPaths({resources + "/sd/", resources + "/"});
-        for (const char* sheet : {"Trevanid_Trevanid.plist", "UI.plist", "TrevanidZukan_TrevanidZukan.plist"})
-            engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
 
         GameSettings* settings = GameSettings::getInstance();
         settings->setSESound(false);
@@ -134,21 +119,12 @@ struct FullTank
         screen->setMazeruFlg(false);
         return true;
     }
-    void frame()
-    {
-        engine::Clock::advance(1.0 / 60.0);
-        director->mainLoop();
-        glFinish();
-    }
+    void frame() { stage.frame(); }
     void close()
     {
-        director->end();
-        director->mainLoop();
-        engine::PoolManager::getInstance()->getCurrentPool()->clear();
-        engine::Clock::setStepped(false);
+        stage.close();
         TrevanidStateRecord::setClock(nullptr);
         GameSettings::resetInstance();
-        std::filesystem::remove_all(writable);
     }
 };
 

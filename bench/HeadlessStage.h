@@ -3,16 +3,23 @@
 // A Director drawing into a headless GL context of kSurface x kSurface pixels,
 // with a running scene and a small white texture, for the frame benchmarks.
 #include "engine/core/Clock.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/PoolManager.h"
 #include "engine/platform/headless/EglContext.h"
+#include "engine/renderer/SpriteFrameCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
 
 #include <GLES2/gl2.h>
+#include <unistd.h> // getpid
 
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace bench
@@ -75,6 +82,54 @@ struct Stage
         // Nodes created outside the frame loop go with the stage.
         engine::PoolManager::getInstance()->getCurrentPool()->clear();
         engine::Clock::setStepped(false);
+    }
+};
+
+/// A game screen's surface on the generated resources: a fresh writable folder named after the benchmark, a
+/// width x height headless context with the Director on it, the clock stepped from `startSeconds`, the
+/// resources' sd search paths and the given sprite sheets loaded.
+struct ResourceStage
+{
+    std::unique_ptr<engine::EglContext> context;
+    engine::Director* director = nullptr;
+    std::string writable;
+
+    bool open(const std::string& name, const std::string& resources, int width, int height, int64_t startSeconds,
+              std::initializer_list<const char*> sheets, std::string& error)
+    {
+        writable = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()));
+        std::filesystem::create_directories(writable);
+        setenv("ENGINE_WRITABLE_DIR", (writable + "/").c_str(), 1);
+        context = engine::EglContext::create(width, height, {8, 8, 8, 8, 24, 8});
+        if (!context || !context->makeCurrent())
+        {
+            error = "no headless GL context";
+            return false;
+        }
+        engine::Clock::setStepped(true, startSeconds);
+        director = engine::Director::getInstance();
+        auto* view = new HeadlessView(width, height);
+        director->setOpenGLView(view);
+        view->release();
+        engine::FileUtils::getInstance()->setSearchPaths({resources + "/sd/", resources + "/"});
+        for (const char* sheet : sheets)
+            engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+        return true;
+    }
+    void frame()
+    {
+        engine::Clock::advance(1.0 / 60.0);
+        director->mainLoop();
+        glFinish();
+    }
+    /// Ends the Director and the stepped clock; the writable folder goes with it.
+    void close()
+    {
+        director->end();
+        director->mainLoop();
+        engine::PoolManager::getInstance()->getCurrentPool()->clear();
+        engine::Clock::setStepped(false);
+        std::filesystem::remove_all(writable);
     }
 };
 

@@ -7,12 +7,15 @@
 #include "game/data/GameSettings.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace
 {
 
 // Save-map key of the credited transactions: transaction id -> product id.
 const char* const kCreditedKey = "PaidTransactions";
+// Save-map key of paid gold that the cap left over.
+const char* const kHeldKey = "PaidGoldHeld";
 
 struct Pack
 {
@@ -75,6 +78,11 @@ bool PaidGold::credit(const std::string& transactionId, const std::string& produ
     settings->setMoney(static_cast<int>(std::min<long long>(money, kMaxMoney)));
 
     engine::ValueMap saveMap = settings->getSaveMap();
+    if (money > kMaxMoney)
+    {
+        const long long held = heldGold() + (money - kMaxMoney);
+        saveMap[kHeldKey] = engine::Value(static_cast<int>(std::min<long long>(held, INT32_MAX)));
+    }
     engine::Value& credited = saveMap[kCreditedKey];
     if (credited.getType() != engine::Value::Type::MAP)
         credited = engine::Value(engine::ValueMap());
@@ -88,4 +96,35 @@ bool PaidGold::credit(const std::string& transactionId, const std::string& produ
     }
     engine::logInfo("PaidGold: transaction %s for %s credited %d gold", transactionId.c_str(), productId.c_str(), gold);
     return true;
+}
+
+int PaidGold::heldGold()
+{
+    const engine::ValueMap saveMap = GameSettings::getInstance()->getSaveMap();
+    auto held = saveMap.find(kHeldKey);
+    if (held == saveMap.end())
+        return 0;
+    const engine::Value::Type type = held->second.getType();
+    if (type != engine::Value::Type::INTEGER && type != engine::Value::Type::STRING)
+        return 0;
+    return std::max(0, held->second.asInt());
+}
+
+int PaidGold::payInHeld()
+{
+    GameSettings* settings = GameSettings::getInstance();
+    const int held = heldGold();
+    const int room = kMaxMoney - std::min(kMaxMoney, settings->getMoney());
+    const int paid = std::min(held, room);
+    if (paid <= 0)
+        return 0;
+    settings->setMoney(settings->getMoney() + paid);
+    engine::ValueMap saveMap = settings->getSaveMap();
+    saveMap[kHeldKey] = engine::Value(held - paid);
+    settings->setSaveMap(saveMap);
+    if (!settings->save())
+        engine::logError("PaidGold: %d held gold paid in, not saved yet", paid);
+    else
+        engine::logInfo("PaidGold: %d held gold paid in, %d still held", paid, held - paid);
+    return paid;
 }

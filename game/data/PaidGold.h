@@ -29,9 +29,17 @@ public:
     /// Whether the transaction's gold was credited (in memory or on disk).
     static bool isCredited(const std::string& transactionId);
 
-    /// Adds `gold` (saturating at kMaxMoney) and records the transaction as
-    /// credited, then saves the "GameData" record. False when the write failed
-    /// (logged): the credit and its record stay in memory, so the transaction
-    /// is not credited twice, and the next save writes both.
+    /// Adds `gold` up to kMaxMoney, holds what is over it (heldGold) and
+    /// records the transaction as credited, then saves the "GameData" record.
+    /// False when the write failed (logged): the credit and its record stay in
+    /// memory, so the transaction is not credited twice, and the next save
+    /// writes both.
     static bool credit(const std::string& transactionId, const std::string& productId, int gold);
+
+    /// Paid gold that did not fit under kMaxMoney, kept in the save map until
+    /// there is room.
+    static int heldGold();
+    /// Moves as much held gold into the money as fits and saves both in one
+    /// write. The gold moved; 0 when nothing is held or there is no room.
+    static int payInHeld();
 };

@@ -12,6 +12,7 @@
 #include "game/screens/collection/CollectionAnSwipeLayer.h"
 #include "game/screens/collection/CollectionStoryLayer.h"
 #include "game/screens/collection/SettingLayer.h"
+#include "game/screens/shop/ShopScene.h"
 
 // One line per screen, kept in name order.
 void registerGameScreens()
@@ -23,6 +24,7 @@ void registerGameScreens()
     ScreenRegistry::add("MissionClearLayer", [] { return MissionClearLayer::createScene(); });
     ScreenRegistry::add("ParseScene", ParseScene::createScene);
     ScreenRegistry::add("SettingLayer", SettingLayer::createScene);
+    ScreenRegistry::add("ShopScene", ShopScene::createScene);
     ScreenRegistry::add("StoryLayer", [] { return StoryLayer::createScene(0); });
     ScreenRegistry::add("StoryTitleScene", [] { return StoryTitleScene::createScene(); });
     ScreenRegistry::add("TitleScene", TitleScene::createScene);

@@ -10,6 +10,7 @@
 #include "game/screens/collection/SettingLayer.h"
 #include "game/screens/heroine/PresentLayer.h"
 #include "game/screens/heroine/VoiceEventLayer.h"
+#include "game/screens/shop/ShopScene.h"
 
 namespace
 {
@@ -156,4 +157,10 @@ void LiveScreens::showSettingTop()
 {
     if (SettingLayer* setting = SettingLayer::getInstance())
         setting->showSettingTop();
+}
+
+void LiveScreens::grantShopYoyakuBonus()
+{
+    if (ShopScene* shop = ShopScene::getInstance())
+        shop->getYoyakuBonus();
 }

@@ -69,7 +69,7 @@ public:
     // Footer targets: the collection hub itself (not one of its sub-screens).
     virtual bool isCollectionHubOnStage() { return false; }
     /// The shop on stage grants the pre-registration gold (in memory).
-    virtual void grantShopYoyakuBonus() {}
+    virtual void grantShopYoyakuBonus();
     /// The settings screen on stage with its staff credits shown.
     virtual bool isSettingCreditsShown();
     virtual void showSettingTop();

@@ -79,13 +79,16 @@ void InappPurchase::setStore(engine::LocalStore* store)
 void InappPurchase::addDelegate(InAppManagerDelegate* delegate)
 {
     m_Delegate = delegate;
-    // What waited for a delegate comes again, as to a new observer.
-    if (delegate && m_waiting && m_store && m_store->isObserving(this))
+    if (!delegate || !m_store)
+        return;
+    // What waited for a delegate comes again, as to a new observer; after a
+    // restart nothing observes yet, and what a kill left comes the same way.
+    if (m_waiting && m_store->isObserving(this))
     {
         m_waiting = false;
         m_store->removeTransactionObserver(this);
-        m_store->addTransactionObserver(this);
     }
+    observe();
 }
 
 void InappPurchase::observe()

@@ -56,7 +56,9 @@ public:
     void setAlertPresenter(AlertPresenter presenter) { m_alertPresenter = std::move(presenter); }
     void setCreditStepHook(std::function<void(CreditStep)> hook) { m_creditStepHook = std::move(hook); }
 
-    /// Stores the delegate (not owned; null: none).
+    /// Stores the delegate (not owned; null: none). A delegate also starts the
+    /// observing, so paid transactions left unfinished (by a kill, or for want
+    /// of a delegate) reach it.
     void addDelegate(InAppManagerDelegate* delegate);
     InAppManagerDelegate* getDelegate() const { return m_Delegate; }
     bool getPurchasingFlg() const { return mPurchasingFlg; }

@@ -127,6 +127,23 @@ TEST(GeneratedTreeTest, BothGameFontsCoverTheScreensAndTables)
     EXPECT_NE(readFile(kRoot + "fonts/OFL.txt").find("SIL OPEN FONT LICENSE Version 1.1"), std::string::npos);
 }
 
+TEST(GeneratedTreeTest, BothGameFontsDrawTheStoresPriceTexts)
+{
+    // Store prices as the local store formats them in ja_JP, en_US and de_DE:
+    // yen signs, the euro sign and the no-break space between number and sign
+    // (a narrow one is shown as a plain no-break space).
+    for (const char* font : {"fonts/GameSans-Heavy.ttf", "fonts/GameSans-Medium.ttf"})
+    {
+        content::FaceFile face(kRoot + font, 0);
+        ASSERT_TRUE(face.isOpen()) << font;
+        for (const char* text : {"\uffe5120", "\u00a5120", "$0.99", "1,09\u00a0\u20ac", "1.099,99\u00a0\u20ac"})
+        {
+            for (char32_t c : content::FontSubset::codePoints(text))
+                EXPECT_TRUE(face.hasGlyph(c)) << font << " lacks U+" << std::hex << unsigned(c);
+        }
+    }
+}
+
 TEST(GeneratedTreeTest, EveryBitmapFontLoadsItsCharactersInsideItsPage)
 {
     for (const char* folder : {"sd/", "hd/"})

@@ -416,7 +416,8 @@ TEST_F(InappPurchaseTest, ATamperedQueueCreditsNothingAfterARestart)
     EXPECT_EQ(money(), 0);
     EXPECT_TRUE(store->transactions().empty());
     EXPECT_TRUE(log.contains("has a bad receipt", engine::LogLevel::Error));
-    EXPECT_EQ(heard, (std::vector<std::string>{"loadDone", "canceled"}));
+    // Setting the delegate starts the observing: the queue answers before the prices.
+    EXPECT_EQ(heard, (std::vector<std::string>{"canceled", "loadDone"}));
 }
 
 } // namespace

@@ -1,0 +1,134 @@
+#include "game/screens/shop/ShopScene.h"
+
+#include "tests/game/screens/shop/ShopFixture.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const char* const kDirVariable = "SHOP_KILL_DIR";
+const char* const kPointVariable = "SHOP_KILL_AT";
+
+class ShopKillTest : public test::ShopTest
+{
+protected:
+    engine::MenuItem* packButton(int pack) const
+    {
+        return static_cast<engine::MenuItem*>(ShopScene::getInstance()->getGoldMenu()->getChildByTag(pack));
+    }
+
+    /// Runs the child test in a new process of this executable; how it ended.
+    static int runChild(const std::string& root, const std::string& point)
+    {
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            setenv(kDirVariable, root.c_str(), 1);
+            setenv(kPointVariable, point.c_str(), 1);
+            execl("/proc/self/exe", "/proc/self/exe", "--gtest_filter=ShopKillTest.ChildBuysTheBigPack", nullptr);
+            _exit(127);
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child)
+            return -1;
+        return status;
+    }
+};
+
+// The child's side of the kill test: skipped unless the kill test runs it.
+TEST_F(ShopKillTest, ChildBuysTheBigPack)
+{
+    const char* root = std::getenv(kDirVariable);
+    const char* point = std::getenv(kPointVariable);
+    if (!root || !point)
+        GTEST_SKIP() << "run by AKilledPurchaseIsCreditedOnceAfterARestart";
+    launchIn(root);
+    GameSettings::getInstance()->setMoney(100);
+    ASSERT_TRUE(GameSettings::getInstance()->save());
+    ShopScene* shop = openShop();
+    shop->goldTabTapped(tab(2));
+    settle();
+    const std::string at = point;
+    int killFrame = -1;
+    if (at.rfind("credit", 0) == 0)
+    {
+        const int step = at.back() - '0';
+        InappPurchase::sharedInappPurchase()->setCreditStepHook(
+            [step](InappPurchase::CreditStep reached)
+            {
+                if (static_cast<int>(reached) == step)
+                    raise(SIGKILL);
+            });
+    }
+    else
+    {
+        killFrame = std::atoi(at.c_str());
+    }
+    shop->goldBuyTapped(packButton(2));
+    for (int frame = 0; frame < 120; ++frame)
+    {
+        if (frame == killFrame)
+            raise(SIGKILL);
+        steps(1);
+    }
+}
+
+TEST_F(ShopKillTest, AKilledPurchaseIsCreditedOnceAfterARestart)
+{
+    std::vector<std::string> points = {"credit0", "credit1", "credit2"};
+    // Frames between the tap and the unlock (about ten with the store's answers two frames apart).
+    std::mt19937 seeded(20261213);
+    std::vector<int> frames;
+    while (frames.size() < 6)
+    {
+        const int frame = static_cast<int>(seeded() % 12);
+        if (std::find(frames.begin(), frames.end(), frame) == frames.end())
+            frames.push_back(frame);
+    }
+    for (int frame : frames)
+        points.push_back(std::to_string(frame));
+
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        SCOPED_TRACE(points[i]);
+        const std::string root = dir.file("device" + std::to_string(i));
+        const int status = runChild(root, points[i]);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+        int first = -1;
+        for (int restart = 0; restart < 2; ++restart)
+        {
+            launchIn(root);
+            openShop();
+            settle();
+            const int money = GameSettings::getInstance()->getMoney();
+            // Charged means credited: a kill during the credit still pays.
+            if (points[i].rfind("credit", 0) == 0)
+            {
+                EXPECT_EQ(money, 1400) << restart;
+            }
+            else
+            {
+                EXPECT_TRUE(money == 100 || money == 1400) << money;
+            }
+            EXPECT_EQ(savedMoney(), money);
+            EXPECT_TRUE(store->transactions().empty());
+            if (restart == 0)
+                first = money;
+            EXPECT_EQ(money, first) << "credited twice";
+            leaveShop();
+        }
+    }
+}
+
+} // namespace
