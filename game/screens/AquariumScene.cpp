@@ -16,14 +16,21 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Touch.h"
 #include "engine/scene/TransitionFade.h"
+#include "engine/scene/actions/Blink.h"
 #include "engine/scene/actions/CallFunc.h"
+#include "engine/scene/actions/CardinalSplineTo.h"
 #include "engine/scene/actions/DelayTime.h"
 #include "engine/scene/actions/EaseBackOut.h"
+#include "engine/scene/actions/FadeIn.h"
 #include "engine/scene/actions/FadeOut.h"
 #include "engine/scene/actions/FadeTo.h"
+#include "engine/scene/actions/Hide.h"
+#include "engine/scene/actions/JumpBy.h"
 #include "engine/scene/actions/MoveBy.h"
+#include "engine/scene/actions/PointArray.h"
 #include "engine/scene/actions/RemoveSelf.h"
 #include "engine/scene/actions/Repeat.h"
+#include "engine/scene/actions/RepeatForever.h"
 #include "engine/scene/actions/ScaleBy.h"
 #include "engine/scene/actions/ScaleTo.h"
 #include "engine/scene/actions/Sequence.h"
@@ -43,6 +50,9 @@
 #include "game/data/TutorialDM.h"
 #include "game/data/ZukanDM.h"
 #include "game/screens/ItemLayer.h"
+#include "game/screens/ItemUseLayer.h"
+#include "game/screens/MenuComponent.h"
+#include "game/screens/MessageLayer.h"
 #include "game/screens/PopupHolder.h"
 #include "game/screens/RareEffectLayer.h"
 #include "game/screens/ScreenRegistry.h"
@@ -68,9 +78,9 @@ constexpr int kMaxCatches = 9999;
 constexpr int kDefaultDeathTime = 720;
 // Catchable z orders only grow; past this they are shifted down together, keeping their order.
 constexpr int kZOrderCeiling = 1 << 20;
-// The footer's height and menu y until the footer menu is on the screen.
-constexpr float kFooterNaviHeight = 52.0f;
-constexpr float kFooterMenuPosY = 26.0f;
+constexpr int kCircleTag = 100;
+constexpr float kVideoPollSeconds = 1.0f;
+constexpr float kVideoWaitSeconds = 10.0f;
 
 engine::Size winSize()
 {
@@ -129,6 +139,60 @@ float readDisp(const ValueMap& map)
     auto it = map.find("disp_time");
     return it == map.end() ? 0.0f : it->second.asFloat();
 }
+
+engine::Sprite* imageSprite(const std::string& file)
+{
+    engine::Sprite* sprite = engine::Sprite::create(file);
+    if (!sprite)
+    {
+        engine::logWarning("AquariumScene: no image \"%s\"", file.c_str());
+        sprite = engine::Sprite::create();
+    }
+    return sprite;
+}
+
+void pop(engine::Node* node)
+{
+    node->setScale(0.8f);
+    node->runAction(
+        engine::Sequence::create(engine::ScaleTo::create(0.07f, 1.1f), engine::ScaleTo::create(0.07f, 1.0f), nullptr));
+}
+
+/// Pops the hand and keeps it bobbing up and down around where it is.
+void bob(engine::Node* hand)
+{
+    pop(hand);
+    const Vec2 at = hand->getPosition();
+    engine::PointArray* path = engine::PointArray::create(5);
+    for (float dy : {-5.0f, 5.0f, -5.0f, 5.0f, -5.0f})
+        path->addControlPoint(Vec2(at.x, at.y + dy));
+    hand->runAction(engine::RepeatForever::create(engine::CardinalSplineTo::create(5.0f, path, 0.0f)));
+}
+
+/// A frame centred inside `parent`.
+engine::Sprite* addCentred(engine::Node* parent, const std::string& frame, int tag)
+{
+    engine::Sprite* sprite = frameSprite(frame);
+    const engine::Size size = parent->getContentSize();
+    sprite->setPosition(Vec2(size.width / 2, size.height / 2));
+    parent->addChild(sprite, 0, tag);
+    return sprite;
+}
+
+/// A step of the tutorial script: the line, its bubble and whether it waits for a tap.
+struct ScriptLine
+{
+    int step;
+    int line;
+    int bubble;
+    bool nextMark;
+};
+
+constexpr ScriptLine kScript[] = {
+    {3, 103, 0, false}, {4, 104, 0, false}, {5, 105, 0, true},  {6, 106, 0, true},  {7, 107, 0, true},
+    {8, 108, 0, true},  {9, 109, 0, false}, {10, 110, 0, true}, {11, 111, 0, true}, {12, 112, 0, false},
+    {50, 300, 1, true}, {51, 301, 1, true}, {52, 302, 1, true}, {53, 303, 1, true}, {54, 304, 1, true},
+};
 
 } // namespace
 
@@ -293,6 +357,9 @@ void AquariumScene::setup()
 
     m_zukanDM = ZukanDM::create();
     m_zukanDM->retain();
+    int tab = 2;
+    if (MenuComponent* footer = MenuComponent::create(&tab))
+        addComponent(footer);
     m_newTrevanidList.clear();
 
     m_movie = frameSprite("movie.png");
@@ -341,8 +408,10 @@ void AquariumScene::onEnter()
     const engine::Size win = winSize();
     const int no = settings->getAquariumNo();
     m_trevanidList = m_aquariumInfoDM->getTrevanidList(no, m_aquariumLevel);
-    const float n = kFooterNaviHeight;
-    const float m = kFooterMenuPosY;
+    // The footer built itself in the base class's onEnter.
+    auto* footer = dynamic_cast<MenuComponent*>(getComponent("MenuComponent"));
+    const float n = footer ? footer->getNaviHeight() : 0.0f;
+    const float m = footer ? footer->getMenuPosY() : 0.0f;
 
     const auto buttonCallback = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type)
     { touchEvent(sender, type); };
@@ -409,14 +478,75 @@ void AquariumScene::onEnter()
     const bool mixingDone = settings->getTutorialMazeruFlg();
     if (!firstDone || mixingDone)
     {
-        if (settings->getTutorialStep() < 1)
+        if (settings->getTutorialStep() >= 1)
+        {
+            setupFirstTutorial();
+        }
+        else
         {
             m_bgMazeru->setVisible(true);
             m_btnMazeru->setVisible(true);
         }
-        // The first-tutorial set-up belongs to the tutorial script.
     }
-    // The mixing-tutorial set-up belongs to the tutorial script as well.
+    else
+    {
+        setupMixingTutorial();
+    }
+}
+
+void AquariumScene::setupFirstTutorial()
+{
+    const engine::Size win = winSize();
+    m_tutorialDM = TutorialDM::create();
+    m_tutorialDM->retain();
+    m_tutorialBubble = imageSprite("bg_tutorial_srif_100.png");
+    m_tutorialBubble->setPosition(
+        Vec2(win.width / 2, m_title->getPositionY() - m_tutorialBubble->getContentSize().height));
+    m_tutorialBubble->setVisible(false);
+    addChild(m_tutorialBubble, 10);
+    m_serifu = new Serifu();
+    m_serifu->initTutorial(m_tutorialBubble);
+    setFooterMenuEnabled(false);
+    setBackEnabled(false);
+    addCentred(m_btnItem, "img_circle02", kCircleTag);
+    m_hand = frameSprite("img_hand01");
+    m_hand->setPosition(
+        Vec2(m_btnItem->getPositionX(), m_btnItem->getPositionY() - m_hand->getContentSize().height * 0.5f));
+    m_hand->setVisible(false);
+    addChild(m_hand, 100);
+}
+
+void AquariumScene::setupMixingTutorial()
+{
+    m_tutorialDM = TutorialDM::create();
+    m_tutorialDM->retain();
+    GameSettings::getInstance()->setTutorialStep(50);
+    m_bgMazeru->setVisible(true);
+    m_btnMazeru->setVisible(true);
+    m_btnItem->setEnabled(false);
+    m_tutorialBubble = imageSprite("bg_tutorial_srif_101.png");
+    const engine::Size bubble = m_tutorialBubble->getContentSize();
+    m_tutorialBubble->setPosition(Vec2(bubble.width * 0.6f, m_title->getPositionY() - bubble.height));
+    m_tutorialBubble->setVisible(false);
+    addChild(m_tutorialBubble, 10);
+    m_serifu = new Serifu();
+    m_serifu->initTutorial(m_tutorialBubble);
+    setFooterMenuEnabled(false);
+    setBackEnabled(false);
+    addCentred(m_btnMazeru, "img_circle03", kCircleTag)->setVisible(false);
+    m_hand = frameSprite("img_hand01");
+    m_hand->setPosition(Vec2::ZERO);
+    m_hand->setVisible(false);
+    m_btnMazeru->addChild(m_hand, 10);
+}
+
+void AquariumScene::showBubble(const std::function<void()>& then)
+{
+    if (!m_tutorialBubble)
+        return;
+    m_tutorialBubble->setVisible(true);
+    pop(m_tutorialBubble);
+    runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), engine::CallFunc::create(then), nullptr));
 }
 
 void AquariumScene::onEnterTransitionDidFinish()
@@ -433,6 +563,20 @@ void AquariumScene::onEnterTransitionDidFinish()
     {
         m_touchFlg = true;
         setFooterMenuEnabled(true);
+        showVideoOffer();
+    }
+    else if (step == 3)
+    {
+        showBubble([this] { dispSerifu(); });
+        if (m_hand)
+        {
+            m_hand->setVisible(true);
+            bob(m_hand);
+        }
+    }
+    else
+    {
+        showBubble([this] { dispSerifu(); });
     }
     scheduleUpdate();
 }
@@ -608,7 +752,7 @@ void AquariumScene::update(float dt)
                 ++alive;
         }
         showCount(alive);
-        if (alive == 0 && died && !PopupHolder::isMessageOpen(this))
+        if (alive == 0 && died && !MessageLayer::getInstance())
             dispFailed();
     }
 
@@ -644,11 +788,22 @@ void AquariumScene::showCount(int count)
         m_cntLabel->setString(engine::StringUtils::format("%d/%d只", count, m_maxCnt));
 }
 
+engine::Menu* AquariumScene::footerMenu() const
+{
+    auto* footer = dynamic_cast<MenuComponent*>(getComponent("MenuComponent"));
+    return footer ? footer->getMenu() : nullptr;
+}
+
 void AquariumScene::setFooterMenuEnabled(bool enabled)
 {
-    // The footer menu attaches itself as the "MenuComponent" component once it exists; until then there is
-    // nothing to switch.
-    (void)enabled;
+    if (engine::Menu* menu = footerMenu())
+        menu->setEnabled(enabled);
+}
+
+void AquariumScene::setBackEnabled(bool enabled)
+{
+    if (m_backItem)
+        m_backItem->setEnabled(enabled);
 }
 
 void AquariumScene::setControlsEnabled(bool enabled)
@@ -657,23 +812,115 @@ void AquariumScene::setControlsEnabled(bool enabled)
         m_btnItem->setTouchEnabled(enabled);
     if (m_btnMazeru)
         m_btnMazeru->setTouchEnabled(enabled);
-    if (m_backItem)
-        m_backItem->setEnabled(enabled);
+    setBackEnabled(enabled);
     setFooterMenuEnabled(enabled);
+}
+
+void AquariumScene::openMessage(int type)
+{
+    m_grayLayer->setVisible(true);
+    setControlsEnabled(false);
+    PopupHolder::openMessage(this, type, 60);
 }
 
 void AquariumScene::dispFailed()
 {
-    m_grayLayer->setVisible(true);
-    setControlsEnabled(false);
-    PopupHolder::open(this, PopupHolder::createMessage(0), 60);
+    openMessage(0);
 }
 
 void AquariumScene::popupClosed()
 {
     m_grayLayer->setVisible(false);
-    removeChildByTag(kPopupTag, true);
     setControlsEnabled(true);
+    removeChildByTag(kPopupTag, true);
+    if (m_movie)
+        m_movie->resume();
+}
+
+void AquariumScene::showVideoOffer()
+{
+    GameSettings* settings = GameSettings::getInstance();
+    int visits = settings->getMovieAdCnt() + 1;
+    if (getSecondCnt() >= 1 && visits >= settings->getMovieAdNextCnt())
+    {
+        m_movie->setVisible(true);
+        m_movie->setOpacity(0);
+        engine::Sprite* movie = m_movie;
+        m_movie->runAction(engine::Sequence::create(
+            engine::FadeIn::create(1.0f),
+            engine::Repeat::create(engine::Sequence::create(engine::JumpBy::create(0.5f, Vec2::ZERO, 10.0f, 2),
+                                                            engine::DelayTime::create(2.0f), nullptr),
+                                   5),
+            engine::CallFunc::create(
+                [movie]
+                {
+                    for (engine::Node* child : movie->getChildren())
+                        child->runAction(engine::FadeOut::create(0.5f));
+                }),
+            engine::FadeOut::create(0.5f), engine::Hide::create(), nullptr));
+        settings->setMovieAdNextCnt(GSUtil::getInstance()->randomInt(10, 20));
+        visits = 0;
+    }
+    settings->setMovieAdCnt(visits);
+}
+
+void AquariumScene::openVideoOffer()
+{
+    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    openMessage(800);
+    m_movie->pause();
+}
+
+void AquariumScene::startVideoAd()
+{
+    m_grayLayer->setVisible(false);
+    if (m_loadingLayer)
+        m_loadingLayer->setVisible(true);
+    m_touchFlg = false;
+    m_movie->setVisible(false);
+    removeChildByTag(kPopupTag, true);
+    schedule(static_cast<engine::SEL_SCHEDULE>(&AquariumScene::checkVideoAd), kVideoPollSeconds);
+    schedule(static_cast<engine::SEL_SCHEDULE>(&AquariumScene::videoAdTimeout), kVideoWaitSeconds);
+}
+
+void AquariumScene::checkVideoAd(float)
+{
+    GSUtil* util = GSUtil::getInstance();
+    if (!util->canShowVideoAd())
+        return;
+    unschedule(static_cast<engine::SEL_SCHEDULE>(&AquariumScene::checkVideoAd));
+    unschedule(static_cast<engine::SEL_SCHEDULE>(&AquariumScene::videoAdTimeout));
+    util->showVideoAd();
+}
+
+void AquariumScene::videoAdTimeout(float dt)
+{
+    // The last poll and the time limit fall due together: a video ready by then is still shown.
+    if (GSUtil::getInstance()->canShowVideoAd())
+    {
+        checkVideoAd(dt);
+        return;
+    }
+    videoAdClosed();
+    reorderChild(m_grayLayer, 50);
+    openMessage(1);
+}
+
+void AquariumScene::videoAdClosed()
+{
+    unschedule(static_cast<engine::SEL_SCHEDULE>(&AquariumScene::checkVideoAd));
+    unschedule(static_cast<engine::SEL_SCHEDULE>(&AquariumScene::videoAdTimeout));
+    if (m_loadingLayer)
+        m_loadingLayer->setVisible(false);
+    m_touchFlg = true;
+    setControlsEnabled(true);
+}
+
+void AquariumScene::videoAdRewarded()
+{
+    videoAdClosed();
+    addGrowth(evolutionPeriod(), [](const ValueMap& map) { return has(map, "second"); });
+    saveCheckpoint();
 }
 
 void AquariumScene::touchEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type)
@@ -748,16 +995,7 @@ void AquariumScene::speedUp(float seconds)
         return;
     const engine::Size win = winSize();
     addParticles("speed.plist", Vec2(win.width / 2, win.height / 2), 0, true);
-    for (Trevanid* t : growingCreatures())
-    {
-        if (!t)
-            continue;
-        ValueMap map = t->getMapInfo();
-        if (has(map, "last"))
-            continue;
-        map["disp_time"] = Value(engine::StringUtils::format("%f", readDisp(map) + seconds));
-        t->setMapInfo(map);
-    }
+    addGrowth(seconds, [](const ValueMap& map) { return !has(map, "last"); });
     saveCheckpoint();
 }
 
@@ -798,9 +1036,11 @@ bool AquariumScene::onTouchBegan(engine::Touch* touch, engine::Event*)
     }
     if (m_fukidashi->isVisible())
         closeFukidashi();
-    // The video offer's icon is the tutorial script's business; it stays hidden here.
-
     const Vec2 point = touch->getLocation();
+    if (m_movie->isVisible() && !RareEffectLayer::getInstance() && enlargedBox(m_movie).containsPoint(point) &&
+        !MessageLayer::getInstance())
+        openVideoOffer();
+
     for (engine::Node* sprite : m_trevanidLayer->getChildren())
     {
         Trevanid* t = Trevanid::fromNode(sprite);
@@ -1137,7 +1377,16 @@ void AquariumScene::rareEffectClosed()
     }
 }
 
-void AquariumScene::huntCheck() {}
+void AquariumScene::huntCheck()
+{
+    if (GameSettings::getInstance()->getTutorialStep() < 1 || m_trevanidLastLayer->getChildrenCount() > 0 ||
+        !m_tutorialBubble || m_tutorialBubble->isVisible() || !m_touchFlg)
+        return;
+    m_touchFlg = false;
+    if (m_serifu)
+        m_serifu->clearSerifu();
+    showBubble([this] { dispSerifu(); });
+}
 
 void AquariumScene::itemTapped()
 {
@@ -1187,9 +1436,212 @@ void AquariumScene::itemLayerClosed()
     }
 }
 
-void AquariumScene::tutorialTapped() {}
+void AquariumScene::itemUseCloseTapped()
+{
+    removeChildByTag(kPopupTag, true);
+    m_grayLayer->setVisible(false);
+    if (m_serifu)
+        m_serifu->clearSerifu();
+    const engine::Size win = winSize();
+    addParticles("speed.plist", Vec2(win.width / 2, win.height / 2), 0, true);
+    if (m_trevanidLayer->getChildrenCount() == 0)
+        return;
+    runAction(engine::Sequence::create(engine::DelayTime::create(1.5f),
+                                       engine::CallFunc::create(
+                                           [this]
+                                           {
+                                               addGrowth(evolutionPeriod(), [](const ValueMap&) { return true; });
+                                               showBubble(
+                                                   [this]
+                                                   {
+                                                       m_touchFlg = true;
+                                                       dispSerifu();
+                                                   });
+                                           }),
+                                       nullptr));
+}
 
-void AquariumScene::dispSerifu() {}
+float AquariumScene::evolutionPeriod() const
+{
+    return m_aquariumInfoDM->getTime(GameSettings::getInstance()->getAquariumNo(), m_aquariumLevel);
+}
+
+void AquariumScene::addGrowth(float seconds, const std::function<bool(const ValueMap&)>& takes)
+{
+    for (Trevanid* t : growingCreatures())
+    {
+        if (!t)
+            continue;
+        ValueMap map = t->getMapInfo();
+        if (!takes(map))
+            continue;
+        map["disp_time"] = Value(engine::StringUtils::format("%f", readDisp(map) + seconds));
+        t->setMapInfo(map);
+    }
+}
+
+void AquariumScene::tutorialTapped()
+{
+    if (!m_serifu)
+        return;
+    if (!m_serifu->isSerifuFinished())
+    {
+        m_serifu->finishSerifu();
+        return;
+    }
+    if (engine::Sprite* mark = m_serifu->getNextMark())
+    {
+        mark->stopAllActions();
+        mark->setVisible(false);
+    }
+    GSUtil::getInstance()->playSE("Sound_SerifuTap", false, 0.05f);
+    GameSettings* settings = GameSettings::getInstance();
+    const int step = settings->getTutorialStep();
+    if (!m_touchFlg)
+    {
+        if (step >= 71)
+        {
+            m_tutorialBubble->setVisible(false);
+            m_btnItem->setEnabled(true);
+            setBackEnabled(true);
+            setFooterMenuEnabled(true);
+            settings->setTutorialStep(-1);
+            settings->setTutorialMazeruFlg(true);
+            return;
+        }
+        if (step >= 51)
+        {
+            dispSerifu();
+            return;
+        }
+        if (m_itemUseFlg && m_tutorialBubble && m_tutorialBubble->isVisible())
+        {
+            m_grayLayer->setVisible(true);
+            m_tutorialBubble->setVisible(false);
+            m_itemUseFlg = false;
+            int type = 202;
+            if (engine::Node* popup = ItemUseLayer::create(&type))
+                PopupHolder::open(this, popup, 50);
+            return;
+        }
+        if ((step >= 5 && step <= 8) || step == 11)
+        {
+            dispSerifu();
+            return;
+        }
+    }
+    if (step == 12 && m_trevanidLastLayer->getChildrenCount() > 0 && m_tutorialBubble)
+        m_tutorialBubble->setVisible(false);
+}
+
+void AquariumScene::dispSerifu()
+{
+    GameSettings* settings = GameSettings::getInstance();
+    const int step = settings->getTutorialStep();
+    const ScriptLine* line = nullptr;
+    for (const ScriptLine& entry : kScript)
+    {
+        if (entry.step == step)
+            line = &entry;
+    }
+    if (line && m_serifu)
+    {
+        if (step == 53)
+        {
+            m_hand->setVisible(false);
+            if (engine::Node* circle = m_btnMazeru->getChildByTag(kCircleTag))
+                circle->setVisible(false);
+        }
+        else if (step == 54)
+        {
+            if (engine::Node* circle = m_mtrGood->getChildByTag(kCircleTag))
+                circle->setVisible(false);
+            m_hand->removeFromParentAndCleanup(true);
+            m_hand = nullptr;
+        }
+        if (m_tutorialDM && m_tutorialDM->getSerifuById(line->line))
+        {
+            m_serifu->dispTutorialSerifu(m_tutorialDM, line->line, line->bubble);
+        }
+        else
+        {
+            // A missing line shows as an empty one, finished at once, and the script goes on.
+            engine::logWarning("AquariumScene: no tutorial line %d", line->line);
+            m_serifu->clearSerifu();
+            m_serifu->finishSerifu();
+        }
+        m_serifu->setNextMarkFlg(line->nextMark);
+        if (step == 8)
+            m_itemUseFlg = true;
+        else if (step == 9)
+            m_guideFlg = true;
+        else if (step == 11)
+            afterHalfASecond([this] { showCatchGuide(); });
+        else if (step == 12)
+            afterHalfASecond([this] { showHeroineGuide(); });
+        else if (step == 51)
+            afterHalfASecond(
+                [this]
+                {
+                    if (engine::Node* circle = m_btnMazeru->getChildByTag(kCircleTag))
+                        circle->setVisible(true);
+                    if (m_hand)
+                    {
+                        m_hand->setVisible(true);
+                        bob(m_hand);
+                    }
+                });
+        else if (step == 53)
+            addCentred(m_mtrGood, "img_circle06", kCircleTag);
+        else if (step == 54)
+            settings->setTutorialStep(70);
+    }
+    schedule(static_cast<engine::SEL_SCHEDULE>(&AquariumScene::checkSerifu), 0.1f);
+    settings->setTutorialStep(settings->getTutorialStep() + 1);
+}
+
+void AquariumScene::afterHalfASecond(const std::function<void()>& then)
+{
+    runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), engine::CallFunc::create(then), nullptr));
+}
+
+void AquariumScene::showCatchGuide()
+{
+    m_guideFlg = true;
+    m_touchFlg = true;
+    for (engine::Node* sprite : m_trevanidLastLayer->getChildren())
+    {
+        engine::Sprite* circle = frameSprite("img_circle03");
+        circle->setAnchorPoint(Vec2::ZERO);
+        circle->setScale(2.0f);
+        sprite->addChild(circle);
+        sprite->addChild(frameSprite("img_hand01"));
+    }
+}
+
+void AquariumScene::showHeroineGuide()
+{
+    m_btnNavi->setVisible(true);
+    addCentred(m_btnNavi, "img_circle03", kCircleTag);
+    if (!m_hand)
+        return;
+    m_hand->setPosition(Vec2(m_btnNavi->getPositionX(), m_hand->getContentSize().height * 0.25f + 50.0f));
+    m_hand->setVisible(true);
+    m_hand->stopAllActions();
+    bob(m_hand);
+}
+
+void AquariumScene::checkSerifu(float)
+{
+    if (!m_serifu || !m_serifu->isSerifuFinished())
+        return;
+    if (m_serifu->getNextMarkFlg())
+    {
+        if (engine::Sprite* mark = m_serifu->getNextMark())
+            mark->runAction(engine::RepeatForever::create(engine::Blink::create(0.6f, 1)));
+    }
+    unschedule(static_cast<engine::SEL_SCHEDULE>(&AquariumScene::checkSerifu));
+}
 
 void AquariumScene::saveCheckpoint()
 {

@@ -12,6 +12,7 @@ namespace engine
 {
 class Label;
 class LayerColor;
+class Menu;
 class MenuItemSprite;
 class Node;
 class ParticleSystemQuad;
@@ -127,6 +128,7 @@ public:
     engine::LayerColor* getTrevanidLastLayer() const { return m_trevanidLastLayer; }
     engine::LayerColor* getEffectLayer() const { return m_effectLayer; }
     engine::LayerColor* getGrayLayer() const { return m_grayLayer; }
+    engine::MenuItemSprite* getBackItem() const { return m_backItem; }
     engine::ParticleSystemQuad* getRadian() const { return m_radian; }
     ZukanDM* getZukanDM() const { return m_zukanDM; }
     int getDispPoint() const { return m_dispPoint; }
@@ -177,12 +179,28 @@ public:
     /// The enlarged (1.5 times) box of a sprite, centred on its position.
     static engine::Rect enlargedBox(const engine::Node* node);
 
-    // Hooks of the tutorial, the item list and the video offer, which another part of the game fills in.
+    /// Opens the item panel (the item button).
     void itemTapped();
     /// The item panel closed itself: the item button comes back.
     void itemLayerClosed();
+    /// The tutorial's item-use popup was confirmed: it closes and, on a tank with creatures, every
+    /// growing creature gains one evolution period 1.5 s later and the tutorial goes on.
+    void itemUseCloseTapped();
+    /// A tap while a tutorial step (1 or more) runs.
     void tutorialTapped();
+    /// Shows the line of the current tutorial step and moves the step on by one.
     void dispSerifu();
+    /// Waits for the line to finish typing, then lets the next mark blink when the line asks for a tap.
+    void checkSerifu(float dt);
+
+    /// The video offer was accepted: waits up to 10 s for a video, polling each second.
+    void startVideoAd();
+    void checkVideoAd(float dt);
+    void videoAdTimeout(float dt);
+    /// The video ended with its reward: creatures marked "second" gain one evolution period.
+    void videoAdRewarded();
+    /// The video ended without reward (or never came): the screen takes taps again.
+    void videoAdClosed();
 
 protected:
     AquariumScene() = default;
@@ -196,6 +214,23 @@ private:
     engine::ParticleSystemQuad* addParticles(const char* plist, const engine::Vec2& at, int z, bool removeWhenDone);
     void checkpointTick(float dt);
     void setFooterMenuEnabled(bool enabled);
+    engine::Menu* footerMenu() const;
+    void setupFirstTutorial();
+    void setupMixingTutorial();
+    /// Shows the bubble with its pop and, 0.5 s later, runs `then`.
+    void showBubble(const std::function<void()>& then);
+    void showVideoOffer();
+    void openVideoOffer();
+    /// The message popup of `type` over the dimmed tank, with the controls off until it closes.
+    void openMessage(int type);
+    void setBackEnabled(bool enabled);
+    void afterHalfASecond(const std::function<void()>& then);
+    void showCatchGuide();
+    void showHeroineGuide();
+    /// The growth time of one stage in this tank at its level.
+    float evolutionPeriod() const;
+    /// Adds `seconds` of growth to every growing creature whose map `takes` accepts.
+    void addGrowth(float seconds, const std::function<bool(const engine::ValueMap&)>& takes);
 
     int m_maxCnt = 0;
     int m_shiikuPoint = 0;

@@ -26,6 +26,7 @@
 #include "game/data/ItemInfoDM.h"
 #include "game/data/ItemStockInfoDM.h"
 #include "game/screens/AquariumScene.h"
+#include "game/screens/MessageLayer.h"
 #include "game/screens/PopupHolder.h"
 #include "game/screens/ScrollBarView.h"
 
@@ -273,7 +274,7 @@ void ItemLayer::setItemStock(int itemId, int count)
 
 bool ItemLayer::onTouchBegan(engine::Touch* touch, engine::Event*)
 {
-    if (PopupHolder::isMessageOpen(this) || m_tutorialLock)
+    if (MessageLayer::getInstance() || m_tutorialLock)
         return true;
     const engine::Vec2 at = engine::Director::getInstance()->convertToGL(touch->getLocationInView());
     if (!m_itemArea->getBoundingBox().containsPoint(at))
@@ -438,7 +439,7 @@ void ItemLayer::showOutOfStock(int itemId)
     playSound("Sound_Tap", 0.2f);
     m_dimLayer->setVisible(true);
     m_table->setTouchEnabled(false);
-    PopupHolder::open(this, PopupHolder::createMessage(1000 + itemId), 80);
+    PopupHolder::openMessage(this, 1000 + itemId, 80);
 }
 
 void ItemLayer::tableCellTouched(engine::extension::TableView* table, engine::extension::TableViewCell* cell)

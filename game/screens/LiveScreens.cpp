@@ -3,7 +3,9 @@
 #include "game/data/VoiceZukanDM.h"
 #include "game/data/ZukanDM.h"
 #include "game/screens/AquariumScene.h"
+#include "game/screens/ItemLayer.h"
 #include "game/screens/LabScene.h"
+#include "game/screens/RareEffectLayer.h"
 #include "game/screens/StoryLayer.h"
 #include "game/screens/TitleScene.h"
 #include "game/screens/Trevanid.h"
@@ -96,6 +98,52 @@ void LiveScreens::aquariumPopupClosed()
 {
     if (AquariumScene* aquarium = AquariumScene::getInstance())
         aquarium->popupClosed();
+}
+
+void LiveScreens::aquariumStartVideoAd()
+{
+    if (AquariumScene* aquarium = AquariumScene::getInstance())
+        aquarium->startVideoAd();
+}
+
+void LiveScreens::videoAdRewarded(float)
+{
+    if (AquariumScene* aquarium = AquariumScene::getInstance())
+        aquarium->videoAdRewarded();
+}
+
+void LiveScreens::videoAdClosed()
+{
+    if (AquariumScene* aquarium = AquariumScene::getInstance())
+        aquarium->videoAdClosed();
+}
+
+void LiveScreens::itemUseCloseTapped()
+{
+    if (AquariumScene* aquarium = AquariumScene::getInstance())
+        aquarium->itemUseCloseTapped();
+}
+
+bool LiveScreens::isRareEffectOnStage()
+{
+    return RareEffectLayer::getInstance() != nullptr;
+}
+
+void LiveScreens::rareEffectPopupClosed()
+{
+    if (RareEffectLayer* effect = RareEffectLayer::getInstance())
+        effect->popupClosed();
+}
+
+bool LiveScreens::isItemListOnStage()
+{
+    return ItemLayer::getInstance() != nullptr;
+}
+
+void LiveScreens::itemListPopupClosed()
+{
+    if (ItemLayer* items = ItemLayer::getInstance())
+        items->popupClosed();
 }
 
 int LiveScreens::getShiikuPoint()

@@ -48,24 +48,24 @@ public:
     /// Ids of the final-stage layer's children; -1 for a child without a creature.
     virtual std::vector<int> getAquariumFinalIds();
     /// The aquarium's video handlers; both only while it is on stage.
-    virtual void videoAdRewarded(float time) { (void)time; }
-    virtual void videoAdClosed() {}
+    virtual void videoAdRewarded(float time);
+    virtual void videoAdClosed();
     /// The tutorial's item-use popup was used: the aquarium removes it and goes on with its tutorial.
-    virtual void itemUseCloseTapped() {}
+    virtual void itemUseCloseTapped();
     // Gift popup: saves its voice record when on stage.
     virtual void savePresentVoiceZukan();
     // Message popup openers, asked in a fixed order which one is live; each
     // `...PopupClosed` removes the popup it opened.
     virtual bool isLabOnStage();
     virtual void labPopupClosed();
-    virtual bool isRareEffectOnStage() { return false; }
-    virtual void rareEffectPopupClosed() {}
+    virtual bool isRareEffectOnStage();
+    virtual void rareEffectPopupClosed();
     virtual bool isVoiceEventOnStage();
     virtual void voiceEventPopupClosed();
-    virtual bool isItemListOnStage() { return false; }
-    virtual void itemListPopupClosed() {}
+    virtual bool isItemListOnStage();
+    virtual void itemListPopupClosed();
     virtual void aquariumPopupClosed();
-    virtual void aquariumStartVideoAd() {}
+    virtual void aquariumStartVideoAd();
     // Footer targets: the collection hub itself (not one of its sub-screens).
     virtual bool isCollectionHubOnStage() { return false; }
     /// The shop on stage grants the pre-registration gold (in memory).

@@ -1,12 +1,10 @@
 #include "game/screens/PopupHolder.h"
 
-#include "engine/core/StringUtils.h"
-#include "engine/scene/Director.h"
-#include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/actions/ScaleTo.h"
 #include "engine/scene/actions/Sequence.h"
-#include "engine/text/Label.h"
+
+#include "game/screens/MessageLayer.h"
 
 engine::Scene* PopupHolder::open(engine::Node* opener, engine::Node* popup, int z)
 {
@@ -20,23 +18,11 @@ engine::Scene* PopupHolder::open(engine::Node* opener, engine::Node* popup, int 
     return holder;
 }
 
-engine::Node* PopupHolder::createMessage(int type)
+MessageLayer* PopupHolder::openMessage(engine::Node* opener, int type, int z)
 {
-    std::string text;
-    if (type == 0)
-        text = "\n放置太久，养成失败了……";
-    else
-        text = engine::StringUtils::format("message %d", type);
-    engine::Layer* message = engine::Layer::create();
-    message->setName("MessageLayer");
-    message->setTag(type);
-    engine::Label* label = engine::Label::createWithTTF(text, "fonts/GameSans-Heavy.ttf", 14);
-    if (label)
-    {
-        const engine::Size win = engine::Director::getInstance()->getWinSize();
-        label->setPosition(engine::Vec2(win.width / 2, win.height / 2));
-        message->addChild(label);
-    }
+    MessageLayer* message = MessageLayer::create(&type);
+    if (message)
+        open(opener, message, z);
     return message;
 }
 
@@ -47,7 +33,7 @@ bool PopupHolder::isMessageOpen(engine::Node* opener)
         return false;
     for (engine::Node* child : holder->getChildren())
     {
-        if (child->getName() == "MessageLayer")
+        if (dynamic_cast<MessageLayer*>(child))
             return true;
     }
     return false;

@@ -6,6 +6,8 @@ class Node;
 class Scene;
 } // namespace engine
 
+class MessageLayer;
+
 /// The screens' popup pattern: the popup goes alone into a fresh scene node tagged 900 added to `opener`
 /// at `z`, and pops in (scale 0.8, then 1.1 and 1.0 in steps of 0.07 s). Closing removes the child tagged
 /// 900. Main thread only.
@@ -18,9 +20,8 @@ public:
 
     /// The holder, added to `opener`.
     static engine::Scene* open(engine::Node* opener, engine::Node* popup, int z);
-    /// A stand-in for the shared message box of `type` until that box is on the screens: a plain notice
-    /// layer named "MessageLayer" with the message's text.
-    static engine::Node* createMessage(int type);
-    /// Whether `opener`'s popup is such a message.
+    /// Opens the message popup of `type` over `opener`; null (nothing added) when it cannot be made.
+    static MessageLayer* openMessage(engine::Node* opener, int type, int z);
+    /// Whether `opener`'s popup is a message popup.
     static bool isMessageOpen(engine::Node* opener);
 };

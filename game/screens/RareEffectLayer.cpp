@@ -298,7 +298,7 @@ void RareEffectLayer::setup()
 
 void RareEffectLayer::openMessage(int type)
 {
-    PopupHolder::open(this, PopupHolder::createMessage(type), 60);
+    PopupHolder::openMessage(this, type, 60);
 }
 
 void RareEffectLayer::dispEffectFont(int rareLv)

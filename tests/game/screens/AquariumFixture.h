@@ -53,6 +53,7 @@ protected:
         writeTable("TrevanidLastInfo", {{"status", engine::Value(catchableRows())}});
         writeTable("TrevanidItem", {{"status", engine::Value(kindRows())}});
         writeTable("AquariumInfo", {{"info", engine::Value(aquariumEntries())}});
+        writeTable("TutorialItem", {{"serifu", engine::Value(tutorialRows())}});
         writeImages();
         TrevanidStateRecord::setClock([this] { return now; });
         GSUtil::getInstance()->setRandomSource(
@@ -100,7 +101,13 @@ protected:
             {"btn_mazeru_on.png", {64, 40}}, {"mtr_bg.png", {40, 170}},       {"mtr_good_y.png", {34, 36}},
             {"mtr_cursor.png", {46, 12}},    {"btn_twitter.png", {80, 34}},   {"btn_ok.png", {100, 40}},
             {"txt_rare_101.png", {120, 30}}, {"txt_rare_102.png", {120, 30}}, {"txt_rare_103.png", {120, 30}},
-            {"txt_rare_104.png", {120, 30}},
+            {"txt_rare_104.png", {120, 30}}, {"navibg.png", {320, 60}},       {"navi_on_02.png", {64, 52}},
+            {"navi_off_02.png", {64, 52}},   {"navi_off_03.png", {64, 52}},   {"navi_off_04.png", {64, 52}},
+            {"navi_off_05.png", {64, 52}},   {"ing_new.png", {20, 20}},       {"btn_yes.png", {100, 40}},
+            {"btn_stop.png", {100, 40}},     {"btn_tukau.png", {100, 40}},    {"item_icon_202", {100, 100}},
+            {"img_an.png", {60, 60}},        {"nextmark_t.png", {16, 16}},    {"img_hand01", {40, 40}},
+            {"img_circle02", {80, 50}},      {"img_circle03", {60, 60}},      {"img_circle06", {40, 40}},
+            {"item_icon_201", {100, 100}},
         };
         for (const auto& f : frames)
             addFrame(f.first, f.second.first, f.second.second);
@@ -109,16 +116,20 @@ protected:
             writeRgbaPng(dir.file(engine::StringUtils::format("bg_Aquarium10%d.png", tank)), 32, 57, white);
         for (const char* file :
              {"bg_newcam_100.png", "bg_newcam_101.png", "bg_right01.png", "bg_right02.png", "txt_newcam_101.png",
-              "txt_newcam_102.png", "txt_newcam_103.png", "txt_newcam_104.png"})
+              "txt_newcam_102.png", "txt_newcam_103.png", "txt_newcam_104.png", "bannerAd.png"})
             writeRgbaPng(dir.file(file), 32, 40, white);
+        for (const char* file : {"bg_itemArea.png", "pop_bg_sho.png"})
+            writeRgbaPng(dir.file(file), 280, 200, white);
+        for (const char* file : {"bg_tutorial_srif_100.png", "bg_tutorial_srif_101.png"})
+            writeRgbaPng(dir.file(file), 300, 80, white);
         for (const char* plist : {"radian.plist", "Bubble.plist"})
             writePlist(dir.file(plist), particles(-1.0f));
-        for (const char* plist : {"rise.plist", "Explosion.plist", "speed.plist"})
+        for (const char* plist : {"rise.plist", "Explosion.plist", "speed.plist", "moto.plist"})
             writePlist(dir.file(plist), particles(0.2f));
         std::filesystem::create_directories(dir.file("fonts"));
-        std::filesystem::copy_file("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
-                                   dir.file("fonts/GameSans-Heavy.ttf"),
-                                   std::filesystem::copy_options::overwrite_existing);
+        for (const char* font : {"fonts/GameSans-Heavy.ttf", "fonts/GameSans-Medium.ttf"})
+            std::filesystem::copy_file("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", dir.file(font),
+                                       std::filesystem::copy_options::overwrite_existing);
         files()->purgeCachedEntries();
     }
 
@@ -153,6 +164,20 @@ protected:
             Value(engine::ValueMap{{"id", Value(106)}, {"last", Value(1)}, {"next_id", Value(104)}}),
             Value(engine::ValueMap{{"id", Value(107)}, {"next_id", Value(104)}, {"death_time", Value(-1)}}),
         };
+    }
+
+    /// The aquarium's tutorial lines 103-112 and 300-304, each saying "Line <id>".
+    static engine::ValueVector tutorialRows()
+    {
+        using engine::Value;
+        engine::ValueVector rows;
+        for (int first : {103, 300})
+        {
+            for (int id = first; id <= first + (first == 103 ? 9 : 4); ++id)
+                rows.push_back(Value(
+                    engine::ValueMap{{"id", Value(id)}, {"word", Value(engine::StringUtils::format("Line %d", id))}}));
+        }
+        return rows;
     }
 
     /// Catchable creatures 0-4: rarity 1, 1, 2, 3, 4, of kinds 1-5 worth 10, 20, 30, 40, 50 points.

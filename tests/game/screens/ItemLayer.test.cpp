@@ -12,6 +12,7 @@
 
 #include "game/data/ItemStockInfoDM.h"
 #include "game/screens/AquariumScene.h"
+#include "game/screens/MessageLayer.h"
 #include "game/screens/PopupHolder.h"
 #include "game/screens/ScrollBarView.h"
 #include "game/screens/Trevanid.h"
@@ -303,7 +304,8 @@ TEST_F(ItemLayerTest, OutOfStockOpensTheMessageAndComesBack)
     engine::Node* holder = panel->getChildByTag(900);
     ASSERT_NE(holder, nullptr);
     ASSERT_TRUE(PopupHolder::isMessageOpen(panel));
-    EXPECT_EQ(holder->getChildByName("MessageLayer")->getTag(), 1200);
+    ASSERT_NE(MessageLayer::getInstance(), nullptr);
+    EXPECT_EQ(MessageLayer::getInstance()->getMsgType(), 1200);
     EXPECT_TRUE(panel->getDimLayer()->isVisible());
     EXPECT_FALSE(panel->getTable()->isTouchEnabled());
     EXPECT_FALSE(panel->getUseButton()->isEnabled());
@@ -312,7 +314,8 @@ TEST_F(ItemLayerTest, OutOfStockOpensTheMessageAndComesBack)
     frame();
     EXPECT_EQ(ItemLayer::getInstance(), panel);
 
-    panel->popupClosed();
+    // Its stop button hands the closing back to the panel.
+    MessageLayer::getInstance()->noTapped(nullptr);
     EXPECT_EQ(panel->getChildByTag(900), nullptr);
     EXPECT_FALSE(panel->getDimLayer()->isVisible());
     EXPECT_TRUE(panel->getTable()->isTouchEnabled());

@@ -6,6 +6,7 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
 
+#include "game/screens/MessageLayer.h"
 #include "game/screens/PopupHolder.h"
 
 #include "AquariumFixture.h"
@@ -90,10 +91,17 @@ protected:
         return done();
     }
 
-    static engine::Node* messageOf(engine::Node* layer)
+    static MessageLayer* messageOf(engine::Node* layer)
     {
         engine::Node* holder = layer->getChildByTag(PopupHolder::kTag);
-        return holder ? holder->getChildByName("MessageLayer") : nullptr;
+        if (!holder)
+            return nullptr;
+        for (engine::Node* child : holder->getChildren())
+        {
+            if (auto* message = dynamic_cast<MessageLayer*>(child))
+                return message;
+        }
+        return nullptr;
     }
 
     SharePlatform platform;
@@ -164,7 +172,7 @@ TEST_F(RareEffectLayerTest, ShareBonusNoticeOnlyOnceAfterTheTutorial)
     settings->setTutorialFlg(true);
     RareEffectLayer* first = show(1);
     ASSERT_NE(messageOf(first), nullptr);
-    EXPECT_EQ(messageOf(first)->getTag(), 2);
+    EXPECT_EQ(messageOf(first)->getMsgType(), 2);
     EXPECT_FALSE(first->getMenu()->isEnabled());
     EXPECT_TRUE(settings->getTweetBonusFlg());
     scene->removeAllChildren();
@@ -191,7 +199,7 @@ TEST_F(RareEffectLayerTest, ShareSendsTheScreenshotAndShowsOneBonus)
     settings->setTweetBonusItemID(201);
     runSeconds(0.2f);
     ASSERT_NE(messageOf(layer), nullptr);
-    EXPECT_EQ(messageOf(layer)->getTag(), 2201);
+    EXPECT_EQ(messageOf(layer)->getMsgType(), 2201);
     EXPECT_TRUE(layer->getDimLayer()->isVisible());
     EXPECT_EQ(settings->getTweetBonusItemID(), -1);
     EXPECT_FALSE(settings->getTweetBonusFlg());

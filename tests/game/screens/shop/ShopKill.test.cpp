@@ -98,6 +98,7 @@ TEST_F(ShopKillTest, AKilledPurchaseIsCreditedOnceAfterARestart)
     for (int frame : frames)
         points.push_back(std::to_string(frame));
 
+    int chargedKills = 0;
     for (size_t i = 0; i < points.size(); ++i)
     {
         SCOPED_TRACE(points[i]);
@@ -105,30 +106,31 @@ TEST_F(ShopKillTest, AKilledPurchaseIsCreditedOnceAfterARestart)
         const int status = runChild(root, points[i]);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
 
-        int first = -1;
+        // What the kill left: gold already credited, or a charged transaction waiting in the store's queue
+        // (a payment sheet still open is dropped: nothing was charged).
+        launchIn(root);
+        bool charged = savedMoney() == 1400;
+        for (const engine::StoreTransaction& each : store->transactions())
+            charged = charged || each.state == engine::StoreTransaction::State::PURCHASED;
+        if (points[i].rfind("credit", 0) == 0)
+        {
+            EXPECT_TRUE(charged);
+        }
+        chargedKills += charged ? 1 : 0;
         for (int restart = 0; restart < 2; ++restart)
         {
             launchIn(root);
             openShop();
             settle();
-            const int money = GameSettings::getInstance()->getMoney();
-            // Charged means credited: a kill during the credit still pays.
-            if (points[i].rfind("credit", 0) == 0)
-            {
-                EXPECT_EQ(money, 1400) << restart;
-            }
-            else
-            {
-                EXPECT_TRUE(money == 100 || money == 1400) << money;
-            }
-            EXPECT_EQ(savedMoney(), money);
+            EXPECT_EQ(GameSettings::getInstance()->getMoney(), charged ? 1400 : 100) << "restart " << restart;
+            EXPECT_EQ(savedMoney(), charged ? 1400 : 100);
             EXPECT_TRUE(store->transactions().empty());
-            if (restart == 0)
-                first = money;
-            EXPECT_EQ(money, first) << "credited twice";
             leaveShop();
         }
     }
+    // The frames reach both sides of the charge.
+    EXPECT_GT(chargedKills, 3);
+    EXPECT_LT(chargedKills, static_cast<int>(points.size()));
 }
 
 } // namespace

@@ -332,6 +332,14 @@ TEST_F(ShopSceneTest, TheBonusAndTheBackKey)
     EXPECT_EQ(moneyText(), "1,000G");
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), "Sound_Cash 0.2"), sounds.end());
     LiveScreens::set(&screens);
+
+    // Only the back key saves (the bonus gold with the rest).
+    EXPECT_FALSE(gameDataOnDisk());
+    shop->onKeyReleased(engine::EventKeyboard::KeyCode::KEY_SPACE, nullptr);
+    EXPECT_FALSE(gameDataOnDisk());
+    shop->onKeyReleased(engine::EventKeyboard::KeyCode::KEY_BACK, nullptr);
+    EXPECT_TRUE(gameDataOnDisk());
+    EXPECT_EQ(savedMoney(), 1000);
 }
 
 } // namespace
