@@ -146,6 +146,8 @@ ScriptCommandTable::ScriptCommandTable()
     registerPlayCheckScriptCommands(*this);
     registerDialogScriptCommands(*this);
     registerStoreScriptCommands(*this);
+    registerPinchScriptCommands(*this);
+    registerMusicScriptCommands(*this);
 }
 
 void ScriptCommandTable::add(const std::string& name, Entry entry)

@@ -106,3 +106,7 @@ void registerDialogScriptCommands(ScriptCommandTable& table);
 
 /// Registers `store OUTCOME [CODE]` (the local store's outcome of later purchases).
 void registerStoreScriptCommands(ScriptCommandTable& table);
+/// Registers `pinch X Y FROM TO FRAMES` (two fingers FROM, then TO points apart).
+void registerPinchScriptCommands(ScriptCommandTable& table);
+/// Registers `expect-music TRACK|none [VOLUME] [WITHIN]` (the background music playing, or none).
+void registerMusicScriptCommands(ScriptCommandTable& table);

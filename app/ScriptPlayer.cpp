@@ -174,31 +174,46 @@ engine::Vec2 ScriptPlayer::toFramePixels(const engine::Vec2& gamePoint) const
 
 void ScriptPlayer::touchDown(const engine::Vec2& gamePoint)
 {
-    if (engine::GLView* view = engine::Director::getInstance()->getOpenGLView())
-    {
-        const engine::Vec2 pixel = toFramePixels(gamePoint);
-        const intptr_t id = kScriptFinger;
-        view->handleTouchesBegin(1, &id, &pixel.x, &pixel.y);
-    }
+    fingers(TouchPhase::DOWN, {gamePoint});
 }
 
 void ScriptPlayer::touchMove(const engine::Vec2& gamePoint)
 {
-    if (engine::GLView* view = engine::Director::getInstance()->getOpenGLView())
-    {
-        const engine::Vec2 pixel = toFramePixels(gamePoint);
-        const intptr_t id = kScriptFinger;
-        view->handleTouchesMove(1, &id, &pixel.x, &pixel.y);
-    }
+    fingers(TouchPhase::MOVE, {gamePoint});
 }
 
 void ScriptPlayer::touchUp(const engine::Vec2& gamePoint)
 {
-    if (engine::GLView* view = engine::Director::getInstance()->getOpenGLView())
+    fingers(TouchPhase::UP, {gamePoint});
+}
+
+void ScriptPlayer::fingers(TouchPhase phase, const std::vector<engine::Vec2>& gamePoints)
+{
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    if (!view || gamePoints.empty())
+        return;
+    std::vector<intptr_t> ids;
+    std::vector<float> xs;
+    std::vector<float> ys;
+    for (const engine::Vec2& point : gamePoints)
     {
-        const engine::Vec2 pixel = toFramePixels(gamePoint);
-        const intptr_t id = kScriptFinger;
-        view->handleTouchesEnd(1, &id, &pixel.x, &pixel.y);
+        const engine::Vec2 pixel = toFramePixels(point);
+        ids.push_back(kScriptFinger + static_cast<intptr_t>(ids.size()));
+        xs.push_back(pixel.x);
+        ys.push_back(pixel.y);
+    }
+    const int count = static_cast<int>(ids.size());
+    switch (phase)
+    {
+    case TouchPhase::DOWN:
+        view->handleTouchesBegin(count, ids.data(), xs.data(), ys.data());
+        break;
+    case TouchPhase::MOVE:
+        view->handleTouchesMove(count, ids.data(), xs.data(), ys.data());
+        break;
+    case TouchPhase::UP:
+        view->handleTouchesEnd(count, ids.data(), xs.data(), ys.data());
+        break;
     }
 }
 

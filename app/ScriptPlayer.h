@@ -78,6 +78,14 @@ public:
     void touchDown(const engine::Vec2& gamePoint);
     void touchMove(const engine::Vec2& gamePoint);
     void touchUp(const engine::Vec2& gamePoint);
+    enum class TouchPhase
+    {
+        DOWN,
+        MOVE,
+        UP,
+    };
+    /// Fingers 1, 2, ... at design points, all in one touch event.
+    void fingers(TouchPhase phase, const std::vector<engine::Vec2>& gamePoints);
     /// Writes the next drawn frame to `fileName` in the output folder.
     void captureNextFrame(const std::string& fileName);
     /// Whether the last capture asked for has been written; empty `error`

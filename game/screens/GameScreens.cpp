@@ -9,15 +9,21 @@
 #include "game/screens/StoryLayer.h"
 #include "game/screens/StoryTitleScene.h"
 #include "game/screens/TitleScene.h"
+#include "game/screens/collection/CollectionAnSwipeLayer.h"
+#include "game/screens/collection/CollectionStoryLayer.h"
+#include "game/screens/collection/SettingLayer.h"
 #include "game/screens/shop/ShopScene.h"
 
 // One line per screen, kept in name order.
 void registerGameScreens()
 {
     ScreenRegistry::add("AquariumScene", [] { return AquariumScene::createScene(); });
+    ScreenRegistry::add("CollectionAnSwipeLayer", CollectionAnSwipeLayer::createScene);
+    ScreenRegistry::add("CollectionStoryLayer", CollectionStoryLayer::createScene);
     ScreenRegistry::add("LabScene", [] { return LabScene::createScene(); });
     ScreenRegistry::add("MissionClearLayer", [] { return MissionClearLayer::createScene(); });
     ScreenRegistry::add("ParseScene", ParseScene::createScene);
+    ScreenRegistry::add("SettingLayer", SettingLayer::createScene);
     ScreenRegistry::add("ShopScene", ShopScene::createScene);
     ScreenRegistry::add("StoryLayer", [] { return StoryLayer::createScene(0); });
     ScreenRegistry::add("StoryTitleScene", [] { return StoryTitleScene::createScene(); });

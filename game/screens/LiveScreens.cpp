@@ -9,6 +9,7 @@
 #include "game/screens/StoryLayer.h"
 #include "game/screens/TitleScene.h"
 #include "game/screens/Trevanid.h"
+#include "game/screens/collection/SettingLayer.h"
 #include "game/screens/heroine/PresentLayer.h"
 #include "game/screens/heroine/VoiceEventLayer.h"
 #include "game/screens/shop/ShopScene.h"
@@ -192,6 +193,18 @@ std::vector<int> LiveScreens::getAquariumFinalIds()
 bool LiveScreens::isStoryOnStage()
 {
     return StoryLayer::getInstance() != nullptr;
+}
+
+bool LiveScreens::isSettingCreditsShown()
+{
+    SettingLayer* setting = SettingLayer::getInstance();
+    return setting && setting->isRunning() && setting->isCreditShown();
+}
+
+void LiveScreens::showSettingTop()
+{
+    if (SettingLayer* setting = SettingLayer::getInstance())
+        setting->showSettingTop();
 }
 
 void LiveScreens::grantShopYoyakuBonus()

@@ -71,8 +71,8 @@ public:
     /// The shop on stage grants the pre-registration gold (in memory).
     virtual void grantShopYoyakuBonus();
     /// The settings screen on stage with its staff credits shown.
-    virtual bool isSettingCreditsShown() { return false; }
-    virtual void showSettingTop() {}
+    virtual bool isSettingCreditsShown();
+    virtual void showSettingTop();
     // Title screen (the live TitleScene) and story player (a live StoryLayer) on stage.
     virtual bool isTitleOnStage();
     virtual bool isStoryOnStage();

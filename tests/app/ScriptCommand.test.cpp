@@ -97,3 +97,34 @@ TEST(ScriptCommandTable, AcceptsCommandsAddedLater)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "t.play:1: takes 1 argument(s), got 0 (later BUTTON)");
 }
+
+TEST(ScriptCommandTable, PinchAndMusicLinesAreChecked)
+{
+    struct Case
+    {
+        const char* text;
+        const char* error; // "" when the line is good
+    };
+    const Case cases[] = {
+        {"pinch 160 300 40 300 6", ""},
+        {"pinch 160 300 40 300", "takes 5 argument(s), got 4"},
+        {"pinch 160 300 40 300 0", "FRAMES must be 1 or more"},
+        {"pinch 160 300 0 300 6", "finger distances must be above 0"},
+        {"expect-music none", ""},
+        {"expect-music BGMRoom 0.3 5", ""},
+        {"expect-music BGMRoom loud", "VOLUME is not a number: loud"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ScriptPlayer player;
+        std::vector<std::string> errors;
+        const bool loaded = player.loadText(std::string(c.text) + "\n", "t.play", errors);
+        EXPECT_EQ(loaded, *c.error == '\0');
+        if (*c.error)
+        {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+        }
+    }
+}

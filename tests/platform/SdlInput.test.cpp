@@ -176,3 +176,64 @@ TEST_F(SdlInputTest, EscapeIsTheBackKey)
     EXPECT_EQ(keys, expected);
     director->getEventDispatcher()->removeEventListener(listener);
 }
+
+namespace
+{
+
+SDL_Event wheel(int notches)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = notches;
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    return event;
+}
+
+} // namespace
+
+TEST_F(SdlInputTest, TheWheelIsATwoFingerPinchAroundThePointerOverSixFrames)
+{
+    struct Case
+    {
+        int notches;
+        float endDistance;
+    };
+    for (const Case& c : {Case{1, 125.0f}, Case{-1, 80.0f}})
+    {
+        SCOPED_TRACE(c.notches);
+        view->calls.clear();
+        feed({mouseMotion(100, 200), wheel(c.notches)});
+        for (int frame = 1; frame < SdlInput::kPinchFrames + 2; ++frame)
+            feed({});
+        ASSERT_EQ(view->calls.size(), static_cast<size_t>(SdlInput::kPinchFrames));
+        EXPECT_EQ(view->calls.front().phase, Phase::BEGAN);
+        EXPECT_EQ(view->calls.back().phase, Phase::ENDED);
+        for (size_t i = 1; i + 1 < view->calls.size(); ++i)
+            EXPECT_EQ(view->calls[i].phase, Phase::MOVED);
+        for (const auto& call : view->calls)
+        {
+            ASSERT_EQ(call.ids, (std::vector<intptr_t>{SdlInput::kWheelTouchIds[0], SdlInput::kWheelTouchIds[1]}));
+            // Centred on the pointer, in frame pixels.
+            EXPECT_FLOAT_EQ((call.xs[0] + call.xs[1]) / 2.0f, 200.0f);
+            EXPECT_EQ(call.ys, (std::vector<float>{400.0f, 400.0f}));
+        }
+        EXPECT_FLOAT_EQ(view->calls.front().xs[1] - view->calls.front().xs[0], 100.0f);
+        EXPECT_FLOAT_EQ(view->calls.back().xs[1] - view->calls.back().xs[0], c.endDistance);
+        EXPECT_EQ(engine::GLView::getActiveTouchCount(), 0);
+    }
+}
+
+TEST_F(SdlInputTest, AWheelTurnDuringAPinchOrADragIsIgnored)
+{
+    feed({wheel(1), wheel(1)});
+    feed({wheel(-1)});
+    for (int frame = 0; frame < SdlInput::kPinchFrames; ++frame)
+        feed({});
+    EXPECT_EQ(view->calls.size(), static_cast<size_t>(SdlInput::kPinchFrames));
+
+    view->calls.clear();
+    feed({mouseButton(true, 10, 10), wheel(1)});
+    feed({mouseButton(false, 10, 10)});
+    ASSERT_EQ(view->calls.size(), 2u);
+    EXPECT_EQ(view->calls[0].ids, std::vector<intptr_t>{SdlInput::kMouseTouchId});
+}

@@ -9,6 +9,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine
 {
 
@@ -106,7 +109,11 @@ void SdlInput::handleEvent(const SDL_Event& event, GLView& view)
         return;
     }
     case SDL_MOUSEMOTION:
-        if (!m_mouseDown || event.motion.which == SDL_TOUCH_MOUSEID)
+        if (event.motion.which == SDL_TOUCH_MOUSEID)
+            return;
+        m_pointerX = static_cast<float>(event.motion.x) * m_toFrameX;
+        m_pointerY = static_cast<float>(event.motion.y) * m_toFrameY;
+        if (!m_mouseDown)
             return;
         m_batch.add(view, TouchBatch::Phase::MOVED, kMouseTouchId, static_cast<float>(event.motion.x) * m_toFrameX,
                     static_cast<float>(event.motion.y) * m_toFrameY);
@@ -130,6 +137,7 @@ void SdlInput::handleEvent(const SDL_Event& event, GLView& view)
         {
             flush(view);
             m_mouseDown = false;
+            m_pinchFrame = -1;
             view.cancelAllTouches();
         }
         // Minimising is going to the background, restoring coming back.
@@ -154,6 +162,11 @@ void SdlInput::handleEvent(const SDL_Event& event, GLView& view)
         flush(view);
         dispatchKey(event.key.keysym.sym, event.type == SDL_KEYDOWN);
         return;
+    case SDL_MOUSEWHEEL:
+        if (event.wheel.which == SDL_TOUCH_MOUSEID)
+            return;
+        startPinch(view, event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y);
+        return;
     case SDL_QUIT:
         DirectorCaller::requestQuit();
         return;
@@ -164,7 +177,37 @@ void SdlInput::handleEvent(const SDL_Event& event, GLView& view)
 
 void SdlInput::flush(GLView& view)
 {
+    // The fingers went down with the wheel event; each later frame moves them, the last lifts them.
+    if (m_pinchFrame > 0)
+    {
+        const float t = static_cast<float>(m_pinchFrame) / static_cast<float>(kPinchFrames - 1);
+        const bool last = m_pinchFrame == kPinchFrames - 1;
+        addPinch(view, last ? TouchBatch::Phase::ENDED : TouchBatch::Phase::MOVED,
+                 m_pinchFrom + (m_pinchTo - m_pinchFrom) * t);
+    }
+    if (m_pinchFrame >= 0 && ++m_pinchFrame >= kPinchFrames)
+        m_pinchFrame = -1;
     m_batch.flush(view);
+}
+
+void SdlInput::startPinch(GLView& view, int notches)
+{
+    if (notches == 0 || m_mouseDown || m_pinchFrame >= 0)
+        return;
+    m_pinchFrame = 0;
+    m_pinchFrom = kPinchStartDistance;
+    m_pinchTo = kPinchStartDistance * std::pow(kPinchNotchFactor, static_cast<float>(std::clamp(notches, -4, 4)));
+    // Both fingers stay inside the frame, as real ones would.
+    const float half = std::max(m_pinchFrom, m_pinchTo) / 2.0f;
+    m_pinchX = m_frameWidth > 2.0f * half ? std::clamp(m_pointerX, half, m_frameWidth - half) : m_frameWidth / 2.0f;
+    m_pinchY = m_pointerY;
+    addPinch(view, TouchBatch::Phase::BEGAN, m_pinchFrom);
+}
+
+void SdlInput::addPinch(GLView& view, TouchBatch::Phase phase, float distance)
+{
+    m_batch.add(view, phase, kWheelTouchIds[0], m_pinchX - distance / 2.0f, m_pinchY);
+    m_batch.add(view, phase, kWheelTouchIds[1], m_pinchX + distance / 2.0f, m_pinchY);
 }
 
 void SdlInput::dispatchKey(int sdlKey, bool pressed)

@@ -16,6 +16,9 @@ class GLView;
 /// The left mouse button is one finger: down, drag and up become touches
 /// began, moved and ended. Touch-screen fingers pass through as they are.
 /// Touches of one phase that arrive together reach the view in one call.
+/// The wheel is a two-finger pinch centred on the pointer, spread over
+/// `kPinchFrames` frames (up spreads the fingers, down closes them); a wheel
+/// turn while the button is held or a pinch runs is ignored.
 /// Losing the window focus cancels every active touch. Keys become keyboard
 /// events (Escape is the back key); closing the window asks the frame driver
 /// to quit. Minimising and restoring the window send the application to the
@@ -25,6 +28,14 @@ class SdlInput
 public:
     /// The platform id of the mouse finger; SDL finger ids are never negative.
     static constexpr intptr_t kMouseTouchId = -1;
+    /// The two fingers of a wheel pinch.
+    static constexpr intptr_t kWheelTouchIds[2] = {-2, -3};
+    /// Frames of one wheel pinch, the fingers' down and up included.
+    static constexpr int kPinchFrames = 6;
+    /// Finger distance at the start of a wheel pinch, in frame pixels.
+    static constexpr float kPinchStartDistance = 100.0f;
+    /// Distance factor of one wheel notch up (down divides by it).
+    static constexpr float kPinchNotchFactor = 1.25f;
 
     /// Mouse positions come in window units, fingers as fractions of the
     /// window; both are mapped onto the frame in pixels.
@@ -42,6 +53,9 @@ public:
 
 private:
     void dispatchKey(int sdlKey, bool pressed);
+    void startPinch(GLView& view, int notches);
+    /// Both pinch fingers at `distance` apart, in one phase.
+    void addPinch(GLView& view, TouchBatch::Phase phase, float distance);
 
     TouchBatch m_batch;
     bool m_mouseDown = false;
@@ -50,6 +64,14 @@ private:
     float m_toFrameY = 1.0f;
     float m_frameWidth = 0.0f;
     float m_frameHeight = 0.0f;
+    float m_pointerX = 0.0f;
+    float m_pointerY = 0.0f;
+    // Frame of the running wheel pinch (0 = its fingers went down); -1 when none runs.
+    int m_pinchFrame = -1;
+    float m_pinchFrom = 0.0f;
+    float m_pinchTo = 0.0f;
+    float m_pinchX = 0.0f;
+    float m_pinchY = 0.0f;
 };
 
 } // namespace engine

@@ -1,0 +1,253 @@
+#include "game/screens/collection/CollectionStoryLayer.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/StringUtils.h"
+#include "engine/core/__Array.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/EventListenerKeyboard.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/TransitionFade.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Menu.h"
+
+#include "game/data/GSUtil.h"
+#include "game/data/GameSettings.h"
+#include "game/data/StoryInfoDM.h"
+#include "game/screens/MenuComponent.h"
+#include "game/screens/ScrollMenu.h"
+#include "game/screens/ScrollViewEx.h"
+#include "game/screens/StoryLayer.h"
+#include "game/screens/collection/CollectionWidgets.h"
+
+#include <algorithm>
+
+namespace
+{
+
+const char* const kScreen = "CollectionStoryLayer";
+
+} // namespace
+
+engine::Scene* CollectionStoryLayer::createScene()
+{
+    CollectionStoryLayer* layer = create();
+    if (!layer)
+        return nullptr;
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(layer);
+    return scene;
+}
+
+CollectionStoryLayer* CollectionStoryLayer::create()
+{
+    auto* layer = new (std::nothrow) CollectionStoryLayer();
+    if (!layer)
+        return nullptr;
+    if (!layer->init())
+    {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+CollectionStoryLayer::~CollectionStoryLayer()
+{
+    // The next list (after a replay) opens where this one was.
+    if (m_scrollView)
+        GameSettings::getInstance()->setStoryListOffsetY(m_scrollView->getInnerContainerPosition().y);
+    engine::logDebug("CollectionStoryLayer_releae");
+}
+
+bool CollectionStoryLayer::init()
+{
+    if (!engine::Layer::init())
+        return false;
+    setName("CollectionStoryLayer");
+    auto* keys = engine::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode code, engine::Event* e) { onKeyReleased(code, e); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    setup();
+    GSUtil::getInstance()->sendScreenName("图鉴故事画面");
+    return true;
+}
+
+void CollectionStoryLayer::setup()
+{
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    GameSettings* settings = GameSettings::getInstance();
+
+    engine::Sprite* background = CollectionWidgets::imageSprite("GameBack100.png", kScreen);
+    background->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
+    background->setPosition(engine::Vec2(win.width / 2.0f, 0.0f));
+    addChild(background, -100);
+
+    m_titleSprite = CollectionWidgets::title("ttl_story.png", kScreen);
+    addChild(m_titleSprite, 0);
+    m_backItem = CollectionWidgets::button(
+        "btn_back.png", [this](engine::Ref* sender) { backTapped(sender); }, kScreen);
+    m_backItem->setPosition(
+        engine::Vec2(win.width - 0.8f * m_backItem->getContentSize().width, m_titleSprite->getPositionY() - 3.0f));
+    engine::Menu* backMenu = CollectionWidgets::windowMenu();
+    backMenu->addChild(m_backItem);
+    addChild(backMenu, 1);
+
+    int tab = 3;
+    addComponent(MenuComponent::create(&tab));
+
+    const int current = settings->getCurrentStoryID();
+    engine::Sprite* probe = CollectionWidgets::imageSprite("bg_story.png", kScreen);
+    const engine::Size rowSize = probe->getContentSize();
+    const int rowsSized = current == 1 ? 10 : current + 1;
+    const float listHeight = rowSize.height * 1.2f * rowsSized + 50.0f;
+    m_listLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), win.width, listHeight);
+
+    engine::RefPtr<StoryInfoDM> script(StoryInfoDM::create());
+    engine::Vector<engine::MenuItem*> buttons;
+    const bool allDone = settings->getStoryCompFlg();
+    for (int i = 0; i < 10 && i < current; ++i)
+    {
+        const int chapter = i + 1;
+        engine::Sprite* row = CollectionWidgets::imageSprite("bg_story.png", kScreen);
+        row->setPosition(
+            engine::Vec2(win.width / 2.0f, listHeight - 75.0f - rowSize.height / 2.0f - i * 1.1f * rowSize.height));
+        m_listLayer->addChild(row, 0);
+        engine::Sprite* chapterTitle =
+            CollectionWidgets::imageSprite(engine::StringUtils::format("title_%02d.png", chapter), kScreen);
+        chapterTitle->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+        chapterTitle->setPosition(engine::Vec2(rowSize.width / 2.0f, 0.97f * rowSize.height));
+        row->addChild(chapterTitle, 0);
+
+        for (int part = 0; part <= 1; ++part)
+        {
+            if (part == 1 && !(current > chapter || allDone))
+                continue;
+            engine::MenuItemSprite* button = partButton(chapter, part, row->getPosition());
+            engine::__Array* lines = script ? script->getStoryInfoList(chapter, part) : nullptr;
+            auto* first =
+                lines && lines->count() > 0 ? dynamic_cast<engine::__Dictionary*>(lines->getObjectAtIndex(0)) : nullptr;
+            if (first)
+            {
+                const std::string line = GSUtil::replaceAll(CollectionWidgets::rowText(first, "word"), "\n", "");
+                engine::Label* label =
+                    CollectionWidgets::label(GSUtil::truncateString(line, kFirstLineBytes), 14.0f, kScreen);
+                label->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+                label->setPosition(engine::Vec2(10.0f, 2.0f));
+                button->addChild(label, 0);
+            }
+            else
+            {
+                // The caption alone still lets the part be replayed.
+                engine::logWarning("CollectionStoryLayer: chapter %d part %d has no lines", chapter, part);
+            }
+            buttons.pushBack(button);
+        }
+    }
+    m_scrollMenu = ScrollMenu::createWithArray(buttons);
+    m_scrollMenu->setPosition(m_listLayer->getPosition());
+    m_scrollMenu->setContentSize(m_listLayer->getContentSize());
+}
+
+engine::MenuItemSprite* CollectionStoryLayer::partButton(int chapter, int part, const engine::Vec2& rowCentre)
+{
+    const int tag = chapter * 100 + part;
+    engine::MenuItemSprite* button = CollectionWidgets::button(
+        "btn_opening.png", [this](engine::Ref* sender) { storyTapped(sender); }, kScreen);
+    button->setTag(tag);
+    const engine::Size size = button->getContentSize();
+    button->setPosition(engine::Vec2(rowCentre.x, rowCentre.y - part * 1.2f * size.height + 5.0f));
+
+    engine::Sprite* caption =
+        CollectionWidgets::frameSprite(engine::StringUtils::format("txt_oped10%d.png", part), kScreen);
+    const engine::Size captionSize = caption->getContentSize();
+    caption->setPosition(engine::Vec2(0.7f * captionSize.width, size.height - captionSize.height / 2.0f));
+    button->addChild(caption, 0);
+
+    engine::Sprite* mark = CollectionWidgets::frameSprite("ing_new.png", kScreen);
+    const engine::Size markSize = mark->getContentSize();
+    mark->setPosition(engine::Vec2(size.width - markSize.width / 2.0f, size.height - markSize.height / 2.0f));
+    mark->setVisible(GameSettings::getInstance()->getCollectionZukanNewMark(tag));
+    button->addChild(mark, 0, kNewMarkTag);
+    return button;
+}
+
+void CollectionStoryLayer::onEnter()
+{
+    engine::Layer::onEnter();
+    if (m_setupFlg)
+        return;
+    GameSettings* settings = GameSettings::getInstance();
+    GSUtil* util = GSUtil::getInstance();
+    // A replay played its own tracks; the room's music comes back.
+    if (!util->isBGMPlaying())
+    {
+        util->stopBGM();
+        const std::string track = settings->getRoomType() == 0
+                                      ? engine::StringUtils::format("BGMGirl%02d", util->randomChoice(1, 2))
+                                      : std::string("BGMRoom");
+        util->playBGMDefaultVolume(track, true);
+    }
+    m_setupFlg = true;
+    const float offset = settings->getStoryListOffsetY();
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+
+    m_scrollView = ScrollViewEx::create(m_scrollMenu);
+    m_scrollView->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
+    m_scrollView->setPosition(engine::Vec2(0.0f, win.height));
+    m_scrollView->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
+    m_scrollView->setBounceEnabled(true);
+    m_scrollView->setInertiaMaxSpeed(1200.0f);
+    m_scrollView->setInnerContainerSize(m_listLayer->getContentSize());
+    m_scrollView->addChild(m_listLayer);
+    m_scrollView->setScrollBarEnabled(false);
+    m_scrollView->setContentSize(engine::Size(m_listLayer->getContentSize().width, win.height));
+    m_scrollView->addEventListener([this](engine::Ref* sender, engine::ui::ScrollView::EventType type)
+                                   { scrollViewEvent(sender, static_cast<int>(type)); });
+    addChild(m_scrollView, -1);
+    m_scrollView->jumpToTop();
+    if (m_scrollMenu->getChildrenCount() == 1)
+        m_scrollView->setTouchEnabled(false);
+    if (offset <= 0.0f)
+        m_scrollView->setInnerContainerPosition(engine::Vec2(0.0f, offset));
+}
+
+void CollectionStoryLayer::scrollViewEvent(engine::Ref*, int) {}
+
+void CollectionStoryLayer::storyTapped(engine::Ref* sender)
+{
+    auto* button = dynamic_cast<engine::Node*>(sender);
+    if (!button || m_leaving)
+        return;
+    m_leaving = true;
+    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    if (engine::Node* mark = button->getChildByTag(kNewMarkTag))
+        mark->setVisible(false);
+    m_scrollMenu->setEnabled(false);
+    const int tag = button->getTag();
+    GameSettings* settings = GameSettings::getInstance();
+    settings->setReplayStoryID(tag / 100);
+    settings->setCollectionZukanNewMark(tag, false);
+    engine::Director::getInstance()->replaceScene(
+        engine::TransitionFade::create(0.5f, StoryLayer::createScene(tag % 100)));
+}
+
+void CollectionStoryLayer::backTapped(engine::Ref*)
+{
+    if (m_leaving)
+        return;
+    m_leaving = true;
+    GSUtil::getInstance()->playSE("Sound_Cancel", false, 0.2f);
+    CollectionWidgets::fadeTo("CollectionScene");
+}
+
+void CollectionStoryLayer::onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event*)
+{
+    if (keyCode != engine::EventKeyboard::KeyCode::KEY_BACK)
+        return;
+    GSUtil::getInstance()->saveAll();
+    GSUtil::getInstance()->onBackKey();
+}

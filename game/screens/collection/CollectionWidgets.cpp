@@ -1,0 +1,86 @@
+#include "game/screens/collection/CollectionWidgets.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/__Dictionary.h"
+#include "engine/core/__String.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/TransitionFade.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemToggle.h"
+
+#include "game/screens/ScreenRegistry.h"
+#include "game/screens/TintedButton.h"
+
+const char* const CollectionWidgets::kFont = "fonts/GameSans-Heavy.ttf";
+
+engine::Sprite* CollectionWidgets::frameSprite(const std::string& frame, const char* screen)
+{
+    if (engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame))
+        return sprite;
+    engine::logWarning("%s: no frame \"%s\"", screen, frame.c_str());
+    return engine::Sprite::create();
+}
+
+engine::Sprite* CollectionWidgets::imageSprite(const std::string& file, const char* screen)
+{
+    if (engine::Sprite* sprite = engine::Sprite::create(file))
+        return sprite;
+    engine::logWarning("%s: no image \"%s\"", screen, file.c_str());
+    return engine::Sprite::create();
+}
+
+engine::MenuItemSprite* CollectionWidgets::button(const std::string& frame,
+                                                  const engine::MenuItemSprite::Callback& callback, const char* screen)
+{
+    if (engine::MenuItemSprite* item = TintedButton::create(frame, callback))
+        return item;
+    engine::logWarning("%s: no button \"%s\"", screen, frame.c_str());
+    return engine::MenuItemSprite::create(engine::Sprite::create(), engine::Sprite::create(), callback);
+}
+
+engine::MenuItemToggle* CollectionWidgets::toggle(const std::string& offFrame, const std::string& onFrame,
+                                                  const engine::MenuItemSprite::Callback& callback, const char* screen)
+{
+    auto look = [screen](const std::string& frame)
+    { return engine::MenuItemSprite::create(frameSprite(frame, screen), frameSprite(frame, screen), nullptr); };
+    return engine::MenuItemToggle::createWithCallback(callback, look(offFrame), look(onFrame), nullptr);
+}
+
+engine::Label* CollectionWidgets::label(const std::string& text, float size, const char* screen)
+{
+    if (engine::Label* label = engine::Label::createWithTTF(text, kFont, size))
+        return label;
+    engine::logWarning("%s: no font \"%s\"", screen, kFont);
+    return engine::Label::create();
+}
+
+engine::Sprite* CollectionWidgets::title(const std::string& frame, const char* screen)
+{
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    engine::Sprite* title = frameSprite(frame, screen);
+    title->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
+    title->setPosition(engine::Vec2(10.0f, win.height - title->getContentSize().height + 5.0f));
+    return title;
+}
+
+engine::Menu* CollectionWidgets::windowMenu()
+{
+    engine::Menu* menu = engine::Menu::create();
+    menu->setPosition(engine::Vec2::ZERO);
+    menu->setContentSize(engine::Director::getInstance()->getWinSize());
+    return menu;
+}
+
+std::string CollectionWidgets::rowText(engine::__Dictionary* row, const std::string& key)
+{
+    auto* value = row ? dynamic_cast<engine::__String*>(row->objectForKey(key)) : nullptr;
+    return value ? value->getCString() : std::string();
+}
+
+void CollectionWidgets::fadeTo(const std::string& name)
+{
+    engine::Director::getInstance()->replaceScene(
+        engine::TransitionFade::create(0.5f, ScreenRegistry::createScene(name)));
+}

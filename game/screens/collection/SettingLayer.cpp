@@ -1,0 +1,374 @@
+#include "game/screens/collection/SettingLayer.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/StringUtils.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/EventListenerKeyboard.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/actions/CallFunc.h"
+#include "engine/scene/actions/MoveBy.h"
+#include "engine/scene/actions/Sequence.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemToggle.h"
+
+#include "game/data/GSUtil.h"
+#include "game/data/GameSettings.h"
+#include "game/screens/FadeToVolumeOfBGM.h"
+#include "game/screens/MenuComponent.h"
+#include "game/screens/MoveTiledSprite.h"
+#include "game/screens/ScrollMenu.h"
+#include "game/screens/ScrollViewEx.h"
+#include "game/screens/collection/CollectionWidgets.h"
+
+namespace
+{
+
+SettingLayer* s_instance = nullptr;
+
+const char* const kScreen = "SettingLayer";
+const engine::Color4B kYellow(255, 255, 0, 255);
+const engine::Color4B kWhite(255, 255, 255, 255);
+
+// Credit data supplied with the release.
+const char* const kCreditRoles[] = {"制作人", "程序员", "美工"};
+const char* const kCreditNames[] = {"Aquarium Team", "Aquarium Team", "Aquarium Team"};
+const char* const kEngineName = "Aquarium Engine";
+
+engine::Label* outlinedLabel(const std::string& text, const engine::Color4B& colour)
+{
+    engine::Label* label = CollectionWidgets::label(text, 16.0f, kScreen);
+    label->setTextColor(colour);
+    label->enableOutline(engine::Color4B(0, 0, 0, 255), 1);
+    return label;
+}
+
+engine::MenuItemSprite* button(const std::string& frame, const engine::MenuItemSprite::Callback& callback)
+{
+    return CollectionWidgets::button(frame, callback, kScreen);
+}
+
+engine::MenuItemToggle* soundSwitch(const engine::MenuItemSprite::Callback& callback, bool on)
+{
+    engine::MenuItemToggle* toggle =
+        CollectionWidgets::toggle("btn_soundoff.png", "btn_soundon.png", callback, kScreen);
+    toggle->setSelectedIndex(on ? 1 : 0);
+    return toggle;
+}
+
+bool isOn(engine::Ref* sender)
+{
+    auto* toggle = dynamic_cast<engine::MenuItemToggle*>(sender);
+    return toggle && toggle->getSelectedIndex() != 0;
+}
+
+} // namespace
+
+engine::Scene* SettingLayer::createScene()
+{
+    SettingLayer* layer = create();
+    if (!layer)
+        return nullptr;
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(layer);
+    s_instance = layer;
+    return scene;
+}
+
+SettingLayer* SettingLayer::create()
+{
+    auto* layer = new (std::nothrow) SettingLayer();
+    if (!layer)
+        return nullptr;
+    if (!layer->init())
+    {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+SettingLayer* SettingLayer::getInstance()
+{
+    return s_instance;
+}
+
+SettingLayer::~SettingLayer()
+{
+    engine::logDebug("settinglayer_releae");
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+bool SettingLayer::init()
+{
+    if (!engine::Layer::init())
+        return false;
+    setName("SettingLayer");
+    auto* keys = engine::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode code, engine::Event* e) { onKeyReleased(code, e); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    setup();
+    GSUtil::getInstance()->sendScreenName("设定画面");
+    return true;
+}
+
+void SettingLayer::setup()
+{
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    GameSettings* settings = GameSettings::getInstance();
+
+    addChild(engine::LayerColor::create(engine::Color4B(35, 143, 221, 255)), -100);
+    if (MoveTiledSprite* tiles = MoveTiledSprite::createWithFrame("UI.png", "bg_setting.png", 0.25f, 315.0f))
+        addChild(tiles, -100);
+
+    m_titleSprite = CollectionWidgets::title("ttl_setting.png", kScreen);
+    const float titleY = m_titleSprite->getPositionY();
+    addChild(m_titleSprite);
+
+    m_backItem = button("btn_back.png", [this](engine::Ref*) { showSettingTop(); });
+    m_backItem->setPosition(engine::Vec2(win.width - m_backItem->getContentSize().width * 0.8f, titleY - 2.0f));
+    m_backItem->setVisible(false);
+    engine::Menu* backMenu = CollectionWidgets::windowMenu();
+    backMenu->addChild(m_backItem);
+    addChild(backMenu, 1);
+
+    m_dimLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 120));
+    m_dimLayer->setVisible(false);
+    addChild(m_dimLayer, 100);
+    m_settingPanel = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), win.width, win.height);
+
+    int tab = 5;
+    addComponent(MenuComponent::create(&tab));
+
+    engine::Sprite* box = CollectionWidgets::imageSprite("bg_sound_setting.png", kScreen);
+    const engine::Size panel = m_settingPanel->getContentSize();
+    const engine::Size boxSize = box->getContentSize();
+    box->setPosition(engine::Vec2(panel.width / 2.0f, panel.height - boxSize.height / 2.0f));
+    m_settingPanel->addChild(box);
+    const char* const names[] = {"BGM", "SE", "通知"};
+    const float offsets[] = {50.0f, -10.0f, -70.0f};
+    for (int i = 0; i < 3; ++i)
+    {
+        engine::Label* label = outlinedLabel(names[i], kYellow);
+        label->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
+        label->setPosition(engine::Vec2(30.0f, boxSize.height / 2.0f + offsets[i]));
+        box->addChild(label);
+    }
+
+    const float boxY = box->getPositionY();
+    m_bgmToggle = soundSwitch([this](engine::Ref* sender) { bgmTapped(sender); }, settings->getBGMSound());
+    const engine::Size switchSize = m_bgmToggle->getContentSize();
+    const float switchX = win.width - switchSize.width * 0.94f;
+    m_bgmToggle->setPosition(engine::Vec2(switchX, boxY + switchSize.height * 1.5f));
+    m_seToggle = soundSwitch([this](engine::Ref* sender) { seTapped(sender); }, settings->getSESound());
+    m_seToggle->setPosition(engine::Vec2(switchX, boxY));
+    m_notificationToggle =
+        soundSwitch([this](engine::Ref* sender) { notificationTapped(sender); }, settings->getNotification());
+    m_notificationToggle->setPosition(engine::Vec2(switchX, boxY - switchSize.height * 1.5f));
+
+    m_recommendItem = button("btn_fovapp.png", [this](engine::Ref* sender) { recommendTapped(sender); });
+    const float recommendHeight = m_recommendItem->getContentSize().height;
+    const float recommendY = boxY - boxSize.height / 2.0f - recommendHeight;
+    m_recommendItem->setPosition(engine::Vec2(win.width / 2.0f, recommendY));
+    m_creditItem = button("btn_gotosttaf.png", [this](engine::Ref* sender) { creditTapped(sender); });
+    m_creditItem->setPosition(
+        engine::Vec2(win.width / 2.0f, recommendY - recommendHeight - m_creditItem->getContentSize().height / 2.0f));
+
+    engine::Vector<engine::MenuItem*> items;
+    for (engine::MenuItem* item : std::initializer_list<engine::MenuItem*>{
+             m_bgmToggle, m_seToggle, m_notificationToggle, m_recommendItem, m_creditItem})
+        items.pushBack(item);
+    m_settingMenu = ScrollMenu::createWithArray(items);
+    m_settingMenu->setPosition(getPosition());
+    m_settingMenu->setContentSize(getContentSize());
+
+    setupCredits();
+}
+
+void SettingLayer::setupCredits()
+{
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    m_creditPanel = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), win.width, win.height);
+    const float panelHeight = m_creditPanel->getContentSize().height;
+    float nameY = panelHeight;
+    for (int i = 0; i < 3; ++i)
+    {
+        engine::Label* role = outlinedLabel(kCreditRoles[i], kWhite);
+        const float roleHeight = role->getContentSize().height;
+        role->setPosition(engine::Vec2(win.width / 2.0f, panelHeight - roleHeight - i * 2.0f * roleHeight));
+        m_creditPanel->addChild(role);
+        engine::Label* name = outlinedLabel(kCreditNames[i], kYellow);
+        const float nameHeight = name->getContentSize().height;
+        nameY = panelHeight - 1.55f * nameHeight - i * 2.0f * nameHeight;
+        name->setPosition(engine::Vec2(win.width / 2.0f, nameY));
+        m_creditPanel->addChild(name);
+    }
+
+    m_homepageItem = button("btn_gotoHP.png", [this](engine::Ref* sender) { homepageTapped(sender); });
+    const float buttonHeight = m_homepageItem->getContentSize().height;
+    const float buttonY = nameY - buttonHeight;
+    m_homepageItem->setPosition(engine::Vec2(win.width / 2.0f, buttonY));
+
+    engine::Label* poweredBy = outlinedLabel("Powerd by", kWhite);
+    const float poweredY = buttonY - buttonHeight;
+    poweredBy->setPosition(engine::Vec2(win.width / 2.0f, poweredY));
+    m_creditPanel->addChild(poweredBy);
+    engine::Label* engineName = outlinedLabel(kEngineName, kYellow);
+    engineName->setPosition(engine::Vec2(win.width / 2.0f, poweredY - 0.55f * engineName->getContentSize().height));
+    m_creditPanel->addChild(engineName);
+
+    engine::Vector<engine::MenuItem*> items;
+    items.pushBack(m_homepageItem);
+    m_creditMenu = ScrollMenu::createWithArray(items);
+    m_creditMenu->setPosition(getPosition());
+    m_creditMenu->setContentSize(getContentSize());
+}
+
+ScrollViewEx* SettingLayer::makeView(ScrollMenu* menu, engine::LayerColor* panel, float x)
+{
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    auto* footer = dynamic_cast<MenuComponent*>(getComponent("MenuComponent"));
+    const float naviHeight = footer ? footer->getNaviHeight() : 0.0f;
+    const float titleY = m_titleSprite->getPositionY();
+    const float titleHeight = m_titleSprite->getContentSize().height;
+    ScrollViewEx* view = ScrollViewEx::create(menu);
+    view->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
+    view->setPosition(engine::Vec2(x, titleY - 50.0f));
+    view->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
+    view->setBounceEnabled(true);
+    view->setContentSize(
+        engine::Size(panel->getContentSize().width, win.height - 1.2f * titleHeight - 50.0f - 1.5f * naviHeight));
+    view->setInnerContainerSize(panel->getContentSize());
+    view->addChild(panel);
+    view->setScrollBarEnabled(false);
+    addChild(view);
+    return view;
+}
+
+void SettingLayer::onEnter()
+{
+    engine::Layer::onEnter();
+    if (m_builtFlg)
+        return;
+    m_builtFlg = true;
+    // The footer builds its bar in its own first onEnter, which has run by now: its height is known.
+    m_settingView = makeView(m_settingMenu, m_settingPanel, 0.0f);
+    m_creditView = makeView(m_creditMenu, m_creditPanel, engine::Director::getInstance()->getWinSize().width);
+}
+
+void SettingLayer::onEnterTransitionDidFinish()
+{
+    engine::Layer::onEnterTransitionDidFinish();
+    runAction(FadeToVolumeOfBGM::create(1.0f, 0.3f, false));
+}
+
+void SettingLayer::onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event*)
+{
+    if (keyCode != engine::EventKeyboard::KeyCode::KEY_BACK)
+        return;
+    GSUtil::getInstance()->saveAll();
+    GSUtil::getInstance()->onBackKey();
+}
+
+bool SettingLayer::isCreditShown() const
+{
+    return m_settingView && m_settingView->getPositionX() == -engine::Director::getInstance()->getWinSize().width;
+}
+
+void SettingLayer::saveSoon()
+{
+    // Saves never run inside a touch handler; the next scheduler step comes before the frame is drawn.
+    engine::Director::getInstance()->getScheduler()->performFunctionInEngineThread(
+        [] { GameSettings::getInstance()->save(); });
+}
+
+void SettingLayer::bgmTapped(engine::Ref* sender)
+{
+    GameSettings* settings = GameSettings::getInstance();
+    GSUtil* util = GSUtil::getInstance();
+    if (isOn(sender))
+    {
+        settings->setBGMSound(true);
+        util->stopBGM();
+        const std::string track = settings->getRoomType() == 0
+                                      ? engine::StringUtils::format("BGMGirl%02d", util->randomChoice(1, 2))
+                                      : std::string("BGMRoom");
+        util->playBGMDefaultVolume(track, true);
+    }
+    else
+    {
+        settings->setBGMSound(false);
+        util->pauseBGM();
+    }
+    saveSoon();
+}
+
+void SettingLayer::seTapped(engine::Ref* sender)
+{
+    GameSettings* settings = GameSettings::getInstance();
+    if (isOn(sender))
+    {
+        settings->setSESound(true);
+        GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    }
+    else
+    {
+        settings->setSESound(false);
+    }
+    saveSoon();
+}
+
+void SettingLayer::notificationTapped(engine::Ref* sender)
+{
+    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GameSettings::getInstance()->setNotification(isOn(sender));
+    saveSoon();
+}
+
+void SettingLayer::recommendTapped(engine::Ref*)
+{
+    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtil::getInstance()->openRecommendApps();
+}
+
+void SettingLayer::homepageTapped(engine::Ref*)
+{
+    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtil::getInstance()->openMakerHomepage();
+}
+
+void SettingLayer::creditTapped(engine::Ref*)
+{
+    if (!m_settingView)
+        return;
+    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    m_titleSprite->setSpriteFrame("ttl_sttafcredit.png");
+    m_settingMenu->setEnabled(false);
+    const float width = engine::Director::getInstance()->getWinSize().width;
+    m_settingView->runAction(engine::MoveBy::create(0.25f, engine::Vec2(-width, 0.0f)));
+    m_creditView->setPosition(engine::Vec2(width, m_creditView->getPositionY()));
+    m_creditView->runAction(engine::Sequence::create(engine::MoveBy::create(0.25f, engine::Vec2(-width, 0.0f)),
+                                                     engine::CallFunc::create([this] { m_backItem->setVisible(true); }),
+                                                     nullptr));
+}
+
+void SettingLayer::showSettingTop()
+{
+    if (!m_settingView)
+        return;
+    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    m_titleSprite->setSpriteFrame("ttl_setting.png");
+    m_settingMenu->setEnabled(true);
+    m_backItem->setVisible(false);
+    const float width = engine::Director::getInstance()->getWinSize().width;
+    m_settingView->stopAllActions();
+    m_creditView->stopAllActions();
+    m_settingView->setPosition(engine::Vec2(0.0f, m_settingView->getPositionY()));
+    m_creditView->setPosition(engine::Vec2(width, m_creditView->getPositionY()));
+}

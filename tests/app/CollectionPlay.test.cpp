@@ -1,0 +1,164 @@
+// Scripted plays through the heroine gallery, its voice list and zoom, the
+// story list and the settings, on the phone profile (hd); then a kill right
+// after a switch and a restart that must keep it.
+#include "engine/core/FileUtils.h"
+#include "engine/core/RefPtr.h"
+#include "engine/core/Value.h"
+#include "engine/renderer/Image.h"
+
+#include "PlayRun.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+/// The pixels of the rectangle x 280-350, y 300-850 (frame pixels, rows top down) of a screenshot.
+std::string pictureMiddle(const fs::path& png)
+{
+    engine::RefPtr<engine::Image> image = engine::RefPtr<engine::Image>::adopt(new engine::Image());
+    if (!image->initWithImageFile(png.string()) || image->getWidth() < 350 || image->getHeight() < 850)
+        return "";
+    const int channels = image->getRenderFormat() == engine::Texture2D::PixelFormat::RGBA8888 ? 4 : 3;
+    std::string pixels;
+    for (int y = 300; y < 850; ++y)
+    {
+        const unsigned char* row = image->getData() + channels * (y * image->getWidth() + 280);
+        pixels.append(reinterpret_cast<const char*>(row), static_cast<size_t>(channels * 70));
+    }
+    return pixels;
+}
+
+size_t differingPixels(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return SIZE_MAX;
+    const size_t channels = a.size() / (70 * 550);
+    size_t count = 0;
+    for (size_t i = 0; i < a.size(); i += channels)
+        count += a.compare(i, channels, b, i, channels) != 0;
+    return count;
+}
+
+/// Chapter 3 with the first tutorial done and voice 0 unlocked, never heard.
+std::string chapterThreeSaves(const test::TempDir& dir)
+{
+    const fs::path saves = dir.file("saves");
+    fs::create_directories(saves);
+    const std::string prefix = (saves / engine::FileUtils::getBundleIdentifier()).string();
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    EXPECT_TRUE(files->writeValueMapToFile({{"StoryIDKey", engine::Value("3")},
+                                            {"TutorialFlg", engine::Value("1")},
+                                            {"TutorialMazeruFlg", engine::Value("1")}},
+                                           prefix + ".GameData.svd"));
+    EXPECT_TRUE(files->writeValueMapToFile({{"ZukanID_0", engine::Value("0")}}, prefix + ".VoiceZukanItem.svd"));
+    return saves.string();
+}
+
+// Window points on the 320 x 568 design: (280, 284) the page's right arrow, (38, 150) the voice button,
+// (163, 392) the list's first row, (38, 208) the zoom button, (272, 540) the back button, (245, 444) the
+// music switch.
+const char* const kTour = R"(# gallery -> voice list -> voice -> zoom -> story list -> settings, music off, kill
+wait 2
+open CollectionAnSwipeLayer
+expect-scene CollectionAnSwipeLayer
+wait 30
+tap 280 284
+wait 20
+screenshot gallery
+tap 38 150
+wait 20
+screenshot voices
+tap 163 392
+expect-sound 301001 1.0 5
+expect-save VoiceZukanItem ZukanID_0 1
+tap 38 208
+wait 5
+pinch 160 300 40 300 6
+wait 30
+screenshot zoom-max
+pinch 160 300 40 300 6
+wait 30
+screenshot zoom-max-again
+pinch 160 300 300 20 6
+wait 30
+screenshot zoom-min
+pinch 160 300 300 20 6
+wait 30
+screenshot zoom-min-again
+tap 272 540
+wait 5
+open CollectionStoryLayer
+expect-scene CollectionStoryLayer
+expect-music BGMGirl01 0.3 5
+wait 30
+screenshot stories
+open SettingLayer
+expect-scene SettingLayer
+wait 70
+screenshot settings
+tap 245 444
+expect-music none 2
+expect-save GameData BGMSoundKey 0
+kill
+)";
+
+const char* const kRestart = R"(# the switch stayed off: the title and the settings are silent
+wait 2
+open TitleScene
+expect-scene TitleScene
+wait 60
+expect-music none
+expect-save GameData BGMSoundKey 0
+open SettingLayer
+expect-scene SettingLayer
+wait 70
+expect-music none
+screenshot settings-after-restart
+)";
+
+TEST(CollectionPlay, GalleryVoicesZoomStoriesAndSettingsThenASwitchSurvivesAKill)
+{
+    test::TempDir dir;
+    const std::string saves = chapterThreeSaves(dir);
+    std::ofstream(dir.file("tour.play")) << kTour;
+    std::ofstream(dir.file("restart.play")) << kRestart;
+
+    const std::string out = dir.file("out");
+    std::string output;
+    int code = test::runPlay("--script " + dir.file("tour.play") + " --out " + out + " --saves " + saves +
+                                 " --seed 3 --local-time 2026-12-13T10:00 --scene PlaceholderLayer",
+                             output);
+    ASSERT_EQ(code, 0) << output;
+    EXPECT_NE(output.find("passed up to its kill"), std::string::npos) << output;
+    for (const char* shot : {"gallery", "voices", "zoom-max", "zoom-min", "stories", "settings"})
+        EXPECT_GT(fs::file_size(fs::path(out) / (std::string(shot) + ".png")), 3000u) << shot;
+    // A pinch beyond the range leaves the zoom at its bound: a second one changes nothing.
+    // The picture's middle, where the drifting wallpaper never shows.
+    const std::string zoomMax = pictureMiddle(fs::path(out) / "zoom-max.png");
+    const std::string zoomMin = pictureMiddle(fs::path(out) / "zoom-min.png");
+    ASSERT_FALSE(zoomMax.empty());
+    // Half-transparent strokes let a little of the drifting wallpaper through: a few pixels may differ.
+    const size_t pixels = 70 * 550;
+    EXPECT_LT(differingPixels(zoomMax, pictureMiddle(fs::path(out) / "zoom-max-again.png")), pixels / 20);
+    EXPECT_LT(differingPixels(zoomMin, pictureMiddle(fs::path(out) / "zoom-min-again.png")), pixels / 20);
+    EXPECT_GT(differingPixels(zoomMax, zoomMin), pixels / 2);
+
+    const std::string restarted = dir.file("restarted");
+    output.clear();
+    code = test::runPlay("--script " + dir.file("restart.play") + " --out " + restarted + " --saves " + out +
+                             "/documents --seed 3 --local-time 2026-12-13T10:05 --scene PlaceholderLayer",
+                         output);
+    ASSERT_EQ(code, 0) << output;
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+#include "game/screens/collection/CollectionStoryLayer.h"
+
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Sprite.h"
+#include "engine/text/Label.h"
+#include "engine/ui/MenuItemSprite.h"
+
+#include "game/data/GameSettings.h"
+#include "game/screens/ScrollMenu.h"
+#include "game/screens/ScrollViewEx.h"
+#include "game/screens/collection/CollectionFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace
+{
+
+const std::string kLongLine = "这是一个很长的故事开头我们一起去看海吧今天的天气真好呀";
+
+/// A valid UTF-8 text: every lead byte followed by its continuation bytes.
+bool validUtf8(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();)
+    {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80         ? 1
+                              : (lead >> 5) == 6  ? 2
+                              : (lead >> 4) == 14 ? 3
+                              : (lead >> 3) == 30 ? 4
+                                                  : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k)
+        {
+            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2)
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+class CollectionStoryLayerTest : public test::CollectionTest
+{
+protected:
+    void SetUp() override
+    {
+        test::CollectionTest::SetUp();
+        // The game's script with the first lines changed: chapter 1's opening is short, chapter 2's long, and
+        // chapter 3's starts with two one-byte characters so the cut falls inside a three-byte one.
+        const std::string resources = GAME_RESOURCES_DIR;
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        engine::ValueMap table = files->getValueMapFromFile(resources + "/StoryInfo.plist");
+        std::set<std::string> seen;
+        for (engine::Value& row : table["info"].asValueVector())
+        {
+            engine::ValueMap& fields = row.asValueMap();
+            const std::string part = fields["story"].asString() + "/" + fields["oped"].asString();
+            if (!seen.insert(part).second)
+                continue;
+            if (part == "1/0")
+                fields["word"] = "短句";
+            else if (part == "1/1")
+                fields["word"] = "第1章\n开始";
+            else if (part == "2/0")
+                fields["word"] = kLongLine;
+            else if (part == "3/0")
+                fields["word"] = "ab" + kLongLine;
+        }
+        ASSERT_TRUE(files->writeValueMapToFile(table, dir.file("StoryInfo.plist")));
+        files->setSearchPaths({dir.path(), resources + "/hd", resources});
+        fakeScreen("CollectionScene");
+    }
+
+    CollectionStoryLayer* open(int chapter, bool allDone)
+    {
+        GameSettings* settings = GameSettings::getInstance();
+        settings->setCurrentStoryID(chapter);
+        settings->setStoryCompFlg(allDone);
+        engine::Scene* made = CollectionStoryLayer::createScene();
+        show(made);
+        return dynamic_cast<CollectionStoryLayer*>(made->getChildByName("CollectionStoryLayer"));
+    }
+
+    static std::vector<int> tags(CollectionStoryLayer* list)
+    {
+        std::vector<int> result;
+        for (engine::Node* button : list->getScrollMenu()->getChildren())
+            result.push_back(button->getTag());
+        return result;
+    }
+
+    static std::string firstLine(engine::Node* button)
+    {
+        for (engine::Node* child : button->getChildren())
+        {
+            if (auto* label = dynamic_cast<engine::Label*>(child))
+                return label->getString();
+        }
+        return "(none)";
+    }
+};
+
+TEST_F(CollectionStoryLayerTest, ListsTheChaptersReachedWithTheirEndingsOnceDone)
+{
+    struct Case
+    {
+        int chapter;
+        bool allDone;
+        std::vector<int> tags;
+    };
+    std::vector<int> all;
+    for (int chapter = 1; chapter <= 10; ++chapter)
+        all.insert(all.end(), {chapter * 100, chapter * 100 + 1});
+    for (const Case& c : {Case{1, false, {100}}, Case{4, false, {100, 101, 200, 201, 300, 301, 400}},
+                          Case{3, true, {100, 101, 200, 201, 300, 301}}, Case{10, true, all}})
+    {
+        SCOPED_TRACE(c.chapter);
+        CollectionStoryLayer* list = open(c.chapter, c.allDone);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(tags(list), c.tags);
+        EXPECT_EQ(list->getScrollView()->isTouchEnabled(), c.tags.size() > 1) << "a lone opening cannot scroll";
+        const float rowHeight = engine::Sprite::create("bg_story.png")->getContentSize().height;
+        const int sizedFor = c.chapter == 1 ? 10 : c.chapter + 1;
+        EXPECT_FLOAT_EQ(list->getListLayer()->getContentSize().height, rowHeight * 1.2f * sizedFor + 50.0f);
+    }
+}
+
+TEST_F(CollectionStoryLayerTest, FirstLinesAreCutOnACharacterBoundaryAndEndInAnEllipsis)
+{
+    CollectionStoryLayer* list = open(3, false);
+    const std::string shortLine = firstLine(list->getScrollMenu()->getChildByTag(100));
+    EXPECT_EQ(shortLine, "短句…");
+    EXPECT_EQ(firstLine(list->getScrollMenu()->getChildByTag(101)), "第1章开始…") << "line feeds removed";
+    for (int tag : {200, 300})
+    {
+        SCOPED_TRACE(tag);
+        const std::string line = firstLine(list->getScrollMenu()->getChildByTag(tag));
+        EXPECT_TRUE(validUtf8(line));
+        ASSERT_GE(line.size(), 3u);
+        EXPECT_EQ(line.substr(line.size() - 3), "…");
+        EXPECT_LE(line.size(), 54u + 3u);
+        EXPECT_GE(line.size(), 52u + 3u);
+    }
+    EXPECT_EQ(firstLine(list->getScrollMenu()->getChildByTag(200)), kLongLine.substr(0, 54) + "…");
+    EXPECT_EQ(firstLine(list->getScrollMenu()->getChildByTag(300)), "ab" + kLongLine.substr(0, 51) + "…");
+}
+
+TEST_F(CollectionStoryLayerTest, NewMarksShowUntilThePartIsReplayed)
+{
+    GameSettings::getInstance()->setCollectionZukanNewMark(201, false);
+    CollectionStoryLayer* list = open(3, false);
+    auto mark = [list](int tag)
+    { return list->getScrollMenu()->getChildByTag(tag)->getChildByTag(CollectionStoryLayer::kNewMarkTag); };
+    EXPECT_TRUE(mark(100)->isVisible());
+    EXPECT_FALSE(mark(201)->isVisible());
+
+    sounds.clear();
+    tapOn(list->getScrollMenu()->getChildByTag(100));
+    EXPECT_FALSE(mark(100)->isVisible());
+    EXPECT_FALSE(list->getScrollMenu()->isEnabled());
+    EXPECT_FALSE(GameSettings::getInstance()->getCollectionZukanNewMark(100));
+    EXPECT_EQ(GameSettings::getInstance()->getReplayStoryID(), 1);
+    ASSERT_FALSE(sounds.empty());
+    EXPECT_EQ(sounds[0].substr(0, 13), "Sound_Tap 0.2");
+}
+
+TEST_F(CollectionStoryLayerTest, AReturnShowsTheListWhereItWasAndTheHubStartsItAtTheTop)
+{
+    GameSettings* settings = GameSettings::getInstance();
+    settings->setRoomType(1);
+    CollectionStoryLayer* list = open(10, true);
+    const auto music = liveMusic();
+    ASSERT_EQ(music.size(), 1u) << "the room's music comes back";
+    EXPECT_EQ(music[0].first, "BGMRoom");
+    EXPECT_FLOAT_EQ(music[0].second, 0.3f);
+
+    ScrollViewEx* view = list->getScrollView();
+    const float top = view->getContentSize().height - view->getInnerContainerSize().height;
+    EXPECT_FLOAT_EQ(view->getInnerContainerPosition().y, top);
+    view->setInnerContainerPosition(engine::Vec2(0.0f, top + 300.0f));
+
+    // Leaving (for a replay) remembers the place; the next list opens there.
+    show(engine::Scene::create());
+    EXPECT_FLOAT_EQ(settings->getStoryListOffsetY(), top + 300.0f);
+    list = open(10, true);
+    EXPECT_FLOAT_EQ(list->getScrollView()->getInnerContainerPosition().y, top + 300.0f);
+
+    settings->setStoryListOffsetY(1.0f);
+    show(engine::Scene::create());
+    settings->setStoryListOffsetY(1.0f);
+    list = open(10, true);
+    EXPECT_FLOAT_EQ(list->getScrollView()->getInnerContainerPosition().y, top);
+}
+
+} // namespace

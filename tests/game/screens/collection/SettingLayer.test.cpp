@@ -1,0 +1,140 @@
+#include "game/screens/collection/SettingLayer.h"
+
+#include "engine/ui/MenuItemSprite.h"
+#include "engine/ui/MenuItemToggle.h"
+
+#include "game/data/GSUtil.h"
+#include "game/data/GameSettings.h"
+#include "game/screens/LiveScreens.h"
+#include "game/screens/ScrollMenu.h"
+#include "game/screens/ScrollViewEx.h"
+#include "game/screens/collection/CollectionFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class SettingLayerTest : public test::CollectionTest
+{
+protected:
+    SettingLayer* open()
+    {
+        show(SettingLayer::createScene());
+        // The screen's own fade to the default volume is over.
+        ticks(65);
+        return SettingLayer::getInstance();
+    }
+};
+
+TEST_F(SettingLayerTest, SwitchesShowTheSavedSettings)
+{
+    for (int mask = 0; mask < 8; mask += 3)
+    {
+        SCOPED_TRACE(mask);
+        GameSettings* settings = GameSettings::getInstance();
+        settings->setBGMSound(mask & 1);
+        settings->setSESound(mask & 2);
+        settings->setNotification(mask & 4);
+        SettingLayer* layer = open();
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->getBgmToggle()->getSelectedIndex(), (mask & 1) ? 1u : 0u);
+        EXPECT_EQ(layer->getSeToggle()->getSelectedIndex(), (mask & 2) ? 1u : 0u);
+        EXPECT_EQ(layer->getNotificationToggle()->getSelectedIndex(), (mask & 4) ? 1u : 0u);
+        EXPECT_EQ(layer->getSettingView()->getPositionX(), 0.0f);
+        EXPECT_EQ(layer->getCreditView()->getPositionX(), 320.0f);
+        EXPECT_FALSE(layer->getBackItem()->isVisible());
+        EXPECT_EQ(layer->getSettingMenu()->getChildrenCount(), 5u);
+    }
+}
+
+TEST_F(SettingLayerTest, MusicOffIsSilentAtOnceAndOnRestartsTheRoomTrackAtDefaultVolume)
+{
+    struct Case
+    {
+        int roomType;
+        std::vector<std::string> tracks;
+    };
+    for (const Case& c : {Case{0, {"BGMGirl01", "BGMGirl02"}}, Case{1, {"BGMRoom"}}})
+    {
+        SCOPED_TRACE(c.roomType);
+        GameSettings::getInstance()->setRoomType(c.roomType);
+        SettingLayer* layer = open();
+        GSUtil::getInstance()->playBGM("BGMRoom", true, 0.3f);
+        EXPECT_GT(ticks(20), 100) << "music is heard";
+
+        tapOn(layer->getBgmToggle());
+        ticks(2);
+        EXPECT_LE(tick(), kSilent) << "silent within two frames";
+        EXPECT_LE(ticks(30), kSilent);
+        EXPECT_FALSE(GameSettings::getInstance()->getBGMSound());
+        EXPECT_EQ(savedRecord("GameData")["BGMSoundKey"].asString(), "0") << "written at once";
+
+        tapOn(layer->getBgmToggle());
+        ticks(2);
+        const auto music = liveMusic();
+        ASSERT_EQ(music.size(), 1u) << "one music stream";
+        EXPECT_NE(std::find(c.tracks.begin(), c.tracks.end(), music[0].first), c.tracks.end()) << music[0].first;
+        EXPECT_FLOAT_EQ(music[0].second, 0.3f);
+        EXPECT_GT(ticks(10), 100);
+        EXPECT_EQ(savedRecord("GameData")["BGMSoundKey"].asString(), "1");
+        GSUtil::getInstance()->stopBGM();
+    }
+}
+
+TEST_F(SettingLayerTest, EffectsOnPlayTheTapAndOffPlaysNothing)
+{
+    SettingLayer* layer = open();
+    sounds.clear();
+    tapOn(layer->getSeToggle());
+    tick();
+    EXPECT_TRUE(sounds.empty());
+    EXPECT_FALSE(GameSettings::getInstance()->getSESound());
+    EXPECT_EQ(savedRecord("GameData")["SESoundKey"].asString(), "0");
+
+    tapOn(layer->getSeToggle());
+    tick();
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0].substr(0, 13), "Sound_Tap 0.2");
+    EXPECT_EQ(savedRecord("GameData")["SESoundKey"].asString(), "1");
+}
+
+TEST_F(SettingLayerTest, TheNotificationSwitchOnlyRecordsTheChoice)
+{
+    SettingLayer* layer = open();
+    sounds.clear();
+    tapOn(layer->getNotificationToggle());
+    tick();
+    EXPECT_FALSE(GameSettings::getInstance()->getNotification());
+    EXPECT_EQ(savedRecord("GameData")["Notificationkey"].asString(), "0");
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(runningScreen(), "SettingLayer");
+}
+
+TEST_F(SettingLayerTest, CreditsSlideInAndTheSettingsTabBringsTheSettingsBack)
+{
+    SettingLayer* layer = open();
+    LiveScreens::set(nullptr); // the real lookups, as the footer asks them
+    LiveScreens* live = LiveScreens::get();
+    EXPECT_FALSE(live->isSettingCreditsShown());
+
+    tapOn(layer->getCreditItem());
+    EXPECT_FALSE(layer->getSettingMenu()->isEnabled()) << "a second tap is impossible";
+    ticks(20);
+    EXPECT_FLOAT_EQ(layer->getSettingView()->getPositionX(), -320.0f);
+    EXPECT_FLOAT_EQ(layer->getCreditView()->getPositionX(), 0.0f);
+    EXPECT_TRUE(layer->getBackItem()->isVisible());
+    EXPECT_TRUE(live->isSettingCreditsShown());
+
+    tapOn(layer->getHomepageItem());
+    ticks(2);
+    live->showSettingTop();
+    EXPECT_EQ(layer->getSettingView()->getPositionX(), 0.0f);
+    EXPECT_EQ(layer->getCreditView()->getPositionX(), 320.0f);
+    EXPECT_FALSE(layer->getBackItem()->isVisible());
+    EXPECT_TRUE(layer->getSettingMenu()->isEnabled());
+    EXPECT_FALSE(live->isSettingCreditsShown());
+    EXPECT_EQ(runningScreen(), "SettingLayer");
+}
+
+} // namespace
