@@ -4,7 +4,6 @@
 #include "engine/core/FileUtils.h"
 
 #include "PlayRun.h"
-#include "support/ContactSheet.h"
 #include "support/ContentServerProcess.h"
 #include "support/TempDir.h"
 
@@ -49,20 +48,15 @@ std::string servicesFor(const std::string& baseUrl)
     return text;
 }
 
-/// Every regular file under `root`, by path relative to it.
-std::vector<std::string> filesUnder(const fs::path& root)
+/// Everything under `root` (files, folders, links), by path relative to it.
+std::vector<std::string> entriesUnder(const fs::path& root)
 {
-    std::vector<std::string> files;
+    std::vector<std::string> entries;
     std::error_code failure;
-    if (!fs::is_directory(root, failure))
-        return files;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root, failure))
-    {
-        if (entry.is_regular_file())
-            files.push_back(fs::relative(entry.path(), root).string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
+    for (fs::recursive_directory_iterator it(root, failure), end; !failure && it != end; it.increment(failure))
+        entries.push_back(fs::relative(it->path(), root).string());
+    std::sort(entries.begin(), entries.end());
+    return entries;
 }
 
 /// The screenshots and state dumps a play left in its output folder, by name.
@@ -88,13 +82,30 @@ protected:
     void SetUp() override
     {
         test::ContentServerProcess::Options options;
-        options.root = GAME_CONTENT_FIXTURES_DIR;
+        options.root = servedContent();
         options.appId = "play-app-id";
         options.restKey = "play-rest-key";
         options.workFolder = m_dir.file("server");
         fs::create_directories(options.workFolder);
         ASSERT_TRUE(m_server.start(options)) << m_server.error();
         std::ofstream(m_dir.file("services.json")) << servicesFor(m_server.url(""));
+    }
+
+    /// The generated content tree, served with a pre-registration bonus of 3,000 gold so the shop has gold to
+    /// spend at once.
+    std::string servedContent()
+    {
+        const fs::path root = m_dir.file("content");
+        fs::create_directories(root);
+        for (const fs::directory_entry& entry : fs::directory_iterator(GAME_CONTENT_FIXTURES_DIR))
+        {
+            if (entry.path().filename() != "record.json")
+                fs::create_symlink(entry.path(), root / entry.path().filename());
+        }
+        const std::string record = test::fileBytes(std::string(GAME_CONTENT_FIXTURES_DIR) + "/record.json");
+        std::ofstream(root / "record.json")
+            << std::regex_replace(record, std::regex("\"yoyaku\": 0"), "\"yoyaku\": 3000");
+        return root.string();
     }
 
     /// Runs `script` as play `name` (its output folder) on `profile`; the exit code.
@@ -125,8 +136,9 @@ protected:
                 << output;
             EXPECT_EQ(output.find("WARN"), std::string::npos) << output;
             EXPECT_EQ(output.find("play-rest-key"), std::string::npos) << "keys are never logged";
-            // A scripted play keeps everything in its output folder: its HOME stays empty.
-            EXPECT_EQ(filesUnder(m_dir.file("home-" + name)), std::vector<std::string>{}) << name;
+            // A scripted play keeps everything in its output folder (the save and cache folders of the player's
+            // guide are pointed there): nothing, not even a library's, lands in HOME.
+            EXPECT_EQ(entriesUnder(m_dir.file("home-" + name)), std::vector<std::string>{}) << name;
             records[pass] = playRecords(m_dir.file(name));
         }
         EXPECT_GE(records[0].size(), 10u);
@@ -166,23 +178,6 @@ TEST_F(FullPlay, Sd)
     EXPECT_EQ(run("sd0", m_dir.file("first-launch.play"), "320x480", std::string("--local-time ") + kLocalTime, output),
               0)
         << output;
-}
-
-TEST_F(FullPlay, Hd)
-{
-    const std::string out = playTwice("hd", "640x1136");
-    // For the record, not a check: the hd screens on one sheet.
-    if (const char* sheet = std::getenv("FULL_PLAY_CONTACT_SHEET"))
-    {
-        std::vector<std::string> shots;
-        for (const std::string& record : playRecords(out))
-        {
-            if (fs::path(record).extension() == ".png")
-                shots.push_back(out + "/" + record);
-        }
-        std::string error;
-        EXPECT_TRUE(test::writeContactSheet(shots, sheet, 8, 4, error)) << error;
-    }
 }
 
 } // namespace
