@@ -190,9 +190,11 @@ std::string encyclopediaSaves(const test::TempDir& dir)
 // Window points on the 320 x 568 design: (160, 389) the hub's gallery button, (160, 229) its encyclopedia
 // button, (117, 468) the grid's cell of creature 37, (280, 284) the pages' right arrow, (272, 540) their back
 // button, y 76 the footer's tabs (x 32, 96, 160, 224, 288), (160, 259) and (160, 89) the OK buttons over a
-// new catch, (111, 543) the gallery's profile button.
+// new catch, (160, 309) the hub's story button, (111, 543) the gallery's profile button, (160, 183) the settings'
+// staff-credit button.
 const char* const kEncyclopedia =
-    R"(# hub -> grid -> pages -> back -> pages -> footer to the lab -> a catch -> footer -> grid -> gallery -> profile -> footer
+    R"(# hub -> grid -> pages -> back -> pages -> footer to the lab -> a catch -> footer -> grid -> stories -> gallery
+# -> profile -> footer to the settings -> credits
 wait 2
 open CollectionScene
 expect-scene CollectionScene
@@ -261,6 +263,13 @@ screenshot grid-after-catch
 tap 160 76
 expect-scene CollectionScene 60
 wait 60
+tap 160 309
+expect-scene CollectionStoryLayer 60
+wait 30
+screenshot stories-from-hub
+tap 272 540
+expect-scene CollectionScene 60
+wait 60
 tap 160 389
 expect-scene CollectionAnSwipeLayer 60
 wait 60
@@ -277,6 +286,9 @@ expect-scene SettingLayer 60
 expect-save ZukanData ZukanID_9 1
 wait 60
 screenshot settings-from-profile
+tap 160 183
+wait 60
+screenshot credits
 )";
 
 TEST(CollectionPlay, HubGridPagesACatchAndTheProfileWithTheFooterInBetween)
@@ -292,7 +304,7 @@ TEST(CollectionPlay, HubGridPagesACatchAndTheProfileWithTheFooterInBetween)
                                    output);
     ASSERT_EQ(code, 0) << output;
     for (const char* shot : {"hub", "grid", "pages", "pages-next", "grid-back", "lab", "grid-after-catch", "profile",
-                             "settings-from-profile"})
+                             "stories-from-hub", "settings-from-profile", "credits"})
         EXPECT_GT(fs::file_size(fs::path(out) / (std::string(shot) + ".png")), 3000u) << shot;
     // The page turned: the picture differs.
     EXPECT_NE(test::fileBytes(out + "/pages.png"), test::fileBytes(out + "/pages-next.png"));
