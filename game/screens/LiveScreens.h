@@ -34,7 +34,7 @@ public:
         return false;
     }
     // Encyclopedia grid: saves its record when on stage.
-    virtual void saveCollectionZukan() {}
+    virtual void saveCollectionZukan();
     // Lab hub: its mirrored creature maps ("TrevanidMapKeizokuInfo_%d_%d" keys); false when not on stage.
     virtual bool getTrevanidSaveMap(engine::ValueMap& map);
     virtual void setTrevanidSaveMap(const engine::ValueMap& map);
@@ -67,7 +67,7 @@ public:
     virtual void aquariumPopupClosed();
     virtual void aquariumStartVideoAd();
     // Footer targets: the collection hub itself (not one of its sub-screens).
-    virtual bool isCollectionHubOnStage() { return false; }
+    virtual bool isCollectionHubOnStage();
     /// The shop on stage grants the pre-registration gold (in memory).
     virtual void grantShopYoyakuBonus();
     /// The settings screen on stage with its staff credits shown.
