@@ -505,10 +505,21 @@ int main(int argc, char** argv)
     g_stage = &stage;
 
     std::vector<Case> cases;
-    const char* screens[] = {
-        "TitleScene",           "LabScene",          "AquariumScene", "GirlScene",       "StoryTitleScene",
-        "StoryLayer",           "MissionClearLayer", "ShopScene",     "CollectionScene", "CollectionAnSwipeLayer",
-        "CollectionStoryLayer", "ProfileLayer",      "SettingLayer"};
+    const char* screens[] = {"TitleScene",
+                             "LabScene",
+                             "AquariumScene",
+                             "GirlScene",
+                             "StoryTitleScene",
+                             "StoryLayer",
+                             "MissionClearLayer",
+                             "ShopScene",
+                             "CollectionScene",
+                             "CollectionZukan",
+                             "CollectionZukanSwipeLayer",
+                             "CollectionAnSwipeLayer",
+                             "CollectionStoryLayer",
+                             "ProfileLayer",
+                             "SettingLayer"};
     for (const char* screen : screens)
     {
         if (ScreenRegistry::has(screen))
