@@ -12,6 +12,7 @@
 #include "game/screens/collection/CollectionAnSwipeLayer.h"
 #include "game/screens/collection/CollectionStoryLayer.h"
 #include "game/screens/collection/SettingLayer.h"
+#include "game/screens/heroine/GirlScene.h"
 #include "game/screens/shop/ShopScene.h"
 
 // One line per screen, kept in name order.
@@ -20,6 +21,7 @@ void registerGameScreens()
     ScreenRegistry::add("AquariumScene", [] { return AquariumScene::createScene(); });
     ScreenRegistry::add("CollectionAnSwipeLayer", CollectionAnSwipeLayer::createScene);
     ScreenRegistry::add("CollectionStoryLayer", CollectionStoryLayer::createScene);
+    ScreenRegistry::add("GirlScene", GirlScene::createScene);
     ScreenRegistry::add("LabScene", [] { return LabScene::createScene(); });
     ScreenRegistry::add("MissionClearLayer", [] { return MissionClearLayer::createScene(); });
     ScreenRegistry::add("ParseScene", ParseScene::createScene);

@@ -10,6 +10,7 @@
 #include "game/screens/TitleScene.h"
 #include "game/screens/Trevanid.h"
 #include "game/screens/collection/SettingLayer.h"
+#include "game/screens/heroine/GirlScene.h"
 #include "game/screens/heroine/PresentLayer.h"
 #include "game/screens/heroine/VoiceEventLayer.h"
 #include "game/screens/shop/ShopScene.h"
@@ -34,6 +35,15 @@ LiveScreens* LiveScreens::get()
 void LiveScreens::set(LiveScreens* screens)
 {
     installed() = screens;
+}
+
+bool LiveScreens::getGirlMoney(int& money)
+{
+    GirlScene* heroine = GirlScene::getInstance();
+    if (!heroine)
+        return false;
+    money = heroine->getMoney();
+    return true;
 }
 
 void LiveScreens::savePresentVoiceZukan()
