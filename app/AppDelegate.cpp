@@ -87,10 +87,12 @@ bool AppDelegate::applicationDidFinishLaunching()
     }
     const bool windowed = view != nullptr;
     // A play mixes sound itself, frame by frame; other off-screen runs mix
-    // into the null device unless told otherwise.
+    // into the null device unless told otherwise. Off screen no system
+    // back end is probed: PulseAudio's would write into HOME and draw from
+    // the process's rand(), which the particles share.
     if (m_scriptPlayer)
         engine::experimental::AudioEngine::setOutput(engine::experimental::AudioEngine::Output::Loopback);
-    else if (!windowed)
+    if (!windowed)
         setenv("ALSOFT_DRIVERS", "null", 0);
     engine::experimental::AudioEngine::setScheduler(director->getScheduler());
     engine::network::HttpClient::setScheduler(director->getScheduler());

@@ -10,7 +10,11 @@
 #include "game/screens/StoryTitleScene.h"
 #include "game/screens/TitleScene.h"
 #include "game/screens/collection/CollectionAnSwipeLayer.h"
+#include "game/screens/collection/CollectionScene.h"
 #include "game/screens/collection/CollectionStoryLayer.h"
+#include "game/screens/collection/CollectionZukan.h"
+#include "game/screens/collection/CollectionZukanSwipeLayer.h"
+#include "game/screens/collection/ProfileLayer.h"
 #include "game/screens/collection/SettingLayer.h"
 #include "game/screens/heroine/GirlScene.h"
 #include "game/screens/shop/ShopScene.h"
@@ -20,11 +24,15 @@ void registerGameScreens()
 {
     ScreenRegistry::add("AquariumScene", [] { return AquariumScene::createScene(); });
     ScreenRegistry::add("CollectionAnSwipeLayer", CollectionAnSwipeLayer::createScene);
+    ScreenRegistry::add("CollectionScene", CollectionScene::createScene);
     ScreenRegistry::add("CollectionStoryLayer", CollectionStoryLayer::createScene);
+    ScreenRegistry::add("CollectionZukan", CollectionZukan::createScene);
+    ScreenRegistry::add("CollectionZukanSwipeLayer", CollectionZukanSwipeLayer::createScene);
     ScreenRegistry::add("GirlScene", GirlScene::createScene);
     ScreenRegistry::add("LabScene", [] { return LabScene::createScene(); });
     ScreenRegistry::add("MissionClearLayer", [] { return MissionClearLayer::createScene(); });
     ScreenRegistry::add("ParseScene", ParseScene::createScene);
+    ScreenRegistry::add("ProfileLayer", ProfileLayer::createScene);
     ScreenRegistry::add("SettingLayer", SettingLayer::createScene);
     ScreenRegistry::add("ShopScene", ShopScene::createScene);
     ScreenRegistry::add("StoryLayer", [] { return StoryLayer::createScene(0); });

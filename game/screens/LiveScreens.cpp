@@ -9,6 +9,8 @@
 #include "game/screens/StoryLayer.h"
 #include "game/screens/TitleScene.h"
 #include "game/screens/Trevanid.h"
+#include "game/screens/collection/CollectionScene.h"
+#include "game/screens/collection/CollectionZukan.h"
 #include "game/screens/collection/SettingLayer.h"
 #include "game/screens/heroine/GirlScene.h"
 #include "game/screens/heroine/PresentLayer.h"
@@ -221,4 +223,18 @@ void LiveScreens::grantShopYoyakuBonus()
 {
     if (ShopScene* shop = ShopScene::getInstance())
         shop->getYoyakuBonus();
+}
+
+void LiveScreens::saveCollectionZukan()
+{
+    if (CollectionZukan* grid = CollectionZukan::getInstance())
+    {
+        if (ZukanDM* record = grid->getZukanDM())
+            record->save();
+    }
+}
+
+bool LiveScreens::isCollectionHubOnStage()
+{
+    return CollectionScene::getInstance() != nullptr;
 }

@@ -30,7 +30,7 @@ public:
     // Heroine screen: its money; false when it is not on stage.
     virtual bool getGirlMoney(int& money);
     // Encyclopedia grid: saves its record when on stage.
-    virtual void saveCollectionZukan() {}
+    virtual void saveCollectionZukan();
     // Lab hub: its mirrored creature maps ("TrevanidMapKeizokuInfo_%d_%d" keys); false when not on stage.
     virtual bool getTrevanidSaveMap(engine::ValueMap& map);
     virtual void setTrevanidSaveMap(const engine::ValueMap& map);
@@ -63,7 +63,7 @@ public:
     virtual void aquariumPopupClosed();
     virtual void aquariumStartVideoAd();
     // Footer targets: the collection hub itself (not one of its sub-screens).
-    virtual bool isCollectionHubOnStage() { return false; }
+    virtual bool isCollectionHubOnStage();
     /// The shop on stage grants the pre-registration gold (in memory).
     virtual void grantShopYoyakuBonus();
     /// The settings screen on stage with its staff credits shown.

@@ -41,8 +41,13 @@ void playTap()
 
 void fadeTo(const std::string& screen)
 {
+    engine::Director* director = engine::Director::getInstance();
+    // A tab leaves the whole stack: a screen pushed over another (the creature pages over the grid, the
+    // profile over the gallery) would otherwise keep that one alive below, reachable by every later save-all.
+    while (director->getSceneStackSize() > 1)
+        director->popScene();
     engine::Scene* scene = ScreenRegistry::createScene(screen);
-    engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(kFadeSeconds, scene));
+    director->replaceScene(engine::TransitionFade::create(kFadeSeconds, scene));
 }
 
 /// Runs `step` after the touch handling of this frame, at the end of its

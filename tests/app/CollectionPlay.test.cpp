@@ -1,6 +1,8 @@
-// Scripted plays through the heroine gallery, its voice list and zoom, the
-// story list and the settings, on the phone profile (hd); then a kill right
-// after a switch and a restart that must keep it.
+// Scripted plays on the phone profile (hd): the heroine gallery, its voice
+// list and zoom, the story list and the settings, then a kill right after a
+// switch and a restart that must keep it; and the collection hub, the
+// encyclopedia with its creature pages, a catch in between, and the profile,
+// with footer changes from pushed screens.
 #include "engine/core/FileUtils.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
@@ -159,6 +161,153 @@ TEST(CollectionPlay, GalleryVoicesZoomStoriesAndSettingsThenASwitchSurvivesAKill
                              "/documents --seed 3 --local-time 2026-12-13T10:05 --scene PlaceholderLayer",
                          output);
     ASSERT_EQ(code, 0) << output;
+}
+
+/// Chapter 3, tutorials done; caught: 37 (new), 20 (looked at) and 0 (new); creature 9 catchable in tank 0.
+std::string encyclopediaSaves(const test::TempDir& dir)
+{
+    const fs::path saves = dir.file("zukan-saves");
+    fs::create_directories(saves);
+    const std::string prefix = (saves / engine::FileUtils::getBundleIdentifier()).string();
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    EXPECT_TRUE(files->writeValueMapToFile({{"StoryIDKey", engine::Value("3")},
+                                            {"TutorialFlg", engine::Value("1")},
+                                            {"TutorialMazeruFlg", engine::Value("1")},
+                                            {"TrevanidLastCntKey_0", engine::Value("1")},
+                                            {"TrevanidLastInfo_0_0", engine::Value("9")}},
+                                           prefix + ".GameData.svd"));
+    EXPECT_TRUE(files->writeValueMapToFile({{"ZukanID_37", engine::Value("1")},
+                                            {"ZukanFlg_37", engine::Value("1")},
+                                            {"ZukanID_20", engine::Value("2")},
+                                            {"ZukanFlg_20", engine::Value("0")},
+                                            {"ZukanID_0", engine::Value("1")},
+                                            {"ZukanFlg_0", engine::Value("1")}},
+                                           prefix + ".ZukanData.svd"));
+    EXPECT_TRUE(files->writeValueMapToFile({{"ZukanID_0", engine::Value("0")}}, prefix + ".VoiceZukanItem.svd"));
+    return saves.string();
+}
+
+// Window points on the 320 x 568 design: (160, 389) the hub's gallery button, (160, 229) its encyclopedia
+// button, (117, 468) the grid's cell of creature 37, (280, 284) the pages' right arrow, (272, 540) their back
+// button, y 76 the footer's tabs (x 32, 96, 160, 224, 288), (160, 259) and (160, 89) the OK buttons over a
+// new catch, (160, 309) the hub's story button, (111, 543) the gallery's profile button, (160, 183) the settings'
+// staff-credit button.
+const char* const kEncyclopedia =
+    R"(# hub -> grid -> pages -> back -> pages -> footer to the lab -> a catch -> footer -> grid -> stories -> gallery
+# -> profile -> footer to the settings -> credits
+wait 2
+open CollectionScene
+expect-scene CollectionScene
+wait 60
+screenshot hub
+tap 160 229
+expect-sound Sound_Tap 0.2 5
+expect-scene CollectionZukan 60
+wait 60
+screenshot grid
+tap 117 468
+expect-sound Sound_SelectTrevani 0.2 5
+expect-scene CollectionZukanSwipeLayer 60
+expect-text 月之女王 30
+wait 30
+screenshot pages
+tap 280 284
+expect-sound Sound_Tap 0.2 5
+expect-text 银月鱼 40
+wait 10
+screenshot pages-next
+tap 272 540
+expect-sound Sound_Cancel 0.2 5
+expect-scene CollectionZukan 10
+wait 10
+screenshot grid-back
+tap 117 468
+expect-scene CollectionZukanSwipeLayer 60
+wait 30
+tap 96 76
+expect-scene LabScene 60
+expect-save ZukanData ZukanFlg_37 0
+expect-save ZukanData ZukanFlg_0 1
+wait 60
+screenshot lab
+open AquariumScene
+expect-scene AquariumScene 60
+wait 60
+drag 2 240 318 240 10
+drag 2 270 318 270 10
+drag 2 300 318 300 10
+drag 2 330 318 330 10
+drag 2 360 318 360 10
+drag 2 390 318 390 10
+drag 2 420 318 420 10
+drag 2 450 318 450 10
+drag 2 480 318 480 10
+expect-sound Sound_TrevaniGet 0.2
+wait 60
+tap 160 259
+wait 20
+tap 160 89
+wait 30
+tap 160 76
+expect-scene CollectionScene 60
+expect-save ZukanData ZukanID_9 1
+expect-save ZukanData ZukanFlg_9 1
+expect-save ZukanData ZukanFlg_37 0
+wait 60
+tap 160 229
+expect-scene CollectionZukan 60
+wait 60
+drag 160 150 160 450 20
+wait 60
+screenshot grid-after-catch
+tap 160 76
+expect-scene CollectionScene 60
+wait 60
+tap 160 309
+expect-scene CollectionStoryLayer 60
+wait 30
+screenshot stories-from-hub
+tap 272 540
+expect-scene CollectionScene 60
+wait 60
+tap 160 389
+expect-scene CollectionAnSwipeLayer 60
+wait 60
+tap 111 543
+expect-scene ProfileLayer 60
+wait 40
+screenshot profile
+tap 160 300
+expect-sound 920 1.0 5
+tap 160 300
+wait 30
+tap 288 76
+expect-scene SettingLayer 60
+expect-save ZukanData ZukanID_9 1
+wait 60
+screenshot settings-from-profile
+tap 160 183
+wait 60
+screenshot credits
+)";
+
+TEST(CollectionPlay, HubGridPagesACatchAndTheProfileWithTheFooterInBetween)
+{
+    test::TempDir dir;
+    const std::string saves = encyclopediaSaves(dir);
+    std::ofstream(dir.file("encyclopedia.play")) << kEncyclopedia;
+
+    const std::string out = dir.file("out");
+    std::string output;
+    const int code = test::runPlay("--script " + dir.file("encyclopedia.play") + " --out " + out + " --saves " + saves +
+                                       " --seed 3 --local-time 2026-12-13T10:00 --scene PlaceholderLayer",
+                                   output);
+    ASSERT_EQ(code, 0) << output;
+    for (const char* shot : {"hub", "grid", "pages", "pages-next", "grid-back", "lab", "grid-after-catch", "profile",
+                             "stories-from-hub", "settings-from-profile", "credits"})
+        EXPECT_GT(fs::file_size(fs::path(out) / (std::string(shot) + ".png")), 3000u) << shot;
+    // The page turned: the picture differs.
+    EXPECT_NE(test::fileBytes(out + "/pages.png"), test::fileBytes(out + "/pages-next.png"));
 }
 
 } // namespace

@@ -13,11 +13,12 @@ namespace test
 
 /// Runs the game executable headless with `arguments` (a test's own fixed
 /// strings), its output and errors gathered into `output`; the exit code, or
-/// -1 when it did not exit normally.
-inline int runPlay(const std::string& arguments, std::string& output)
+/// -1 when it did not exit normally. `environment` holds further `env`
+/// operands (`-u NAME`, `NAME=VALUE`).
+inline int runPlay(const std::string& arguments, std::string& output, const std::string& environment = "")
 {
-    const std::string command =
-        "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(GAME_EXECUTABLE) + " " + arguments + " 2>&1";
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + environment + " " +
+                                std::string(GAME_EXECUTABLE) + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return -1;

@@ -1,0 +1,342 @@
+#include "game/screens/collection/CollectionZukan.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/StringUtils.h"
+#include "engine/core/__Dictionary.h"
+#include "engine/core/__String.h"
+#include "engine/renderer/SpriteFrame.h"
+#include "engine/renderer/SpriteFrameCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/EventListenerTouchOneByOne.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/TransitionFade.h"
+#include "engine/scene/actions/DelayTime.h"
+#include "engine/scene/actions/EaseSineOut.h"
+#include "engine/scene/actions/MoveBy.h"
+#include "engine/scene/actions/Sequence.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Menu.h"
+
+#include "game/data/GSUtil.h"
+#include "game/screens/MenuComponent.h"
+#include "game/screens/ScreenRegistry.h"
+#include "game/screens/ScrollMenu.h"
+#include "game/screens/ScrollViewEx.h"
+#include "game/screens/collection/CollectionWidgets.h"
+
+#include <algorithm>
+#include <new>
+
+namespace
+{
+
+CollectionZukan* s_instance = nullptr;
+
+const char* const kScreen = "CollectionZukan";
+constexpr int kCreatureCount = 40;
+constexpr int kColumns = 4;
+
+bool listHolds(const engine::ValueVector& ids, int id)
+{
+    return std::any_of(ids.begin(), ids.end(), [id](const engine::Value& v) { return v.asInt() == id; });
+}
+
+} // namespace
+
+engine::Scene* CollectionZukan::createScene()
+{
+    CollectionZukan* layer = create();
+    if (!layer)
+        return nullptr;
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(layer);
+    s_instance = layer;
+    return scene;
+}
+
+CollectionZukan* CollectionZukan::create()
+{
+    auto* layer = new (std::nothrow) CollectionZukan();
+    if (!layer)
+        return nullptr;
+    if (!layer->init())
+    {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+CollectionZukan* CollectionZukan::getInstance()
+{
+    return s_instance;
+}
+
+CollectionZukan::~CollectionZukan()
+{
+    if (m_zukanDM)
+        m_zukanDM->save();
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+bool CollectionZukan::init()
+{
+    if (!engine::Layer::init())
+        return false;
+    setName(kScreen);
+    auto* touch = engine::EventListenerTouchOneByOne::create();
+    touch->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
+    touch->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
+    touch->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
+    setup();
+    return true;
+}
+
+bool CollectionZukan::onTouchBegan(engine::Touch*, engine::Event*)
+{
+    return true;
+}
+
+void CollectionZukan::onTouchMoved(engine::Touch*, engine::Event*) {}
+
+void CollectionZukan::onTouchEnded(engine::Touch*, engine::Event*) {}
+
+void CollectionZukan::setup()
+{
+    m_zukanDM.reset(ZukanDM::create());
+    m_trevanidLastInfoDM.reset(TrevanidLastInfoDM::create());
+    m_trevanidDM.reset(TrevanidDM::create());
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+
+    engine::Sprite* background = CollectionWidgets::imageSprite("GameBack300.png", kScreen);
+    background->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
+    background->setPosition(engine::Vec2(win.width / 2.0f, 0.0f));
+    addChild(background, -100);
+
+    m_titleSprite = CollectionWidgets::title("ttl_zukan_seibutu.png", kScreen);
+    addChild(m_titleSprite, 1);
+
+    m_menu = engine::Menu::create();
+    m_menu->setPosition(getPosition());
+    m_menu->setContentSize(getContentSize());
+    addChild(m_menu, 1);
+    m_backItem = CollectionWidgets::button(
+        "btn_back.png", [this](engine::Ref* sender) { backTapped(sender); }, kScreen);
+    m_backItem->setPosition(
+        engine::Vec2(win.width - 0.8f * m_backItem->getContentSize().width, m_titleSprite->getPositionY() - 3.0f));
+    m_menu->addChild(m_backItem);
+
+    int tab = 3;
+    addComponent(MenuComponent::create(&tab));
+}
+
+void CollectionZukan::onEnter()
+{
+    engine::Layer::onEnter();
+    m_opening = false;
+    if (m_setupFlg)
+    {
+        if (m_scrollView)
+            m_scrollView->setInnerContainerPosition(engine::Vec2(0.0f, m_scrollPosY));
+        return;
+    }
+    m_setupFlg = true;
+    setStage();
+    const float width = engine::Director::getInstance()->getWinSize().width;
+    for (engine::Node* cell : m_scrollMenu->getChildren())
+    {
+        cell->setPositionX(cell->getPositionX() + width);
+        cell->runAction(engine::EaseSineOut::create(engine::Sequence::create(
+            engine::DelayTime::create(0.5f), engine::MoveBy::create(0.25f, engine::Vec2(-width, 0.0f)), nullptr)));
+    }
+}
+
+engine::MenuItemSprite* CollectionZukan::makeCell(int id, int rarity)
+{
+    engine::MenuItemSprite* cell = CollectionWidgets::button(
+        engine::StringUtils::format("pr_bg_10%d.png", rarity), [this](engine::Ref* sender) { zukanTapped(sender); },
+        kScreen);
+    cell->setTag(id);
+    const engine::Size size = cell->getContentSize();
+
+    engine::Sprite* badge =
+        CollectionWidgets::frameSprite(engine::StringUtils::format("txt_zukan_rare_10%d.png", rarity), kScreen);
+    const engine::Size badgeSize = badge->getContentSize();
+    const float badgeScale = badge->getScale();
+    badge->setPosition(engine::Vec2(size.width - 0.5f * badgeSize.width * badgeScale,
+                                    size.height - 0.2f * badgeSize.height * badgeScale));
+    cell->addChild(badge, 1);
+
+    engine::Sprite* mark = CollectionWidgets::frameSprite("ing_new.png", kScreen);
+    mark->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
+    mark->setPosition(engine::Vec2(-3.0f, badge->getPositionY()));
+    mark->setVisible(getZukanFlg(id) && hasZukanID(id));
+    cell->addChild(mark, 1, kNewMarkTag);
+
+    engine::Sprite* picture =
+        CollectionWidgets::frameSprite(engine::StringUtils::format("cb_frame_1%02d", id), kScreen);
+    picture->setScale(0.8f);
+    picture->setPosition(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
+    cell->addChild(picture, 0);
+
+    if (!hasZukanID(id))
+    {
+        cell->setCallback(nullptr);
+        picture->setVisible(false);
+        engine::Label* unknown = CollectionWidgets::label("？", 34.0f, kScreen);
+        unknown->setColor(engine::Color3B(0, 0, 0));
+        unknown->setOpacity(127);
+        unknown->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
+        unknown->setPosition(engine::Vec2(18.0f, 12.0f));
+        cell->addChild(unknown, 0);
+    }
+    return cell;
+}
+
+void CollectionZukan::setStage()
+{
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    if (m_scrollView)
+    {
+        m_scrollMenu->removeFromParentAndCleanup(true);
+        m_scrollView->removeFromParentAndCleanup(true);
+        m_scrollMenu = nullptr;
+        m_scrollView = nullptr;
+        m_listLayer = nullptr;
+    }
+
+    engine::Size cellSize(64.0f, 64.0f);
+    if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("pr_bg_101.png"))
+        cellSize = frame->getOriginalSize();
+    else
+        engine::logWarning("CollectionZukan: no frame \"pr_bg_101.png\"");
+
+    // Rarest first, then by id. A creature without a rarity 1-4 is left out.
+    m_zukanIDList.clear();
+    std::vector<std::pair<int, int>> shown; // id, rarity
+    std::vector<int> rarities(kCreatureCount, 0);
+    std::string missing;
+    for (int id = 0; id < kCreatureCount; ++id)
+    {
+        const engine::ValueMap row = m_trevanidLastInfoDM ? m_trevanidLastInfoDM->getInfoById(id) : engine::ValueMap();
+        auto found = row.find("rareLv");
+        if (found == row.end())
+        {
+            missing += engine::StringUtils::format(missing.empty() ? "%d" : ", %d", id);
+            continue;
+        }
+        rarities[static_cast<size_t>(id)] = found->second.asInt();
+    }
+    if (!missing.empty())
+        engine::logWarning("CollectionZukan: no rarity for creature %s, left out of the grid", missing.c_str());
+    for (int rarity = 4; rarity >= 1; --rarity)
+    {
+        for (int id = 0; id < kCreatureCount; ++id)
+        {
+            if (rarities[static_cast<size_t>(id)] != rarity)
+                continue;
+            shown.emplace_back(id, rarity);
+            if (hasZukanID(id) && !listHolds(m_zukanIDList, id))
+                m_zukanIDList.emplace_back(id);
+        }
+    }
+
+    const int rows = (static_cast<int>(shown.size()) + kColumns - 1) / kColumns;
+    float barHeight = 0.0f;
+    if (auto* footer = dynamic_cast<MenuComponent*>(getComponent("MenuComponent")))
+        barHeight = footer->getNaviHeight();
+    const float top = rows * cellSize.height * 1.3f + 50.0f + barHeight;
+
+    engine::Vector<engine::MenuItem*> cells;
+    for (size_t k = 0; k < shown.size(); ++k)
+    {
+        engine::MenuItemSprite* cell = makeCell(shown[k].first, shown[k].second);
+        const int column = static_cast<int>(k) % kColumns;
+        const int row = static_cast<int>(k) / kColumns;
+        cell->setPosition(engine::Vec2(column * cellSize.width * 1.05f + 50.0f, top - row * cellSize.height * 1.3f));
+        cells.pushBack(cell);
+    }
+
+    m_listLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), win.width, top + 50.0f + barHeight);
+    m_scrollMenu = ScrollMenu::createWithArray(cells);
+    m_scrollMenu->setPosition(m_listLayer->getPosition());
+    m_scrollMenu->setContentSize(m_listLayer->getContentSize());
+
+    m_scrollView = ScrollViewEx::create(m_scrollMenu);
+    m_scrollView->setPosition(engine::Vec2(0.0f, 0.0f));
+    m_scrollView->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
+    m_scrollView->setBounceEnabled(true);
+    m_scrollView->setInertiaMaxSpeed(1200.0f);
+    m_scrollView->setInnerContainerSize(m_listLayer->getContentSize());
+    m_scrollView->addChild(m_listLayer);
+    m_scrollView->setContentSize(win);
+    m_scrollView->setScrollBarEnabled(false);
+    m_scrollView->addEventListener([this](engine::Ref* sender, engine::ui::ScrollView::EventType type)
+                                   { scrollViewEvent(sender, static_cast<int>(type)); });
+    addChild(m_scrollView, 0);
+    m_scrollView->jumpToTop();
+}
+
+bool CollectionZukan::hasZukanID(int id) const
+{
+    engine::__Dictionary* record = m_zukanDM ? m_zukanDM->getDict() : nullptr;
+    return record && record->objectForKey(engine::StringUtils::format("ZukanID_%d", id)) != nullptr;
+}
+
+bool CollectionZukan::getZukanFlg(int id) const
+{
+    engine::__Dictionary* record = m_zukanDM ? m_zukanDM->getDict() : nullptr;
+    auto* flag =
+        record ? dynamic_cast<engine::__String*>(record->objectForKey(engine::StringUtils::format("ZukanFlg_%d", id)))
+               : nullptr;
+    return flag && flag->boolValue();
+}
+
+void CollectionZukan::setZukanFlg(int id, int value)
+{
+    if (!m_zukanDM)
+        return;
+    m_zukanDM->getDict()->setObject(engine::__String::createWithFormat("%d", value),
+                                    engine::StringUtils::format("ZukanFlg_%d", id));
+}
+
+void CollectionZukan::hideNewMark(int id)
+{
+    engine::Node* cell = m_scrollMenu ? m_scrollMenu->getChildByTag(id) : nullptr;
+    if (engine::Node* mark = cell ? cell->getChildByTag(kNewMarkTag) : nullptr)
+        mark->setVisible(false);
+}
+
+void CollectionZukan::zukanTapped(engine::Ref* sender)
+{
+    auto* cell = dynamic_cast<engine::Node*>(sender);
+    // A second tap before the pages arrive would push them twice.
+    if (!cell || m_leaving || m_opening)
+        return;
+    m_opening = true;
+    GSUtil::getInstance()->playSE("Sound_SelectTrevani", false, 0.2f);
+    m_selectZukanID = cell->getTag();
+    setZukanFlg(m_selectZukanID, 0);
+    if (engine::Node* mark = cell->getChildByTag(kNewMarkTag))
+        mark->setVisible(false);
+    m_scrollPosY = m_scrollView->getInnerContainerPosition().y;
+    engine::Director::getInstance()->pushScene(
+        engine::TransitionFade::create(0.5f, ScreenRegistry::createScene("CollectionZukanSwipeLayer")));
+}
+
+void CollectionZukan::backTapped(engine::Ref*)
+{
+    if (m_leaving)
+        return;
+    m_leaving = true;
+    GSUtil::getInstance()->playSE("Sound_Cancel", false, 0.2f);
+    CollectionWidgets::fadeTo("CollectionScene");
+}
+
+void CollectionZukan::scrollViewEvent(engine::Ref*, int) {}

@@ -1,0 +1,370 @@
+#include "game/screens/collection/CollectionZukanSwipeLayer.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/StringUtils.h"
+#include "engine/renderer/SpriteFrameCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/EventListenerTouchOneByOne.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/particles/ParticleSystemQuad.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Menu.h"
+
+#include "game/data/GSUtil.h"
+#include "game/data/GameSettings.h"
+#include "game/screens/MenuComponent.h"
+#include "game/screens/collection/CollectionWidgets.h"
+#include "game/screens/collection/CollectionZukan.h"
+#include "game/screens/collection/CollectionZukanLayer.h"
+
+#include <cstdint>
+#include <new>
+
+namespace
+{
+
+CollectionZukanSwipeLayer* s_instance = nullptr;
+
+const char* const kScreen = "CollectionZukanSwipeLayer";
+const char* const kMediumFont = "fonts/GameSans-Medium.ttf";
+
+/// The text under `key`, or "" with the key added to `missing`.
+std::string textOf(const engine::ValueMap& row, const char* key, std::string& missing)
+{
+    auto found = row.find(key);
+    if (found != row.end())
+        return found->second.asString();
+    missing += missing.empty() ? "" : ", ";
+    missing += engine::StringUtils::format("\"%s\"", key);
+    return std::string();
+}
+
+} // namespace
+
+engine::Scene* CollectionZukanSwipeLayer::createScene()
+{
+    CollectionZukanSwipeLayer* layer = create();
+    if (!layer)
+        return nullptr;
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(layer);
+    s_instance = layer;
+    return scene;
+}
+
+CollectionZukanSwipeLayer* CollectionZukanSwipeLayer::create()
+{
+    auto* layer = new (std::nothrow) CollectionZukanSwipeLayer();
+    if (!layer)
+        return nullptr;
+    if (!layer->init())
+    {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+CollectionZukanSwipeLayer* CollectionZukanSwipeLayer::getInstance()
+{
+    return s_instance;
+}
+
+CollectionZukanSwipeLayer::~CollectionZukanSwipeLayer()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+bool CollectionZukanSwipeLayer::init()
+{
+    if (!engine::Layer::init())
+        return false;
+    setName(kScreen);
+    auto* touch = engine::EventListenerTouchOneByOne::create();
+    touch->setSwallowTouches(true);
+    touch->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
+    touch->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
+    touch->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
+    setup();
+    return true;
+}
+
+bool CollectionZukanSwipeLayer::onTouchBegan(engine::Touch*, engine::Event*)
+{
+    return true;
+}
+
+void CollectionZukanSwipeLayer::onTouchMoved(engine::Touch*, engine::Event*) {}
+
+void CollectionZukanSwipeLayer::onTouchEnded(engine::Touch*, engine::Event*) {}
+
+void CollectionZukanSwipeLayer::setup()
+{
+    m_trevanidLastInfoDM.reset(TrevanidLastInfoDM::create());
+    m_trevanidDM.reset(TrevanidDM::create());
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+
+    engine::Sprite* background = CollectionWidgets::imageSprite("GameBack300.png", kScreen);
+    background->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
+    background->setPosition(engine::Vec2(win.width / 2.0f, 0.0f));
+    addChild(background, -100);
+    if (engine::ParticleSystemQuad* bubbles = engine::ParticleSystemQuad::create("Bubble.plist"))
+    {
+        bubbles->setPositionType(engine::ParticleSystem::PositionType::FREE);
+        bubbles->setPosition(engine::Vec2(win.width / 2.0f, 0.0f));
+        addChild(bubbles, -100);
+    }
+    else
+    {
+        engine::logWarning("CollectionZukanSwipeLayer: no particles \"Bubble.plist\"");
+    }
+
+    if (CollectionZukan* grid = CollectionZukan::getInstance())
+    {
+        m_zukanID = grid->getSelectZukanID();
+        m_zukanIDList = grid->getZukanIDList();
+    }
+    m_zukanCnt = static_cast<int>(m_zukanIDList.size());
+    m_zukanIndex = indexOf(m_zukanID);
+
+    engine::Vector<engine::Layer*> pages;
+    for (int tag : {2, 0, 1})
+    {
+        int id = m_zukanID;
+        CollectionZukanLayer* page = CollectionZukanLayer::create(&id);
+        if (!page)
+            continue;
+        page->setTag(tag);
+        pages.pushBack(page);
+    }
+    m_pager = engine::PagedScrollLayer::create();
+    m_pager->setCircular(true);
+    m_pager->initWithLayers(pages, 0);
+    m_pager->selectPage(1);
+    m_pager->setMinimumTouchLengthToChangePage(15.0f);
+    m_pager->setDelegate(this);
+    m_pager->setShowPagesIndicator(false);
+    addChild(m_pager, 0);
+    m_pager->moveToPage(1);
+
+    m_descriptionBg = CollectionWidgets::frameSprite("bg_description.png", kScreen);
+    addChild(m_descriptionBg, 0);
+    const engine::Size panel = m_descriptionBg->getContentSize();
+    m_rareSprite = CollectionWidgets::frameSprite("txt_zukan_rare_101.png", kScreen);
+    m_rareSprite->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
+    m_rareSprite->setPosition(engine::Vec2(panel.width - 20.0f, 60.5f));
+    m_descriptionBg->addChild(m_rareSprite, 0);
+    m_nameLabel = CollectionWidgets::label("", 18.0f, kScreen);
+    // White on the pale panel: the outline every value label carries keeps it readable.
+    m_nameLabel->enableOutline(engine::Color4B(0, 0, 0, 255), 1);
+    m_nameLabel->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+    m_nameLabel->setPosition(engine::Vec2(10.0f, 40.0f));
+    m_descriptionBg->addChild(m_nameLabel, 0);
+    m_descriptionLabel = engine::Label::createWithTTF("", kMediumFont, 12.0f);
+    if (!m_descriptionLabel)
+    {
+        engine::logWarning("CollectionZukanSwipeLayer: no font \"%s\"", kMediumFont);
+        m_descriptionLabel = engine::Label::create();
+    }
+    m_descriptionLabel->setColor(engine::Color3B(0, 0, 0));
+    m_descriptionLabel->setDimensions(0.95f * panel.width, 0.0f);
+    m_descriptionLabel->setLineBreakWithoutSpace(true);
+    m_descriptionLabel->setLineHeight(35.0f);
+    m_descriptionLabel->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
+    m_descriptionLabel->setPosition(engine::Vec2(10.0f, 45.0f));
+    m_descriptionBg->addChild(m_descriptionLabel, 0);
+
+    int tab = 3;
+    m_footer = MenuComponent::create(&tab);
+    addComponent(m_footer);
+}
+
+void CollectionZukanSwipeLayer::onEnter()
+{
+    engine::Layer::onEnter();
+    if (!m_setupFlg)
+    {
+        m_setupFlg = true;
+        const engine::Size win = engine::Director::getInstance()->getWinSize();
+        const float barY = m_footer ? m_footer->getMenuPosY() : 0.0f;
+        const float barHeight = m_footer ? m_footer->getNaviHeight() : 0.0f;
+        m_descriptionBg->setPosition(
+            engine::Vec2(win.width / 2.0f, barY + barHeight / 2.0f + m_descriptionBg->getContentSize().height / 2.0f));
+
+        engine::Sprite* title = CollectionWidgets::title("ttl_zukan_seibutu.png", kScreen);
+        addChild(title, 1);
+        m_menu = CollectionWidgets::windowMenu();
+        addChild(m_menu, 0);
+        m_backItem = CollectionWidgets::button(
+            "btn_back.png", [this](engine::Ref* sender) { backTapped(sender); }, kScreen);
+        m_backItem->setPosition(
+            engine::Vec2(win.width - 0.8f * m_backItem->getContentSize().width, title->getPositionY() - 3.0f));
+        m_menu->addChild(m_backItem);
+    }
+    showTexts(m_zukanID);
+}
+
+void CollectionZukanSwipeLayer::onEnterTransitionDidFinish()
+{
+    // Kept from the pages on purpose: their pictures are set by the page changes.
+}
+
+int CollectionZukanSwipeLayer::indexOf(int id) const
+{
+    int index = 0;
+    for (const engine::Value& entry : m_zukanIDList)
+    {
+        if (entry.asInt() == id)
+            break;
+        ++index;
+    }
+    return index;
+}
+
+int CollectionZukanSwipeLayer::caughtAt(int index) const
+{
+    const int count = static_cast<int>(m_zukanIDList.size());
+    if (count == 0)
+        return m_zukanID;
+    index = ((index % count) + count) % count;
+    return m_zukanIDList[static_cast<size_t>(index)].asInt();
+}
+
+void CollectionZukanSwipeLayer::showTexts(int id)
+{
+    std::string missing;
+    const engine::ValueMap row = m_trevanidLastInfoDM ? m_trevanidLastInfoDM->getInfoById(id) : engine::ValueMap();
+    std::string name;
+    std::string description;
+    auto type = row.find("type");
+    if (type == row.end())
+    {
+        missing = "\"type\"";
+    }
+    else
+    {
+        const engine::ValueMap kind =
+            m_trevanidDM ? m_trevanidDM->getInfoByTypeno(type->second.asInt()) : engine::ValueMap();
+        name = textOf(kind, "name", missing);
+        description = textOf(kind, "description", missing);
+    }
+    if (!missing.empty())
+        engine::logOnce(engine::StringUtils::format("CollectionZukanSwipeLayer:texts:%d", id),
+                        engine::LogLevel::Warning, "CollectionZukanSwipeLayer: creature %d has no %s", id,
+                        missing.c_str());
+    m_nameLabel->setString(name);
+    m_descriptionLabel->setString(description);
+}
+
+void CollectionZukanSwipeLayer::showRarity(int id)
+{
+    const engine::ValueMap row = m_trevanidLastInfoDM ? m_trevanidLastInfoDM->getInfoById(id) : engine::ValueMap();
+    auto rarity = row.find("rareLv");
+    const std::string frameName =
+        engine::StringUtils::format("txt_zukan_rare_10%d.png", rarity == row.end() ? 0 : rarity->second.asInt());
+    engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
+    if (!frame)
+    {
+        engine::logOnce(engine::StringUtils::format("CollectionZukanSwipeLayer:rarity:%d", id),
+                        engine::LogLevel::Warning, "CollectionZukanSwipeLayer: creature %d has no badge \"%s\"", id,
+                        frameName.c_str());
+        return;
+    }
+    m_rareSprite->setSpriteFrame(frame);
+}
+
+CollectionZukanLayer* CollectionZukanSwipeLayer::pageWithTag(int tag) const
+{
+    if (!m_pager)
+        return nullptr;
+    for (engine::Layer* page : m_pager->getPages())
+    {
+        if (page->getTag() == tag)
+            return dynamic_cast<CollectionZukanLayer*>(page);
+    }
+    return nullptr;
+}
+
+void CollectionZukanSwipeLayer::scrollLayerScrollingStarted(engine::PagedScrollLayer*) {}
+
+void CollectionZukanSwipeLayer::scrollLayerScrolledToPageNumber(engine::PagedScrollLayer* sender, int pageTag)
+{
+    pageChanged(sender, pageTag);
+}
+
+void CollectionZukanSwipeLayer::pageChanged(engine::PagedScrollLayer* pager, int tag)
+{
+    m_pageTag = tag;
+    if (!pager)
+        return;
+    if (GameSettings::getInstance()->getTutorialStep() >= 1)
+    {
+        pager->setMoving(true);
+        return;
+    }
+    CollectionZukanLayer* current = pageWithTag(tag);
+    if (!current)
+        return;
+    const int id = current->getZukanID();
+    m_zukanIndex = indexOf(id);
+
+    if (CollectionZukan* grid = CollectionZukan::getInstance())
+    {
+        grid->setZukanFlg(id, 0);
+        grid->hideNewMark(id);
+    }
+    showRarity(id);
+    showTexts(id);
+    current->getMenu()->setEnabled(true);
+
+    const int lastTag = static_cast<int>(pager->getPages().size()) - 1;
+    if (CollectionZukanLayer* before = pageWithTag(tag == 0 ? lastTag : tag - 1))
+    {
+        before->setZukanID(caughtAt(m_zukanIndex - 1));
+        before->updateImage();
+    }
+    if (CollectionZukanLayer* after = pageWithTag(tag + 1 <= lastTag ? tag + 1 : 0))
+    {
+        after->setZukanID(m_zukanIndex < m_zukanCnt - 1 ? caughtAt(m_zukanIndex + 1) : caughtAt(0));
+        after->updateImage();
+    }
+    pager->setMoving(false);
+}
+
+void CollectionZukanSwipeLayer::turnTo(int target)
+{
+    m_pager->clearMoving();
+    if (m_pager->isCircular())
+        m_pager->moveToPageWithTag(target);
+    else
+        m_pager->moveToPageIndex(static_cast<uint32_t>(target));
+}
+
+void CollectionZukanSwipeLayer::prevPage()
+{
+    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    const int pages = static_cast<int>(m_pager->getPages().size());
+    turnTo((m_pageTag < 1 ? pages : m_pageTag) - 1);
+}
+
+void CollectionZukanSwipeLayer::nextPage()
+{
+    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    const int pages = static_cast<int>(m_pager->getPages().size());
+    turnTo(m_pageTag + 1 < pages ? m_pageTag + 1 : 0);
+}
+
+void CollectionZukanSwipeLayer::backTapped(engine::Ref*)
+{
+    // A second pop would take the grid below away too.
+    if (m_leaving)
+        return;
+    m_leaving = true;
+    GSUtil::getInstance()->playSE("Sound_Cancel", false, 0.2f);
+    engine::Director::getInstance()->popScene();
+}
