@@ -246,6 +246,61 @@ TEST_F(PresentLayerTest, ScrollingTheSelectionOutOfViewDisablesThePresentButtonU
     EXPECT_TRUE(present->getDescriptionPanel()->isVisible());
 }
 
+// In the heroine tutorial the popup points at the first creature, then at the present button; a gift hides the
+// hints and closing ends the popup's part of the tutorial at step 30.
+TEST_F(PresentLayerTest, TheTutorialPointsAtTheFirstCreatureThenThePresentButtonAndClosesAtStepThirty)
+{
+    GameSettings* settings = GameSettings::getInstance();
+    settings->setTutorialFlg(false);
+    settings->setTutorialStep(1);
+    settings->setAnnDispFlg(false);
+    hold(0, 1);
+    hold(4, 1);
+    PresentLayer* present = openPresent();
+    ASSERT_NE(present, nullptr);
+    engine::Node* first = present->getScrollMenu()->getChildren().at(0);
+    engine::Node* circle = first->getChildByTag(200);
+    ASSERT_NE(circle, nullptr);
+    EXPECT_FALSE(circle->isVisible());
+    EXPECT_EQ(childrenShowing(first, "img_hand01"), 1);
+    EXPECT_TRUE(present->getSerifuBg()->isVisible());
+    EXPECT_FALSE(present->getCloseButton()->isEnabled());
+
+    // Once the bubble has popped in: the hints show and line 201 types.
+    frames(60);
+    EXPECT_TRUE(circle->isVisible());
+    EXPECT_EQ(settings->getTutorialStep(), 1);
+    engine::RefPtr<TutorialDM> lines(TutorialDM::create());
+    ASSERT_NE(lines, nullptr);
+    auto* line = dynamic_cast<engine::__String*>(lines->getSerifuById(201)->objectForKey("word"));
+    ASSERT_NE(line, nullptr);
+    for (int i = 0; i < 600 && !present->getSerifu()->isSerifuFinished(); ++i)
+        frame();
+    EXPECT_EQ(present->getSerifu()->getLabel()->getString(), line->getCString());
+
+    // The creature's tap moves the hints to the present button.
+    present->trevanidTapped(first);
+    EXPECT_FALSE(circle->isVisible());
+    EXPECT_EQ(childrenShowing(first, "img_hand01"), 0);
+    EXPECT_EQ(childrenShowing(present->getPresentButton(), "img_hand01"), 1);
+    engine::Node* buttonCircle = present->getPresentButton()->getChildByTag(200);
+    ASSERT_NE(buttonCircle, nullptr);
+    EXPECT_TRUE(showsFrame(buttonCircle, "img_circle04"));
+    EXPECT_EQ(present->getSelectID(), first->getTag());
+    EXPECT_TRUE(present->getPresentButton()->isEnabled());
+
+    // The gift hides bubble and hints; closing afterwards ends the popup's tutorial.
+    present->presentTapped(present->getPresentButton());
+    EXPECT_FALSE(present->getSerifuBg()->isVisible());
+    EXPECT_FALSE(buttonCircle->isVisible());
+    for (int i = 0; i < 180 && present->getLightCnt() > 0; ++i)
+        frame();
+    EXPECT_TRUE(present->getCloseButton()->isEnabled());
+    present->closeTapped();
+    EXPECT_EQ(settings->getTutorialStep(), 30);
+    EXPECT_EQ(host->calls, std::vector<std::string>{"tutorial closed"});
+}
+
 TEST_F(PresentLayerTest, GiftIsStoredCountersFirstThenMoneyAndExperienceThenStock)
 {
     hold(0, 3);

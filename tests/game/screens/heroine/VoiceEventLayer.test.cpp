@@ -3,6 +3,7 @@
 #include "engine/renderer/Image.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/particles/ParticleSystem.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
 
@@ -92,6 +93,15 @@ protected:
         return false;
     }
 
+    /// The hearts particle systems on the event.
+    static int hearts(const VoiceEventLayer* event)
+    {
+        int count = 0;
+        for (const engine::Node* child : event->getChildren())
+            count += dynamic_cast<const engine::ParticleSystem*>(child) ? 1 : 0;
+        return count;
+    }
+
     SharePlatform platform;
 };
 
@@ -121,6 +131,8 @@ TEST_F(VoiceEventLayerTest, NewVoiceIsSaidAfterATapAnnouncedSharedAndClosed)
     EXPECT_TRUE(heard("Sound_VoiceGet 0.4"));
     EXPECT_TRUE(heard("Sound_Love 0.2"));
     ASSERT_NE(event->getVoiceGetText(), nullptr);
+    EXPECT_LT(event->getVoiceGetText()->getOpacity(), 255) << "the caption fades in";
+    EXPECT_EQ(hearts(event), 1);
     EXPECT_TRUE(event->getMenu()->isVisible());
     EXPECT_FALSE(event->getCloseItem()->isVisible()) << "the close button comes with the first share";
 
@@ -156,6 +168,7 @@ TEST_F(VoiceEventLayerTest, AnOldVoiceIsNotAnnounced)
     frames(30);
     EXPECT_EQ(event->getVoiceGetText(), nullptr);
     EXPECT_FALSE(heard("Sound_VoiceGet"));
+    EXPECT_EQ(hearts(event), 0);
 }
 
 // The creature's name is amber in the reaction line and plain in the unlocked one. A tap while a line
