@@ -1,9 +1,11 @@
 // Scripted visit to the heroine on the game's generated resources on a 320 x 480 phone: a game in chapter 3 at
 // 90 % love holding three copies of the first creature goes from the title to the lab and on to the heroine
 // tab; she greets, a tap gives her voiced line (its voice unlocked on disk), the present button opens the gift
-// popup, the gift fills the gauge to 100 % and pays its money, the new voice's event announces itself, and
-// back on the heroine screen the mission check has run. Two runs draw the same frames.
+// popup, the gift fills the gauge to 100 % and pays its money, the new voice's event announces itself and is
+// shared, and back on the heroine screen the mission check has run. Two runs draw the same frames.
 #include "engine/core/FileUtils.h"
+#include "engine/core/RefPtr.h"
+#include "engine/renderer/Image.h"
 
 #include "PlayRun.h"
 #include "support/TempDir.h"
@@ -54,12 +56,18 @@ expect-sound Sound_VoiceGet 0.4 300
 expect-sound Sound_Love 0.2 5
 wait 60
 screenshot 5-voice
+tap 30 450
+wait 30
+screenshot 6-share
 tap 160 240
 expect-scene GirlScene 60
 expect-log 完成数
 wait 30
-screenshot 6-back
+screenshot 7-back
 )";
+
+// The unlocked line the heroine says in the voice event, quoted in the share text.
+const char* const kSharedLine = "今天的天气真好，我们一起去看海吧！";
 
 std::string chapterThreeSaves(const test::TempDir& dir)
 {
@@ -96,13 +104,18 @@ TEST(HeroinePlay, GreetingLineGiftAndVoiceEvent)
                                 output),
                   0)
             << output;
-        for (const char* shot :
-             {"/1-greeting.png", "/2-line.png", "/3-present.png", "/4-give.png", "/5-voice.png", "/6-back.png"})
+        for (const char* shot : {"/1-greeting.png", "/2-line.png", "/3-present.png", "/4-give.png", "/5-voice.png",
+                                 "/6-share.png", "/7-back.png"})
         {
             const std::string bytes = test::fileBytes(out + shot);
             EXPECT_GT(bytes.size(), 1000u) << shot;
             shots[pass] += bytes;
         }
+        // The share: the capture decodes, and the share stand-in got the heroine's line with it.
+        engine::RefPtr<engine::Image> capture = engine::RefPtr<engine::Image>::adopt(new engine::Image());
+        EXPECT_TRUE(capture->initWithImageFile(out + "/documents/screenshot.jpg"));
+        EXPECT_GT(capture->getWidth(), 0);
+        EXPECT_NE(test::fileBytes(out + "/caches/shares/share-1.txt").find(kSharedLine), std::string::npos);
     }
     EXPECT_TRUE(shots[0] == shots[1]) << "two runs draw the same frames";
 }
