@@ -871,11 +871,12 @@ void Director::reset()
     // The workers finish before anything their tasks use goes away; their queued work is dropped.
     TeardownRegistry::run(TeardownStage::WORKERS, TeardownStage::WORKERS);
 
-    if (m_runningScene)
+    Scene* const running = m_runningScene;
+    if (running)
     {
-        m_runningScene->onExit();
-        m_runningScene->cleanup();
-        m_runningScene->release();
+        running->onExit();
+        running->cleanup();
+        running->release();
     }
     m_runningScene = nullptr;
     m_nextScene = nullptr;
@@ -885,7 +886,12 @@ void Director::reset()
     m_eventDispatcher->removeAllEventListeners();
 
     for (Scene* scene : m_scenesStack)
+    {
+        // A covered scene left the stage without a cleanup: its actions and timers still hold it.
+        if (scene != running)
+            scene->cleanup();
         scene->release();
+    }
     m_scenesStack.clear();
 
     stopAnimation();

@@ -17,6 +17,8 @@
 #include "engine/scene/EventListenerCustom.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/actions/DelayTime.h"
+#include "engine/scene/actions/RepeatForever.h"
 
 #include "support/FakeView.h"
 #include "support/GlTest.h"
@@ -141,6 +143,24 @@ TEST_F(DirectorTest, PushKeepsTheSceneBelowWithoutCleanupAndPopReturnsToIt)
     frame();
     EXPECT_EQ(takeEvents(), (std::vector<std::string>{"B:onExitTransitionDidStart", "B:onExit", "B:cleanup",
                                                       "B:destroyed", "A:onEnter", "A:onEnterTransitionDidFinish"}));
+}
+
+TEST_F(DirectorTest, EndingWithAPushedSceneCleansUpTheSceneBelow)
+{
+    // A running action holds its target: only a cleanup lets the covered scene go.
+    auto* below = RecordingScene::create("A");
+    below->runAction(engine::RepeatForever::create(engine::DelayTime::create(1.0f)));
+    director->runWithScene(below);
+    frame();
+    director->pushScene(RecordingScene::create("B"));
+    frame();
+    takeEvents();
+
+    director->end();
+    frame();
+    director = nullptr;
+    const auto events = takeEvents();
+    EXPECT_EQ(events, (std::vector<std::string>{"B:onExit", "B:cleanup", "A:cleanup", "A:destroyed", "B:destroyed"}));
 }
 
 TEST_F(DirectorTest, TwoReplacesInOneFrameDropTheFirstUnseen)
