@@ -17,6 +17,7 @@
 
 #include "app/PlaceholderLayer.h"
 #include "app/Screenshot.h"
+#include "app/ScriptCommand.h"
 #include "app/ScriptPlayer.h"
 #include "game/data/GSUtil.h"
 #include "game/data/GSUtilIOS.h"
@@ -26,6 +27,7 @@
 #include "game/screens/ParseScene.h"
 #include "game/screens/ScreenRegistry.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -153,6 +155,24 @@ bool AppDelegate::applicationDidFinishLaunching()
                 const engine::Size& size = view->getFrameSize();
                 m_screenshotWritten = saveScreenshot(m_options.screenshotPath, static_cast<int>(size.width),
                                                      static_cast<int>(size.height));
+            });
+    }
+
+    if (!m_options.exitAtScene.empty())
+    {
+        // Start-up timing: the first frame drawn with the screen running ends the run.
+        director->getEventDispatcher()->addCustomEventListener(
+            engine::Director::EVENT_AFTER_DRAW,
+            [this, director](engine::EventCustom*)
+            {
+                std::string got;
+                if (m_exitSceneDrawn || !runningSceneIs(m_options.exitAtScene, got))
+                    return;
+                m_exitSceneDrawn = true;
+                std::printf("game: %s drawn at frame %llu\n", m_options.exitAtScene.c_str(),
+                            static_cast<unsigned long long>(m_framesRun));
+                std::fflush(stdout);
+                director->end();
             });
     }
 

@@ -63,5 +63,6 @@ private:
     double m_gameSeconds = 0.0;
     bool m_screenshotWritten = false;
     bool m_inBackground = false;
+    bool m_exitSceneDrawn = false;
     ScriptPlayer* m_scriptPlayer = nullptr;
 };

@@ -113,6 +113,16 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
             options.startScene = next;
             ++i;
         }
+        else if (std::strcmp(arg, "--exit-at-scene") == 0)
+        {
+            if (!next || !*next)
+            {
+                options.error = "--exit-at-scene needs a screen name";
+                return options;
+            }
+            options.exitAtScene = next;
+            ++i;
+        }
         else if (std::strcmp(arg, "--seed") == 0)
         {
             uint64_t seed = 0;
@@ -170,10 +180,22 @@ const char* CommandLine::usage()
            "  --headless        draw off-screen (the default without a display)\n"
            "  --screenshot FILE write the last frame to FILE as PNG (with --frames)\n"
            "  --script FILE     play a script (stepped clock, headless unless --window);\n"
-           "                    exit 0 when it passes, 1 when it fails, 2 for a bad script\n"
+           "                    exit 0 when it passes, 1 when it fails, 2 for a bad script.\n"
+           "                    Lines: tap X Y, drag X1 Y1 X2 Y2 FRAMES, hold X Y FRAMES,\n"
+           "                    tap-frame NAME [N], hold-frame NAME FRAMES [N], pinch X Y FROM TO FRAMES,\n"
+           "                    key NAME, wait FRAMES, screenshot NAME, dialog INDEX, store OUTCOME [CODE],\n"
+           "                    open SCREEN, message TYPE, background, foreground, away SECONDS, push JSON,\n"
+           "                    expect-scene NAME [WITHIN], expect-log TEXT [WITHIN],\n"
+           "                    expect-sound NAME [VOLUME] [WITHIN], expect-music TRACK|none [VOLUME] [WITHIN],\n"
+           "                    expect-music-streams N [WITHIN] (music players alive in the audio back end),\n"
+           "                    expect-text TEXT [WITHIN], expect-save RECORD KEY VALUE, dump-state NAME,\n"
+           "                    snapshot NAME, allow-warning TEXT, kill, quit (saves; the last line)\n"
            "  --out DIR         the play's screenshots, save folder and caches (default: a new temporary folder)\n"
            "  --saves DIR       start from a copy of this save folder\n"
            "  --scene NAME      start with screen NAME (a class name) instead of the content sync\n"
+           "  --exit-at-scene NAME\n"
+           "                    end after the first frame drawn with screen NAME running, printing\n"
+           "                    \"game: NAME drawn at frame N\" (start-up timing)\n"
            "  --seed N          seed of every random draw\n"
            "  --local-time YYYY-MM-DDTHH:MM\n"
            "                    the wall clock at the start of a play (local time zone)\n"

@@ -38,6 +38,9 @@ struct CommandLine
     std::string servicesPath;
     /// The screen to start with, by class name; empty: the content sync.
     std::string startScene;
+    /// End after the first frame drawn with this screen running, saying so
+    /// (start-up timing); empty: no such end.
+    std::string exitAtScene;
     /// Seed of every random draw; set when `hasSeed`.
     uint32_t seed = 0;
     bool hasSeed = false;

@@ -63,4 +63,27 @@ void registerMusicScriptCommands(ScriptCommandTable& table)
                        "music " + track);
                },
                nullptr});
+
+    // One music stream at a time: a track left playing unheard still holds
+    // its source and stream thread, which this count shows.
+    table.add("expect-music-streams", {"expect-music-streams N [WITHIN]",
+                                       [](const ScriptLine& line, std::string& error) -> std::unique_ptr<ScriptCommand>
+                                       {
+                                           int streams = 0;
+                                           int within = 0;
+                                           if (!line.argumentCount(1, 2, error) ||
+                                               !line.count(0, "N", streams, error) ||
+                                               !readWithin(line, 1, within, error))
+                                               return nullptr;
+                                           return expectWithin(
+                                               within,
+                                               [streams](std::string& got)
+                                               {
+                                                   const size_t alive = AudioEngine::getMusicStreamCount();
+                                                   got = std::to_string(alive);
+                                                   return alive == static_cast<size_t>(streams);
+                                               },
+                                               std::to_string(streams) + " music stream(s) alive");
+                                       },
+                                       nullptr});
 }

@@ -148,6 +148,8 @@ ScriptCommandTable::ScriptCommandTable()
     registerStoreScriptCommands(*this);
     registerPinchScriptCommands(*this);
     registerMusicScriptCommands(*this);
+    registerFrameScriptCommands(*this);
+    registerSessionScriptCommands(*this);
 }
 
 void ScriptCommandTable::add(const std::string& name, Entry entry)

@@ -96,6 +96,10 @@ std::unique_ptr<ScriptCommand> expectWithin(int within, std::function<bool(std::
 
 void registerStartupScriptCommands(ScriptCommandTable& table);
 
+/// Whether the running scene is screen `name`: no transition running and its
+/// first layer has that class or node name. `got` describes what runs.
+bool runningSceneIs(const std::string& name, std::string& got);
+
 /// Registers the checks of what is heard, shown and saved, the hard stop and
 /// the start on a given screen or under a message (expect-sound, expect-text,
 /// expect-save, kill, open, message).
@@ -108,5 +112,10 @@ void registerDialogScriptCommands(ScriptCommandTable& table);
 void registerStoreScriptCommands(ScriptCommandTable& table);
 /// Registers `pinch X Y FROM TO FRAMES` (two fingers FROM, then TO points apart).
 void registerPinchScriptCommands(ScriptCommandTable& table);
-/// Registers `expect-music TRACK|none [VOLUME] [WITHIN]` (the background music playing, or none).
+/// Registers `expect-music TRACK|none [VOLUME] [WITHIN]` (the background music playing, or none) and
+/// `expect-music-streams N [WITHIN]` (music players alive in the audio back end).
 void registerMusicScriptCommands(ScriptCommandTable& table);
+/// Registers `tap-frame NAME [N]` and `hold-frame NAME FRAMES [N]` (touches aimed at a shown picture).
+void registerFrameScriptCommands(ScriptCommandTable& table);
+/// Registers `away SECONDS`, `dump-state NAME`, `snapshot NAME` and `quit`.
+void registerSessionScriptCommands(ScriptCommandTable& table);

@@ -92,6 +92,12 @@ bool ScriptPlayer::loadText(const std::string& text, const std::string& fileName
             errors.push_back(where + (error.empty() ? "bad line" : error) + " (" + entry->usage + ")");
             continue;
         }
+        if (!m_entries.empty() && m_entries.back().line.name == "quit")
+        {
+            errors.push_back(where + "nothing may follow quit (line " + std::to_string(m_entries.back().line.number) +
+                             "): the game has ended");
+            continue;
+        }
         m_entries.push_back({line, std::move(command)});
     }
     if (errors.size() != errorsBefore)
@@ -267,6 +273,12 @@ void ScriptPlayer::allowWarning(const std::string& text)
     m_allowedWarnings.push_back(text);
 }
 
+void ScriptPlayer::quitGame()
+{
+    m_quitRequested = true;
+    engine::DirectorCaller::requestQuit();
+}
+
 void ScriptPlayer::sendPush(const std::string& json)
 {
     if (m_pushHandler)
@@ -313,7 +325,9 @@ void ScriptPlayer::finish()
     if (m_endRequested)
         return;
     m_endRequested = true;
-    engine::Director::getInstance()->end();
+    // A quit ends through the frame driver, which saves first.
+    if (!m_quitRequested)
+        engine::Director::getInstance()->end();
 }
 
 void ScriptPlayer::beforeStep()

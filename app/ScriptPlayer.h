@@ -98,6 +98,9 @@ public:
     std::string lastLogLine() const;
     void allowWarning(const std::string& text);
     void sendPush(const std::string& json);
+    /// Ends the game as closing its window does (the game saves, then the
+    /// Director ends); the play passes once the last frame's log is clean.
+    void quitGame();
 
     void write(engine::LogLevel level, const std::string& line) override;
 
@@ -130,6 +133,7 @@ private:
     bool m_started = false;
     bool m_finished = false;
     bool m_endRequested = false;
+    bool m_quitRequested = false;
 
     std::string m_pendingCapture;
     std::string m_captureError;

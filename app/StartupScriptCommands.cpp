@@ -62,37 +62,6 @@ std::string unqualified(const std::string& name)
     return colon == std::string::npos ? name : name.substr(colon + 2);
 }
 
-/// Whether the running scene is `name`: no transition running and its first
-/// layer has that class or node name. `got` describes what runs.
-bool sceneIs(const std::string& name, std::string& got)
-{
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    if (!scene)
-    {
-        got = "no scene";
-        return false;
-    }
-    if (dynamic_cast<engine::TransitionScene*>(scene))
-    {
-        got = "a transition";
-        return false;
-    }
-    for (engine::Node* child : scene->getChildren())
-    {
-        if (!dynamic_cast<engine::Layer*>(child))
-            continue;
-        const std::string type = className(child);
-        if (name == child->getName() || name == type || name == unqualified(type))
-            return true;
-        got = "scene '" + unqualified(type) + "'";
-        if (!child->getName().empty())
-            got += " (node name '" + child->getName() + "')";
-        return false;
-    }
-    got = "a scene without a layer";
-    return false;
-}
-
 struct KeyName
 {
     const char* name;
@@ -164,6 +133,35 @@ auto lifeCycleCommand(void (engine::ApplicationProtocol::*step)())
 }
 
 } // namespace
+
+bool runningSceneIs(const std::string& name, std::string& got)
+{
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene)
+    {
+        got = "no scene";
+        return false;
+    }
+    if (dynamic_cast<engine::TransitionScene*>(scene))
+    {
+        got = "a transition";
+        return false;
+    }
+    for (engine::Node* child : scene->getChildren())
+    {
+        if (!dynamic_cast<engine::Layer*>(child))
+            continue;
+        const std::string type = className(child);
+        if (name == child->getName() || name == type || name == unqualified(type))
+            return true;
+        got = "scene '" + unqualified(type) + "'";
+        if (!child->getName().empty())
+            got += " (node name '" + child->getName() + "')";
+        return false;
+    }
+    got = "a scene without a layer";
+    return false;
+}
 
 void registerStartupScriptCommands(ScriptCommandTable& table)
 {
@@ -310,7 +308,7 @@ void registerStartupScriptCommands(ScriptCommandTable& table)
                                        !readWithin(line, 1, frames, error))
                                        return nullptr;
                                    return expectWithin(
-                                       frames, [name](std::string& got) { return sceneIs(name, got); },
+                                       frames, [name](std::string& got) { return runningSceneIs(name, got); },
                                        "scene '" + name + "'");
                                },
                                nullptr});

@@ -283,6 +283,11 @@ bool AudioEngine::renderLoopback(int16_t* out, int frames)
     return s_impl && s_impl->renderSamples(out, frames);
 }
 
+size_t AudioEngine::getMusicStreamCount()
+{
+    return s_impl ? s_impl->getStreamingPlayerCount() : 0;
+}
+
 bool AudioEngine::waitUntilIdle(double timeoutSeconds)
 {
     return !s_threadPool || s_threadPool->waitUntilIdle(timeoutSeconds);

@@ -95,6 +95,9 @@ public:
 
     static AudioState getState(int audioID);
     static size_t getPlayingAudioCount() { return s_audioIDInfoMap.size(); }
+    /// Music players alive in the back end (files long enough to stream);
+    /// 0 before the first use.
+    static size_t getMusicStreamCount();
 
     /// Loopback output only: mixes `frames` stereo frames into `out`
     /// (2 x frames samples), advancing every sound by that much. False (and

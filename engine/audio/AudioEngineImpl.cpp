@@ -193,6 +193,14 @@ const AudioCache* AudioEngineImpl::getCache(const std::string& filePath) const
     return it == m_audioCaches.end() ? nullptr : it->second.get();
 }
 
+size_t AudioEngineImpl::getStreamingPlayerCount() const
+{
+    std::lock_guard<std::mutex> lock(m_threadMutex);
+    return static_cast<size_t>(std::count_if(
+        m_audioPlayers.begin(), m_audioPlayers.end(),
+        [](const auto& entry) { return entry.second->isStreaming() && !entry.second->isRemovedByEngine(); }));
+}
+
 int AudioEngineImpl::getUsedSourceCount() const
 {
     return static_cast<int>(

@@ -62,6 +62,8 @@ public:
     // Inspection for tests and the play harness.
     int getUsedSourceCount() const;
     size_t getPlayerCount() const { return m_audioPlayers.size(); }
+    /// Live players streaming their file (music): started, not yet deleted.
+    size_t getStreamingPlayerCount() const;
     size_t getCacheCount() const { return m_audioCaches.size(); }
     /// The player of a live id, or null.
     const AudioPlayer* getPlayer(int audioID) const;

@@ -243,6 +243,18 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
     m_spriteFrames.emplace(name, frame);
 }
 
+std::string SpriteFrameCache::getNameOfSpriteFrame(const SpriteFrame* frame) const
+{
+    if (!frame)
+        return {};
+    for (const auto& entry : m_spriteFrames)
+    {
+        if (entry.second == frame)
+            return entry.first;
+    }
+    return {};
+}
+
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const
 {
     auto found = m_spriteFrames.find(name);

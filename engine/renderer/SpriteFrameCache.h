@@ -49,6 +49,10 @@ public:
     /// No reference is added.
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
 
+    /// The name `frame` is stored under; empty when the cache does not hold
+    /// it (a linear search, for inspection).
+    std::string getNameOfSpriteFrame(const SpriteFrame* frame) const;
+
     bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
     size_t getSpriteFrameCount() const { return m_spriteFrames.size(); }
 

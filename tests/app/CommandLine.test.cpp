@@ -57,3 +57,9 @@ TEST(CommandLine, WindowOnlyWithADisplayUnlessForced)
             << c.arguments.size() << " arguments, display " << c.displayPresent;
     }
 }
+
+TEST(CommandLine, ExitAtSceneNeedsAName)
+{
+    EXPECT_EQ(parse({"--exit-at-scene", "TitleScene"}).exitAtScene, "TitleScene");
+    EXPECT_EQ(parse({"--exit-at-scene"}).error, "--exit-at-scene needs a screen name");
+}

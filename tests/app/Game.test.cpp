@@ -809,3 +809,102 @@ TEST(GameScript, MessageTypesOnPhoneAndTablet)
             EXPECT_NE(shots[i], shots[j]) << i << " and " << j;
     }
 }
+
+namespace
+{
+
+/// The "time" of the first notification in the schedule the stand-in keeps; -1 without one.
+long long firstNotificationTime(const std::string& out)
+{
+    const std::string schedule = readFile(out + "/caches/services/notifications.json");
+    const size_t at = schedule.find("\"time\":");
+    return at == std::string::npos ? -1 : std::atoll(schedule.c_str() + at + 7);
+}
+
+} // namespace
+
+// `quit` ends the game as closing the window does: the game saves first.
+// Without it the script's end stops the game with nothing saved.
+TEST(GameScript, QuitSavesAndEndsThePlay)
+{
+    test::TempDir dir;
+    const struct
+    {
+        const char* script;
+        bool saved;
+    } cases[] = {
+        {"wait 2\n", false},
+        {"wait 2\nquit\n", true},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string out = dir.file(c.saved ? "quit" : "plain");
+        writeFile(dir.file("run.play"), c.script);
+        const RunResult run = runGame("--script " + dir.file("run.play") + " --out " + out);
+        ASSERT_EQ(run.exitCode, 0) << c.script << run.output;
+        EXPECT_NE(run.output.find("passed in"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("entered the background") != std::string::npos, c.saved) << run.output;
+        EXPECT_EQ(std::filesystem::exists(out + "/documents/com.example.aquarium.GameData.svd"), c.saved) << c.script;
+    }
+}
+
+// `away` moves the wall clock on while the game is in the background: the
+// reminders the game schedules as it quits lie that much later.
+TEST(GameScript, AwayMovesTheWallClockBetweenBackgroundAndForeground)
+{
+    test::TempDir dir;
+    // Reminders are scheduled once the tutorial is done.
+    const std::string saves = dir.file("saves");
+    std::filesystem::create_directories(saves);
+    writeFile(saves + "/com.example.aquarium.GameData.svd",
+              std::string(kPlistHead) + "<dict><key>TutorialFlg</key><true/></dict>\n</plist>\n");
+    long long times[2] = {0, 0};
+    const char* scripts[] = {"away 0\nquit\n", "away 3600\nquit\n"};
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::string out = dir.file("out" + std::to_string(i));
+        writeFile(dir.file("away.play"), scripts[i]);
+        const RunResult run = runGame("--script " + dir.file("away.play") + " --out " + out + " --saves " + saves);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(countOf(run.output, "entered the background"), 2u) << run.output;
+        EXPECT_EQ(countOf(run.output, "entering the foreground"), 1u) << run.output;
+        times[i] = firstNotificationTime(out);
+        ASSERT_GT(times[i], 0) << readFile(out + "/caches/services/notifications.json");
+    }
+    EXPECT_EQ(times[1] - times[0], 3600);
+}
+
+// dump-state and snapshot write the save folder as it is on disk at their
+// line: the dump the same bytes for the same state, the snapshot a folder a
+// later play starts from.
+TEST(GameScript, DumpStateAndSnapshotWriteTheSaveFolderOut)
+{
+    test::TempDir dir;
+    writeFile(dir.file("state.play"), "dump-state empty\nbackground\nwait 1\nforeground\ndump-state saved\n"
+                                      "snapshot saved-folder\ndump-state saved-again\n");
+    const std::string out = dir.file("out");
+    const RunResult run = runGame("--script " + dir.file("state.play") + " --out " + out);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(readFile(out + "/empty.json"), "{}\n");
+    const std::string saved = readFile(out + "/saved.json");
+    EXPECT_NE(saved.find("\"com.example.aquarium.GameData.svd\": {"), std::string::npos) << saved;
+    EXPECT_EQ(saved, readFile(out + "/saved-again.json"));
+    EXPECT_EQ(readFile(out + "/saved-folder/com.example.aquarium.GameData.svd"),
+              readFile(out + "/documents/com.example.aquarium.GameData.svd"));
+
+    // The snapshot as a start: the same state, dumped the same.
+    writeFile(dir.file("again.play"), "dump-state restarted\n");
+    const RunResult again = runGame("--script " + dir.file("again.play") + " --out " + dir.file("again") + " --saves " +
+                                    out + "/saved-folder");
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_EQ(readFile(dir.file("again") + "/restarted.json"), saved);
+}
+
+// Start-up timing: the run ends after the first frame drawn with the screen.
+TEST(Game, ExitAtSceneEndsAfterTheScreensFirstFrame)
+{
+    const RunResult run = runGame("--headless --clock stepped --exit-at-scene PlaceholderLayer --frames 600");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("game: PlaceholderLayer drawn at frame "), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("game: 600 frames"), std::string::npos) << "ended long before the frame limit";
+}

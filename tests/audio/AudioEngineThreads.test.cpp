@@ -31,7 +31,31 @@ TEST_F(AudioEngineThreads, HundredMusicChangesLeaveOneStream)
     EXPECT_EQ(AudioCounters::streamThreads.load(), 1);
     EXPECT_EQ(AudioCounters::buffers.load(), 3);
     EXPECT_EQ(impl()->getUsedSourceCount(), 1);
+    EXPECT_EQ(AudioEngine::getMusicStreamCount(), 1u);
     EXPECT_EQ(AudioEngine::getState(playing), AudioEngine::AudioState::PLAYING);
+}
+
+// Only streamed files (music) count, from their start until they are gone.
+TEST_F(AudioEngineThreads, MusicStreamCountFollowsStreamedPlayersOnly)
+{
+    EXPECT_EQ(AudioEngine::getMusicStreamCount(), 0u);
+    const int effect = AudioEngine::play2d(writeTone("effect.caf", 880.0, 0.2), true);
+    const int music = AudioEngine::play2d(writeTone("music.caf", 440.0, 6.5, 2), true, 0.3f);
+    ASSERT_NE(effect, AudioEngine::INVALID_AUDIO_ID);
+    ASSERT_NE(music, AudioEngine::INVALID_AUDIO_ID);
+    ASSERT_TRUE(stepUntil(
+        [&]
+        {
+            return AudioEngine::getState(music) == AudioEngine::AudioState::PLAYING &&
+                   AudioEngine::getState(effect) == AudioEngine::AudioState::PLAYING;
+        }));
+    EXPECT_EQ(AudioEngine::getMusicStreamCount(), 1u);
+    AudioEngine::pause(music);
+    EXPECT_EQ(AudioEngine::getMusicStreamCount(), 1u) << "a paused track is still alive";
+    AudioEngine::stop(music);
+    step();
+    EXPECT_EQ(AudioEngine::getMusicStreamCount(), 0u);
+    EXPECT_EQ(AudioEngine::getState(effect), AudioEngine::AudioState::PLAYING);
 }
 
 TEST_F(AudioEngineThreads, StopsWhileFilesDecodeLeaveNothingBehind)
