@@ -16,6 +16,7 @@
 #include "game/screens/collection/CollectionZukanSwipeLayer.h"
 #include "game/screens/collection/ProfileLayer.h"
 #include "game/screens/collection/SettingLayer.h"
+#include "game/screens/heroine/GirlScene.h"
 #include "game/screens/shop/ShopScene.h"
 
 // One line per screen, kept in name order.
@@ -27,6 +28,7 @@ void registerGameScreens()
     ScreenRegistry::add("CollectionStoryLayer", CollectionStoryLayer::createScene);
     ScreenRegistry::add("CollectionZukan", CollectionZukan::createScene);
     ScreenRegistry::add("CollectionZukanSwipeLayer", CollectionZukanSwipeLayer::createScene);
+    ScreenRegistry::add("GirlScene", GirlScene::createScene);
     ScreenRegistry::add("LabScene", [] { return LabScene::createScene(); });
     ScreenRegistry::add("MissionClearLayer", [] { return MissionClearLayer::createScene(); });
     ScreenRegistry::add("ParseScene", ParseScene::createScene);

@@ -12,6 +12,7 @@
 #include "game/screens/collection/CollectionScene.h"
 #include "game/screens/collection/CollectionZukan.h"
 #include "game/screens/collection/SettingLayer.h"
+#include "game/screens/heroine/GirlScene.h"
 #include "game/screens/heroine/PresentLayer.h"
 #include "game/screens/heroine/VoiceEventLayer.h"
 #include "game/screens/shop/ShopScene.h"
@@ -36,6 +37,15 @@ LiveScreens* LiveScreens::get()
 void LiveScreens::set(LiveScreens* screens)
 {
     installed() = screens;
+}
+
+bool LiveScreens::getGirlMoney(int& money)
+{
+    GirlScene* heroine = GirlScene::getInstance();
+    if (!heroine)
+        return false;
+    money = heroine->getMoney();
+    return true;
 }
 
 void LiveScreens::savePresentVoiceZukan()

@@ -28,11 +28,7 @@ public:
     static void set(LiveScreens* screens);
 
     // Heroine screen: its money; false when it is not on stage.
-    virtual bool getGirlMoney(int& money)
-    {
-        (void)money;
-        return false;
-    }
+    virtual bool getGirlMoney(int& money);
     // Encyclopedia grid: saves its record when on stage.
     virtual void saveCollectionZukan();
     // Lab hub: its mirrored creature maps ("TrevanidMapKeizokuInfo_%d_%d" keys); false when not on stage.

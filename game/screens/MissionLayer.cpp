@@ -24,6 +24,8 @@
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/StoryLayer.h"
 #include "game/screens/TintedButton.h"
+#include "game/screens/heroine/GirlScene.h"
+#include "game/screens/heroine/PresentLayer.h"
 
 namespace
 {
@@ -233,6 +235,14 @@ void MissionLayer::backTapped(engine::Ref*)
         story->popupClosed();
         return;
     }
-    // The heroine screen closes it; until it is built nobody else opens the list.
-    engine::logWarning("MissionLayer: no screen to close the list");
+    GirlScene* heroine = GirlScene::getInstance();
+    if (!heroine)
+    {
+        engine::logWarning("MissionLayer: no screen to close the list");
+        return;
+    }
+    if (PresentLayer::getInstance())
+        heroine->popupClosedOverPresent();
+    else
+        heroine->popupClosed();
 }

@@ -1,7 +1,8 @@
 // Scripted first launch over the game's generated resources on a 320 x 480 phone: the lab's tutorial sends
 // the player to the first tank, which teaches the egg, the item-use popup, hatching and catching; the
-// heroine's stand-in ends the first tutorial; back in the tank the mixing tutorial runs, then an egg is
-// bought from cell 0 and the app is killed; a rerun shows the same tank and points.
+// heroine's tutorial leads through a gift to the end of the first tutorial; back in the tank the mixing
+// tutorial runs, then an egg is bought from cell 0 and the app is killed; a rerun shows the same tank and
+// points.
 #include "engine/core/FileUtils.h"
 
 #include "PlayRun.h"
@@ -17,7 +18,9 @@ namespace
 
 // Taps at (160, 240) and (160, 300) advance the lines; (160, 135) is the item button, (60, 210) cell 0,
 // (92, 143) the panel's use button, (160, 138) the item-use popup's button, (160, 90) the new-creature
-// effect's OK, (32, 75) the heroine button, (97, 75) the lab tab and (250, 198) the lab's first card. The
+// effect's OK, (32, 75) the heroine button, (97, 75) the lab tab and (250, 198) the lab's first card. On the
+// heroine screen (280, 265) is the present button, (48, 362) the gift popup's first creature, (160, 100) its
+// give button and (298, 180) its close button. The
 // tutorial's egg stands in the middle of the tank, where its final stage is tapped.
 const char* const kFirstLaunch = R"(wait 2
 open LabScene
@@ -91,8 +94,35 @@ screenshot navi
 tap 32 75
 expect-scene GirlScene 60
 expect-save ZukanData ZukanID_0 4
+wait 100
+tap 160 300
 wait 10
 tap 160 300
+expect-text 谢谢你来看我！点礼物按钮试试吧。 400
+wait 150
+screenshot heroine
+tap 280 265
+wait 60
+tap 48 362
+wait 60
+tap 160 100
+expect-scene VoiceEventLayer 240
+wait 200
+tap 160 240
+wait 200
+tap 160 240
+expect-scene GirlScene 60
+wait 60
+tap 298 180
+expect-text 好开心！送礼物会让亲密度上升哦。 200
+wait 120
+tap 160 240
+wait 120
+tap 160 240
+wait 120
+tap 160 240
+wait 120
+tap 160 240
 expect-save GameData TutorialFlg 1
 expect-save GameData ShiikuPointKey 40
 tap 97 75
@@ -153,7 +183,7 @@ TEST(AquariumTutorialPlay, FirstLaunchThroughBothTutorialsIntoPlay)
         const std::string name = "first" + std::to_string(pass);
         EXPECT_EQ(run(dir, name, kFirstLaunch, "--scene TitleScene", output), 0) << output;
         EXPECT_NE(output.find("passed up to its kill"), std::string::npos) << output;
-        for (const char* shot : {"/egg.png", "/guide.png", "/navi.png", "/mixed.png"})
+        for (const char* shot : {"/egg.png", "/guide.png", "/navi.png", "/heroine.png", "/mixed.png"})
         {
             const std::string bytes = test::fileBytes(dir.file(name) + shot);
             EXPECT_GT(bytes.size(), 1000u) << shot;

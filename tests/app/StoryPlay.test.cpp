@@ -271,6 +271,32 @@ TEST(StoryPlay, QuitDuringAnEndingKeepsTheChapterAndReplaysTheEndingFromItsStart
     play(dir, "restarted", kAfterKillInEnding, killed + "/documents", resources, output);
 }
 
+// Quit a moment into chapter 4's opening (its first row sets the base costume c_200 and the room GameBack101):
+// after the restart both are kept and the title leads to the lab.
+const char* const kAfterKillInOpening = R"(expect-save GameData StoryIDKey 4
+expect-save GameData CharaNameKey c_200
+expect-save GameData BackNameKey GameBack101
+wait 2
+tap 160 240
+expect-scene LabScene 60
+)";
+
+TEST(StoryPlay, QuitDuringTheNextChaptersOpeningKeepsItsCostumeAndRoom)
+{
+    test::TempDir dir;
+    const std::string resources = storyResources(dir);
+    const std::string full = kPlay;
+    const std::string cut = "expect-scene StoryLayer 300\n";
+    const size_t at = full.find(cut);
+    ASSERT_NE(at, std::string::npos);
+    const std::string script = full.substr(0, at + cut.size()) + "wait 30\nkill\n";
+    std::string output;
+    const std::string killed = play(dir, "killed", script.c_str(), chapterThreeSaves(dir), resources, output);
+    EXPECT_NE(output.find("passed up to its kill"), std::string::npos) << output;
+    output.clear();
+    play(dir, "title", kAfterKillInOpening, killed + "/documents", resources, output, "TitleScene");
+}
+
 // Chapter 9's ending -> the first ending card -> its tap -> the title -> its tap -> chapter 10's card and a
 // moment of its opening, then quit.
 const char* const kLastEnding = R"(wait 2

@@ -136,6 +136,7 @@ void CollectionAnSwipeLayer::setup()
 void CollectionAnSwipeLayer::onEnter()
 {
     engine::Layer::onEnter();
+    m_profileOpening = false;
     if (m_builtFlg)
         return;
     m_builtFlg = true;
@@ -458,6 +459,10 @@ void CollectionAnSwipeLayer::backTapped(engine::Ref* sender)
 
 void CollectionAnSwipeLayer::profileTapped(engine::Ref*)
 {
+    // A second tap before the profile arrives would push it twice.
+    if (m_profileOpening)
+        return;
+    m_profileOpening = true;
     GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
     engine::Director::getInstance()->pushScene(
         engine::TransitionFade::create(0.5f, ScreenRegistry::createScene("ProfileLayer")));

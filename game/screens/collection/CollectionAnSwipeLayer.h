@@ -140,4 +140,5 @@ private:
     engine::MenuItemSprite* m_zoomItem = nullptr;
     engine::MenuItemSprite* m_profileItem = nullptr;
     bool m_leaving = false;
+    bool m_profileOpening = false;
 };

@@ -139,6 +139,7 @@ void CollectionZukan::setup()
 void CollectionZukan::onEnter()
 {
     engine::Layer::onEnter();
+    m_opening = false;
     if (m_setupFlg)
     {
         if (m_scrollView)
@@ -315,8 +316,10 @@ void CollectionZukan::hideNewMark(int id)
 void CollectionZukan::zukanTapped(engine::Ref* sender)
 {
     auto* cell = dynamic_cast<engine::Node*>(sender);
-    if (!cell || m_leaving)
+    // A second tap before the pages arrive would push them twice.
+    if (!cell || m_leaving || m_opening)
         return;
+    m_opening = true;
     GSUtil::getInstance()->playSE("Sound_SelectTrevani", false, 0.2f);
     m_selectZukanID = cell->getTag();
     setZukanFlg(m_selectZukanID, 0);

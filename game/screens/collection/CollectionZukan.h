@@ -110,4 +110,5 @@ private:
     engine::RefPtr<TrevanidLastInfoDM> m_trevanidLastInfoDM;
     engine::RefPtr<TrevanidDM> m_trevanidDM;
     bool m_leaving = false;
+    bool m_opening = false;
 };

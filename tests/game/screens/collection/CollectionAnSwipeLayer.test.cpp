@@ -263,3 +263,21 @@ TEST_F(CollectionAnSwipeLayerTest, ARefreshedPageStartsAgainAtItsStartZoomAndOff
 }
 
 } // namespace
+
+TEST_F(CollectionAnSwipeLayerTest, TheProfileIsPushedOnceAndOpensAgainAfterItsReturn)
+{
+    CollectionAnSwipeLayer* gallery = open();
+    ASSERT_NE(gallery, nullptr);
+    tapOn(gallery->getProfileItem());
+    tapOn(gallery->getProfileItem());
+    ticks(40);
+    EXPECT_EQ(director->getSceneStackSize(), 2u);
+    EXPECT_EQ(runningScreen(), "ProfileLayer");
+    director->popScene();
+    ticks(3);
+    EXPECT_EQ(runningScreen(), "CollectionAnSwipeLayer");
+    tapOn(gallery->getProfileItem());
+    ticks(40);
+    EXPECT_EQ(director->getSceneStackSize(), 2u);
+    EXPECT_EQ(screensMade, (std::vector<std::string>{"ProfileLayer", "ProfileLayer"}));
+}

@@ -57,8 +57,8 @@ protected:
         return tags;
     }
 
-    /// Taps the cell of `id` after scrolling the grid so that the cell is in view.
-    void tapCell(CollectionZukan* grid, int id)
+    /// Taps the cell of `id` (`times` in one frame) after scrolling the grid so that the cell is in view.
+    void tapCell(CollectionZukan* grid, int id, int times = 1)
     {
         engine::Node* cell = cellOf(grid, id);
         ASSERT_NE(cell, nullptr);
@@ -70,7 +70,8 @@ protected:
         y = std::min(0.0f, std::max(windowHeight - listHeight, y));
         view->setInnerContainerPosition(engine::Vec2(0.0f, y));
         frame();
-        tapOn(cell);
+        for (int i = 0; i < times; ++i)
+            tapOn(cell);
         frame();
     }
 };
@@ -179,12 +180,12 @@ TEST_F(CollectionZukanTest, TappingANewCreatureClearsItsMarkForGoodAndOpensItsPa
     ASSERT_NE(grid, nullptr);
     ASSERT_TRUE(markShown(grid, 12));
 
-    tapCell(grid, 12);
+    tapCell(grid, 12, 2);
     EXPECT_FALSE(markShown(grid, 12));
     EXPECT_TRUE(markShown(grid, 13));
     EXPECT_EQ(grid->getSelectZukanID(), 12);
-    EXPECT_EQ(sounds.front(), "Sound_SelectTrevani 0.2");
-    EXPECT_EQ(director->getSceneStackSize(), 2u);
+    EXPECT_EQ(sounds, std::vector<std::string>{"Sound_SelectTrevani 0.2"});
+    EXPECT_EQ(director->getSceneStackSize(), 2u) << "pushed once";
     ticks(40);
     EXPECT_EQ(runningScreen(), "CollectionZukanSwipeLayer");
     EXPECT_EQ(CollectionZukan::getInstance(), grid) << "the grid stays alive below";
@@ -225,6 +226,9 @@ TEST_F(CollectionZukanTest, ComingBackFromThePagesKeepsTheScrollAndTheCells)
     EXPECT_FLOAT_EQ(grid->getScrollView()->getInnerContainerPosition().y, scrolled);
     EXPECT_EQ(grid->getScrollMenu()->getChildren().front(), firstCell);
     EXPECT_EQ(firstCell->getPosition(), firstAt) << "no second slide-in";
+    // The cells open the pages again.
+    tapCell(grid, 5);
+    EXPECT_EQ(director->getSceneStackSize(), 2u);
 }
 
 TEST_F(CollectionZukanTest, FirstEntrySlidesEveryCellInFromTheRight)

@@ -72,7 +72,7 @@ TEST_F(GiftKillTest, AGiftKilledAtAnyMomentIsWholeOrNotAtAll)
     // Moments 1-3: after each of the gift's three writes; above: the frame (moment - 3) after the tap.
     std::vector<int> moments{1, 2, 3};
     std::mt19937 draws(40);
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 50; ++i)
         moments.push_back(3 + std::uniform_int_distribution<int>(1, 100)(draws));
 
     for (int moment : moments)

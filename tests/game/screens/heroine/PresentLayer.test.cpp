@@ -1,13 +1,18 @@
 #include "game/screens/heroine/PresentLayer.h"
 
+#include "engine/renderer/SpriteFrameCache.h"
 #include "engine/scene/TransitionScene.h"
+#include "engine/text/Label.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
 
 #include "game/data/GSUtil.h"
+#include "game/data/TutorialDM.h"
+#include "game/screens/LabelRPGFont.h"
 #include "game/screens/MissionClearLayer.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
+#include "game/screens/Serifu.h"
 
 #include "GiftFixture.h"
 #include "support/LogCapture.h"
@@ -44,6 +49,34 @@ protected:
     }
 
     bool inTransition() const { return dynamic_cast<engine::TransitionScene*>(director->getRunningScene()); }
+
+    /// Whether `sprite` shows the sheet frame `name`.
+    static bool showsFrame(const engine::Node* node, const std::string& name)
+    {
+        auto* sprite = dynamic_cast<const engine::Sprite*>(node);
+        engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+        return sprite && frame && sprite->getSpriteFrame() == frame;
+    }
+
+    /// How many children of `item` show the sheet frame `name`.
+    static int childrenShowing(const engine::Node* item, const std::string& name)
+    {
+        int count = 0;
+        for (const engine::Node* child : item->getChildren())
+            count += showsFrame(child, name) ? 1 : 0;
+        return count;
+    }
+
+    /// The count label of a list item.
+    static engine::Label* countLabel(const engine::Node* item)
+    {
+        for (engine::Node* child : item->getChildren())
+        {
+            if (auto* label = dynamic_cast<engine::Label*>(child))
+                return label;
+        }
+        return nullptr;
+    }
 };
 
 TEST(PresentLayerCountStep, OnePerFrameBelowTwentyElseATwentieth)
@@ -90,6 +123,182 @@ TEST_F(PresentLayerTest, ListsHeldCreaturesRarestFirstAndScrollsFromFourRows)
         EXPECT_FALSE(present->getPresentButton()->isEnabled());
         present->removeFromParentAndCleanup(true);
     }
+}
+
+// Each item shows its creature, and its rarity in its cell, badge and count font.
+TEST_F(PresentLayerTest, ItemsShowTheirCreatureAndTheirRaritysCellBadgeAndFont)
+{
+    hold(7, 2);
+    hold(2, 1);
+    PresentLayer* present = openPresent();
+    ASSERT_NE(present, nullptr);
+    struct Case
+    {
+        int id;
+        int rarity;
+        const char* count;
+    };
+    for (const Case& c : {Case{7, 1, "x2"}, Case{2, 3, "x1"}})
+    {
+        SCOPED_TRACE(c.id);
+        engine::MenuItemSprite* item = present->getItem(c.id);
+        ASSERT_NE(item, nullptr);
+        const std::string cell = "pr_bg_10" + std::to_string(c.rarity) + ".png";
+        EXPECT_TRUE(showsFrame(item->getNormalImage(), cell));
+        EXPECT_TRUE(showsFrame(item->getChildByTag(100), cell)) << "the highlight";
+        EXPECT_EQ(childrenShowing(item, "txt_zukan_rare_10" + std::to_string(c.rarity) + ".png"), 1);
+        EXPECT_EQ(childrenShowing(item, "cb_frame_1" + std::string(c.id < 10 ? "0" : "") + std::to_string(c.id)), 1);
+        engine::Label* count = countLabel(item);
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(count->getString(), c.count);
+        EXPECT_EQ(count->getBMFontFilePath(), "FontNum10" + std::to_string(c.rarity - 1) + ".fnt");
+    }
+}
+
+// A player who caught creatures but gave every one away, after the tutorial: the bubble says line 900 and,
+// once it is typed, a tap anywhere closes the popup.
+TEST_F(PresentLayerTest, AnEmptyListSaysItsLineAndThenATapAnywhereCloses)
+{
+    hold(0, 0);
+    hold(4, 0);
+    PresentLayer* present = openPresent();
+    ASSERT_NE(present, nullptr);
+    ASSERT_NE(present->getScrollMenu(), nullptr);
+    EXPECT_TRUE(present->getScrollMenu()->getChildren().empty());
+    EXPECT_TRUE(present->getSerifuBg()->isVisible());
+    EXPECT_FALSE(present->getPresentButton()->isEnabled());
+    EXPECT_FALSE(present->getDescriptionPanel()->isVisible());
+
+    // Until the line is typed a tap closes nothing.
+    tap(160.0f, 300.0f);
+    frames(40);
+    EXPECT_TRUE(host->calls.empty());
+    EXPECT_FALSE(present->getTouchCloseFlg());
+
+    engine::RefPtr<TutorialDM> lines(TutorialDM::create());
+    ASSERT_NE(lines, nullptr);
+    auto* line = dynamic_cast<engine::__String*>(lines->getSerifuById(900)->objectForKey("word"));
+    ASSERT_NE(line, nullptr);
+    for (int i = 0; i < 600 && !present->getTouchCloseFlg(); ++i)
+        frame();
+    ASSERT_TRUE(present->getTouchCloseFlg());
+    EXPECT_EQ(present->getSerifu()->getLabel()->getString(), line->getCString());
+    EXPECT_TRUE(host->calls.empty());
+    sounds.clear();
+    tap(160.0f, 300.0f);
+    EXPECT_EQ(host->calls, std::vector<std::string>{"closed"});
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0].rfind("Sound_Cancel 0.2", 0), 0u);
+}
+
+// Scrolling the selected creature out of view takes the selection's highlight, panel and present button away;
+// tapping another creature brings them back for it.
+TEST_F(PresentLayerTest, ScrollingTheSelectionOutOfViewDisablesThePresentButtonUntilAnotherTap)
+{
+    for (int id = 0; id < 13; ++id)
+        hold(id, 1);
+    PresentLayer* present = openPresent();
+    ASSERT_NE(present, nullptr);
+    ASSERT_TRUE(present->getScrollView()->isTouchEnabled());
+    const int first = present->getScrollMenu()->getChildren().at(0)->getTag();
+    const int last = present->getScrollMenu()->getChildren().back()->getTag();
+    present->selectTrevanid(first);
+    frames(10);
+    ASSERT_TRUE(present->getPresentButton()->isEnabled());
+    ASSERT_TRUE(present->getDescriptionPanel()->isVisible());
+
+    // The content moves as far as the finger, no further.
+    present->getScrollView()->setInertiaScrollEnabled(false);
+    // A small scroll keeps the first row in view.
+    down(160.0f, 200.0f);
+    for (int y = 205; y <= 240; y += 5)
+    {
+        move(160.0f, static_cast<float>(y));
+        frame();
+    }
+    up(160.0f, 240.0f);
+    frames(60);
+    EXPECT_TRUE(present->getPresentButton()->isEnabled()) << "still in view";
+
+    // Pushing the first row above the top edge; the last one stays in view.
+    down(160.0f, 300.0f);
+    for (int y = 310; y <= 450; y += 10)
+    {
+        move(160.0f, static_cast<float>(y));
+        frame();
+    }
+    up(160.0f, 450.0f);
+    frames(60);
+
+    EXPECT_FALSE(present->getPresentButton()->isEnabled());
+    EXPECT_EQ(present->getPresentButton()->getOpacity(), 120);
+    EXPECT_FALSE(present->getDescriptionPanel()->isVisible());
+    EXPECT_FALSE(present->getItem(first)->getChildByTag(100)->isVisible()) << "the highlight went with it";
+    EXPECT_EQ(present->getSelectID(), first) << "the selection itself stays";
+    EXPECT_TRUE(host->calls.empty());
+
+    present->trevanidTapped(present->getItem(last));
+    EXPECT_EQ(present->getSelectID(), last);
+    EXPECT_TRUE(present->getPresentButton()->isEnabled());
+    EXPECT_EQ(present->getPresentButton()->getOpacity(), 255);
+    EXPECT_TRUE(present->getItem(last)->getChildByTag(100)->isVisible());
+    frames(10);
+    EXPECT_TRUE(present->getDescriptionPanel()->isVisible());
+}
+
+// In the heroine tutorial the popup points at the first creature, then at the present button; a gift hides the
+// hints and closing ends the popup's part of the tutorial at step 30.
+TEST_F(PresentLayerTest, TheTutorialPointsAtTheFirstCreatureThenThePresentButtonAndClosesAtStepThirty)
+{
+    GameSettings* settings = GameSettings::getInstance();
+    settings->setTutorialFlg(false);
+    settings->setTutorialStep(1);
+    settings->setAnnDispFlg(false);
+    hold(0, 1);
+    hold(4, 1);
+    PresentLayer* present = openPresent();
+    ASSERT_NE(present, nullptr);
+    engine::Node* first = present->getScrollMenu()->getChildren().at(0);
+    engine::Node* circle = first->getChildByTag(200);
+    ASSERT_NE(circle, nullptr);
+    EXPECT_FALSE(circle->isVisible());
+    EXPECT_EQ(childrenShowing(first, "img_hand01"), 1);
+    EXPECT_TRUE(present->getSerifuBg()->isVisible());
+    EXPECT_FALSE(present->getCloseButton()->isEnabled());
+
+    // Once the bubble has popped in: the hints show and line 201 types.
+    frames(60);
+    EXPECT_TRUE(circle->isVisible());
+    EXPECT_EQ(settings->getTutorialStep(), 1);
+    engine::RefPtr<TutorialDM> lines(TutorialDM::create());
+    ASSERT_NE(lines, nullptr);
+    auto* line = dynamic_cast<engine::__String*>(lines->getSerifuById(201)->objectForKey("word"));
+    ASSERT_NE(line, nullptr);
+    for (int i = 0; i < 600 && !present->getSerifu()->isSerifuFinished(); ++i)
+        frame();
+    EXPECT_EQ(present->getSerifu()->getLabel()->getString(), line->getCString());
+
+    // The creature's tap moves the hints to the present button.
+    present->trevanidTapped(first);
+    EXPECT_FALSE(circle->isVisible());
+    EXPECT_EQ(childrenShowing(first, "img_hand01"), 0);
+    EXPECT_EQ(childrenShowing(present->getPresentButton(), "img_hand01"), 1);
+    engine::Node* buttonCircle = present->getPresentButton()->getChildByTag(200);
+    ASSERT_NE(buttonCircle, nullptr);
+    EXPECT_TRUE(showsFrame(buttonCircle, "img_circle04"));
+    EXPECT_EQ(present->getSelectID(), first->getTag());
+    EXPECT_TRUE(present->getPresentButton()->isEnabled());
+
+    // The gift hides bubble and hints; closing afterwards ends the popup's tutorial.
+    present->presentTapped(present->getPresentButton());
+    EXPECT_FALSE(present->getSerifuBg()->isVisible());
+    EXPECT_FALSE(buttonCircle->isVisible());
+    for (int i = 0; i < 180 && present->getLightCnt() > 0; ++i)
+        frame();
+    EXPECT_TRUE(present->getCloseButton()->isEnabled());
+    present->closeTapped();
+    EXPECT_EQ(settings->getTutorialStep(), 30);
+    EXPECT_EQ(host->calls, std::vector<std::string>{"tutorial closed"});
 }
 
 TEST_F(PresentLayerTest, GiftIsStoredCountersFirstThenMoneyAndExperienceThenStock)
@@ -202,6 +411,39 @@ TEST_F(PresentLayerTest, FullGaugeChangesSceneOnlyAfterTheLastLight)
         restage();
         clearCollections();
     }
+}
+
+// A full gauge takes no more: later gifts still pay, count and clear the stock, and love stays at 100.
+TEST_F(PresentLayerTest, OnceTheGaugeIsFullGiftsStillPayAndCountButRaiseNothing)
+{
+    writeMission(99, {}, {});
+    GameSettings* settings = GameSettings::getInstance();
+    settings->setAnnDispFlg(false);
+    settings->setNowExpPoint(900);
+    hold(1, 1);
+    hold(0, 2);
+    PresentLayer* present = openPresent();
+    ASSERT_NE(present, nullptr);
+    give(present, 1);
+    EXPECT_EQ(settings->getLovePoint(), 100);
+    EXPECT_EQ(settings->getNowExpPoint(), 1000) << "the 900 points past the capacity are not kept";
+    EXPECT_EQ(host->money, 20);
+
+    give(present, 0);
+    frames(30);
+    EXPECT_EQ(host->money, 120);
+    EXPECT_EQ(host->moneyLabel->getString(), "120");
+    const engine::ValueMap game = savedRecord("GameData");
+    EXPECT_EQ(savedText(game, "MoneyKey"), "120");
+    EXPECT_EQ(savedText(game, "NowExpPointKey"), "1000");
+    EXPECT_EQ(settings->getLovePoint(), 100);
+    EXPECT_EQ(host->loveLabel->getString(), "100%");
+    const engine::ValueMap counters = savedRecord("MissionSaveData");
+    EXPECT_EQ(savedText(counters, "PresentCntkey"), "3");
+    EXPECT_EQ(MissionSaveData::getInstance()->getRareCnt(1), 2);
+    EXPECT_EQ(MissionSaveData::getInstance()->getTrevanidCnt(0), 2);
+    EXPECT_EQ(savedText(savedRecord("ZukanData"), "ZukanID_0"), "0");
+    EXPECT_FALSE(missionClearRunning());
 }
 
 TEST_F(PresentLayerTest, NoCapacityShowsTheGaugeFullAndSaysSo)

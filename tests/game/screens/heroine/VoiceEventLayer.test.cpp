@@ -1,17 +1,23 @@
 #include "game/screens/heroine/VoiceEventLayer.h"
 
 #include "engine/renderer/Image.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/particles/ParticleSystem.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
 
 #include "game/data/GSUtil.h"
 #include "game/data/GSUtilIOS.h"
+#include "game/screens/LabelRPGFont.h"
+#include "game/screens/MessageLayer.h"
 #include "game/screens/Serifu.h"
 
 #include "GiftFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace
 {
@@ -87,6 +93,15 @@ protected:
         return false;
     }
 
+    /// The hearts particle systems on the event.
+    static int hearts(const VoiceEventLayer* event)
+    {
+        int count = 0;
+        for (const engine::Node* child : event->getChildren())
+            count += dynamic_cast<const engine::ParticleSystem*>(child) ? 1 : 0;
+        return count;
+    }
+
     SharePlatform platform;
 };
 
@@ -116,6 +131,8 @@ TEST_F(VoiceEventLayerTest, NewVoiceIsSaidAfterATapAnnouncedSharedAndClosed)
     EXPECT_TRUE(heard("Sound_VoiceGet 0.4"));
     EXPECT_TRUE(heard("Sound_Love 0.2"));
     ASSERT_NE(event->getVoiceGetText(), nullptr);
+    EXPECT_LT(event->getVoiceGetText()->getOpacity(), 255) << "the caption fades in";
+    EXPECT_EQ(hearts(event), 1);
     EXPECT_TRUE(event->getMenu()->isVisible());
     EXPECT_FALSE(event->getCloseItem()->isVisible()) << "the close button comes with the first share";
 
@@ -151,6 +168,106 @@ TEST_F(VoiceEventLayerTest, AnOldVoiceIsNotAnnounced)
     frames(30);
     EXPECT_EQ(event->getVoiceGetText(), nullptr);
     EXPECT_FALSE(heard("Sound_VoiceGet"));
+    EXPECT_EQ(hearts(event), 0);
+}
+
+// The creature's name is amber in the reaction line and plain in the unlocked one. A tap while a line
+// types only completes it; the tap that closes comes after the menu.
+TEST_F(VoiceEventLayerTest, TapsCompleteTypingFirstAndTheNameIsAmberOnlyInTheReaction)
+{
+    director->pushScene(VoiceEventLayer::createScene(3, 0, "海星", 40));
+    frame();
+    VoiceEventLayer* event = VoiceEventLayer::getInstance();
+    ASSERT_NE(event, nullptr);
+    LabelRPGFont* label = event->getSerifu()->getLabel();
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(runUntil([&] { return label->getStringLength() > 0; }));
+    ASSERT_FALSE(event->getSerifu()->isSerifuFinished());
+    const engine::Color3B amber(252, 177, 25);
+    EXPECT_EQ(label->getKeywordColours(), (std::map<long, engine::Color3B>{{1, amber}, {2, amber}}));
+    tap(160.0f, 300.0f);
+    EXPECT_TRUE(event->getSerifu()->isSerifuFinished());
+    EXPECT_EQ(label->getString(), "是海星呀");
+    EXPECT_FALSE(event->getWaitTapFlg());
+    EXPECT_EQ(event->getShownVoiceId(), -1) << "the tap only completed the line";
+
+    ASSERT_TRUE(runUntil([&] { return event->getWaitTapFlg(); }));
+    tap(160.0f, 300.0f);
+    EXPECT_EQ(event->getShownVoiceId(), 0);
+    ASSERT_TRUE(runUntil([&] { return label->getStringLength() > 0; }));
+    ASSERT_FALSE(event->getSerifu()->isSerifuFinished());
+    tap(160.0f, 300.0f);
+    EXPECT_TRUE(event->getSerifu()->isSerifuFinished());
+    EXPECT_EQ(label->getString(), "谢谢%s") << "shown as stored";
+    EXPECT_TRUE(label->getKeywordColours().empty()) << "the name lost its colour";
+    EXPECT_FALSE(event->getMenu()->isVisible());
+
+    // The menu comes with the next poll; a tap then closes nothing yet.
+    ASSERT_TRUE(runUntil([&] { return event->getMenu()->isVisible(); }));
+    EXPECT_FALSE(event->getClosableFlg());
+    tap(160.0f, 300.0f);
+    frame();
+    EXPECT_EQ(VoiceEventLayer::getInstance(), event);
+    ASSERT_TRUE(runUntil([&] { return event->getClosableFlg(); }));
+    tap(160.0f, 300.0f);
+    frames(2);
+    EXPECT_EQ(VoiceEventLayer::getInstance(), nullptr);
+    EXPECT_EQ(director->getRunningScene(), scene);
+}
+
+// A share earns its bonus message only once the first tutorial is over; while the message is open the event
+// does not close.
+TEST_F(VoiceEventLayerTest, AShareBonusIsAwaitedOnlyAfterTheTutorialAndItsMessageHoldsTheClose)
+{
+    GameSettings* settings = GameSettings::getInstance();
+    for (bool tutorialDone : {false, true})
+    {
+        SCOPED_TRACE(tutorialDone ? "tutorial done" : "in the first tutorial");
+        settings->setTutorialFlg(tutorialDone);
+        settings->setTweetBonusItemID(101);
+        platform.texts.clear();
+        director->pushScene(VoiceEventLayer::createScene(3, 1, "海星"));
+        frame();
+        VoiceEventLayer* event = VoiceEventLayer::getInstance();
+        ASSERT_NE(event, nullptr);
+        ASSERT_TRUE(runUntil([&] { return event->getWaitTapFlg(); }));
+        tap(160.0f, 300.0f);
+        ASSERT_TRUE(runUntil([&] { return event->getClosableFlg(); }));
+        tapOn(event->getShareItem());
+        ASSERT_TRUE(runUntil([&] { return !platform.texts.empty(); })) << "the screenshot never came";
+        frames(30);
+        if (!tutorialDone)
+        {
+            EXPECT_EQ(MessageLayer::getInstance(), nullptr);
+            EXPECT_FALSE(event->getDimLayer()->isVisible());
+            EXPECT_EQ(settings->getTweetBonusItemID(), 101) << "nobody took the bonus";
+            tap(160.0f, 300.0f);
+            frames(2);
+            ASSERT_EQ(VoiceEventLayer::getInstance(), nullptr);
+            continue;
+        }
+        ASSERT_NE(MessageLayer::getInstance(), nullptr);
+        EXPECT_EQ(MessageLayer::getInstance()->getMsgType(), 2101);
+        EXPECT_TRUE(event->getDimLayer()->isVisible());
+        EXPECT_FALSE(event->getMenu()->isEnabled());
+        EXPECT_EQ(settings->getTweetBonusItemID(), -1);
+        EXPECT_FALSE(settings->getTweetBonusFlg());
+
+        // Neither the close button nor a tap closes under the message.
+        event->closeTapped(event->getCloseItem());
+        tap(160.0f, 300.0f);
+        frames(2);
+        EXPECT_EQ(VoiceEventLayer::getInstance(), event);
+
+        event->popupClosed();
+        frame();
+        EXPECT_EQ(MessageLayer::getInstance(), nullptr);
+        EXPECT_FALSE(event->getDimLayer()->isVisible());
+        EXPECT_TRUE(event->getMenu()->isEnabled());
+        tap(160.0f, 300.0f);
+        frames(2);
+        EXPECT_EQ(VoiceEventLayer::getInstance(), nullptr);
+    }
 }
 
 } // namespace
