@@ -131,6 +131,20 @@ void CollectionZukanSwipeLayer::setup()
     }
     m_zukanCnt = static_cast<int>(m_zukanIDList.size());
     m_zukanIndex = indexOf(m_zukanID);
+    // Opened without a caught creature chosen (by name, not from a grid cell): the first caught one.
+    if (m_zukanIndex >= m_zukanCnt)
+    {
+        if (m_zukanCnt > 0)
+        {
+            m_zukanID = m_zukanIDList.front().asInt();
+        }
+        else
+        {
+            engine::logWarning("CollectionZukanSwipeLayer: no caught creature to show; showing creature 0");
+            m_zukanID = 0;
+        }
+        m_zukanIndex = indexOf(m_zukanID);
+    }
 
     engine::Vector<engine::Layer*> pages;
     for (int tag : {2, 0, 1})

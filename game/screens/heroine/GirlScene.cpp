@@ -435,7 +435,7 @@ void GirlScene::dispSerifu()
                 record->save();
             }
         }
-        if (tutorialRuns(20, 20))
+        if (tutorialRuns(20, 20) && !m_voiceHeard)
             schedule(static_cast<engine::SEL_SCHEDULE>(&GirlScene::voiceWatchTick), 0.1f);
     }
     else
@@ -482,7 +482,7 @@ void GirlScene::serifuDoneTick(float)
 
 void GirlScene::voiceWatchTick(float)
 {
-    if (!tutorialRuns(20, 20))
+    if (!tutorialRuns(20, 20) || m_voiceHeard)
     {
         unschedule(static_cast<engine::SEL_SCHEDULE>(&GirlScene::voiceWatchTick));
         return;
@@ -664,8 +664,9 @@ void GirlScene::popupClosedOverPresent()
 void GirlScene::voiceFinishDone()
 {
     // Only the first line of step 20 is awaited; a late or second notice changes nothing.
-    if (!tutorialRuns(20, 20) || !m_tutorialSerifu || m_tutorialBubble->isVisible())
+    if (!tutorialRuns(20, 20) || !m_tutorialSerifu || m_voiceHeard)
         return;
+    m_voiceHeard = true;
     unschedule(static_cast<engine::SEL_SCHEDULE>(&GirlScene::voiceWatchTick));
     m_tutorialBubble->setVisible(true);
     m_tutorialBubble->setScale(0.8f);

@@ -153,4 +153,6 @@ private:
     engine::Label* m_moneyLabel = nullptr;
     engine::Sprite* m_headBar = nullptr;
     engine::Sprite* m_hand = nullptr;
+    /// The end of the heroine's first line has been heard (or taken as heard).
+    bool m_voiceHeard = false;
 };

@@ -338,3 +338,33 @@ TEST_F(CollectionZukanSwipeLayerTest, AFooterChangeFromThePagesLeavesOneSceneAnd
     EXPECT_EQ(saved.at("ZukanFlg_9").asString(), "1");
     EXPECT_EQ(saved.at("ZukanFlg_5").asString(), "0");
 }
+
+// Opened by name rather than from a cell: the first caught creature, or creature 0 with a warning when
+// nothing was caught.
+TEST_F(CollectionZukanSwipeLayerTest, OpenedWithoutAChosenCreatureShowsTheFirstCaughtOne)
+{
+    saveRecord({{0, "1"}, {30, "1"}});
+    m_grid = openGrid();
+    ASSERT_NE(m_grid, nullptr);
+    {
+        test::LogCapture log;
+        director->pushScene(CollectionZukanSwipeLayer::createScene());
+        ticks(40);
+        CollectionZukanSwipeLayer* pages = CollectionZukanSwipeLayer::getInstance();
+        ASSERT_NE(pages, nullptr);
+        EXPECT_EQ(around(pages), (std::vector<int>{0, 30, 0}));
+        EXPECT_TRUE(log.problems().empty());
+        director->popScene();
+        ticks(3);
+    }
+    saveRecord({});
+    m_grid = openGrid();
+    test::LogCapture log;
+    director->pushScene(CollectionZukanSwipeLayer::createScene());
+    ticks(40);
+    CollectionZukanSwipeLayer* pages = CollectionZukanSwipeLayer::getInstance();
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(around(pages), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(log.problems(),
+              std::vector<std::string>{"CollectionZukanSwipeLayer: no caught creature to show; showing creature 0"});
+}
