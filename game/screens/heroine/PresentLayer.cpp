@@ -915,8 +915,20 @@ void PresentLayer::gaugeFull()
         return;
     m_closeButton->setEnabled(true);
     m_menu->setEnabled(true);
+    if (!m_lightsOn)
+        listBackAfterWaitingPoints();
     if (checkMission())
         replaceWithMissionClear();
+}
+
+void PresentLayer::listBackAfterWaitingPoints()
+{
+    // Entering with waiting points switched the list off and no light will lay it out again.
+    m_menu->setEnabled(true);
+    if (m_scrollMenu)
+        m_scrollMenu->setEnabled(true);
+    if (m_scrollView)
+        m_scrollView->setTouchEnabled(m_lastRow >= 3);
 }
 
 void PresentLayer::gaugeIncTick(float)
@@ -934,7 +946,11 @@ void PresentLayer::gaugeIncTick(float)
         settings()->setWaitExpPoint(0);
         m_lightTickCnt = 0;
         if (m_lightCnt == 0)
+        {
             m_closeButton->setEnabled(true);
+            if (!m_lightsOn)
+                listBackAfterWaitingPoints();
+        }
         return;
     }
     m_gaugeValue = std::min(m_gaugeValue + m_gaugeStep, m_gaugeTarget);

@@ -146,6 +146,8 @@ private:
     void showGauge(float percent);
     /// The gauge is full: mission check and list back once no light flies.
     void gaugeFull();
+    /// The end of a count-up without lights (waiting points on entry): the list and buttons back.
+    void listBackAfterWaitingPoints();
     void replaceWithMissionClear();
     void saveRecords();
     void listEnabled(bool enabled);

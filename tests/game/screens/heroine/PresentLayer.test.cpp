@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -444,6 +446,47 @@ TEST_F(PresentLayerTest, OnceTheGaugeIsFullGiftsStillPayAndCountButRaiseNothing)
     EXPECT_EQ(MissionSaveData::getInstance()->getTrevanidCnt(0), 2);
     EXPECT_EQ(savedText(savedRecord("ZukanData"), "ZukanID_0"), "0");
     EXPECT_FALSE(missionClearRunning());
+}
+
+// Experience left waiting for the gauge is stored and counted up on entry, without lights, with the list off;
+// when the count-up ends the list and buttons come back, full gauge or not.
+TEST_F(PresentLayerTest, WaitingPointsCountUpOnEntryAndThenGiveTheListBack)
+{
+    struct Case
+    {
+        int waiting;
+        const char* shown;
+    };
+    for (const Case& c : {Case{50, "15%"}, Case{2000, "100%"}})
+    {
+        SCOPED_TRACE(c.waiting);
+        writeMission(99, {}, {});
+        for (int id = 0; id < 13; ++id)
+            hold(id, 1);
+        GameSettings* settings = GameSettings::getInstance();
+        settings->setLovePoint(10);
+        settings->setNowExpPoint(100);
+        settings->setWaitExpPoint(c.waiting);
+        PresentLayer* present = openPresent();
+        ASSERT_NE(present, nullptr);
+        EXPECT_EQ(present->getLightCnt(), 0);
+        EXPECT_FALSE(present->getMenu()->isEnabled());
+        EXPECT_FALSE(present->getScrollMenu()->isEnabled());
+        EXPECT_FALSE(present->getScrollView()->isTouchEnabled());
+        const engine::ValueMap game = savedRecord("GameData");
+        EXPECT_EQ(savedText(game, "NowExpPointKey"), std::to_string(std::min(100 + c.waiting, 1000)));
+        EXPECT_EQ(savedText(game, "WaitExpPointKey"), "0");
+
+        frames(40);
+        EXPECT_EQ(host->loveLabel->getString(), c.shown);
+        EXPECT_TRUE(present->getMenu()->isEnabled());
+        EXPECT_TRUE(present->getCloseButton()->isEnabled());
+        EXPECT_TRUE(present->getScrollMenu()->isEnabled());
+        EXPECT_TRUE(present->getScrollView()->isTouchEnabled()) << "four rows scroll";
+        EXPECT_FALSE(missionClearRunning());
+        present->removeFromParentAndCleanup(true);
+        clearCollections();
+    }
 }
 
 TEST_F(PresentLayerTest, NoCapacityShowsTheGaugeFullAndSaysSo)
