@@ -1,0 +1,123 @@
+// Scripted visit to the heroine on the game's generated resources on a 320 x 480 phone: a game in chapter 3 at
+// 90 % love holding three copies of the first creature goes from the title to the lab and on to the heroine
+// tab; she greets, a tap gives her voiced line (its voice unlocked on disk), the present button opens the gift
+// popup, the gift fills the gauge to 100 % and pays its money, the new voice's event announces itself and is
+// shared, and back on the heroine screen the mission check has run. Two runs draw the same frames.
+#include "engine/core/FileUtils.h"
+#include "engine/core/RefPtr.h"
+#include "engine/renderer/Image.h"
+
+#include "PlayRun.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// (32, 76) is the heroine tab, (160, 300) the line bubble, (280, 265) the present button, (48, 362) the gift
+// popup's first creature and (160, 100) its give button.
+const char* const kVisit = R"(expect-scene TitleScene 60
+wait 10
+tap 160 240
+expect-scene LabScene 120
+wait 60
+tap 32 76
+expect-scene GirlScene 60
+wait 120
+screenshot 1-greeting
+tap 160 300
+wait 10
+tap 160 300
+expect-save VoiceZukanItem ZukanID_21 0
+wait 200
+screenshot 2-line
+tap 280 265
+wait 60
+screenshot 3-present
+tap 48 362
+wait 30
+tap 160 100
+expect-text 100% 120
+expect-text 1,030 120
+wait 10
+screenshot 4-give
+expect-save GameData MoneyKey 1030
+expect-scene VoiceEventLayer 240
+wait 200
+tap 160 240
+expect-sound Sound_VoiceGet 0.4 300
+expect-sound Sound_Love 0.2 5
+wait 60
+screenshot 5-voice
+tap 30 450
+wait 30
+screenshot 6-share
+tap 160 240
+expect-scene GirlScene 60
+expect-log 完成数
+wait 30
+screenshot 7-back
+)";
+
+// The unlocked line the heroine says in the voice event, quoted in the share text.
+const char* const kSharedLine = "今天的天气真好，我们一起去看海吧！";
+
+std::string chapterThreeSaves(const test::TempDir& dir)
+{
+    const fs::path saves = dir.file("saves");
+    fs::create_directories(saves);
+    const std::string prefix = (saves / engine::FileUtils::getBundleIdentifier()).string();
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    EXPECT_TRUE(files->writeValueMapToFile({{"StoryIDKey", engine::Value("3")},
+                                            {"ExpPointKey", engine::Value("100")},
+                                            {"NowExpPointKey", engine::Value("90")},
+                                            {"LovePointKey", engine::Value("90")},
+                                            {"MoneyKey", engine::Value("1000")},
+                                            {"TutorialFlg", engine::Value("1")},
+                                            {"TutorialMazeruFlg", engine::Value("1")}},
+                                           prefix + ".GameData.svd"));
+    EXPECT_TRUE(files->writeValueMapToFile({{"ZukanID_0", engine::Value("3")}}, prefix + ".ZukanData.svd"));
+    return saves.string();
+}
+
+TEST(HeroinePlay, GreetingLineGiftAndVoiceEvent)
+{
+    test::TempDir dir;
+    const std::string saves = chapterThreeSaves(dir);
+    const std::string script = dir.file("visit.play");
+    std::ofstream(script) << kVisit;
+    std::string shots[2];
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        const std::string out = dir.file("visit" + std::to_string(pass));
+        std::string output;
+        EXPECT_EQ(test::runPlay("--script " + script + " --out " + out + " --saves " + saves +
+                                    " --seed 3 --local-time 2030-05-01T20:00 --profile 320x480 --scene TitleScene",
+                                output),
+                  0)
+            << output;
+        for (const char* shot : {"/1-greeting.png", "/2-line.png", "/3-present.png", "/4-give.png", "/5-voice.png",
+                                 "/6-share.png", "/7-back.png"})
+        {
+            const std::string bytes = test::fileBytes(out + shot);
+            EXPECT_GT(bytes.size(), 1000u) << shot;
+            shots[pass] += bytes;
+        }
+        // The share: the capture decodes, and the share stand-in got the heroine's line with it.
+        engine::RefPtr<engine::Image> capture = engine::RefPtr<engine::Image>::adopt(new engine::Image());
+        EXPECT_TRUE(capture->initWithImageFile(out + "/documents/screenshot.jpg"));
+        EXPECT_GT(capture->getWidth(), 0);
+        EXPECT_NE(test::fileBytes(out + "/caches/shares/share-1.txt").find(kSharedLine), std::string::npos);
+    }
+    EXPECT_TRUE(shots[0] == shots[1]) << "two runs draw the same frames";
+}
+
+} // namespace
