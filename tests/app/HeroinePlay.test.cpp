@@ -1,5 +1,5 @@
 // Scripted visit to the heroine on the game's generated resources on a 320 x 480 phone: a game in chapter 3 at
-// 90 % love holding three copies of the first creature, one gift short of every other chapter-3 mission, goes
+// 90 % love holding three copies of the first creature, its missions met but for the gift count, goes
 // from the title to the lab and on to the heroine tab; she greets, a tap gives her voiced line (its voice
 // unlocked on disk), the present button opens the gift popup, the gift fills the gauge to 100 % and pays its
 // money, the new voice's event announces itself and is shared, and back on the heroine screen the mission check
