@@ -16,7 +16,7 @@ endfunction()
 # Files named *Threads.test.cpp hold the cross-thread tests; they are labelled
 # "threads", and with ENGINE_THREAD_TESTS_ONLY they are the only ones built.
 function(engine_add_test name)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS" ${ARGN})
     if(ENGINE_THREAD_TESTS_ONLY)
         file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Threads.test.cpp)
     else()
@@ -32,9 +32,14 @@ function(engine_add_test name)
     if(ENGINE_THREAD_TESTS_ONLY)
         set(label threads)
     endif()
+    # A TIMEOUT (seconds) replaces ctest's default for every test of the executable.
+    set(timeout)
+    if(ARG_TIMEOUT)
+        set(timeout TIMEOUT ${ARG_TIMEOUT})
+    endif()
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES LABELS ${label}
+        PROPERTIES LABELS ${label} ${timeout}
         DISCOVERY_TIMEOUT 60)
     add_dependencies(all_tests ${name})
 endfunction()

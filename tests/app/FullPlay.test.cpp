@@ -2,8 +2,11 @@
 // server, in sd and hd, twice each: every screenshot and state dump equal between the runs, nothing written
 // outside the play's own folders, and the play's folders alone make a game (removing them gives a first launch).
 #include "engine/core/FileUtils.h"
+#include "engine/core/Value.h"
+#include "engine/json/Json.h"
 
 #include "PlayRun.h"
+#include "support/ContactSheet.h"
 #include "support/ContentServerProcess.h"
 #include "support/TempDir.h"
 
@@ -11,9 +14,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <iomanip>
 #include <map>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -74,6 +81,71 @@ std::vector<std::string> playRecords(const std::string& out)
     return names;
 }
 
+/// The lines of a play after one of its `snapshot` lines up to its next `dump-state` or snapshot: what a kill may
+/// cut short.
+struct Stretch
+{
+    std::string snapshot;
+    /// The screen the play was on at the snapshot (its last `expect-scene`).
+    std::string scene;
+    std::vector<std::string> lines;
+};
+
+std::vector<Stretch> stretchesOf(const std::string& script)
+{
+    std::vector<Stretch> stretches;
+    std::string scene;
+    bool open = false;
+    std::istringstream in(script);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::istringstream words(line);
+        std::string command;
+        std::string argument;
+        words >> command >> argument;
+        if (command.empty() || command[0] == '#')
+            continue;
+        if (command == "snapshot")
+        {
+            stretches.push_back({argument, scene, {}});
+            open = true;
+            continue;
+        }
+        if (command == "dump-state" || command == "quit")
+            open = false;
+        if (command == "expect-scene")
+            scene = argument;
+        // Screenshots only cost time here.
+        if (open && command != "screenshot")
+            stretches.back().lines.push_back(line);
+    }
+    return stretches;
+}
+
+std::map<std::string, engine::Value> recordsIn(const std::string& documents)
+{
+    std::map<std::string, engine::Value> records;
+    const std::string prefix = engine::FileUtils::getBundleIdentifier() + ".";
+    std::error_code failure;
+    for (const fs::directory_entry& entry : fs::directory_iterator(documents, failure))
+    {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() == ".svd" && name.compare(0, prefix.size(), prefix) == 0)
+            records[name] = engine::Value(engine::FileUtils::getInstance()->getValueMapFromFile(entry.path().string()));
+    }
+    return records;
+}
+
+int gameInt(const std::map<std::string, engine::Value>& records, const std::string& key, int fallback)
+{
+    const auto game = records.find(engine::FileUtils::getBundleIdentifier() + ".GameData.svd");
+    if (game == records.end())
+        return fallback;
+    const engine::ValueMap& values = game->second.asValueMap();
+    const auto value = values.find(key);
+    return value == values.end() ? fallback : value->second.asInt();
+}
+
 /// A play of the whole game against one content server: each run in its own empty HOME, without the XDG
 /// and engine folder overrides.
 class FullPlay : public ::testing::Test
@@ -123,10 +195,12 @@ protected:
                              output, environment);
     }
 
-    /// The whole play twice on `profile`, each run checked and the two compared; the first run's folder.
+    /// The whole play twice on `profile`, each run checked and the two compared, then a later launch from what
+    /// the first run left; the first run's folder.
     std::string playTwice(const std::string& label, const std::string& profile)
     {
         std::vector<std::string> records[2];
+        std::string firstOutput;
         for (int pass = 0; pass < 2; ++pass)
         {
             SCOPED_TRACE(pass);
@@ -140,8 +214,10 @@ protected:
             // guide are pointed there): nothing, not even a library's, lands in HOME.
             EXPECT_EQ(entriesUnder(m_dir.file("home-" + name)), std::vector<std::string>{}) << name;
             records[pass] = playRecords(m_dir.file(name));
+            if (pass == 0)
+                firstOutput = output;
         }
-        EXPECT_GE(records[0].size(), 10u);
+        EXPECT_GE(records[0].size(), 20u);
         EXPECT_EQ(records[0], records[1]);
         for (const std::string& record : records[0])
         {
@@ -149,7 +225,122 @@ protected:
                         test::fileBytes(m_dir.file(label + "1/" + record)))
                 << record << " differs between two runs";
         }
-        return m_dir.file(label + "0");
+
+        // A new process at the quit's local time reaches the lab on the state the quit left.
+        const std::string out = m_dir.file(label + "0");
+        std::string output;
+        EXPECT_EQ(run(label + "-restart", playFile("restart.play"), profile,
+                      "--local-time " + quitTime(firstOutput) + " --saves " + out + "/documents", output),
+                  0)
+            << output;
+        const std::string quitDump = test::fileBytes(out + "/quit.json");
+        EXPECT_FALSE(quitDump.empty());
+        EXPECT_TRUE(test::fileBytes(m_dir.file(label + "-restart/restart.json")) == quitDump)
+            << "the restart's state differs from the quit's";
+        return out;
+    }
+
+    /// The wall clock when the play quit: its start, the frames it ran and its time away, to the next minute.
+    static std::string quitTime(const std::string& output)
+    {
+        std::smatch frames;
+        if (!std::regex_search(output, frames, std::regex("passed in ([0-9]+) frames")))
+            return kLocalTime;
+        double seconds = std::stod(frames[1]) / 60.0;
+        std::istringstream script(test::fileBytes(playFile("full.play")));
+        for (std::string line; std::getline(script, line);)
+        {
+            if (line.compare(0, 5, "away ") == 0)
+                seconds += std::stod(line.substr(5));
+        }
+        std::tm start{};
+        std::istringstream(kLocalTime) >> std::get_time(&start, "%Y-%m-%dT%H:%M");
+        const std::time_t end = timegm(&start) + static_cast<std::time_t>(seconds / 60.0 + 1.0) * 60;
+        std::tm later{};
+        gmtime_r(&end, &later);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M", &later);
+        return text;
+    }
+
+    /// One kill of a stretch and the restart after it, each a process of its own; failures are returned as text
+    /// (gtest's assertions stay on the test's thread).
+    std::string killAndRestart(const std::string& saves, const std::string& name, const std::string& script,
+                               int chapterBefore)
+    {
+        std::string problems;
+        std::ofstream(m_dir.file(name + ".play")) << script;
+        std::string output;
+        int code = run(name, m_dir.file(name + ".play"), "320x480",
+                       std::string("--local-time ") + kLocalTime + " --scene TitleScene --saves " + saves, output);
+        if (code != 0 || output.find("passed up to its kill") == std::string::npos)
+            problems += "the killed run did not reach its kill:\n" + script + output;
+
+        // The restart reaches the lab with no warning, over records that all parse.
+        const std::string documents = m_dir.file(name) + "/documents";
+        const std::string restart = name + "-restart";
+        output.clear();
+        code = run(restart, playFile("restart.play"), "320x480",
+                   std::string("--local-time ") + kLocalTime + " --scene TitleScene --saves " + documents, output);
+        if (code != 0)
+            problems += "the restart failed:\n" + output;
+        const std::map<std::string, engine::Value> records = recordsIn(documents);
+        for (const auto& [file, values] : records)
+        {
+            if (values.asValueMap().empty())
+                problems += file + " does not parse\n";
+        }
+        if (engine::Json* dump = engine::Json_parse(test::fileBytes(m_dir.file(restart) + "/restart.json").c_str()))
+            engine::Json_dispose(dump);
+        else
+            problems += "the restart's state dump does not parse\n";
+        // A chapter never starts with its gauge full.
+        if (gameInt(records, "StoryIDKey", 1) != chapterBefore && gameInt(records, "LovePointKey", 0) != 0)
+            problems += "a new chapter starts with love " + std::to_string(gameInt(records, "LovePointKey", 0)) + "\n";
+        fs::remove_all(m_dir.file(name));
+        fs::remove_all(m_dir.file(restart));
+        return problems;
+    }
+
+    /// The stretch after each snapshot of the play in `out`, killed at 10 seeded points, each kill followed by a
+    /// restart from what it left. The runs go two at a time.
+    void killEachStretch(const std::string& out)
+    {
+        const std::vector<Stretch> stretches = stretchesOf(test::fileBytes(playFile("full.play")));
+        EXPECT_FALSE(stretches.empty());
+        std::mt19937 random(44);
+        for (const Stretch& stretch : stretches)
+        {
+            SCOPED_TRACE(stretch.snapshot);
+            // A fresh process reaches the lab through the title, which loads the downloaded icon sheets.
+            ASSERT_EQ(stretch.scene, "LabScene") << "snapshots are taken in the lab";
+            const std::string saves = out + "/" + stretch.snapshot;
+            ASSERT_TRUE(fs::is_directory(saves)) << saves;
+            const int chapterBefore = gameInt(recordsIn(saves), "StoryIDKey", 1);
+            std::vector<std::future<std::string>> kills;
+            for (int kill = 0; kill < 10; ++kill)
+            {
+                // Cut after a seeded line, a seeded few frames into what follows.
+                const size_t cut = std::uniform_int_distribution<size_t>(0, stretch.lines.size())(random);
+                const int frames = std::uniform_int_distribution<int>(0, 20)(random);
+                std::string script = "expect-scene TitleScene 120\nwait 10\ntap 160 240\nexpect-scene LabScene 120\n"
+                                     "wait 30\n";
+                for (size_t line = 0; line < cut; ++line)
+                    script += stretch.lines[line] + "\n";
+                script += "wait " + std::to_string(frames) + "\nkill\n";
+                const std::string name = "kill-" + stretch.snapshot + "-" + std::to_string(kill);
+                kills.push_back(std::async(std::launch::async, &FullPlay::killAndRestart, this, saves, name, script,
+                                           chapterBefore));
+                if (kills.size() == 2)
+                {
+                    for (std::future<std::string>& done : kills)
+                        EXPECT_EQ(done.get(), "");
+                    kills.clear();
+                }
+            }
+            for (std::future<std::string>& done : kills)
+                EXPECT_EQ(done.get(), "");
+        }
     }
 
     test::TempDir m_dir;
@@ -178,6 +369,37 @@ TEST_F(FullPlay, Sd)
     EXPECT_EQ(run("sd0", m_dir.file("first-launch.play"), "320x480", std::string("--local-time ") + kLocalTime, output),
               0)
         << output;
+}
+
+TEST_F(FullPlay, Hd)
+{
+    const std::string out = playTwice("hd", "640x1136");
+    // For the record, not a check: the hd screens on one sheet.
+    if (const char* sheet = std::getenv("FULL_PLAY_CONTACT_SHEET"))
+    {
+        std::vector<std::string> shots;
+        for (const std::string& record : playRecords(out))
+        {
+            if (fs::path(record).extension() == ".png")
+                shots.push_back(out + "/" + record);
+        }
+        std::string error;
+        EXPECT_TRUE(test::writeContactSheet(shots, sheet, 7, 4, error)) << error;
+    }
+}
+
+// The play up to its last snapshot, then the stretch after each snapshot cut short by a kill.
+TEST_F(FullPlay, KillAfterEachSnapshot)
+{
+    const std::string script = test::fileBytes(playFile("full.play"));
+    const size_t last = script.rfind("\nsnapshot ");
+    ASSERT_NE(last, std::string::npos);
+    std::ofstream(m_dir.file("to-last-snapshot.play")) << script.substr(0, script.find('\n', last + 1) + 1);
+    std::string output;
+    ASSERT_EQ(
+        run("sd", m_dir.file("to-last-snapshot.play"), "320x480", std::string("--local-time ") + kLocalTime, output), 0)
+        << output;
+    killEachStretch(m_dir.file("sd"));
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // Scripted visit to the heroine on the game's generated resources on a 320 x 480 phone: a game in chapter 3 at
-// 90 % love holding three copies of the first creature goes from the title to the lab and on to the heroine
-// tab; she greets, a tap gives her voiced line (its voice unlocked on disk), the present button opens the gift
-// popup, the gift fills the gauge to 100 % and pays its money, the new voice's event announces itself and is
-// shared, and back on the heroine screen the mission check has run. Two runs draw the same frames.
+// 90 % love holding three copies of the first creature, its missions met but for the gift count, goes
+// from the title to the lab and on to the heroine tab; she greets, a tap gives her voiced line (its voice
+// unlocked on disk), the present button opens the gift popup, the gift fills the gauge to 100 % and pays its
+// money, the new voice's event announces itself and is shared, and back on the heroine screen the mission check
+// finds every mission done and the mission clear screen follows. Two runs draw the same frames.
 #include "engine/core/FileUtils.h"
 #include "engine/core/RefPtr.h"
 #include "engine/renderer/Image.h"
@@ -60,10 +61,10 @@ tap 30 450
 wait 30
 screenshot 6-share
 tap 160 240
-expect-scene GirlScene 60
-expect-log 完成数
-wait 30
-screenshot 7-back
+expect-log "完成数 7 / 7" 60
+expect-scene MissionClearLayer 120
+wait 60
+screenshot 7-clear
 )";
 
 // The unlocked line the heroine says in the voice event, quoted in the share text.
@@ -84,6 +85,16 @@ std::string chapterThreeSaves(const test::TempDir& dir)
                                             {"TutorialMazeruFlg", engine::Value("1")}},
                                            prefix + ".GameData.svd"));
     EXPECT_TRUE(files->writeValueMapToFile({{"ZukanID_0", engine::Value("3")}}, prefix + ".ZukanData.svd"));
+    // Chapter 3 asks for 8 gifts, 4 plain and 1 rare, one each of creatures 1 and 2, and 10 % of the voices: all
+    // met but the eighth gift, and two voices heard so the line and the gift's voice make four of 37.
+    EXPECT_TRUE(files->writeValueMapToFile({{"PresentCntkey", engine::Value(7)},
+                                            {"RareCntkey_1", engine::Value(4)},
+                                            {"RareCntkey_2", engine::Value(1)},
+                                            {"TrevanidCntkey_1", engine::Value(1)},
+                                            {"TrevanidCntkey_2", engine::Value(1)}},
+                                           prefix + ".MissionSaveData.svd"));
+    EXPECT_TRUE(files->writeValueMapToFile({{"ZukanID_4", engine::Value("1")}, {"ZukanID_8", engine::Value("1")}},
+                                           prefix + ".VoiceZukanItem.svd"));
     return saves.string();
 }
 
@@ -105,7 +116,7 @@ TEST(HeroinePlay, GreetingLineGiftAndVoiceEvent)
                   0)
             << output;
         for (const char* shot : {"/1-greeting.png", "/2-line.png", "/3-present.png", "/4-give.png", "/5-voice.png",
-                                 "/6-share.png", "/7-back.png"})
+                                 "/6-share.png", "/7-clear.png"})
         {
             const std::string bytes = test::fileBytes(out + shot);
             EXPECT_GT(bytes.size(), 1000u) << shot;
