@@ -127,13 +127,8 @@ void GLProgramCache::loadDefaultGLPrograms()
         auto* program = new (std::nothrow) GLProgram();
         if (!program)
             continue;
-        if (!loadDefaultGLProgram(program, type))
-        {
-            logError("GLProgramCache: built-in program '%s' did not build and is left out", name);
-            program->release();
-            continue;
-        }
         m_programs.emplace(name, program);
+        m_unbuilt.emplace(name, type);
     }
 }
 
@@ -174,7 +169,7 @@ bool GLProgramCache::loadDefaultGLProgram(GLProgram* program, int type)
 void GLProgramCache::reloadDefaultGLProgram(const char* name, int type, bool contextLost)
 {
     auto found = m_programs.find(name);
-    if (found == m_programs.end())
+    if (found == m_programs.end() || m_unbuilt.count(name))
         return;
     GLProgram* program = found->second;
     const GLuint oldProgram = program->getProgram();
@@ -204,10 +199,25 @@ void GLProgramCache::reloadDefaultGLProgramsRelativeToLights()
         reloadDefaultGLProgram(kBuiltinPrograms[type].name, type, false);
 }
 
-GLProgram* GLProgramCache::getGLProgram(const std::string& key) const
+GLProgram* GLProgramCache::getGLProgram(const std::string& key)
 {
     auto found = m_programs.find(key);
-    return found == m_programs.end() ? nullptr : found->second;
+    if (found == m_programs.end())
+        return nullptr;
+    auto unbuilt = m_unbuilt.find(key);
+    if (unbuilt != m_unbuilt.end())
+    {
+        const int type = unbuilt->second;
+        m_unbuilt.erase(unbuilt);
+        if (!loadDefaultGLProgram(found->second, type))
+        {
+            logError("GLProgramCache: built-in program '%s' did not build and is left out", key.c_str());
+            found->second->release();
+            m_programs.erase(found);
+            return nullptr;
+        }
+    }
+    return found->second;
 }
 
 void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key)
@@ -215,6 +225,7 @@ void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key)
     if (!program)
         return;
     program->retain();
+    m_unbuilt.erase(key);
     auto found = m_programs.find(key);
     if (found != m_programs.end())
     {

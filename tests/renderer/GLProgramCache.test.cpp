@@ -1,6 +1,8 @@
 #include "engine/renderer/GLProgramCache.h"
 
+#include "engine/renderer/GLCallLog.h"
 #include "engine/renderer/GLProgramState.h"
+
 #include "RendererTest.h"
 
 #include <string>
@@ -109,20 +111,45 @@ TEST_F(GLProgramCacheTest, ProgramsDeclareTheirUserUniforms)
         const char* uniform;
     };
     const Case cases[] = {
-        {"ShaderPositionTexture_uColor", "u_color"}, {"ShaderPosition_uColor", "u_pointSize"},
-        {"ShaderLabelDFGlow", "u_effectColor"},      {"ShaderLabelOutline", "u_textColor"},
-        {"Shader3DSkybox", "u_Env"},                 {"Shader3DSkinPositionTexture", "u_matrixPalette"},
-        {"ShaderCameraClear", "depth"},              {"Shader3DTerrain", "u_lightDir"},
+        {"ShaderPositionTexture_uColor", "u_color"},
+        {"ShaderPosition_uColor", "u_pointSize"},
+        {"ShaderLabelDFGlow", "u_effectColor"},
+        {"ShaderLabelOutline", "u_textColor"},
+        {"Shader3DSkybox", "u_Env"},
+        {"Shader3DSkinPositionTexture", "u_matrixPalette"},
+        {"ShaderCameraClear", "depth"},
+        {"Shader3DTerrain", "u_lightDir"},
     };
     for (const Case& c : cases)
         EXPECT_NE(cache()->getGLProgram(c.program)->getUniform(c.uniform), nullptr) << c.program << " " << c.uniform;
     EXPECT_TRUE(cache()->getGLProgram("ShaderPositionTextureColor_noMVP")->getUserUniforms().empty());
 }
 
+TEST_F(GLProgramCacheTest, ProgramsAreBuiltWhenFirstAskedFor)
+{
+    // Building a program sets its texture-unit uniforms; a cache made fresh sets none.
+    GLProgramCache::destroyInstance();
+    engine::detail::GLCallLog::start();
+    ASSERT_NE(cache(), nullptr);
+    EXPECT_EQ(cache()->getProgramCount(), 28u);
+    EXPECT_EQ(count("glUniform1i"), 0u);
+    cache()->reloadDefaultGLProgramsRelativeToLights();
+    EXPECT_EQ(count("glUniform1i"), 0u);
+
+    GLProgram* program = cache()->getGLProgram("ShaderPositionTexture");
+    ASSERT_NE(program, nullptr);
+    EXPECT_TRUE(isLinked(program->getProgram()));
+    const size_t built = count("glUniform1i");
+    EXPECT_GT(built, 0u);
+    EXPECT_EQ(cache()->getGLProgram("ShaderPositionTexture"), program);
+    EXPECT_EQ(count("glUniform1i"), built);
+}
+
 TEST_F(GLProgramCacheTest, LightMacrosNameOneLightOfEachKind)
 {
-    EXPECT_EQ(cache()->getShaderMacrosForLight(),
-              "\n#define MAX_DIRECTIONAL_LIGHT_NUM 1 \n\n#define MAX_POINT_LIGHT_NUM 1 \n\n#define MAX_SPOT_LIGHT_NUM 1 \n");
+    EXPECT_EQ(
+        cache()->getShaderMacrosForLight(),
+        "\n#define MAX_DIRECTIONAL_LIGHT_NUM 1 \n\n#define MAX_POINT_LIGHT_NUM 1 \n\n#define MAX_SPOT_LIGHT_NUM 1 \n");
 }
 
 TEST_F(GLProgramCacheTest, ReloadingLightingProgramsKeepsTheObjects)
