@@ -75,6 +75,13 @@ bool AppDelegate::applicationDidFinishLaunching()
                               profile.tablet ? engine::Device::Idiom::TABLET : engine::Device::Idiom::PHONE);
 
     engine::Director* director = engine::Director::getInstance();
+    // The start-up sheets decode beside the GL and audio set-up; the frame size names their folder already.
+    // A window that comes out another size only wastes the early decoding.
+    GSUtil::getInstance()->prefetchPreloadImages(
+        ResolutionSetup::forFrame(
+            engine::Size(static_cast<float>(profile.frameWidth), static_cast<float>(profile.frameHeight)),
+            profile.tablet)
+            .folder);
     engine::GLViewImpl* view = nullptr;
     if (m_options.wantsWindow(CommandLine::displayPresent()))
     {

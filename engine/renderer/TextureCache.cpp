@@ -50,6 +50,7 @@ TextureCache::TextureCache(Scheduler* scheduler) : m_scheduler(scheduler) {}
 
 TextureCache::~TextureCache()
 {
+    dropPrefetchedImages();
     waitForQuit();
     if (m_scheduler && m_asyncRefCount > 0)
         m_scheduler->unschedule(static_cast<SEL_SCHEDULE>(&TextureCache::addImageAsyncCallBack), this);
@@ -77,11 +78,13 @@ Texture2D* TextureCache::addImage(const std::string& path)
     if (found != m_textures.end())
         return found->second;
 
-    auto* image = new (std::nothrow) Image();
+    Image* image = takePrefetched(fullPath);
+    if (!image)
+        image = new (std::nothrow) Image();
     if (!image)
         return nullptr;
     Texture2D* texture = nullptr;
-    if (image->initWithImageFile(fullPath))
+    if (image->getData() || image->initWithImageFile(fullPath))
     {
         texture = makeTexture(image, fullPath, path);
         if (!texture)
@@ -116,6 +119,49 @@ Texture2D* TextureCache::makeTexture(Image* image, const std::string& key, const
     // The cache keeps the creation reference.
     m_textures.emplace(key, texture);
     return texture;
+}
+
+void TextureCache::prefetchImages(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths)
+    {
+        const std::string fullPath = fullPathOf(path);
+        if (fullPath.empty() || m_textures.count(fullPath) || m_prefetched.count(fullPath))
+            continue;
+        // Read and decoded quietly: a file that fails is loaded again, and reported, by addImage.
+        m_prefetched.emplace(fullPath, std::async(std::launch::async,
+                                                  [fullPath]() -> Image*
+                                                  {
+                                                      FileUtils* files = FileUtils::getInstance();
+                                                      auto* image = new (std::nothrow) Image();
+                                                      if (!files || !image)
+                                                          return image;
+                                                      const Data data = files->getDataFromFile(fullPath);
+                                                      if (!data.isNull())
+                                                          image->initWithImageData(data.getBytes(), data.getSize());
+                                                      return image;
+                                                  }));
+    }
+}
+
+void TextureCache::dropPrefetchedImages()
+{
+    for (auto& entry : m_prefetched)
+    {
+        if (Image* image = entry.second.get())
+            image->release();
+    }
+    m_prefetched.clear();
+}
+
+Image* TextureCache::takePrefetched(const std::string& fullPath)
+{
+    auto found = m_prefetched.find(fullPath);
+    if (found == m_prefetched.end())
+        return nullptr;
+    Image* image = found->second.get();
+    m_prefetched.erase(found);
+    return image;
 }
 
 void TextureCache::addImageAsync(const std::string& path, const Callback& callback)

@@ -6,11 +6,13 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace engine
 {
@@ -46,6 +48,16 @@ public:
     /// The texture cached under `key` exactly, or a new one made from `image` and cached under it; null
     /// when the upload fails.
     Texture2D* addImage(Image* image, const std::string& key);
+
+    /// Starts decoding each file on a worker thread of its own, so that a later `addImage` of the same file
+    /// only waits for it and uploads. Cached, missing and already prefetched files are skipped. A decoded image
+    /// is held until `addImage` takes it or `dropPrefetchedImages`; a file that does not decode is loaded
+    /// again by `addImage`, which reports it. Engine thread only.
+    void prefetchImages(const std::vector<std::string>& paths);
+    /// Lets go of the prefetched images no `addImage` took, after their decoding ends.
+    void dropPrefetchedImages();
+    /// Number of prefetched images not yet taken.
+    size_t getPrefetchedCount() const { return m_prefetched.size(); }
 
     /// Loads on the loader thread and calls `callback` (may be empty) on the engine thread with the texture,
     /// or null on failure. A cached or missing file is answered before this returns.
@@ -99,7 +111,12 @@ private:
     /// The texture of a decoded image, cached under `key`; null (and nothing cached) when the upload fails.
     Texture2D* makeTexture(Image* image, const std::string& key, const std::string& ninePatchPath);
 
+    /// The prefetched image of the file (one reference, the caller's), or null.
+    Image* takePrefetched(const std::string& fullPath);
+
     Scheduler* m_scheduler = nullptr;
+    /// Full path -> its decoding; the result holds one reference or is null when the file did not decode.
+    std::unordered_map<std::string, std::future<Image*>> m_prefetched;
     std::unique_ptr<std::thread> m_loadingThread;
     std::deque<AsyncStruct*> m_asyncStructQueue;
     std::deque<AsyncStruct*> m_requestQueue;

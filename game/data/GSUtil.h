@@ -87,6 +87,10 @@ public:
     /// Stops sounds, clears scheduled reminders, preloads the tap sound, the
     /// sprite sheets and the particle textures. Defined beside the screens.
     void preloadResources();
+    /// Starts decoding the pictures of the sheets `preloadResources` always loads, on worker threads, so
+    /// that it only uploads them. `folder` is the resource folder ("hd", "sd" or empty) the search paths
+    /// will name: this may run before they are set. Defined beside the screens.
+    void prefetchPreloadImages(const std::string& folder);
 
     // Platform bridge: each forwards to the platform function of the same name (GSUtilIOS).
 

@@ -5,6 +5,7 @@
 #include "engine/core/Color3B.h"
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/SpriteFrameCache.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/particles/ParticleSystemQuad.h"
@@ -39,6 +40,16 @@ std::string secondsText(int64_t seconds)
     return engine::StringUtils::format("%ld", static_cast<long>(seconds));
 }
 
+const char* const kPreloadSheets[] = {"Trevanid_Trevanid.plist", "UI.plist", "TrevanidZukan_TrevanidZukan.plist"};
+const char* const kTutorialSheet = "Tutorial_TurorialSheet.plist";
+
+/// A sheet's picture is named after its plist.
+std::string sheetImage(const std::string& folder, const std::string& sheet)
+{
+    const std::string image = sheet.substr(0, sheet.rfind('.')) + ".png";
+    return folder.empty() ? image : folder + "/" + image;
+}
+
 } // namespace
 
 void GSUtil::colorKeyWord(engine::Label* label, const std::string& keyword, const engine::Color3B& colour)
@@ -64,17 +75,32 @@ void GSUtil::colorKeyWord(engine::Label* label, const std::string& keyword, cons
     }
 }
 
+void GSUtil::prefetchPreloadImages(const std::string& folder)
+{
+    std::vector<std::string> images;
+    for (const char* sheet : kPreloadSheets)
+        images.push_back(sheetImage(folder, sheet));
+    engine::Director::getInstance()->getTextureCache()->prefetchImages(images);
+}
+
 void GSUtil::preloadResources()
 {
+    // Decoding the sheets takes longer than the rest of the preload; it runs beside it.
+    const bool tutorialSheet = !GameSettings::getInstance()->getTutorialMazeruFlg();
+    prefetchPreloadImages("");
+    if (tutorialSheet)
+        engine::Director::getInstance()->getTextureCache()->prefetchImages({sheetImage("", kTutorialSheet)});
+
     engine::experimental::AudioEngine::stopAll();
     cancelLocalNotifications();
     preloadSE("Sound_Tap");
 
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    for (const char* sheet : {"Trevanid_Trevanid.plist", "UI.plist", "TrevanidZukan_TrevanidZukan.plist"})
+    for (const char* sheet : kPreloadSheets)
         frames->addSpriteFramesWithFile(sheet);
-    if (!GameSettings::getInstance()->getTutorialMazeruFlg())
-        frames->addSpriteFramesWithFile("Tutorial_TurorialSheet.plist");
+    if (tutorialSheet)
+        frames->addSpriteFramesWithFile(kTutorialSheet);
+    engine::Director::getInstance()->getTextureCache()->dropPrefetchedImages();
 
     // Made once and let go: their textures stay in the texture cache.
     for (const char* particles : {"Bubble.plist", "rise.plist", "Explosion.plist", "moto.plist", "speed.plist",

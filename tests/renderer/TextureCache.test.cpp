@@ -148,3 +148,79 @@ TEST_F(TextureCacheTest, NinePatchNamesAreRecognisedOnlyWithAStem)
     m_cache->parseNinePatchImage(image.get(), plain, ".9.png");
     EXPECT_FALSE(plain->isContain9PatchInfo());
 }
+
+namespace
+{
+
+// The texture's pixels, read back through a frame buffer.
+std::vector<uint8_t> texturePixels(Texture2D* texture)
+{
+    const int width = texture->getPixelsWide();
+    const int height = texture->getPixelsHigh();
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint frameBuffer = 0;
+    glGenFramebuffers(1, &frameBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), 0);
+    std::vector<uint8_t> pixels(static_cast<size_t>(width * height * 4));
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteFramebuffers(1, &frameBuffer);
+    return pixels;
+}
+
+} // namespace
+
+TEST_F(TextureCacheTest, PrefetchedFilesMakeTheSameTextures)
+{
+    writePng("a.png", 5, 3);
+    writePng("b.png", 2, 2);
+    test::writeFile(m_dir.file("broken.png"), {0x89, 'P', 'N', 'G', 1, 2, 3, 4, 5, 6});
+    m_cache->prefetchImages({"a.png", "b.png", "broken.png", "missing.png", "a.png"});
+    // Each file once; nothing for a missing one.
+    EXPECT_EQ(m_cache->getPrefetchedCount(), 3u);
+    EXPECT_EQ(m_cache->getTextureCount(), 0u);
+
+    Texture2D* prefetched = m_cache->addImage("a.png");
+    ASSERT_NE(prefetched, nullptr);
+    EXPECT_EQ(m_cache->getPrefetchedCount(), 2u);
+    auto plain = engine::RefPtr<TextureCache>::adopt(new TextureCache());
+    Texture2D* loaded = plain->addImage("a.png");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(prefetched->getPixelsWide(), 5);
+    EXPECT_EQ(prefetched->getPixelsHigh(), 3);
+    EXPECT_EQ(prefetched->getPixelFormat(), loaded->getPixelFormat());
+    EXPECT_EQ(prefetched->hasPremultipliedAlpha(), loaded->hasPremultipliedAlpha());
+    EXPECT_EQ(texturePixels(prefetched), texturePixels(loaded));
+    plain->waitForQuit();
+
+    // A file that does not decode is reported once, by addImage, as without prefetching.
+    test::LogCapture log;
+    EXPECT_EQ(m_cache->addImage("broken.png"), nullptr);
+    EXPECT_EQ(log.problems().size(), 1u);
+    EXPECT_TRUE(log.contains("broken.png': not a readable image", engine::LogLevel::Warning));
+    EXPECT_EQ(m_cache->getPrefetchedCount(), 1u);
+
+    // Cached files are not decoded again.
+    m_cache->prefetchImages({"a.png"});
+    EXPECT_EQ(m_cache->getPrefetchedCount(), 1u);
+}
+
+TEST_F(TextureCacheTest, DroppedPrefetchesAreLoadedAgain)
+{
+    writePng("a.png", 4, 4);
+    m_cache->prefetchImages({"a.png"});
+    m_cache->dropPrefetchedImages();
+    EXPECT_EQ(m_cache->getPrefetchedCount(), 0u);
+    Texture2D* texture = m_cache->addImage("a.png");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getPixelsWide(), 4);
+
+    // A cache let go with prefetches still running waits for them and frees them.
+    writePng("b.png", 64, 64);
+    auto unused = engine::RefPtr<TextureCache>::adopt(new TextureCache());
+    unused->prefetchImages({"b.png"});
+    EXPECT_EQ(unused->getPrefetchedCount(), 1u);
+    unused = nullptr;
+}
