@@ -7,8 +7,6 @@
 #include "engine/renderer/SpriteFrame.h"
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -21,6 +19,7 @@
 #include "engine/ui/Menu.h"
 
 #include "game/data/GSUtil.h"
+#include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/ScrollMenu.h"
@@ -89,11 +88,7 @@ bool CollectionZukan::init()
     if (!engine::Layer::init())
         return false;
     setName(kScreen);
-    auto* touch = engine::EventListenerTouchOneByOne::create();
-    touch->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
-    touch->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
-    touch->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
+    LayerInput::listenToTouches(this);
     setup();
     return true;
 }

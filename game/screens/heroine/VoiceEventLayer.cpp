@@ -5,8 +5,6 @@
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScreenCapture.h"
@@ -28,6 +26,7 @@
 #include "game/data/TweetSerifuDM.h"
 #include "game/data/VoiceDM.h"
 #include "game/screens/Girl.h"
+#include "game/screens/LayerInput.h"
 #include "game/screens/MessageLayer.h"
 #include "game/screens/PopupHolder.h"
 #include "game/screens/Serifu.h"
@@ -105,13 +104,7 @@ VoiceEventLayer* VoiceEventLayer::make(int voiceTypeNo, int voiceZukanId, const 
         delete layer;
         return nullptr;
     }
-    auto* touches = engine::EventListenerTouchOneByOne::create();
-    touches->setSwallowTouches(true);
-    touches->onTouchBegan = [layer](engine::Touch* touch, engine::Event* event)
-    { return layer->onTouchBegan(touch, event); };
-    touches->onTouchMoved = [layer](engine::Touch* touch, engine::Event* event) { layer->onTouchMoved(touch, event); };
-    touches->onTouchEnded = [layer](engine::Touch* touch, engine::Event* event) { layer->onTouchEnded(touch, event); };
-    layer->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, layer);
+    LayerInput::listenToTouches(layer, LayerInput::Touches::Swallow);
 
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     layer->m_background = fileOrEmpty(GameSettings::getInstance()->getBackName() + ".png");
