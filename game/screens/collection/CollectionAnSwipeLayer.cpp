@@ -28,6 +28,7 @@
 #include "game/screens/MoveTiledSprite.h"
 #include "game/screens/PopupHolder.h"
 #include "game/screens/ScreenRegistry.h"
+#include "game/screens/collection/CircularPages.h"
 #include "game/screens/collection/CollectionAnLayer.h"
 #include "game/screens/collection/CollectionVoice.h"
 #include "game/screens/collection/CollectionWidgets.h"
@@ -223,25 +224,12 @@ void CollectionAnSwipeLayer::buildButtons(float textBoxY)
 
 void CollectionAnSwipeLayer::buildPages()
 {
-    engine::Vector<engine::Layer*> pages;
-    for (int tag : {2, 0, 1})
-    {
-        int picture = 1;
-        CollectionAnLayer* page = CollectionAnLayer::create(&picture);
-        if (!page)
-            continue;
-        page->setTag(tag);
-        pages.pushBack(page);
-    }
-    m_pager = engine::PagedScrollLayer::create();
-    m_pager->setCircular(true);
-    m_pager->initWithLayers(pages, 0);
-    m_pager->selectPage(1);
-    m_pager->setMinimumTouchLengthToChangePage(15.0f);
-    m_pager->setDelegate(this);
-    m_pager->setShowPagesIndicator(false);
-    addChild(m_pager, 0);
-    m_pager->moveToPage(1);
+    m_pager = CircularPages::build(this, this,
+                                   []
+                                   {
+                                       int picture = 1;
+                                       return CollectionAnLayer::create(&picture);
+                                   });
 }
 
 void CollectionAnSwipeLayer::onEnterTransitionDidFinish()
@@ -278,14 +266,7 @@ void CollectionAnSwipeLayer::showVoiceText()
 
 CollectionAnLayer* CollectionAnSwipeLayer::pageWithTag(int tag) const
 {
-    if (!m_pager)
-        return nullptr;
-    for (engine::Layer* page : m_pager->getPages())
-    {
-        if (page->getTag() == tag)
-            return dynamic_cast<CollectionAnLayer*>(page);
-    }
-    return nullptr;
+    return CircularPages::withTag<CollectionAnLayer>(m_pager, tag);
 }
 
 void CollectionAnSwipeLayer::scrollLayerScrollingStarted(engine::PagedScrollLayer*) {}
@@ -307,13 +288,12 @@ void CollectionAnSwipeLayer::pageChanged(engine::PagedScrollLayer* pager, int pa
     shown->getScrollView()->setTouchEnabled(false);
 
     const int picture = shown->getPictureNo();
-    const int lastIndex = static_cast<int>(pager->getPages().size()) - 1;
-    if (CollectionAnLayer* before = pageWithTag(page - 1 < 0 ? lastIndex : page - 1))
+    if (CollectionAnLayer* before = pageWithTag(CircularPages::before(pager, page)))
     {
         before->setPictureNo(picture < 2 ? m_pictureCnt : picture - 1);
         before->refresh();
     }
-    if (CollectionAnLayer* after = pageWithTag(page + 1 > lastIndex ? 0 : page + 1))
+    if (CollectionAnLayer* after = pageWithTag(CircularPages::after(pager, page)))
     {
         after->setPictureNo(picture >= m_pictureCnt ? 1 : picture + 1);
         after->refresh();
@@ -323,25 +303,14 @@ void CollectionAnSwipeLayer::pageChanged(engine::PagedScrollLayer* pager, int pa
         zoomTapped(nullptr);
 }
 
-void CollectionAnSwipeLayer::turnTo(int target)
-{
-    m_pager->clearMoving();
-    if (m_pager->isCircular())
-        m_pager->moveToPageWithTag(target);
-    else
-        m_pager->moveToPageIndex(static_cast<uint32_t>(target));
-}
-
 void CollectionAnSwipeLayer::prevPage()
 {
-    const int pages = static_cast<int>(m_pager->getPages().size());
-    turnTo(m_currentPage < 1 ? pages - 1 : m_currentPage - 1);
+    CircularPages::turnTo(m_pager, CircularPages::before(m_pager, m_currentPage));
 }
 
 void CollectionAnSwipeLayer::nextPage()
 {
-    const int pages = static_cast<int>(m_pager->getPages().size());
-    turnTo(m_currentPage + 1 >= pages ? 0 : m_currentPage + 1);
+    CircularPages::turnTo(m_pager, CircularPages::after(m_pager, m_currentPage));
 }
 
 void CollectionAnSwipeLayer::playTapped(engine::Ref*)
