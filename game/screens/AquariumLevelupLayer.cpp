@@ -14,6 +14,7 @@
 #include "game/screens/LabWidgets.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/LevelupLayer.h"
+#include "game/screens/ScreenFactory.h"
 
 using engine::Vec2;
 
@@ -32,13 +33,7 @@ void AquariumLevelupLayer::setLiveShop(Shop* shop)
 AquariumLevelupLayer* AquariumLevelupLayer::create()
 {
     auto* layer = new (std::nothrow) AquariumLevelupLayer();
-    if (layer && layer->init())
-    {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 bool AquariumLevelupLayer::init()

@@ -54,6 +54,7 @@
 #include "game/screens/MessageLayer.h"
 #include "game/screens/PopupHolder.h"
 #include "game/screens/RareEffectLayer.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/Serifu.h"
 #include "game/screens/Trevanid.h"
@@ -207,13 +208,7 @@ engine::Scene* AquariumScene::createScene()
 AquariumScene* AquariumScene::create()
 {
     auto* screen = new (std::nothrow) AquariumScene();
-    if (screen && screen->init())
-    {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return ScreenFactory::finishCreate(screen, screen && screen->init());
 }
 
 AquariumScene* AquariumScene::getInstance()

@@ -27,6 +27,7 @@
 #include "game/screens/LayerInput.h"
 #include "game/screens/MessageLayer.h"
 #include "game/screens/PopupHolder.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScrollBarView.h"
 
 #include <algorithm>
@@ -118,15 +119,7 @@ ItemLayer* ItemLayer::getInstance()
 ItemLayer* ItemLayer::create()
 {
     auto* layer = new (std::nothrow) ItemLayer();
-    if (!layer)
-        return nullptr;
-    if (!layer->init())
-    {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 bool ItemLayer::init()

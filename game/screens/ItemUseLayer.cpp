@@ -13,6 +13,7 @@
 #include "game/data/ItemStockInfoDM.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/LiveScreens.h"
+#include "game/screens/ScreenFactory.h"
 
 #include <new>
 
@@ -34,15 +35,7 @@ engine::Label* makeLabel(const std::string& text, float size)
 ItemUseLayer* ItemUseLayer::create(void* data)
 {
     auto* layer = new (std::nothrow) ItemUseLayer();
-    if (!layer)
-        return nullptr;
-    if (!layer->init(data))
-    {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ScreenFactory::finishCreate(layer, layer && layer->init(data));
 }
 
 ItemUseLayer::~ItemUseLayer()

@@ -35,6 +35,7 @@
 #include "game/screens/LevelupLayer.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MessageLayer.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/Serifu.h"
 
@@ -77,24 +78,12 @@ void setFooterEnabled(engine::Node* screen, bool enabled)
 LabScene* LabScene::create()
 {
     auto* layer = new (std::nothrow) LabScene();
-    if (layer && layer->init())
-    {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 engine::Scene* LabScene::createScene()
 {
-    LabScene* layer = create();
-    if (!layer)
-        return nullptr;
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    s_instance = layer;
-    return scene;
+    return ScreenFactory::createScene(s_instance);
 }
 
 LabScene* LabScene::getInstance()

@@ -26,6 +26,7 @@
 #include "game/screens/LabScene.h"
 #include "game/screens/LabWidgets.h"
 #include "game/screens/LayerInput.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 
@@ -74,13 +75,7 @@ void setLabelText(engine::Node* row, int tag, const std::string& text)
 LevelupLayer* LevelupLayer::create()
 {
     auto* layer = new (std::nothrow) LevelupLayer();
-    if (layer && layer->init())
-    {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 LevelupLayer* LevelupLayer::getInstance()

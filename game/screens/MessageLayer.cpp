@@ -17,6 +17,7 @@
 #include "game/data/ItemInfoDM.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/LiveScreens.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScreenRegistry.h"
 
 #include <new>
@@ -122,13 +123,7 @@ MessageLayer::~MessageLayer()
 MessageLayer* MessageLayer::create(void* data)
 {
     auto* layer = new (std::nothrow) MessageLayer();
-    if (layer && layer->init(data))
-    {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return ScreenFactory::finishCreate(layer, layer && layer->init(data));
 }
 
 MessageLayer* MessageLayer::getInstance()

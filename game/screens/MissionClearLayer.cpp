@@ -18,6 +18,7 @@
 #include "game/data/GameSettings.h"
 #include "game/screens/Girl.h"
 #include "game/screens/LayerInput.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/StoryLayer.h"
 #include "game/screens/TintedButton.h"
 
@@ -32,15 +33,7 @@ engine::Scene* MissionClearLayer::createScene()
 MissionClearLayer* MissionClearLayer::create()
 {
     auto* layer = new (std::nothrow) MissionClearLayer();
-    if (!layer)
-        return nullptr;
-    if (!layer->init())
-    {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 MissionClearLayer::~MissionClearLayer() = default;

@@ -19,6 +19,7 @@
 #include "game/data/ZukanDM.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MissionList.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/StoryLayer.h"
@@ -53,15 +54,7 @@ engine::Label* lineLabel(const std::string& text, float size)
 MissionLayer* MissionLayer::create()
 {
     auto* layer = new (std::nothrow) MissionLayer();
-    if (!layer)
-        return nullptr;
-    if (!layer->init())
-    {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 MissionLayer* MissionLayer::getInstance()

@@ -24,6 +24,7 @@
 #include "game/screens/AquariumScene.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/PopupHolder.h"
+#include "game/screens/ScreenFactory.h"
 
 using engine::Vec2;
 
@@ -97,13 +98,7 @@ std::string creatureName(int id)
 RareEffectLayer* RareEffectLayer::create(void* data)
 {
     auto* layer = new (std::nothrow) RareEffectLayer();
-    if (layer && data && layer->init(data))
-    {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return ScreenFactory::finishCreate(layer, layer && data && layer->init(data));
 }
 
 RareEffectLayer* RareEffectLayer::getInstance()

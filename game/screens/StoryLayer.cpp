@@ -29,6 +29,7 @@
 #include "game/screens/Girl.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MissionLayer.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/Serifu.h"
 #include "game/screens/StoryTitleScene.h"
@@ -96,15 +97,7 @@ engine::Scene* StoryLayer::createScene(int part)
 StoryLayer* StoryLayer::create(void* data)
 {
     auto* layer = new (std::nothrow) StoryLayer();
-    if (!layer)
-        return nullptr;
-    if (!layer->initWithData(data))
-    {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ScreenFactory::finishCreate(layer, layer && layer->initWithData(data));
 }
 
 StoryLayer* StoryLayer::getInstance()

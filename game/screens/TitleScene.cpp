@@ -18,6 +18,7 @@
 #include "game/data/GameSettings.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MoveTiledSprite.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScreenRegistry.h"
 
 #include <ctime>
@@ -43,13 +44,7 @@ engine::Scene* TitleScene::createScene()
 TitleScene* TitleScene::create()
 {
     auto* layer = new (std::nothrow) TitleScene();
-    if (layer && layer->init())
-    {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 TitleScene* TitleScene::getInstance()

@@ -27,6 +27,7 @@
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MoveTiledSprite.h"
 #include "game/screens/PopupHolder.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/collection/CircularPages.h"
 #include "game/screens/collection/CollectionAnLayer.h"
@@ -59,27 +60,13 @@ engine::MenuItemSprite* button(const std::string& frame, const engine::MenuItemS
 
 engine::Scene* CollectionAnSwipeLayer::createScene()
 {
-    CollectionAnSwipeLayer* layer = create();
-    if (!layer)
-        return nullptr;
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    s_instance = layer;
-    return scene;
+    return ScreenFactory::createScene(s_instance);
 }
 
 CollectionAnSwipeLayer* CollectionAnSwipeLayer::create()
 {
     auto* layer = new (std::nothrow) CollectionAnSwipeLayer();
-    if (!layer)
-        return nullptr;
-    if (!layer->init())
-    {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 CollectionAnSwipeLayer* CollectionAnSwipeLayer::getInstance()

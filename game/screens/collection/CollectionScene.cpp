@@ -15,6 +15,7 @@
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MoveTiledSprite.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/collection/CollectionWidgets.h"
 
 #include <new>
@@ -30,27 +31,13 @@ const char* const kScreen = "CollectionScene";
 
 engine::Scene* CollectionScene::createScene()
 {
-    CollectionScene* layer = create();
-    if (!layer)
-        return nullptr;
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    s_instance = layer;
-    return scene;
+    return ScreenFactory::createScene(s_instance);
 }
 
 CollectionScene* CollectionScene::create()
 {
     auto* layer = new (std::nothrow) CollectionScene();
-    if (!layer)
-        return nullptr;
-    if (!layer->init())
-    {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 CollectionScene* CollectionScene::getInstance()

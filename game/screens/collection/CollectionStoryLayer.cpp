@@ -16,6 +16,7 @@
 #include "game/data/StoryInfoDM.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/StoryLayer.h"
@@ -43,15 +44,7 @@ engine::Scene* CollectionStoryLayer::createScene()
 CollectionStoryLayer* CollectionStoryLayer::create()
 {
     auto* layer = new (std::nothrow) CollectionStoryLayer();
-    if (!layer)
-        return nullptr;
-    if (!layer->init())
-    {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 CollectionStoryLayer::~CollectionStoryLayer()

@@ -15,6 +15,7 @@
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/screens/LayerInput.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/collection/CollectionAnSwipeLayer.h"
@@ -44,15 +45,7 @@ std::string lockedText()
 CollectionVoice* CollectionVoice::create()
 {
     auto* list = new (std::nothrow) CollectionVoice();
-    if (!list)
-        return nullptr;
-    if (!list->init())
-    {
-        delete list;
-        return nullptr;
-    }
-    list->autorelease();
-    return list;
+    return ScreenFactory::finishCreate(list, list && list->init());
 }
 
 CollectionVoice::~CollectionVoice() = default;

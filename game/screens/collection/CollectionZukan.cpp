@@ -21,6 +21,7 @@
 #include "game/data/GSUtil.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
@@ -47,27 +48,13 @@ bool listHolds(const engine::ValueVector& ids, int id)
 
 engine::Scene* CollectionZukan::createScene()
 {
-    CollectionZukan* layer = create();
-    if (!layer)
-        return nullptr;
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    s_instance = layer;
-    return scene;
+    return ScreenFactory::createScene(s_instance);
 }
 
 CollectionZukan* CollectionZukan::create()
 {
     auto* layer = new (std::nothrow) CollectionZukan();
-    if (!layer)
-        return nullptr;
-    if (!layer->init())
-    {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 CollectionZukan* CollectionZukan::getInstance()

@@ -14,6 +14,7 @@
 #include "game/data/GameSettings.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/collection/CircularPages.h"
 #include "game/screens/collection/CollectionWidgets.h"
 #include "game/screens/collection/CollectionZukan.h"
@@ -44,27 +45,13 @@ std::string textOf(const engine::ValueMap& row, const char* key, std::string& mi
 
 engine::Scene* CollectionZukanSwipeLayer::createScene()
 {
-    CollectionZukanSwipeLayer* layer = create();
-    if (!layer)
-        return nullptr;
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    s_instance = layer;
-    return scene;
+    return ScreenFactory::createScene(s_instance);
 }
 
 CollectionZukanSwipeLayer* CollectionZukanSwipeLayer::create()
 {
     auto* layer = new (std::nothrow) CollectionZukanSwipeLayer();
-    if (!layer)
-        return nullptr;
-    if (!layer->init())
-    {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 CollectionZukanSwipeLayer* CollectionZukanSwipeLayer::getInstance()

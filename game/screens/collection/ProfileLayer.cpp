@@ -12,6 +12,7 @@
 #include "game/data/GameSettings.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/collection/CollectionWidgets.h"
 
 #include <new>
@@ -27,27 +28,13 @@ const char* const kScreen = "ProfileLayer";
 
 engine::Scene* ProfileLayer::createScene()
 {
-    ProfileLayer* layer = create();
-    if (!layer)
-        return nullptr;
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    s_instance = layer;
-    return scene;
+    return ScreenFactory::createScene(s_instance);
 }
 
 ProfileLayer* ProfileLayer::create()
 {
     auto* layer = new (std::nothrow) ProfileLayer();
-    if (!layer)
-        return nullptr;
-    if (!layer->init())
-    {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 ProfileLayer* ProfileLayer::getInstance()

@@ -20,6 +20,7 @@
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MoveTiledSprite.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/collection/CollectionWidgets.h"
@@ -69,27 +70,13 @@ bool isOn(engine::Ref* sender)
 
 engine::Scene* SettingLayer::createScene()
 {
-    SettingLayer* layer = create();
-    if (!layer)
-        return nullptr;
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    s_instance = layer;
-    return scene;
+    return ScreenFactory::createScene(s_instance);
 }
 
 SettingLayer* SettingLayer::create()
 {
     auto* layer = new (std::nothrow) SettingLayer();
-    if (!layer)
-        return nullptr;
-    if (!layer->init())
-    {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 SettingLayer* SettingLayer::getInstance()

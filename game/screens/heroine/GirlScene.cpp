@@ -38,6 +38,7 @@
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MissionLayer.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/Serifu.h"
@@ -110,25 +111,17 @@ bool tutorialRuns(int low, int high)
 GirlScene* GirlScene::create()
 {
     auto* layer = new (std::nothrow) GirlScene();
-    if (layer && layer->init())
-    {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 engine::Scene* GirlScene::createScene()
 {
-    GirlScene* layer = create();
-    if (!layer)
-        return nullptr;
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    s_instance = layer;
-    PresentHost::setLive(layer);
-    HeroineStage::setLive(layer);
+    engine::Scene* scene = ScreenFactory::createScene(s_instance);
+    if (scene)
+    {
+        PresentHost::setLive(s_instance);
+        HeroineStage::setLive(s_instance);
+    }
     return scene;
 }
 

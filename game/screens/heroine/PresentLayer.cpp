@@ -40,6 +40,7 @@
 #include "game/screens/MissionClearLayer.h"
 #include "game/screens/MissionLayer.h"
 #include "game/screens/MissionList.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/Serifu.h"
@@ -127,13 +128,7 @@ PresentLayer::~PresentLayer()
 PresentLayer* PresentLayer::create()
 {
     auto* layer = new (std::nothrow) PresentLayer();
-    if (layer && layer->init())
-    {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 PresentLayer* PresentLayer::getInstance()
