@@ -38,6 +38,7 @@
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MissionLayer.h"
+#include "game/screens/ScreenArt.h"
 #include "game/screens/ScreenFactory.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
@@ -52,39 +53,9 @@ using engine::experimental::AudioEngine;
 namespace
 {
 
+constexpr ScreenArt kArt("GirlScene");
+
 GirlScene* s_instance = nullptr;
-
-engine::Sprite* frameOrEmpty(const std::string& frame)
-{
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
-    if (!sprite)
-    {
-        engine::logOnce("GirlScene.frame." + frame, engine::LogLevel::Warning, "GirlScene: no frame \"%s\"",
-                        frame.c_str());
-        sprite = engine::Sprite::create();
-    }
-    return sprite;
-}
-
-engine::Sprite* fileOrEmpty(const std::string& file)
-{
-    engine::Sprite* sprite = engine::Sprite::create(file);
-    if (!sprite)
-    {
-        engine::logOnce("GirlScene.file." + file, engine::LogLevel::Warning, "GirlScene: no image \"%s\"",
-                        file.c_str());
-        sprite = engine::Sprite::create();
-    }
-    return sprite;
-}
-
-engine::MenuItemSprite* frameButton(const std::string& frame, const std::function<void(engine::Ref*)>& tapped)
-{
-    engine::Sprite* normal = frameOrEmpty(frame);
-    engine::Sprite* pressed = frameOrEmpty(frame);
-    pressed->setColor(engine::Color3B(166, 166, 166));
-    return engine::MenuItemSprite::create(normal, pressed, tapped);
-}
 
 std::string moneyText(int money)
 {
@@ -190,29 +161,29 @@ void GirlScene::setup()
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     GameSettings* settings = GameSettings::getInstance();
 
-    engine::Sprite* background = fileOrEmpty(settings->getBackName() + ".png");
+    engine::Sprite* background = kArt.image(settings->getBackName() + ".png");
     background->setAnchorPoint(Vec2(0.5f, 0.0f));
     background->setPosition(Vec2(win.width / 2.0f, 0.0f));
     addChild(background, -100);
 
-    m_headBar = frameOrEmpty("bg_head.png");
+    m_headBar = kArt.frame("bg_head.png");
     const engine::Size head = m_headBar->getContentSize();
     m_headBar->setAnchorPoint(Vec2(1.0f, 0.5f));
     m_headBar->setPosition(Vec2(win.width, win.height - head.height + 10.0f));
     addChild(m_headBar, 1);
 
-    engine::Sprite* gaugeFrame = frameOrEmpty("bg_bar.png");
+    engine::Sprite* gaugeFrame = kArt.frame("bg_bar.png");
     gaugeFrame->setPosition(Vec2(137.0f, 0.55f * head.height));
     m_headBar->addChild(gaugeFrame);
 
-    m_loveGauge = engine::ProgressTimer::create(frameOrEmpty("love_bar.png"));
+    m_loveGauge = engine::ProgressTimer::create(kArt.frame("love_bar.png"));
     m_loveGauge->setType(engine::ProgressTimer::Type::BAR);
     m_loveGauge->setMidpoint(Vec2(0.0f, 0.0f));
     m_loveGauge->setBarChangeRate(Vec2(1.0f, 0.0f));
     m_loveGauge->setPosition(gaugeFrame->getPosition());
     m_headBar->addChild(m_loveGauge);
 
-    engine::Sprite* badge = frameOrEmpty(engine::StringUtils::format("story_1%02d.png", settings->getCurrentStoryID()));
+    engine::Sprite* badge = kArt.frame(engine::StringUtils::format("story_1%02d.png", settings->getCurrentStoryID()));
     badge->setPosition(Vec2(badge->getContentSize().width / 2.0f, 0.55f * head.height));
     m_headBar->addChild(badge);
 
@@ -294,14 +265,14 @@ void GirlScene::onEnter()
     auto* footer = dynamic_cast<MenuComponent*>(getComponent("MenuComponent"));
     const float naviHeight = footer ? footer->getNaviHeight() : 0.0f;
 
-    m_serifuBubble = fileOrEmpty("bg_serif_100.png");
+    m_serifuBubble = kArt.image("bg_serif_100.png");
     const engine::Size bubble = m_serifuBubble->getContentSize();
     m_serifuBubble->setPosition(Vec2(win.width / 2.0f, naviHeight + 0.63f * bubble.height + 50.0f));
     addChild(m_serifuBubble, 10);
     m_serifu = new Serifu();
     m_serifu->initSerifu(m_serifuBubble);
 
-    m_tutorialBubble = fileOrEmpty("bg_tutorial_srif_100.png");
+    m_tutorialBubble = kArt.image("bg_tutorial_srif_100.png");
     const float tutorialH = m_tutorialBubble->getContentSize().height;
     const float headY = m_headBar->getPositionY();
     m_tutorialBubble->setPosition(
@@ -317,13 +288,13 @@ void GirlScene::onEnter()
     if (!settings->getAnnDispFlg())
         m_serifuBubble->setVisible(false);
 
-    m_presentItem = frameButton("icn_present.png", [this](engine::Ref* sender) { presentTapped(sender); });
+    m_presentItem = kArt.button("icn_present.png", [this](engine::Ref* sender) { presentTapped(sender); });
     const engine::Size button = m_presentItem->getContentSize();
     m_presentItem->setPosition(Vec2(win.width - 0.7f * button.width,
                                     m_serifuBubble->getPositionY() + 0.6f * bubble.height + 0.5f * button.height));
     m_presentItem->setVisible(false);
 
-    m_missionItem = frameButton("btn_mission.png", [this](engine::Ref* sender) { missionTapped(sender); });
+    m_missionItem = kArt.button("btn_mission.png", [this](engine::Ref* sender) { missionTapped(sender); });
     m_missionItem->setPosition(Vec2(0.615f * win.width, headY + 2.5f));
 
     m_presentMenu = engine::Menu::create();
@@ -677,7 +648,7 @@ void GirlScene::dispTutorial()
         if (engine::Node* ring = getChildByTag(kRingTag))
             ring->setVisible(false);
         {
-            engine::Sprite* ring = frameOrEmpty("img_circle05");
+            engine::Sprite* ring = kArt.frame("img_circle05");
             const engine::Size size = m_missionItem->getContentSize();
             ring->setPosition(Vec2(size.width / 2.0f, size.height / 2.0f));
             m_missionItem->addChild(ring, 0, kRingTag);
@@ -688,7 +659,7 @@ void GirlScene::dispTutorial()
         if (engine::Node* ring = m_missionItem->getChildByTag(kRingTag))
             ring->setVisible(false);
         {
-            engine::Sprite* ring = frameOrEmpty("img_circle03");
+            engine::Sprite* ring = kArt.frame("img_circle03");
             const engine::Size size = ring->getContentSize();
             ring->setPosition(Vec2(win.width - 0.4f * size.width, 0.3f * size.height + 50.0f));
             addChild(ring, 100, kCornerRingTag);
@@ -725,11 +696,11 @@ void GirlScene::tutorialTick(float)
 void GirlScene::addPresentGuide()
 {
     const engine::Size size = m_presentItem->getContentSize();
-    engine::Sprite* ring = frameOrEmpty("img_circle03");
+    engine::Sprite* ring = kArt.frame("img_circle03");
     ring->setPosition(Vec2(size.width / 2.0f, size.height / 2.0f));
     m_presentItem->addChild(ring, 0, kRingTag);
 
-    m_hand = frameOrEmpty("img_hand01");
+    m_hand = kArt.frame("img_hand01");
     const engine::Size hand = m_hand->getContentSize();
     const Vec2 at(m_presentItem->getPositionX() - hand.width / 2.0f,
                   m_presentItem->getPositionY() - hand.height / 2.0f);
@@ -762,7 +733,7 @@ void GirlScene::tutorialCloseTapped()
         engine::CallFunc::create(
             [this]
             {
-                engine::Sprite* ring = frameOrEmpty("img_circle04");
+                engine::Sprite* ring = kArt.frame("img_circle04");
                 const float missionW = m_missionItem->getContentSize().width;
                 ring->setPosition(
                     Vec2(m_headBar->getPositionX() - m_headBar->getContentSize().width / 2.0f - missionW / 2.0f,

@@ -29,6 +29,7 @@
 #include "game/screens/LayerInput.h"
 #include "game/screens/MessageLayer.h"
 #include "game/screens/PopupHolder.h"
+#include "game/screens/ScreenArt.h"
 #include "game/screens/Serifu.h"
 
 #include <new>
@@ -38,40 +39,10 @@ using engine::Vec2;
 namespace
 {
 
+constexpr ScreenArt kArt("VoiceEventLayer");
+
 VoiceEventLayer* s_instance = nullptr;
 unsigned s_generations = 0;
-
-engine::Sprite* frameOrEmpty(const std::string& frame)
-{
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
-    if (!sprite)
-    {
-        engine::logOnce("VoiceEventLayer.frame." + frame, engine::LogLevel::Warning, "VoiceEventLayer: no frame \"%s\"",
-                        frame.c_str());
-        sprite = engine::Sprite::create();
-    }
-    return sprite;
-}
-
-engine::Sprite* fileOrEmpty(const std::string& file)
-{
-    engine::Sprite* sprite = engine::Sprite::create(file);
-    if (!sprite)
-    {
-        engine::logOnce("VoiceEventLayer.file." + file, engine::LogLevel::Warning, "VoiceEventLayer: no image \"%s\"",
-                        file.c_str());
-        sprite = engine::Sprite::create();
-    }
-    return sprite;
-}
-
-engine::MenuItemSprite* frameButton(const std::string& frame, const std::function<void(engine::Ref*)>& tapped)
-{
-    engine::Sprite* normal = frameOrEmpty(frame);
-    engine::Sprite* pressed = frameOrEmpty(frame);
-    pressed->setColor(engine::Color3B(166, 166, 166));
-    return engine::MenuItemSprite::create(normal, pressed, tapped);
-}
 
 std::string textOf(engine::__Dictionary* row, const char* key)
 {
@@ -107,7 +78,7 @@ VoiceEventLayer* VoiceEventLayer::make(int voiceTypeNo, int voiceZukanId, const 
     LayerInput::listenToTouches(layer, LayerInput::Touches::Swallow);
 
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    layer->m_background = fileOrEmpty(GameSettings::getInstance()->getBackName() + ".png");
+    layer->m_background = kArt.image(GameSettings::getInstance()->getBackName() + ".png");
     layer->m_background->setAnchorPoint(Vec2(0.5f, 0.0f));
     layer->m_background->setPosition(Vec2(win.width / 2.0f, 0.0f));
     layer->addChild(layer->m_background, -100);
@@ -150,10 +121,10 @@ void VoiceEventLayer::setup()
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     const bool pad = GameSettings::getInstance()->getPadFlg();
 
-    m_shareItem = frameButton("btn_twitter.png", [this](engine::Ref*) { shareTapped(); });
+    m_shareItem = kArt.button("btn_twitter.png", [this](engine::Ref*) { shareTapped(); });
     const engine::Size share = m_shareItem->getContentSize();
     m_shareItem->setPosition(Vec2(share.width * 0.7f, win.height - share.height * 0.7f));
-    m_closeItem = frameButton("btn_close.png", [this](engine::Ref* button) { closeTapped(button); });
+    m_closeItem = kArt.button("btn_close.png", [this](engine::Ref* button) { closeTapped(button); });
     m_closeItem->setPosition(Vec2(win.width - share.width * 0.7f, m_shareItem->getPositionY()));
     m_closeItem->setVisible(false);
     m_menu = engine::Menu::create();
@@ -173,7 +144,7 @@ void VoiceEventLayer::setup()
     if (engine::Sprite* sprite = m_girl->getSprite())
         sprite->setScale(pad ? 0.7f : 0.8f);
 
-    m_serifuBubble = fileOrEmpty("bg_serif_100.png");
+    m_serifuBubble = kArt.image("bg_serif_100.png");
     m_serifuBubble->setPosition(Vec2(win.width / 2.0f, m_serifuBubble->getContentSize().height * 0.65f + 50.0f));
     addChild(m_serifuBubble, 1);
     m_serifu = new Serifu();
@@ -286,7 +257,7 @@ void VoiceEventLayer::serifuVoiceDoneTick(float)
 void VoiceEventLayer::dispVoiceGet()
 {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    m_voiceGetText = fileOrEmpty("txt_vg.png");
+    m_voiceGetText = kArt.image("txt_vg.png");
     m_voiceGetText->setPosition(Vec2(win.width / 2.0f, 180.0f));
     m_voiceGetText->setOpacity(0);
     addChild(m_voiceGetText, 10);
