@@ -2,8 +2,6 @@
 
 #include "engine/core/StringUtils.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/actions/RepeatForever.h"
@@ -14,7 +12,9 @@
 
 #include "game/data/AquariumInfoDM.h"
 #include "game/screens/LabWidgets.h"
+#include "game/screens/LayerInput.h"
 #include "game/screens/LevelupLayer.h"
+#include "game/screens/ScreenFactory.h"
 
 using engine::Vec2;
 
@@ -33,13 +33,7 @@ void AquariumLevelupLayer::setLiveShop(Shop* shop)
 AquariumLevelupLayer* AquariumLevelupLayer::create()
 {
     auto* layer = new (std::nothrow) AquariumLevelupLayer();
-    if (layer && layer->init())
-    {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 bool AquariumLevelupLayer::init()
@@ -49,11 +43,7 @@ bool AquariumLevelupLayer::init()
     setName("AquariumLevelupLayer");
     // Claims every touch that begins without swallowing it: the openers keep
     // their own menus disabled meanwhile.
-    auto* touches = engine::EventListenerTouchOneByOne::create();
-    touches->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); };
-    touches->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) { onTouchMoved(touch, event); };
-    touches->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) { onTouchEnded(touch, event); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
+    LayerInput::listenToTouches(this);
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     m_baseLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), win.width, win.height);
     addChild(m_baseLayer);

@@ -9,8 +9,6 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/EventListenerCustom.h"
-#include "engine/scene/EventListenerKeyboard.h"
-#include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -51,10 +49,12 @@
 #include "game/data/ZukanDM.h"
 #include "game/screens/ItemLayer.h"
 #include "game/screens/ItemUseLayer.h"
+#include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MessageLayer.h"
 #include "game/screens/PopupHolder.h"
 #include "game/screens/RareEffectLayer.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/Serifu.h"
 #include "game/screens/Trevanid.h"
@@ -208,13 +208,7 @@ engine::Scene* AquariumScene::createScene()
 AquariumScene* AquariumScene::create()
 {
     auto* screen = new (std::nothrow) AquariumScene();
-    if (screen && screen->init())
-    {
-        screen->autorelease();
-        return screen;
-    }
-    delete screen;
-    return nullptr;
+    return ScreenFactory::finishCreate(screen, screen && screen->init());
 }
 
 AquariumScene* AquariumScene::getInstance()
@@ -241,15 +235,8 @@ bool AquariumScene::init()
         return false;
     s_instance = this;
 
-    auto* touches = engine::EventListenerTouchOneByOne::create();
-    touches->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); };
-    touches->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) { onTouchMoved(touch, event); };
-    touches->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) { onTouchEnded(touch, event); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
-    auto* keys = engine::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode code, engine::Event* event)
-    { onKeyReleased(code, event); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    LayerInput::listenToTouches(this);
+    LayerInput::listenToKeys(this);
 
     setup();
     GSUtil::getInstance()->setFooterAdVisible(GameSettings::getInstance()->getTutorialStep() < 1);

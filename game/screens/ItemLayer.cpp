@@ -5,8 +5,6 @@
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Touch.h"
@@ -26,8 +24,10 @@
 #include "game/data/ItemInfoDM.h"
 #include "game/data/ItemStockInfoDM.h"
 #include "game/screens/AquariumScene.h"
+#include "game/screens/LayerInput.h"
 #include "game/screens/MessageLayer.h"
 #include "game/screens/PopupHolder.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScrollBarView.h"
 
 #include <algorithm>
@@ -119,27 +119,14 @@ ItemLayer* ItemLayer::getInstance()
 ItemLayer* ItemLayer::create()
 {
     auto* layer = new (std::nothrow) ItemLayer();
-    if (!layer)
-        return nullptr;
-    if (!layer->init())
-    {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 bool ItemLayer::init()
 {
     if (!Layer::init())
         return false;
-    auto* listener = engine::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); };
-    listener->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) { onTouchMoved(touch, event); };
-    listener->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) { onTouchEnded(touch, event); };
-    m_eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+    LayerInput::listenToTouches(this, LayerInput::Touches::Swallow);
     setup();
     return true;
 }

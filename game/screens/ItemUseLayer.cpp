@@ -2,8 +2,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
 #include "engine/ui/Menu.h"
@@ -13,7 +11,9 @@
 #include "game/data/GameSettings.h"
 #include "game/data/ItemInfoDM.h"
 #include "game/data/ItemStockInfoDM.h"
+#include "game/screens/LayerInput.h"
 #include "game/screens/LiveScreens.h"
+#include "game/screens/ScreenFactory.h"
 
 #include <new>
 
@@ -35,15 +35,7 @@ engine::Label* makeLabel(const std::string& text, float size)
 ItemUseLayer* ItemUseLayer::create(void* data)
 {
     auto* layer = new (std::nothrow) ItemUseLayer();
-    if (!layer)
-        return nullptr;
-    if (!layer->init(data))
-    {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ScreenFactory::finishCreate(layer, layer && layer->init(data));
 }
 
 ItemUseLayer::~ItemUseLayer()
@@ -66,12 +58,7 @@ bool ItemUseLayer::init(void* data)
     }
     if (!Layer::init())
         return false;
-    auto* listener = engine::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); };
-    listener->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) { onTouchMoved(touch, event); };
-    listener->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) { onTouchEnded(touch, event); };
-    m_eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+    LayerInput::listenToTouches(this, LayerInput::Touches::Swallow);
     m_itemId = *static_cast<int*>(data);
     setup();
     return true;

@@ -3,9 +3,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/EventListenerKeyboard.h"
-#include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -34,9 +31,11 @@
 #include "game/screens/FadeToVolumeOfBGM.h"
 #include "game/screens/LabCountdown.h"
 #include "game/screens/LabWidgets.h"
+#include "game/screens/LayerInput.h"
 #include "game/screens/LevelupLayer.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MessageLayer.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/Serifu.h"
 
@@ -79,24 +78,12 @@ void setFooterEnabled(engine::Node* screen, bool enabled)
 LabScene* LabScene::create()
 {
     auto* layer = new (std::nothrow) LabScene();
-    if (layer && layer->init())
-    {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 engine::Scene* LabScene::createScene()
 {
-    LabScene* layer = create();
-    if (!layer)
-        return nullptr;
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    s_instance = layer;
-    return scene;
+    return ScreenFactory::createScene(s_instance);
 }
 
 LabScene* LabScene::getInstance()
@@ -124,15 +111,8 @@ bool LabScene::init()
         return false;
     setName("LabScene");
 
-    auto* touches = engine::EventListenerTouchOneByOne::create();
-    touches->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); };
-    touches->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) { onTouchMoved(touch, event); };
-    touches->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) { onTouchEnded(touch, event); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
-    auto* keys = engine::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode key, engine::Event* event)
-    { onKeyReleased(key, event); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    LayerInput::listenToTouches(this);
+    LayerInput::listenToKeys(this);
 
     setup();
     GSUtil::getInstance()->setFooterAdVisible(GameSettings::getInstance()->getTutorialFlg());

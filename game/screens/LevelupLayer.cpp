@@ -4,8 +4,6 @@
 #include "engine/core/StringUtils.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/EventListenerKeyboard.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Scene.h"
@@ -27,6 +25,8 @@
 #include "game/screens/AquariumLevelupLayer.h"
 #include "game/screens/LabScene.h"
 #include "game/screens/LabWidgets.h"
+#include "game/screens/LayerInput.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 
@@ -75,13 +75,7 @@ void setLabelText(engine::Node* row, int tag, const std::string& text)
 LevelupLayer* LevelupLayer::create()
 {
     auto* layer = new (std::nothrow) LevelupLayer();
-    if (layer && layer->init())
-    {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 LevelupLayer* LevelupLayer::getInstance()
@@ -102,10 +96,7 @@ bool LevelupLayer::init()
     if (!engine::Layer::init())
         return false;
     setName("LevelupLayer");
-    auto* keys = engine::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode key, engine::Event* event)
-    { onKeyReleased(key, event); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    LayerInput::listenToKeys(this);
     if (!setup())
         return false;
     s_instance = this;

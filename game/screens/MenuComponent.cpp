@@ -13,6 +13,7 @@
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/screens/LiveScreens.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScreenRegistry.h"
 
 #include <new>
@@ -62,13 +63,7 @@ void afterTouches(std::function<void()> step)
 MenuComponent* MenuComponent::create(void* data)
 {
     auto* component = new (std::nothrow) MenuComponent();
-    if (component && component->initWithData(data))
-    {
-        component->autorelease();
-        return component;
-    }
-    delete component;
-    return nullptr;
+    return ScreenFactory::finishCreate(component, component && component->initWithData(data));
 }
 
 bool MenuComponent::init()

@@ -4,8 +4,6 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TransitionFade.h"
@@ -17,7 +15,9 @@
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/data/ItemInfoDM.h"
+#include "game/screens/LayerInput.h"
 #include "game/screens/LiveScreens.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScreenRegistry.h"
 
 #include <new>
@@ -123,13 +123,7 @@ MessageLayer::~MessageLayer()
 MessageLayer* MessageLayer::create(void* data)
 {
     auto* layer = new (std::nothrow) MessageLayer();
-    if (layer && layer->init(data))
-    {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return ScreenFactory::finishCreate(layer, layer && layer->init(data));
 }
 
 MessageLayer* MessageLayer::getInstance()
@@ -189,11 +183,7 @@ bool MessageLayer::init(void* data)
 {
     if (!Layer::init())
         return false;
-    auto* touches = engine::EventListenerTouchOneByOne::create();
-    touches->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); };
-    touches->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) { onTouchMoved(touch, event); };
-    touches->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) { onTouchEnded(touch, event); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
+    LayerInput::listenToTouches(this);
     m_msgType = data ? *static_cast<const int*>(data) : 0;
 
     const engine::Size win = engine::Director::getInstance()->getWinSize();

@@ -1,8 +1,6 @@
 #include "game/screens/MissionClearLayer.h"
 
 #include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -19,6 +17,8 @@
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/screens/Girl.h"
+#include "game/screens/LayerInput.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/StoryLayer.h"
 #include "game/screens/TintedButton.h"
 
@@ -33,15 +33,7 @@ engine::Scene* MissionClearLayer::createScene()
 MissionClearLayer* MissionClearLayer::create()
 {
     auto* layer = new (std::nothrow) MissionClearLayer();
-    if (!layer)
-        return nullptr;
-    if (!layer->init())
-    {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 MissionClearLayer::~MissionClearLayer() = default;
@@ -50,11 +42,7 @@ bool MissionClearLayer::init()
 {
     if (!engine::Layer::init())
         return false;
-    auto* touch = engine::EventListenerTouchOneByOne::create();
-    touch->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
-    touch->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
-    touch->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
+    LayerInput::listenToTouches(this);
     setup();
     GSUtil::getInstance()->setFooterAdVisible(false);
     return true;

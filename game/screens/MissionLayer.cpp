@@ -5,8 +5,6 @@
 #include "engine/renderer/SpriteFrame.h"
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
@@ -19,7 +17,9 @@
 #include "game/data/TrevanidLastInfoDM.h"
 #include "game/data/VoiceZukanDM.h"
 #include "game/data/ZukanDM.h"
+#include "game/screens/LayerInput.h"
 #include "game/screens/MissionList.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/StoryLayer.h"
@@ -54,15 +54,7 @@ engine::Label* lineLabel(const std::string& text, float size)
 MissionLayer* MissionLayer::create()
 {
     auto* layer = new (std::nothrow) MissionLayer();
-    if (!layer)
-        return nullptr;
-    if (!layer->init())
-    {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 MissionLayer* MissionLayer::getInstance()
@@ -80,11 +72,7 @@ bool MissionLayer::init()
 {
     if (!engine::Layer::init())
         return false;
-    auto* touch = engine::EventListenerTouchOneByOne::create();
-    touch->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
-    touch->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
-    touch->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
+    LayerInput::listenToTouches(this);
     setup();
     return true;
 }

@@ -4,6 +4,8 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 
+#include "game/screens/ScreenFactory.h"
+
 #include <cmath>
 #include <new>
 
@@ -14,30 +16,19 @@ constexpr int kTagBase = 1000000;
 constexpr int kRowStride = 1000;
 constexpr float kPi = 3.14159265358979f;
 
-MoveTiledSprite* finishCreate(MoveTiledSprite* node, bool initialised)
-{
-    if (node && initialised)
-    {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
-}
-
 } // namespace
 
 MoveTiledSprite* MoveTiledSprite::create(const char* imageFile, float speed, float angleDegrees)
 {
     auto* node = new (std::nothrow) MoveTiledSprite(imageFile ? imageFile : "");
-    return finishCreate(node, node && node->init(imageFile, speed, angleDegrees, 255.0f, false));
+    return ScreenFactory::finishCreate(node, node && node->init(imageFile, speed, angleDegrees, 255.0f, false));
 }
 
 MoveTiledSprite* MoveTiledSprite::createWithFrame(const char* sheetTexture, const char* frameName, float speed,
                                                   float angleDegrees)
 {
     auto* node = new (std::nothrow) MoveTiledSprite(frameName ? frameName : "");
-    return finishCreate(node, node && node->init(sheetTexture, speed, angleDegrees, 255.0f, true));
+    return ScreenFactory::finishCreate(node, node && node->init(sheetTexture, speed, angleDegrees, 255.0f, true));
 }
 
 MoveTiledSprite::MoveTiledSprite(const std::string& tileImage) : m_tileImage(tileImage) {}

@@ -28,6 +28,7 @@
 #include "game/data/TrevanidDM.h"
 #include "game/data/TrevanidInfoDM.h"
 #include "game/data/TrevanidLastInfoDM.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScreenRegistry.h"
 
 #include <strings.h>
@@ -213,13 +214,7 @@ engine::Scene* ParseScene::createScene()
 ParseScene* ParseScene::create()
 {
     auto* layer = new (std::nothrow) ParseScene();
-    if (layer && layer->init())
-    {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 ParseScene::~ParseScene() = default;

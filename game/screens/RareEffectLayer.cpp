@@ -3,8 +3,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/ScreenCapture.h"
 #include "engine/scene/Sprite.h"
@@ -24,7 +22,9 @@
 #include "game/data/TrevanidDM.h"
 #include "game/data/TrevanidLastInfoDM.h"
 #include "game/screens/AquariumScene.h"
+#include "game/screens/LayerInput.h"
 #include "game/screens/PopupHolder.h"
+#include "game/screens/ScreenFactory.h"
 
 using engine::Vec2;
 
@@ -98,13 +98,7 @@ std::string creatureName(int id)
 RareEffectLayer* RareEffectLayer::create(void* data)
 {
     auto* layer = new (std::nothrow) RareEffectLayer();
-    if (layer && data && layer->init(data))
-    {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return ScreenFactory::finishCreate(layer, layer && data && layer->init(data));
 }
 
 RareEffectLayer* RareEffectLayer::getInstance()
@@ -137,11 +131,7 @@ bool RareEffectLayer::init(void* data)
 {
     if (!engine::Layer::init())
         return false;
-    auto* touches = engine::EventListenerTouchOneByOne::create();
-    touches->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); };
-    touches->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) { onTouchMoved(touch, event); };
-    touches->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) { onTouchEnded(touch, event); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
+    LayerInput::listenToTouches(this);
     m_creatureId = *static_cast<int*>(data);
     m_generation = ++s_generations;
     setup();

@@ -6,6 +6,8 @@
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/extension/ScrollView.h"
 
+#include "game/screens/ScreenFactory.h"
+
 #include <new>
 
 namespace
@@ -25,15 +27,7 @@ ScrollBarView* ScrollBarView::create(engine::extension::ScrollView* scrollView, 
         return nullptr;
     }
     auto* view = new (std::nothrow) ScrollBarView(scrollView, direction);
-    if (!view)
-        return nullptr;
-    if (!view->init())
-    {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return ScreenFactory::finishCreate(view, view && view->init());
 }
 
 ScrollBarView::ScrollBarView(engine::extension::ScrollView* scrollView, int direction)

@@ -4,20 +4,14 @@
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/EventListenerTouchOneByOne.h"
 
+#include "game/screens/ScreenFactory.h"
+
 #include <new>
 
 ScrollMenu* ScrollMenu::createWithArray(const engine::Vector<engine::MenuItem*>& items)
 {
     auto* menu = new (std::nothrow) ScrollMenu();
-    if (!menu)
-        return nullptr;
-    if (!menu->initScrollMenu(items))
-    {
-        delete menu;
-        return nullptr;
-    }
-    menu->autorelease();
-    return menu;
+    return ScreenFactory::finishCreate(menu, menu && menu->initScrollMenu(items));
 }
 
 ScrollMenu::~ScrollMenu() = default;

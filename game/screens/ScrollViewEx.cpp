@@ -4,6 +4,7 @@
 #include "engine/scene/Touch.h"
 #include "engine/ui/Layout.h"
 
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScrollMenu.h"
 
 #include <cmath>
@@ -18,15 +19,7 @@ constexpr float kTapSlop = 5.0f;
 ScrollViewEx* ScrollViewEx::create(engine::Node* content)
 {
     auto* view = new (std::nothrow) ScrollViewEx();
-    if (!view)
-        return nullptr;
-    if (!view->initWithContent(content))
-    {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return ScreenFactory::finishCreate(view, view && view->initWithContent(content));
 }
 
 ScrollViewEx::~ScrollViewEx() = default;

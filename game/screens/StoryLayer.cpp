@@ -5,9 +5,6 @@
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/EventListenerKeyboard.h"
-#include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -30,7 +27,9 @@
 #include "game/screens/ChapterProgress.h"
 #include "game/screens/FadeToVolumeOfBGM.h"
 #include "game/screens/Girl.h"
+#include "game/screens/LayerInput.h"
 #include "game/screens/MissionLayer.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/Serifu.h"
 #include "game/screens/StoryTitleScene.h"
@@ -98,15 +97,7 @@ engine::Scene* StoryLayer::createScene(int part)
 StoryLayer* StoryLayer::create(void* data)
 {
     auto* layer = new (std::nothrow) StoryLayer();
-    if (!layer)
-        return nullptr;
-    if (!layer->initWithData(data))
-    {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ScreenFactory::finishCreate(layer, layer && layer->initWithData(data));
 }
 
 StoryLayer* StoryLayer::getInstance()
@@ -128,15 +119,8 @@ bool StoryLayer::initWithData(void* data)
         return false;
     m_part = data ? *static_cast<int*>(data) : 0;
 
-    auto* touch = engine::EventListenerTouchOneByOne::create();
-    touch->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
-    touch->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
-    touch->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
-    auto* keys = engine::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode code, engine::Event* e) { onKeyReleased(code, e); };
-    engine::EventDispatcher* dispatcher = getEventDispatcher();
-    dispatcher->addEventListenerWithSceneGraphPriority(touch, this);
-    dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
+    LayerInput::listenToTouches(this);
+    LayerInput::listenToKeys(this);
 
     setup();
 

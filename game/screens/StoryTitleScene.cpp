@@ -14,6 +14,7 @@
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/screens/FadeToVolumeOfBGM.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/StoryLayer.h"
 
 namespace
@@ -35,15 +36,7 @@ engine::Scene* StoryTitleScene::createScene()
 StoryTitleScene* StoryTitleScene::create()
 {
     auto* layer = new (std::nothrow) StoryTitleScene();
-    if (!layer)
-        return nullptr;
-    if (!layer->init())
-    {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 StoryTitleScene* StoryTitleScene::getInstance()

@@ -5,9 +5,6 @@
 #include "engine/core/Log.h"
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/EventListenerKeyboard.h"
-#include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -19,7 +16,9 @@
 
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
+#include "game/screens/LayerInput.h"
 #include "game/screens/MoveTiledSprite.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScreenRegistry.h"
 
 #include <ctime>
@@ -45,13 +44,7 @@ engine::Scene* TitleScene::createScene()
 TitleScene* TitleScene::create()
 {
     auto* layer = new (std::nothrow) TitleScene();
-    if (layer && layer->init())
-    {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 TitleScene* TitleScene::getInstance()
@@ -74,16 +67,8 @@ bool TitleScene::init()
     if (!Layer::init())
         return false;
     setName("TitleScene");
-    engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-    auto* touches = engine::EventListenerTouchOneByOne::create();
-    touches->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); };
-    touches->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) { onTouchMoved(touch, event); };
-    touches->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) { onTouchEnded(touch, event); };
-    dispatcher->addEventListenerWithSceneGraphPriority(touches, this);
-    auto* keys = engine::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode key, engine::Event* event)
-    { onKeyReleased(key, event); };
-    dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
+    LayerInput::listenToTouches(this);
+    LayerInput::listenToKeys(this);
 
     setup();
     GameSettings::getInstance()->setTitleShownFlg(true);

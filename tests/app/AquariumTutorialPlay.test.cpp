@@ -2,19 +2,25 @@
 // the player to the first tank, which teaches the egg, the item-use popup, hatching and catching; the
 // heroine's tutorial leads through a gift to the end of the first tutorial; back in the tank the mixing
 // tutorial runs, then an egg is bought from cell 0 and the app is killed; a rerun shows the same tank and
-// points.
+// points. With effects off, and with her first line's voice undecodable, the heroine's tutorial still ends,
+// saved before a kill.
 #include "engine/core/FileUtils.h"
+#include "engine/core/Value.h"
 
 #include "PlayRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace
 {
+
+namespace fs = std::filesystem;
 
 // Taps at (160, 240) and (160, 300) advance the lines; (160, 135) is the item button, (60, 210) cell 0,
 // (92, 143) the panel's use button, (160, 138) the item-use popup's button, (160, 90) the new-creature
@@ -22,7 +28,7 @@ namespace
 // heroine screen (280, 265) is the present button, (48, 362) the gift popup's first creature, (160, 100) its
 // give button and (298, 180) its close button. The
 // tutorial's egg stands in the middle of the tank, where its final stage is tapped.
-const char* const kFirstLaunch = R"(wait 2
+const char* const kToHeroine = R"(wait 2
 open LabScene
 wait 60
 tap 160 240
@@ -99,7 +105,10 @@ tap 160 300
 wait 10
 tap 160 300
 expect-text 谢谢你来看我！点礼物按钮试试吧。 400
-wait 150
+)";
+
+// The heroine's tutorial from her first line to its end: step -1, saved at once.
+const char* const kHeroineTutorial = R"(wait 150
 screenshot heroine
 tap 280 265
 wait 60
@@ -125,7 +134,10 @@ wait 120
 tap 160 240
 expect-save GameData TutorialFlg 1
 expect-save GameData ShiikuPointKey 40
-tap 97 75
+)";
+
+// Back in the tank the mixing tutorial runs, an egg is bought from cell 0 and the app is killed.
+const char* const kMixing = R"(tap 97 75
 expect-scene LabScene 60
 wait 60
 tap 250 198
@@ -162,7 +174,7 @@ expect-text 1/5只 60
 expect-text 40pt
 )";
 
-int run(const test::TempDir& dir, const std::string& name, const char* script, const std::string& options,
+int run(const test::TempDir& dir, const std::string& name, const std::string& script, const std::string& options,
         std::string& output)
 {
     const std::string file = dir.file(name + ".play");
@@ -175,13 +187,14 @@ int run(const test::TempDir& dir, const std::string& name, const char* script, c
 TEST(AquariumTutorialPlay, FirstLaunchThroughBothTutorialsIntoPlay)
 {
     test::TempDir dir;
+    const std::string script = std::string(kToHeroine) + kHeroineTutorial + kMixing;
     std::string shots[2];
     for (int pass = 0; pass < 2; ++pass)
     {
         SCOPED_TRACE(pass);
         std::string output;
         const std::string name = "first" + std::to_string(pass);
-        EXPECT_EQ(run(dir, name, kFirstLaunch, "--scene TitleScene", output), 0) << output;
+        EXPECT_EQ(run(dir, name, script, "--scene TitleScene", output), 0) << output;
         EXPECT_NE(output.find("passed up to its kill"), std::string::npos) << output;
         for (const char* shot : {"/egg.png", "/guide.png", "/navi.png", "/heroine.png", "/mixed.png"})
         {
@@ -195,6 +208,94 @@ TEST(AquariumTutorialPlay, FirstLaunchThroughBothTutorialsIntoPlay)
     std::string output;
     EXPECT_EQ(run(dir, "rerun", kRerun, "--scene PlaceholderLayer --saves " + dir.file("first0/documents"), output), 0)
         << output;
+}
+
+// The voice file of the heroine's first line in these plays (seed 11); the checks on its warning fail the
+// play should the line drawn change.
+const char* const kFirstLineVoice = "303001.caf";
+
+/// A first launch whose heroine's first line brings no end of its voice.
+struct SilentVoice
+{
+    const char* name;
+    /// False: the save has sound effects, voices with them, turned off as the settings screen does.
+    bool effects;
+    /// The first line's voice file holds bytes no decoder reads.
+    bool undecodable;
+    /// The checks once her line is over.
+    const char* afterLine;
+};
+
+const SilentVoice kSilentVoices[] = {
+    {"effects-off", false, false, "expect-save GameData SESoundKey 0\n"},
+    {"undecodable-voice", true, true,
+     "expect-log \"AudioCache: cannot read\"\nexpect-log \"GirlScene: the heroine's voice is gone without an end\"\n"},
+};
+
+/// `script` without its `expect-sound` lines.
+std::string withoutSounds(const std::string& script)
+{
+    std::istringstream in(script);
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.rfind("expect-sound ", 0) != 0)
+            kept += line + "\n";
+    }
+    return kept;
+}
+
+/// The generated resources, `voice` among them replaced by bytes that are no sound.
+std::string resourcesWithUndecodable(const test::TempDir& dir, const std::string& voice)
+{
+    const fs::path root = dir.file("resources");
+    fs::create_directories(root);
+    for (const fs::directory_entry& entry : fs::directory_iterator(GAME_RESOURCES_DIR))
+    {
+        if (entry.path().filename() != voice)
+            fs::create_symlink(entry.path(), root / entry.path().filename());
+    }
+    std::ofstream(root / voice) << std::string(2048, '\x5a');
+    return root.string();
+}
+
+std::string savesWithEffectsOff(const test::TempDir& dir)
+{
+    const fs::path saves = dir.file("saves");
+    fs::create_directories(saves);
+    EXPECT_TRUE(engine::FileUtils::getInstance()->writeValueMapToFile(
+        {{"SESoundKey", engine::Value("0")}},
+        (saves / (engine::FileUtils::getBundleIdentifier() + ".GameData.svd")).string()));
+    return saves.string();
+}
+
+// Without a voice's end the heroine's tutorial still runs from its first line to step -1, saved before a kill.
+TEST(AquariumTutorialPlay, HeroineTutorialEndsWhenHerVoiceBringsNoEnd)
+{
+    for (const SilentVoice& voice : kSilentVoices)
+    {
+        SCOPED_TRACE(voice.name);
+        test::TempDir dir;
+        std::string script = std::string(kToHeroine) + voice.afterLine + kHeroineTutorial + "kill\n";
+        if (!voice.effects)
+            script = withoutSounds(script);
+        // The one warning of the run: the voice that cannot be read.
+        if (voice.undecodable)
+            script = "allow-warning \"" + std::string(kFirstLineVoice) + ": Format not recognised\"\n" + script;
+        std::string options = "--scene TitleScene";
+        if (!voice.effects)
+            options += " --saves " + savesWithEffectsOff(dir);
+        if (voice.undecodable)
+            options += " --resources " + resourcesWithUndecodable(dir, kFirstLineVoice);
+        std::string output;
+        EXPECT_EQ(run(dir, voice.name, script, options, output), 0) << output;
+        EXPECT_NE(output.find("passed up to its kill"), std::string::npos) << output;
+        const engine::ValueMap game = engine::FileUtils::getInstance()->getValueMapFromFile(
+            dir.file(voice.name) + "/documents/" + engine::FileUtils::getBundleIdentifier() + ".GameData.svd");
+        const auto done = game.find("TutorialFlg");
+        ASSERT_NE(done, game.end());
+        EXPECT_EQ(done->second.asString(), "1");
+    }
 }
 
 } // namespace

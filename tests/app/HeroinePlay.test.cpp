@@ -3,7 +3,8 @@
 // from the title to the lab and on to the heroine tab; she greets, a tap gives her voiced line (its voice
 // unlocked on disk), the present button opens the gift popup, the gift fills the gauge to 100 % and pays its
 // money, the new voice's event announces itself and is shared, and back on the heroine screen the mission check
-// finds every mission done and the mission clear screen follows. Two runs draw the same frames.
+// finds every mission done and the mission clear screen follows. Two runs draw the same frames. Twenty rounds
+// between the lab and the heroine leave one music stream.
 #include "engine/core/FileUtils.h"
 #include "engine/core/RefPtr.h"
 #include "engine/renderer/Image.h"
@@ -70,20 +71,20 @@ screenshot 7-clear
 // The unlocked line the heroine says in the voice event, quoted in the share text.
 const char* const kSharedLine = "今天的天气真好，我们一起去看海吧！";
 
-std::string chapterThreeSaves(const test::TempDir& dir)
+/// A game in chapter 3 at 90 % love; `more` adds to or overrides its game record.
+std::string chapterThreeSaves(const test::TempDir& dir, const engine::ValueMap& more = {})
 {
     const fs::path saves = dir.file("saves");
     fs::create_directories(saves);
     const std::string prefix = (saves / engine::FileUtils::getBundleIdentifier()).string();
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    EXPECT_TRUE(files->writeValueMapToFile({{"StoryIDKey", engine::Value("3")},
-                                            {"ExpPointKey", engine::Value("100")},
-                                            {"NowExpPointKey", engine::Value("90")},
-                                            {"LovePointKey", engine::Value("90")},
-                                            {"MoneyKey", engine::Value("1000")},
-                                            {"TutorialFlg", engine::Value("1")},
-                                            {"TutorialMazeruFlg", engine::Value("1")}},
-                                           prefix + ".GameData.svd"));
+    engine::ValueMap game = {{"StoryIDKey", engine::Value("3")},       {"ExpPointKey", engine::Value("100")},
+                             {"NowExpPointKey", engine::Value("90")},  {"LovePointKey", engine::Value("90")},
+                             {"MoneyKey", engine::Value("1000")},      {"TutorialFlg", engine::Value("1")},
+                             {"TutorialMazeruFlg", engine::Value("1")}};
+    for (const auto& [key, value] : more)
+        game[key] = value;
+    EXPECT_TRUE(files->writeValueMapToFile(game, prefix + ".GameData.svd"));
     EXPECT_TRUE(files->writeValueMapToFile({{"ZukanID_0", engine::Value("3")}}, prefix + ".ZukanData.svd"));
     // Chapter 3 asks for 8 gifts, 4 plain and 1 rare, one each of creatures 1 and 2, and 10 % of the voices: all
     // met but the eighth gift, and two voices heard so the line and the gift's voice make four of 37.
@@ -129,6 +130,41 @@ TEST(HeroinePlay, GreetingLineGiftAndVoiceEvent)
         EXPECT_NE(test::fileBytes(out + "/caches/shares/share-1.txt").find(kSharedLine), std::string::npos);
     }
     EXPECT_TRUE(shots[0] == shots[1]) << "two runs draw the same frames";
+}
+
+/// From the title to the lab, then `rounds` times to the heroine tab (32, 76) and back through the footer's lab
+/// tab (97, 75), each screen held until its own music plays after the old one's 1 s fade (the lab's "BGMRoom"
+/// checked). Every tenth tab change shows an interstitial, which the next tap closes.
+std::string labHeroineRounds(int rounds)
+{
+    std::string script = "expect-scene TitleScene 60\nwait 10\ntap 160 240\nexpect-scene LabScene 120\nwait 65\n";
+    int changes = 0;
+    for (int round = 0; round < rounds; ++round)
+    {
+        script += "tap 32 76\nexpect-scene GirlScene 60\nwait 65\n";
+        if (++changes % 10 == 0)
+            script += "tap 160 240\nwait 5\n";
+        script += "tap 97 75\nexpect-scene LabScene 60\nwait 65\nexpect-music BGMRoom\n";
+        if (++changes % 10 == 0)
+            script += "tap 160 240\nwait 5\n";
+    }
+    return script + "expect-music-streams 1\n";
+}
+
+// Twenty visits to the heroine and back, each changing the music twice, leave one music stream alive.
+TEST(HeroinePlay, TwentyRoundsWithTheLabKeepOneMusicStream)
+{
+    test::TempDir dir;
+    // The review has been answered, so every tenth tab change shows an interstitial rather than the review prompt.
+    const std::string saves = chapterThreeSaves(dir, {{"ReviewKey", engine::Value(true)}});
+    const std::string script = dir.file("rounds.play");
+    std::ofstream(script) << labHeroineRounds(20);
+    std::string output;
+    EXPECT_EQ(test::runPlay("--script " + script + " --out " + dir.file("rounds") + " --saves " + saves +
+                                " --seed 3 --local-time 2030-05-01T20:00 --profile 320x480 --scene TitleScene",
+                            output),
+              0)
+        << output;
 }
 
 } // namespace

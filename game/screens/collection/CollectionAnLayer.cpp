@@ -12,6 +12,7 @@
 
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/collection/CollectionAnSwipeLayer.h"
 #include "game/screens/collection/CollectionWidgets.h"
 
@@ -35,15 +36,7 @@ std::string pictureFile(int number)
 CollectionAnLayer* CollectionAnLayer::create(void* data)
 {
     auto* page = new (std::nothrow) CollectionAnLayer();
-    if (!page)
-        return nullptr;
-    if (!page->init(data))
-    {
-        delete page;
-        return nullptr;
-    }
-    page->autorelease();
-    return page;
+    return ScreenFactory::finishCreate(page, page && page->init(data));
 }
 
 float CollectionAnLayer::minimumZoom()

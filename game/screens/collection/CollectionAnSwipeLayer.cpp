@@ -6,8 +6,6 @@
 #include "engine/core/__Dictionary.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -25,10 +23,13 @@
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/data/VoiceZukanDM.h"
+#include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MoveTiledSprite.h"
 #include "game/screens/PopupHolder.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScreenRegistry.h"
+#include "game/screens/collection/CircularPages.h"
 #include "game/screens/collection/CollectionAnLayer.h"
 #include "game/screens/collection/CollectionVoice.h"
 #include "game/screens/collection/CollectionWidgets.h"
@@ -59,27 +60,13 @@ engine::MenuItemSprite* button(const std::string& frame, const engine::MenuItemS
 
 engine::Scene* CollectionAnSwipeLayer::createScene()
 {
-    CollectionAnSwipeLayer* layer = create();
-    if (!layer)
-        return nullptr;
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    s_instance = layer;
-    return scene;
+    return ScreenFactory::createScene(s_instance);
 }
 
 CollectionAnSwipeLayer* CollectionAnSwipeLayer::create()
 {
     auto* layer = new (std::nothrow) CollectionAnSwipeLayer();
-    if (!layer)
-        return nullptr;
-    if (!layer->init())
-    {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 CollectionAnSwipeLayer* CollectionAnSwipeLayer::getInstance()
@@ -100,12 +87,7 @@ bool CollectionAnSwipeLayer::init()
     if (!engine::Layer::init())
         return false;
     setName("CollectionAnSwipeLayer");
-    auto* touch = engine::EventListenerTouchOneByOne::create();
-    touch->setSwallowTouches(true);
-    touch->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
-    touch->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
-    touch->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
+    LayerInput::listenToTouches(this, LayerInput::Touches::Swallow);
     setup();
     return true;
 }
@@ -229,25 +211,12 @@ void CollectionAnSwipeLayer::buildButtons(float textBoxY)
 
 void CollectionAnSwipeLayer::buildPages()
 {
-    engine::Vector<engine::Layer*> pages;
-    for (int tag : {2, 0, 1})
-    {
-        int picture = 1;
-        CollectionAnLayer* page = CollectionAnLayer::create(&picture);
-        if (!page)
-            continue;
-        page->setTag(tag);
-        pages.pushBack(page);
-    }
-    m_pager = engine::PagedScrollLayer::create();
-    m_pager->setCircular(true);
-    m_pager->initWithLayers(pages, 0);
-    m_pager->selectPage(1);
-    m_pager->setMinimumTouchLengthToChangePage(15.0f);
-    m_pager->setDelegate(this);
-    m_pager->setShowPagesIndicator(false);
-    addChild(m_pager, 0);
-    m_pager->moveToPage(1);
+    m_pager = CircularPages::build(this, this,
+                                   []
+                                   {
+                                       int picture = 1;
+                                       return CollectionAnLayer::create(&picture);
+                                   });
 }
 
 void CollectionAnSwipeLayer::onEnterTransitionDidFinish()
@@ -284,14 +253,7 @@ void CollectionAnSwipeLayer::showVoiceText()
 
 CollectionAnLayer* CollectionAnSwipeLayer::pageWithTag(int tag) const
 {
-    if (!m_pager)
-        return nullptr;
-    for (engine::Layer* page : m_pager->getPages())
-    {
-        if (page->getTag() == tag)
-            return dynamic_cast<CollectionAnLayer*>(page);
-    }
-    return nullptr;
+    return CircularPages::withTag<CollectionAnLayer>(m_pager, tag);
 }
 
 void CollectionAnSwipeLayer::scrollLayerScrollingStarted(engine::PagedScrollLayer*) {}
@@ -313,13 +275,12 @@ void CollectionAnSwipeLayer::pageChanged(engine::PagedScrollLayer* pager, int pa
     shown->getScrollView()->setTouchEnabled(false);
 
     const int picture = shown->getPictureNo();
-    const int lastIndex = static_cast<int>(pager->getPages().size()) - 1;
-    if (CollectionAnLayer* before = pageWithTag(page - 1 < 0 ? lastIndex : page - 1))
+    if (CollectionAnLayer* before = pageWithTag(CircularPages::before(pager, page)))
     {
         before->setPictureNo(picture < 2 ? m_pictureCnt : picture - 1);
         before->refresh();
     }
-    if (CollectionAnLayer* after = pageWithTag(page + 1 > lastIndex ? 0 : page + 1))
+    if (CollectionAnLayer* after = pageWithTag(CircularPages::after(pager, page)))
     {
         after->setPictureNo(picture >= m_pictureCnt ? 1 : picture + 1);
         after->refresh();
@@ -329,25 +290,14 @@ void CollectionAnSwipeLayer::pageChanged(engine::PagedScrollLayer* pager, int pa
         zoomTapped(nullptr);
 }
 
-void CollectionAnSwipeLayer::turnTo(int target)
-{
-    m_pager->clearMoving();
-    if (m_pager->isCircular())
-        m_pager->moveToPageWithTag(target);
-    else
-        m_pager->moveToPageIndex(static_cast<uint32_t>(target));
-}
-
 void CollectionAnSwipeLayer::prevPage()
 {
-    const int pages = static_cast<int>(m_pager->getPages().size());
-    turnTo(m_currentPage < 1 ? pages - 1 : m_currentPage - 1);
+    CircularPages::turnTo(m_pager, CircularPages::before(m_pager, m_currentPage));
 }
 
 void CollectionAnSwipeLayer::nextPage()
 {
-    const int pages = static_cast<int>(m_pager->getPages().size());
-    turnTo(m_currentPage + 1 >= pages ? 0 : m_currentPage + 1);
+    CircularPages::turnTo(m_pager, CircularPages::after(m_pager, m_currentPage));
 }
 
 void CollectionAnSwipeLayer::playTapped(engine::Ref*)

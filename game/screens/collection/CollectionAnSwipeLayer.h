@@ -113,7 +113,6 @@ private:
     void buildPages();
     /// The voice's text into the label, scrolling from the start of the box.
     void showVoiceText();
-    void turnTo(int target);
     void setPopupLocked(bool locked);
 
     bool m_pageLockFlg = false;

@@ -4,8 +4,6 @@
 #include "engine/core/StringUtils.h"
 #include "engine/core/__Array.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/EventListenerKeyboard.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -16,7 +14,9 @@
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/data/StoryInfoDM.h"
+#include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/StoryLayer.h"
@@ -44,15 +44,7 @@ engine::Scene* CollectionStoryLayer::createScene()
 CollectionStoryLayer* CollectionStoryLayer::create()
 {
     auto* layer = new (std::nothrow) CollectionStoryLayer();
-    if (!layer)
-        return nullptr;
-    if (!layer->init())
-    {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 CollectionStoryLayer::~CollectionStoryLayer()
@@ -68,9 +60,7 @@ bool CollectionStoryLayer::init()
     if (!engine::Layer::init())
         return false;
     setName("CollectionStoryLayer");
-    auto* keys = engine::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode code, engine::Event* e) { onKeyReleased(code, e); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    LayerInput::listenToKeys(this);
     setup();
     GSUtil::getInstance()->sendScreenName("图鉴故事画面");
     return true;

@@ -7,8 +7,6 @@
 #include "engine/renderer/SpriteFrame.h"
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
@@ -16,6 +14,8 @@
 
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
+#include "game/screens/LayerInput.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/collection/CollectionAnSwipeLayer.h"
@@ -45,15 +45,7 @@ std::string lockedText()
 CollectionVoice* CollectionVoice::create()
 {
     auto* list = new (std::nothrow) CollectionVoice();
-    if (!list)
-        return nullptr;
-    if (!list->init())
-    {
-        delete list;
-        return nullptr;
-    }
-    list->autorelease();
-    return list;
+    return ScreenFactory::finishCreate(list, list && list->init());
 }
 
 CollectionVoice::~CollectionVoice() = default;
@@ -63,11 +55,7 @@ bool CollectionVoice::init()
     if (!engine::Layer::init())
         return false;
     setName("CollectionVoice");
-    auto* touch = engine::EventListenerTouchOneByOne::create();
-    touch->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
-    touch->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
-    touch->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
+    LayerInput::listenToTouches(this);
     setup();
     return true;
 }

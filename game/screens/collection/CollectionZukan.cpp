@@ -7,8 +7,6 @@
 #include "engine/renderer/SpriteFrame.h"
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -21,7 +19,9 @@
 #include "engine/ui/Menu.h"
 
 #include "game/data/GSUtil.h"
+#include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
@@ -48,27 +48,13 @@ bool listHolds(const engine::ValueVector& ids, int id)
 
 engine::Scene* CollectionZukan::createScene()
 {
-    CollectionZukan* layer = create();
-    if (!layer)
-        return nullptr;
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    s_instance = layer;
-    return scene;
+    return ScreenFactory::createScene(s_instance);
 }
 
 CollectionZukan* CollectionZukan::create()
 {
     auto* layer = new (std::nothrow) CollectionZukan();
-    if (!layer)
-        return nullptr;
-    if (!layer->init())
-    {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 CollectionZukan* CollectionZukan::getInstance()
@@ -89,11 +75,7 @@ bool CollectionZukan::init()
     if (!engine::Layer::init())
         return false;
     setName(kScreen);
-    auto* touch = engine::EventListenerTouchOneByOne::create();
-    touch->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
-    touch->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
-    touch->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
+    LayerInput::listenToTouches(this);
     setup();
     return true;
 }

@@ -10,6 +10,7 @@
 
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/collection/CollectionWidgets.h"
 #include "game/screens/collection/CollectionZukan.h"
 #include "game/screens/collection/CollectionZukanSwipeLayer.h"
@@ -31,15 +32,7 @@ std::string bigPicture(int id)
 CollectionZukanLayer* CollectionZukanLayer::create(void* data)
 {
     auto* layer = new (std::nothrow) CollectionZukanLayer();
-    if (!layer)
-        return nullptr;
-    if (!layer->init(data))
-    {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ScreenFactory::finishCreate(layer, layer && layer->init(data));
 }
 
 bool CollectionZukanLayer::init(void* data)

@@ -4,8 +4,6 @@
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/particles/ParticleSystemQuad.h"
@@ -14,12 +12,14 @@
 
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
+#include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
+#include "game/screens/ScreenFactory.h"
+#include "game/screens/collection/CircularPages.h"
 #include "game/screens/collection/CollectionWidgets.h"
 #include "game/screens/collection/CollectionZukan.h"
 #include "game/screens/collection/CollectionZukanLayer.h"
 
-#include <cstdint>
 #include <new>
 
 namespace
@@ -45,27 +45,13 @@ std::string textOf(const engine::ValueMap& row, const char* key, std::string& mi
 
 engine::Scene* CollectionZukanSwipeLayer::createScene()
 {
-    CollectionZukanSwipeLayer* layer = create();
-    if (!layer)
-        return nullptr;
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    s_instance = layer;
-    return scene;
+    return ScreenFactory::createScene(s_instance);
 }
 
 CollectionZukanSwipeLayer* CollectionZukanSwipeLayer::create()
 {
     auto* layer = new (std::nothrow) CollectionZukanSwipeLayer();
-    if (!layer)
-        return nullptr;
-    if (!layer->init())
-    {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 CollectionZukanSwipeLayer* CollectionZukanSwipeLayer::getInstance()
@@ -84,12 +70,7 @@ bool CollectionZukanSwipeLayer::init()
     if (!engine::Layer::init())
         return false;
     setName(kScreen);
-    auto* touch = engine::EventListenerTouchOneByOne::create();
-    touch->setSwallowTouches(true);
-    touch->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
-    touch->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
-    touch->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
+    LayerInput::listenToTouches(this, LayerInput::Touches::Swallow);
     setup();
     return true;
 }
@@ -146,25 +127,12 @@ void CollectionZukanSwipeLayer::setup()
         m_zukanIndex = indexOf(m_zukanID);
     }
 
-    engine::Vector<engine::Layer*> pages;
-    for (int tag : {2, 0, 1})
-    {
-        int id = m_zukanID;
-        CollectionZukanLayer* page = CollectionZukanLayer::create(&id);
-        if (!page)
-            continue;
-        page->setTag(tag);
-        pages.pushBack(page);
-    }
-    m_pager = engine::PagedScrollLayer::create();
-    m_pager->setCircular(true);
-    m_pager->initWithLayers(pages, 0);
-    m_pager->selectPage(1);
-    m_pager->setMinimumTouchLengthToChangePage(15.0f);
-    m_pager->setDelegate(this);
-    m_pager->setShowPagesIndicator(false);
-    addChild(m_pager, 0);
-    m_pager->moveToPage(1);
+    m_pager = CircularPages::build(this, this,
+                                   [this]
+                                   {
+                                       int id = m_zukanID;
+                                       return CollectionZukanLayer::create(&id);
+                                   });
 
     m_descriptionBg = CollectionWidgets::frameSprite("bg_description.png", kScreen);
     addChild(m_descriptionBg, 0);
@@ -294,14 +262,7 @@ void CollectionZukanSwipeLayer::showRarity(int id)
 
 CollectionZukanLayer* CollectionZukanSwipeLayer::pageWithTag(int tag) const
 {
-    if (!m_pager)
-        return nullptr;
-    for (engine::Layer* page : m_pager->getPages())
-    {
-        if (page->getTag() == tag)
-            return dynamic_cast<CollectionZukanLayer*>(page);
-    }
-    return nullptr;
+    return CircularPages::withTag<CollectionZukanLayer>(m_pager, tag);
 }
 
 void CollectionZukanSwipeLayer::scrollLayerScrollingStarted(engine::PagedScrollLayer*) {}
@@ -336,13 +297,12 @@ void CollectionZukanSwipeLayer::pageChanged(engine::PagedScrollLayer* pager, int
     showTexts(id);
     current->getMenu()->setEnabled(true);
 
-    const int lastTag = static_cast<int>(pager->getPages().size()) - 1;
-    if (CollectionZukanLayer* before = pageWithTag(tag == 0 ? lastTag : tag - 1))
+    if (CollectionZukanLayer* before = pageWithTag(CircularPages::before(pager, tag)))
     {
         before->setZukanID(caughtAt(m_zukanIndex - 1));
         before->updateImage();
     }
-    if (CollectionZukanLayer* after = pageWithTag(tag + 1 <= lastTag ? tag + 1 : 0))
+    if (CollectionZukanLayer* after = pageWithTag(CircularPages::after(pager, tag)))
     {
         after->setZukanID(m_zukanIndex < m_zukanCnt - 1 ? caughtAt(m_zukanIndex + 1) : caughtAt(0));
         after->updateImage();
@@ -350,27 +310,16 @@ void CollectionZukanSwipeLayer::pageChanged(engine::PagedScrollLayer* pager, int
     pager->setMoving(false);
 }
 
-void CollectionZukanSwipeLayer::turnTo(int target)
-{
-    m_pager->clearMoving();
-    if (m_pager->isCircular())
-        m_pager->moveToPageWithTag(target);
-    else
-        m_pager->moveToPageIndex(static_cast<uint32_t>(target));
-}
-
 void CollectionZukanSwipeLayer::prevPage()
 {
     GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
-    const int pages = static_cast<int>(m_pager->getPages().size());
-    turnTo((m_pageTag < 1 ? pages : m_pageTag) - 1);
+    CircularPages::turnTo(m_pager, CircularPages::before(m_pager, m_pageTag));
 }
 
 void CollectionZukanSwipeLayer::nextPage()
 {
     GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
-    const int pages = static_cast<int>(m_pager->getPages().size());
-    turnTo(m_pageTag + 1 < pages ? m_pageTag + 1 : 0);
+    CircularPages::turnTo(m_pager, CircularPages::after(m_pager, m_pageTag));
 }
 
 void CollectionZukanSwipeLayer::backTapped(engine::Ref*)

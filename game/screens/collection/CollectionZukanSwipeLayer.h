@@ -96,7 +96,6 @@ private:
     void showTexts(int id);
     /// The badge of creature `id`'s rarity; kept as it is when the frame is missing.
     void showRarity(int id);
-    void turnTo(int target);
 
     engine::PagedScrollLayer* m_pager = nullptr;
     engine::RefPtr<TrevanidLastInfoDM> m_trevanidLastInfoDM;

@@ -1,9 +1,6 @@
 #include "game/screens/collection/ProfileLayer.h"
 
 #include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/EventListenerKeyboard.h"
-#include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/actions/CallFunc.h"
@@ -13,7 +10,9 @@
 
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
+#include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/collection/CollectionWidgets.h"
 
 #include <new>
@@ -29,27 +28,13 @@ const char* const kScreen = "ProfileLayer";
 
 engine::Scene* ProfileLayer::createScene()
 {
-    ProfileLayer* layer = create();
-    if (!layer)
-        return nullptr;
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    s_instance = layer;
-    return scene;
+    return ScreenFactory::createScene(s_instance);
 }
 
 ProfileLayer* ProfileLayer::create()
 {
     auto* layer = new (std::nothrow) ProfileLayer();
-    if (!layer)
-        return nullptr;
-    if (!layer->init())
-    {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 ProfileLayer* ProfileLayer::getInstance()
@@ -68,14 +53,8 @@ bool ProfileLayer::init()
     if (!engine::Layer::init())
         return false;
     setName(kScreen);
-    auto* touch = engine::EventListenerTouchOneByOne::create();
-    touch->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
-    touch->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
-    touch->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
-    auto* keys = engine::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode code, engine::Event* e) { onKeyReleased(code, e); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    LayerInput::listenToTouches(this);
+    LayerInput::listenToKeys(this);
     setup();
     GSUtil::getInstance()->sendScreenName("个人资料画面");
     return true;

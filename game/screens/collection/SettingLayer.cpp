@@ -4,8 +4,6 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/EventListenerKeyboard.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -19,8 +17,10 @@
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/screens/FadeToVolumeOfBGM.h"
+#include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MoveTiledSprite.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/collection/CollectionWidgets.h"
@@ -70,27 +70,13 @@ bool isOn(engine::Ref* sender)
 
 engine::Scene* SettingLayer::createScene()
 {
-    SettingLayer* layer = create();
-    if (!layer)
-        return nullptr;
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    s_instance = layer;
-    return scene;
+    return ScreenFactory::createScene(s_instance);
 }
 
 SettingLayer* SettingLayer::create()
 {
     auto* layer = new (std::nothrow) SettingLayer();
-    if (!layer)
-        return nullptr;
-    if (!layer->init())
-    {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 SettingLayer* SettingLayer::getInstance()
@@ -110,9 +96,7 @@ bool SettingLayer::init()
     if (!engine::Layer::init())
         return false;
     setName("SettingLayer");
-    auto* keys = engine::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode code, engine::Event* e) { onKeyReleased(code, e); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    LayerInput::listenToKeys(this);
     setup();
     GSUtil::getInstance()->sendScreenName("设定画面");
     return true;

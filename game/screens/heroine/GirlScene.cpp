@@ -7,9 +7,6 @@
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/EventListenerKeyboard.h"
-#include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Scene.h"
@@ -38,8 +35,11 @@
 #include "game/screens/FadeToVolumeOfBGM.h"
 #include "game/screens/Girl.h"
 #include "game/screens/LabWidgets.h"
+#include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MissionLayer.h"
+#include "game/screens/ScreenArt.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/Serifu.h"
@@ -53,39 +53,9 @@ using engine::experimental::AudioEngine;
 namespace
 {
 
+constexpr ScreenArt kArt("GirlScene");
+
 GirlScene* s_instance = nullptr;
-
-engine::Sprite* frameOrEmpty(const std::string& frame)
-{
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
-    if (!sprite)
-    {
-        engine::logOnce("GirlScene.frame." + frame, engine::LogLevel::Warning, "GirlScene: no frame \"%s\"",
-                        frame.c_str());
-        sprite = engine::Sprite::create();
-    }
-    return sprite;
-}
-
-engine::Sprite* fileOrEmpty(const std::string& file)
-{
-    engine::Sprite* sprite = engine::Sprite::create(file);
-    if (!sprite)
-    {
-        engine::logOnce("GirlScene.file." + file, engine::LogLevel::Warning, "GirlScene: no image \"%s\"",
-                        file.c_str());
-        sprite = engine::Sprite::create();
-    }
-    return sprite;
-}
-
-engine::MenuItemSprite* frameButton(const std::string& frame, const std::function<void(engine::Ref*)>& tapped)
-{
-    engine::Sprite* normal = frameOrEmpty(frame);
-    engine::Sprite* pressed = frameOrEmpty(frame);
-    pressed->setColor(engine::Color3B(166, 166, 166));
-    return engine::MenuItemSprite::create(normal, pressed, tapped);
-}
 
 std::string moneyText(int money)
 {
@@ -112,25 +82,17 @@ bool tutorialRuns(int low, int high)
 GirlScene* GirlScene::create()
 {
     auto* layer = new (std::nothrow) GirlScene();
-    if (layer && layer->init())
-    {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 engine::Scene* GirlScene::createScene()
 {
-    GirlScene* layer = create();
-    if (!layer)
-        return nullptr;
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(layer);
-    s_instance = layer;
-    PresentHost::setLive(layer);
-    HeroineStage::setLive(layer);
+    engine::Scene* scene = ScreenFactory::createScene(s_instance);
+    if (scene)
+    {
+        PresentHost::setLive(s_instance);
+        HeroineStage::setLive(s_instance);
+    }
     return scene;
 }
 
@@ -184,15 +146,8 @@ bool GirlScene::init()
         return false;
     setName("GirlScene");
 
-    auto* touches = engine::EventListenerTouchOneByOne::create();
-    touches->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); };
-    touches->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) { onTouchMoved(touch, event); };
-    touches->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) { onTouchEnded(touch, event); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
-    auto* keys = engine::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode key, engine::Event* event)
-    { onKeyReleased(key, event); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    LayerInput::listenToTouches(this);
+    LayerInput::listenToKeys(this);
 
     setup();
     GSUtil* util = GSUtil::getInstance();
@@ -206,29 +161,29 @@ void GirlScene::setup()
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     GameSettings* settings = GameSettings::getInstance();
 
-    engine::Sprite* background = fileOrEmpty(settings->getBackName() + ".png");
+    engine::Sprite* background = kArt.image(settings->getBackName() + ".png");
     background->setAnchorPoint(Vec2(0.5f, 0.0f));
     background->setPosition(Vec2(win.width / 2.0f, 0.0f));
     addChild(background, -100);
 
-    m_headBar = frameOrEmpty("bg_head.png");
+    m_headBar = kArt.frame("bg_head.png");
     const engine::Size head = m_headBar->getContentSize();
     m_headBar->setAnchorPoint(Vec2(1.0f, 0.5f));
     m_headBar->setPosition(Vec2(win.width, win.height - head.height + 10.0f));
     addChild(m_headBar, 1);
 
-    engine::Sprite* gaugeFrame = frameOrEmpty("bg_bar.png");
+    engine::Sprite* gaugeFrame = kArt.frame("bg_bar.png");
     gaugeFrame->setPosition(Vec2(137.0f, 0.55f * head.height));
     m_headBar->addChild(gaugeFrame);
 
-    m_loveGauge = engine::ProgressTimer::create(frameOrEmpty("love_bar.png"));
+    m_loveGauge = engine::ProgressTimer::create(kArt.frame("love_bar.png"));
     m_loveGauge->setType(engine::ProgressTimer::Type::BAR);
     m_loveGauge->setMidpoint(Vec2(0.0f, 0.0f));
     m_loveGauge->setBarChangeRate(Vec2(1.0f, 0.0f));
     m_loveGauge->setPosition(gaugeFrame->getPosition());
     m_headBar->addChild(m_loveGauge);
 
-    engine::Sprite* badge = frameOrEmpty(engine::StringUtils::format("story_1%02d.png", settings->getCurrentStoryID()));
+    engine::Sprite* badge = kArt.frame(engine::StringUtils::format("story_1%02d.png", settings->getCurrentStoryID()));
     badge->setPosition(Vec2(badge->getContentSize().width / 2.0f, 0.55f * head.height));
     m_headBar->addChild(badge);
 
@@ -310,14 +265,14 @@ void GirlScene::onEnter()
     auto* footer = dynamic_cast<MenuComponent*>(getComponent("MenuComponent"));
     const float naviHeight = footer ? footer->getNaviHeight() : 0.0f;
 
-    m_serifuBubble = fileOrEmpty("bg_serif_100.png");
+    m_serifuBubble = kArt.image("bg_serif_100.png");
     const engine::Size bubble = m_serifuBubble->getContentSize();
     m_serifuBubble->setPosition(Vec2(win.width / 2.0f, naviHeight + 0.63f * bubble.height + 50.0f));
     addChild(m_serifuBubble, 10);
     m_serifu = new Serifu();
     m_serifu->initSerifu(m_serifuBubble);
 
-    m_tutorialBubble = fileOrEmpty("bg_tutorial_srif_100.png");
+    m_tutorialBubble = kArt.image("bg_tutorial_srif_100.png");
     const float tutorialH = m_tutorialBubble->getContentSize().height;
     const float headY = m_headBar->getPositionY();
     m_tutorialBubble->setPosition(
@@ -333,13 +288,13 @@ void GirlScene::onEnter()
     if (!settings->getAnnDispFlg())
         m_serifuBubble->setVisible(false);
 
-    m_presentItem = frameButton("icn_present.png", [this](engine::Ref* sender) { presentTapped(sender); });
+    m_presentItem = kArt.button("icn_present.png", [this](engine::Ref* sender) { presentTapped(sender); });
     const engine::Size button = m_presentItem->getContentSize();
     m_presentItem->setPosition(Vec2(win.width - 0.7f * button.width,
                                     m_serifuBubble->getPositionY() + 0.6f * bubble.height + 0.5f * button.height));
     m_presentItem->setVisible(false);
 
-    m_missionItem = frameButton("btn_mission.png", [this](engine::Ref* sender) { missionTapped(sender); });
+    m_missionItem = kArt.button("btn_mission.png", [this](engine::Ref* sender) { missionTapped(sender); });
     m_missionItem->setPosition(Vec2(0.615f * win.width, headY + 2.5f));
 
     m_presentMenu = engine::Menu::create();
@@ -693,7 +648,7 @@ void GirlScene::dispTutorial()
         if (engine::Node* ring = getChildByTag(kRingTag))
             ring->setVisible(false);
         {
-            engine::Sprite* ring = frameOrEmpty("img_circle05");
+            engine::Sprite* ring = kArt.frame("img_circle05");
             const engine::Size size = m_missionItem->getContentSize();
             ring->setPosition(Vec2(size.width / 2.0f, size.height / 2.0f));
             m_missionItem->addChild(ring, 0, kRingTag);
@@ -704,7 +659,7 @@ void GirlScene::dispTutorial()
         if (engine::Node* ring = m_missionItem->getChildByTag(kRingTag))
             ring->setVisible(false);
         {
-            engine::Sprite* ring = frameOrEmpty("img_circle03");
+            engine::Sprite* ring = kArt.frame("img_circle03");
             const engine::Size size = ring->getContentSize();
             ring->setPosition(Vec2(win.width - 0.4f * size.width, 0.3f * size.height + 50.0f));
             addChild(ring, 100, kCornerRingTag);
@@ -741,11 +696,11 @@ void GirlScene::tutorialTick(float)
 void GirlScene::addPresentGuide()
 {
     const engine::Size size = m_presentItem->getContentSize();
-    engine::Sprite* ring = frameOrEmpty("img_circle03");
+    engine::Sprite* ring = kArt.frame("img_circle03");
     ring->setPosition(Vec2(size.width / 2.0f, size.height / 2.0f));
     m_presentItem->addChild(ring, 0, kRingTag);
 
-    m_hand = frameOrEmpty("img_hand01");
+    m_hand = kArt.frame("img_hand01");
     const engine::Size hand = m_hand->getContentSize();
     const Vec2 at(m_presentItem->getPositionX() - hand.width / 2.0f,
                   m_presentItem->getPositionY() - hand.height / 2.0f);
@@ -778,7 +733,7 @@ void GirlScene::tutorialCloseTapped()
         engine::CallFunc::create(
             [this]
             {
-                engine::Sprite* ring = frameOrEmpty("img_circle04");
+                engine::Sprite* ring = kArt.frame("img_circle04");
                 const float missionW = m_missionItem->getContentSize().width;
                 ring->setPosition(
                     Vec2(m_headBar->getPositionX() - m_headBar->getContentSize().width / 2.0f - missionW / 2.0f,

@@ -7,8 +7,6 @@
 #include "engine/renderer/SpriteFrame.h"
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Scene.h"
@@ -38,9 +36,12 @@
 #include "game/data/VoiceDM.h"
 #include "game/data/VoiceZukanDM.h"
 #include "game/data/ZukanDM.h"
+#include "game/screens/LayerInput.h"
 #include "game/screens/MissionClearLayer.h"
 #include "game/screens/MissionLayer.h"
 #include "game/screens/MissionList.h"
+#include "game/screens/ScreenArt.h"
+#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/Serifu.h"
@@ -56,6 +57,8 @@ using engine::StringUtils::format;
 namespace
 {
 
+constexpr ScreenArt kArt("PresentLayer");
+
 PresentLayer* s_instance = nullptr;
 unsigned s_generations = 0;
 std::function<void(const std::string&)> s_writeHook;
@@ -66,26 +69,6 @@ constexpr int kCircleTag = 200;
 constexpr int kColumns = 4;
 constexpr float kPopStep = 0.07f;
 constexpr int kVoiceFallbackType = 500;
-
-engine::Sprite* frameOrEmpty(const std::string& frame)
-{
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
-    if (!sprite)
-    {
-        engine::logOnce("PresentLayer.frame." + frame, engine::LogLevel::Warning, "PresentLayer: no frame \"%s\"",
-                        frame.c_str());
-        sprite = engine::Sprite::create();
-    }
-    return sprite;
-}
-
-engine::MenuItemSprite* frameButton(const std::string& frame, const std::function<void(engine::Ref*)>& tapped)
-{
-    engine::Sprite* normal = frameOrEmpty(frame);
-    engine::Sprite* pressed = frameOrEmpty(frame);
-    pressed->setColor(engine::Color3B(166, 166, 166));
-    return engine::MenuItemSprite::create(normal, pressed, tapped);
-}
 
 engine::Value field(const engine::ValueMap& row, const char* key)
 {
@@ -128,13 +111,7 @@ PresentLayer::~PresentLayer()
 PresentLayer* PresentLayer::create()
 {
     auto* layer = new (std::nothrow) PresentLayer();
-    if (layer && layer->init())
-    {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return ScreenFactory::finishCreate(layer, layer && layer->init());
 }
 
 PresentLayer* PresentLayer::getInstance()
@@ -156,11 +133,7 @@ bool PresentLayer::init()
 {
     if (!engine::Layer::init())
         return false;
-    auto* touches = engine::EventListenerTouchOneByOne::create();
-    touches->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); };
-    touches->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) { onTouchMoved(touch, event); };
-    touches->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) { onTouchEnded(touch, event); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
+    LayerInput::listenToTouches(this);
     setup();
     return true;
 }
@@ -175,18 +148,18 @@ void PresentLayer::setup()
     m_voiceZukanDM.reset(VoiceZukanDM::create());
 
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    m_bottomPanel = frameOrEmpty("bg_yesno.png");
+    m_bottomPanel = kArt.frame("bg_yesno.png");
     m_bottomPanel->setPosition(Vec2(win.width * 0.5f, 100.0f));
     addChild(m_bottomPanel, 1);
     const engine::Size panel = m_bottomPanel->getContentSize();
 
-    m_descriptionPanel = frameOrEmpty("bg_discription02.png");
+    m_descriptionPanel = kArt.frame("bg_discription02.png");
     m_descriptionPanel->setPosition(Vec2(panel.width * 0.5f, panel.height * 1.2f));
     m_descriptionPanel->setVisible(false);
     m_bottomPanel->addChild(m_descriptionPanel);
     const engine::Size description = m_descriptionPanel->getContentSize();
 
-    m_icon = frameOrEmpty("item_icon_100");
+    m_icon = kArt.frame("item_icon_100");
     m_icon->setScale(0.6f);
     m_icon->setPosition(Vec2(m_icon->getContentSize().width * 0.25f * 0.6f, description.height * 0.5f));
     m_descriptionPanel->addChild(m_icon);
@@ -213,10 +186,10 @@ void PresentLayer::setup()
     m_serifu = new Serifu();
     m_serifu->initTutorial(m_serifuBg);
 
-    m_presentButton = frameButton("btn_present.png", [this](engine::Ref* button) { presentTapped(button); });
+    m_presentButton = kArt.button("btn_present.png", [this](engine::Ref* button) { presentTapped(button); });
     setPresentEnabled(false);
     m_presentButton->setPosition(Vec2(panel.width * 0.5f, panel.height * 0.5f));
-    m_closeButton = frameButton("btn_close02.png", [this](engine::Ref*) { closeTapped(); });
+    m_closeButton = kArt.button("btn_close02.png", [this](engine::Ref*) { closeTapped(); });
     const engine::Size close = m_closeButton->getContentSize();
     m_closeButton->setPosition(Vec2(panel.width - close.width * 0.6f, panel.height - close.height * 0.6f));
 
@@ -252,25 +225,25 @@ void PresentLayer::placeItem(engine::Node* item, int index, float top) const
 engine::MenuItemSprite* PresentLayer::makeItem(int id, int rareLv)
 {
     const std::string cell = format("pr_bg_10%d.png", rareLv);
-    engine::MenuItemSprite* item = frameButton(cell, [this](engine::Ref* sender) { trevanidTapped(sender); });
+    engine::MenuItemSprite* item = kArt.button(cell, [this](engine::Ref* sender) { trevanidTapped(sender); });
     item->setTag(id);
     const engine::Size size = item->getContentSize();
     const Vec2 centre(size.width * 0.5f, size.height * 0.5f);
 
-    engine::Sprite* highlight = frameOrEmpty(cell);
+    engine::Sprite* highlight = kArt.frame(cell);
     highlight->setTag(kHighlightTag);
     highlight->setColor(engine::Color3B(100, 100, 100));
     highlight->setPosition(centre);
     highlight->setVisible(false);
     item->addChild(highlight);
 
-    engine::Sprite* badge = frameOrEmpty(format("txt_zukan_rare_10%d.png", rareLv));
+    engine::Sprite* badge = kArt.frame(format("txt_zukan_rare_10%d.png", rareLv));
     const engine::Size badgeSize = badge->getContentSize();
     badge->setPosition(Vec2(size.width - badgeSize.width * 0.5f * badge->getScale(),
                             size.height - badgeSize.height * 0.2f * badge->getScale()));
     item->addChild(badge, 1);
 
-    engine::Sprite* creature = frameOrEmpty(format("cb_frame_1%02d", id));
+    engine::Sprite* creature = kArt.frame(format("cb_frame_1%02d", id));
     creature->setScale(0.8f);
     creature->setPosition(centre);
     item->addChild(creature);
@@ -510,11 +483,11 @@ void PresentLayer::trevanidTapped(engine::Ref* sender)
         if (m_hand)
             m_hand->removeFromParentAndCleanup(true);
         const engine::Size button = m_presentButton->getContentSize();
-        engine::Sprite* circle = frameOrEmpty("img_circle04");
+        engine::Sprite* circle = kArt.frame("img_circle04");
         circle->setTag(kCircleTag);
         circle->setPosition(Vec2(button.width * 0.5f, button.height * 0.5f));
         m_presentButton->addChild(circle);
-        m_hand = frameOrEmpty("img_hand01");
+        m_hand = kArt.frame("img_hand01");
         m_hand->setPosition(Vec2(0.0f, 0.0f));
         m_presentButton->addChild(m_hand, 100);
         handWobble(m_hand);
@@ -585,12 +558,12 @@ void PresentLayer::onEnter()
     {
         engine::Node* first = m_scrollMenu->getChildren().at(0);
         const engine::Size size = first->getContentSize();
-        m_hand = frameOrEmpty("img_hand01");
+        m_hand = kArt.frame("img_hand01");
         m_hand->setFlippedX(true);
         m_hand->setPosition(Vec2(size.width, 0.0f));
         m_hand->setVisible(false);
         first->addChild(m_hand, 100);
-        engine::Sprite* circle = frameOrEmpty("img_circle03");
+        engine::Sprite* circle = kArt.frame("img_circle03");
         circle->setTag(kCircleTag);
         circle->setPosition(Vec2(size.width * 0.5f, size.height * 0.5f));
         circle->setVisible(false);

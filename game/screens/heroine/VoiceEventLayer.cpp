@@ -5,8 +5,6 @@
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScreenCapture.h"
@@ -28,8 +26,10 @@
 #include "game/data/TweetSerifuDM.h"
 #include "game/data/VoiceDM.h"
 #include "game/screens/Girl.h"
+#include "game/screens/LayerInput.h"
 #include "game/screens/MessageLayer.h"
 #include "game/screens/PopupHolder.h"
+#include "game/screens/ScreenArt.h"
 #include "game/screens/Serifu.h"
 
 #include <new>
@@ -39,40 +39,10 @@ using engine::Vec2;
 namespace
 {
 
+constexpr ScreenArt kArt("VoiceEventLayer");
+
 VoiceEventLayer* s_instance = nullptr;
 unsigned s_generations = 0;
-
-engine::Sprite* frameOrEmpty(const std::string& frame)
-{
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
-    if (!sprite)
-    {
-        engine::logOnce("VoiceEventLayer.frame." + frame, engine::LogLevel::Warning, "VoiceEventLayer: no frame \"%s\"",
-                        frame.c_str());
-        sprite = engine::Sprite::create();
-    }
-    return sprite;
-}
-
-engine::Sprite* fileOrEmpty(const std::string& file)
-{
-    engine::Sprite* sprite = engine::Sprite::create(file);
-    if (!sprite)
-    {
-        engine::logOnce("VoiceEventLayer.file." + file, engine::LogLevel::Warning, "VoiceEventLayer: no image \"%s\"",
-                        file.c_str());
-        sprite = engine::Sprite::create();
-    }
-    return sprite;
-}
-
-engine::MenuItemSprite* frameButton(const std::string& frame, const std::function<void(engine::Ref*)>& tapped)
-{
-    engine::Sprite* normal = frameOrEmpty(frame);
-    engine::Sprite* pressed = frameOrEmpty(frame);
-    pressed->setColor(engine::Color3B(166, 166, 166));
-    return engine::MenuItemSprite::create(normal, pressed, tapped);
-}
 
 std::string textOf(engine::__Dictionary* row, const char* key)
 {
@@ -105,16 +75,10 @@ VoiceEventLayer* VoiceEventLayer::make(int voiceTypeNo, int voiceZukanId, const 
         delete layer;
         return nullptr;
     }
-    auto* touches = engine::EventListenerTouchOneByOne::create();
-    touches->setSwallowTouches(true);
-    touches->onTouchBegan = [layer](engine::Touch* touch, engine::Event* event)
-    { return layer->onTouchBegan(touch, event); };
-    touches->onTouchMoved = [layer](engine::Touch* touch, engine::Event* event) { layer->onTouchMoved(touch, event); };
-    touches->onTouchEnded = [layer](engine::Touch* touch, engine::Event* event) { layer->onTouchEnded(touch, event); };
-    layer->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, layer);
+    LayerInput::listenToTouches(layer, LayerInput::Touches::Swallow);
 
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    layer->m_background = fileOrEmpty(GameSettings::getInstance()->getBackName() + ".png");
+    layer->m_background = kArt.image(GameSettings::getInstance()->getBackName() + ".png");
     layer->m_background->setAnchorPoint(Vec2(0.5f, 0.0f));
     layer->m_background->setPosition(Vec2(win.width / 2.0f, 0.0f));
     layer->addChild(layer->m_background, -100);
@@ -157,10 +121,10 @@ void VoiceEventLayer::setup()
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     const bool pad = GameSettings::getInstance()->getPadFlg();
 
-    m_shareItem = frameButton("btn_twitter.png", [this](engine::Ref*) { shareTapped(); });
+    m_shareItem = kArt.button("btn_twitter.png", [this](engine::Ref*) { shareTapped(); });
     const engine::Size share = m_shareItem->getContentSize();
     m_shareItem->setPosition(Vec2(share.width * 0.7f, win.height - share.height * 0.7f));
-    m_closeItem = frameButton("btn_close.png", [this](engine::Ref* button) { closeTapped(button); });
+    m_closeItem = kArt.button("btn_close.png", [this](engine::Ref* button) { closeTapped(button); });
     m_closeItem->setPosition(Vec2(win.width - share.width * 0.7f, m_shareItem->getPositionY()));
     m_closeItem->setVisible(false);
     m_menu = engine::Menu::create();
@@ -180,7 +144,7 @@ void VoiceEventLayer::setup()
     if (engine::Sprite* sprite = m_girl->getSprite())
         sprite->setScale(pad ? 0.7f : 0.8f);
 
-    m_serifuBubble = fileOrEmpty("bg_serif_100.png");
+    m_serifuBubble = kArt.image("bg_serif_100.png");
     m_serifuBubble->setPosition(Vec2(win.width / 2.0f, m_serifuBubble->getContentSize().height * 0.65f + 50.0f));
     addChild(m_serifuBubble, 1);
     m_serifu = new Serifu();
@@ -293,7 +257,7 @@ void VoiceEventLayer::serifuVoiceDoneTick(float)
 void VoiceEventLayer::dispVoiceGet()
 {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    m_voiceGetText = fileOrEmpty("txt_vg.png");
+    m_voiceGetText = kArt.image("txt_vg.png");
     m_voiceGetText->setPosition(Vec2(win.width / 2.0f, 180.0f));
     m_voiceGetText->setOpacity(0);
     addChild(m_voiceGetText, 10);
