@@ -3,8 +3,6 @@
 #include "engine/core/FileUtils.h"
 #include "engine/platform/DirectorCaller.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/scene/EventListenerCustom.h"
 #include "engine/scene/GLView.h"
 
 #include "app/FrameSync.h"
@@ -124,8 +122,15 @@ void ScriptPlayer::start()
     m_started = true;
     m_previousSink = engine::setLogSink(this);
     engine::Director* director = engine::Director::getInstance();
-    m_afterDraw = director->getEventDispatcher()->addCustomEventListener(
-        engine::Director::EVENT_AFTER_DRAW, [this](engine::EventCustom*) { onAfterDraw(); });
+    // Not through the event dispatcher: a transition switches it off, and fades get screenshots too.
+    // The Director may outlive this player, or be purged before it stops: the flag tells the callback.
+    m_listening = std::make_shared<bool>(true);
+    director->setFrameDrawnCallback(
+        [this, listening = m_listening]
+        {
+            if (*listening)
+                onAfterDraw();
+        });
     engine::DirectorCaller::setBeforeStep([this] { beforeStep(); });
 }
 
@@ -137,8 +142,7 @@ void ScriptPlayer::stop()
     engine::DirectorCaller::setBeforeStep(nullptr);
     engine::setLogSink(m_previousSink);
     m_previousSink = nullptr;
-    // The Director's dispatcher may be gone already after its purge.
-    m_afterDraw = nullptr;
+    *m_listening = false;
 }
 
 void ScriptPlayer::complete()

@@ -13,11 +13,6 @@
 #include <string>
 #include <vector>
 
-namespace engine
-{
-class EventListenerCustom;
-}
-
 /// Plays a script against the running game, one step between frames.
 ///
 /// Before each frame (the frame driver's before-step hook) the player waits
@@ -138,7 +133,7 @@ private:
     std::string m_pendingCapture;
     std::string m_captureError;
     bool m_captureDone = false;
-    engine::EventListenerCustom* m_afterDraw = nullptr;
+    std::shared_ptr<bool> m_listening;
 
     mutable std::mutex m_logMutex;
     std::vector<LogLine> m_log;

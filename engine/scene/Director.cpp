@@ -679,6 +679,8 @@ void Director::drawScene()
 
         m_renderer->render(context);
         m_eventDispatcher->dispatchEvent(m_eventAfterDraw.get());
+        if (m_frameDrawn)
+            m_frameDrawn();
     }
     popMatrix(MatrixStackType::MODELVIEW);
 

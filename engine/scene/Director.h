@@ -9,6 +9,7 @@
 
 #include <sys/time.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -114,6 +115,9 @@ public:
     Scheduler* getScheduler() const { return m_scheduler.get(); }
     ActionManager* getActionManager() const { return m_actionManager.get(); }
     EventDispatcher* getEventDispatcher() const { return m_eventDispatcher.get(); }
+    /// Called at the end of every drawn frame, before the swap, even while a transition has the event
+    /// dispatcher switched off; for tools that read the frame back.
+    void setFrameDrawnCallback(std::function<void()> callback) { m_frameDrawn = std::move(callback); }
     Renderer* getRenderer() const { return m_renderer.get(); }
     TextureCache* getTextureCache() const { return m_textureCache.get(); }
     /// The debug console; it hears the lines logged on the engine thread.
@@ -212,6 +216,7 @@ protected:
     RefPtr<EventDispatcher> m_eventDispatcher;
     std::unique_ptr<EventCustom> m_eventProjectionChanged;
     std::unique_ptr<EventCustom> m_eventAfterDraw;
+    std::function<void()> m_frameDrawn;
     std::unique_ptr<EventCustom> m_eventAfterVisit;
     std::unique_ptr<EventCustom> m_eventAfterUpdate;
     float m_deltaTime = 0.0f;

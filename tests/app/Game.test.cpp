@@ -556,6 +556,7 @@ TEST(GameScript, FooterLeadsFromTabToTab)
                                        "expect-scene GirlScene\n"
                                        "tap 224 76\n"
                                        "expect-sound Sound_Tap 0.2\n"
+                                       "screenshot mid-fade\n"
                                        "expect-scene ShopScene 60\n"
                                        "tap 288 76\n"
                                        "expect-sound Sound_Tap 0.2\n"
@@ -573,6 +574,8 @@ TEST(GameScript, FooterLeadsFromTabToTab)
                                       " --seed 3 --local-time 2030-01-01T10:00",
                                   "", false);
     EXPECT_EQ(run.exitCode, 0) << run.output;
+    // Taken while the fade runs, when the scenes take no input.
+    EXPECT_FALSE(readFile(dir.file("out/mid-fade.png")).empty());
 }
 
 TEST(GameScript, StoreLinesSetTheOutcomeOfLaterPurchases)

@@ -257,6 +257,29 @@ TEST_F(DirectorTest, ObjectsCreatedDuringAFrameLiveUntilItsEnd)
     director->getScheduler()->unscheduleUpdate(&key);
 }
 
+TEST_F(DirectorTest, FrameDrawnCallbackRunsEvenWhileTheDispatcherIsOff)
+{
+    director->runWithScene(RecordingScene::create("A"));
+    engine::EventDispatcher* dispatcher = director->getEventDispatcher();
+    dispatcher->setEnabled(true);
+    int afterDrawEvents = 0;
+    int drawn = 0;
+    engine::EventListenerCustom* listener = dispatcher->addCustomEventListener(
+        Director::EVENT_AFTER_DRAW, [&](engine::EventCustom*) { ++afterDrawEvents; });
+    director->setFrameDrawnCallback([&] { ++drawn; });
+    frame();
+    // As during a transition.
+    dispatcher->setEnabled(false);
+    frame();
+    dispatcher->setEnabled(true);
+    EXPECT_EQ(afterDrawEvents, 1);
+    EXPECT_EQ(drawn, 2);
+    director->setFrameDrawnCallback(nullptr);
+    frame();
+    EXPECT_EQ(drawn, 2);
+    dispatcher->removeEventListener(listener);
+}
+
 TEST_F(DirectorTest, ResetTearsTheCachesDownInTheDocumentedOrder)
 {
     // Probes at the two ends of the text stage's neighbours show where a
