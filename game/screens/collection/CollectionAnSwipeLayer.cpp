@@ -181,8 +181,8 @@ void CollectionAnSwipeLayer::buildButtons(float textBoxY)
     m_profileItem = button("btn_profile.png", [this](engine::Ref* sender) { profileTapped(sender); });
     m_profileItem->setPosition(
         engine::Vec2(title.x + titleWidth / 2.0f + m_profileItem->getContentSize().width * 0.6f, title.y - 1.0f));
-    m_backItem = button("btn_back.png", [this](engine::Ref* sender) { backTapped(sender); });
-    m_backItem->setPosition(engine::Vec2(win.width - m_backItem->getContentSize().width * 0.8f, title.y - 3.0f));
+    m_backItem = CollectionWidgets::backButton(
+        title.y, [this](engine::Ref* sender) { backTapped(sender); }, kScreen);
     m_voiceItem = button("btn_voice.png", [this](engine::Ref* sender) { voiceTapped(sender); });
     const float voiceX = m_voiceItem->getContentSize().width * 0.8f;
     m_voiceItem->setPosition(engine::Vec2(voiceX, textBoxY));

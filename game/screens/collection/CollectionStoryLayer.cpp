@@ -71,17 +71,12 @@ void CollectionStoryLayer::setup()
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     GameSettings* settings = GameSettings::getInstance();
 
-    engine::Sprite* background = CollectionWidgets::imageSprite("GameBack100.png", kScreen);
-    background->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
-    background->setPosition(engine::Vec2(win.width / 2.0f, 0.0f));
-    addChild(background, -100);
+    addChild(CollectionWidgets::backdrop("GameBack100.png", kScreen), -100);
 
     m_titleSprite = CollectionWidgets::title("ttl_story.png", kScreen);
     addChild(m_titleSprite, 0);
-    m_backItem = CollectionWidgets::button(
-        "btn_back.png", [this](engine::Ref* sender) { backTapped(sender); }, kScreen);
-    m_backItem->setPosition(
-        engine::Vec2(win.width - 0.8f * m_backItem->getContentSize().width, m_titleSprite->getPositionY() - 3.0f));
+    m_backItem = CollectionWidgets::backButton(
+        m_titleSprite->getPositionY(), [this](engine::Ref* sender) { backTapped(sender); }, kScreen);
     engine::Menu* backMenu = CollectionWidgets::windowMenu();
     backMenu->addChild(m_backItem);
     addChild(backMenu, 1);

@@ -65,6 +65,23 @@ engine::Sprite* CollectionWidgets::title(const std::string& frame, const char* s
     return title;
 }
 
+engine::Sprite* CollectionWidgets::backdrop(const std::string& file, const char* screen)
+{
+    engine::Sprite* backdrop = imageSprite(file, screen);
+    backdrop->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
+    backdrop->setPosition(engine::Vec2(engine::Director::getInstance()->getWinSize().width / 2.0f, 0.0f));
+    return backdrop;
+}
+
+engine::MenuItemSprite* CollectionWidgets::backButton(float titleY, const engine::MenuItemSprite::Callback& callback,
+                                                      const char* screen)
+{
+    engine::MenuItemSprite* back = button("btn_back.png", callback, screen);
+    const float width = engine::Director::getInstance()->getWinSize().width;
+    back->setPosition(engine::Vec2(width - 0.8f * back->getContentSize().width, titleY - 3.0f));
+    return back;
+}
+
 engine::Menu* CollectionWidgets::windowMenu()
 {
     engine::Menu* menu = engine::Menu::create();

@@ -33,6 +33,11 @@ public:
     static engine::Label* label(const std::string& text, float size, const char* screen);
     /// A screen title: anchored at its left middle, (10, window height - its height + 5).
     static engine::Sprite* title(const std::string& frame, const char* screen);
+    /// A full-screen backdrop image: anchored at its bottom middle, on the middle of the window's bottom edge.
+    static engine::Sprite* backdrop(const std::string& file, const char* screen);
+    /// The back button ("btn_back.png") on the title's line `titleY`, near the window's right edge.
+    static engine::MenuItemSprite* backButton(float titleY, const engine::MenuItemSprite::Callback& callback,
+                                              const char* screen);
     /// An empty menu covering the window, as the screens' menus are.
     static engine::Menu* windowMenu();
     /// The text under `key` of a table row; "" when the row or key is missing.

@@ -94,12 +94,7 @@ void CollectionZukan::setup()
     m_zukanDM.reset(ZukanDM::create());
     m_trevanidLastInfoDM.reset(TrevanidLastInfoDM::create());
     m_trevanidDM.reset(TrevanidDM::create());
-    const engine::Size win = engine::Director::getInstance()->getWinSize();
-
-    engine::Sprite* background = CollectionWidgets::imageSprite("GameBack300.png", kScreen);
-    background->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
-    background->setPosition(engine::Vec2(win.width / 2.0f, 0.0f));
-    addChild(background, -100);
+    addChild(CollectionWidgets::backdrop("GameBack300.png", kScreen), -100);
 
     m_titleSprite = CollectionWidgets::title("ttl_zukan_seibutu.png", kScreen);
     addChild(m_titleSprite, 1);
@@ -108,10 +103,8 @@ void CollectionZukan::setup()
     m_menu->setPosition(getPosition());
     m_menu->setContentSize(getContentSize());
     addChild(m_menu, 1);
-    m_backItem = CollectionWidgets::button(
-        "btn_back.png", [this](engine::Ref* sender) { backTapped(sender); }, kScreen);
-    m_backItem->setPosition(
-        engine::Vec2(win.width - 0.8f * m_backItem->getContentSize().width, m_titleSprite->getPositionY() - 3.0f));
+    m_backItem = CollectionWidgets::backButton(
+        m_titleSprite->getPositionY(), [this](engine::Ref* sender) { backTapped(sender); }, kScreen);
     m_menu->addChild(m_backItem);
 
     int tab = 3;

@@ -90,10 +90,7 @@ void CollectionZukanSwipeLayer::setup()
     m_trevanidDM.reset(TrevanidDM::create());
     const engine::Size win = engine::Director::getInstance()->getWinSize();
 
-    engine::Sprite* background = CollectionWidgets::imageSprite("GameBack300.png", kScreen);
-    background->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
-    background->setPosition(engine::Vec2(win.width / 2.0f, 0.0f));
-    addChild(background, -100);
+    addChild(CollectionWidgets::backdrop("GameBack300.png", kScreen), -100);
     if (engine::ParticleSystemQuad* bubbles = engine::ParticleSystemQuad::create("Bubble.plist"))
     {
         bubbles->setPositionType(engine::ParticleSystem::PositionType::FREE);
@@ -182,10 +179,8 @@ void CollectionZukanSwipeLayer::onEnter()
         addChild(title, 1);
         m_menu = CollectionWidgets::windowMenu();
         addChild(m_menu, 0);
-        m_backItem = CollectionWidgets::button(
-            "btn_back.png", [this](engine::Ref* sender) { backTapped(sender); }, kScreen);
-        m_backItem->setPosition(
-            engine::Vec2(win.width - 0.8f * m_backItem->getContentSize().width, title->getPositionY() - 3.0f));
+        m_backItem = CollectionWidgets::backButton(
+            title->getPositionY(), [this](engine::Ref* sender) { backTapped(sender); }, kScreen);
         m_menu->addChild(m_backItem);
     }
     showTexts(m_zukanID);
