@@ -10,6 +10,7 @@
 #include "app/ScriptPlayer.h"
 #include "app/ShownFrames.h"
 
+#include "ScriptLineRun.h"
 #include "support/ImageFixtures.h"
 #include "ui/UiFixture.h"
 
@@ -23,8 +24,6 @@
 
 namespace
 {
-
-using Step = ScriptCommand::Step;
 
 /// A 64 x 64 stage: two sprites drawn with the frame "btn_ok.png" (the one
 /// at 40,40 on top), a frame "icon_3.png", a sprite of the file "pic.png",
@@ -87,25 +86,10 @@ protected:
     /// Runs a script line frame by frame; the failure it recorded (empty when it passed).
     std::string play(const std::string& text, int* frames = nullptr)
     {
-        ScriptPlayer player;
-        std::vector<std::string> errors;
-        EXPECT_TRUE(player.loadText("", "t.play", errors));
-        ScriptLine line;
-        std::string error;
-        EXPECT_TRUE(ScriptLine::split(text, 1, line, error));
-        std::unique_ptr<ScriptCommand> command = ScriptCommandTable::instance().find(line.name)->make(line, error);
-        EXPECT_NE(command, nullptr) << text << ": " << error;
-        if (!command)
-            return "not made";
-        int count = 0;
-        while (command->run(player) == Step::NEXT_FRAME && count < 100)
-        {
-            ++count;
-            frame();
-        }
+        const std::pair<int, std::string> run = test::runScriptLine(text, [this] { frame(); });
         if (frames)
-            *frames = count;
-        return player.getFailure();
+            *frames = run.first;
+        return run.second;
     }
 
     std::vector<engine::Vec2> began;

@@ -9,6 +9,7 @@
 #include "game/data/DataFiles.h"
 #include "game/screens/PlayedSounds.h"
 
+#include "ScriptLineRun.h"
 #include "support/TempDir.h"
 #include "text/FontFixtures.h"
 #include "ui/UiFixture.h"
@@ -19,46 +20,7 @@
 #include <memory>
 #include <string>
 
-namespace
-{
-
-using Step = ScriptCommand::Step;
-
-std::unique_ptr<ScriptCommand> command(const std::string& text)
-{
-    ScriptLine line;
-    std::string error;
-    EXPECT_TRUE(ScriptLine::split(text, 1, line, error)) << text;
-    const ScriptCommandTable::Entry* entry = ScriptCommandTable::instance().find(line.name);
-    EXPECT_NE(entry, nullptr) << text;
-    if (!entry)
-        return nullptr;
-    std::unique_ptr<ScriptCommand> made = entry->make(line, error);
-    EXPECT_NE(made, nullptr) << text << ": " << error;
-    return made;
-}
-
-/// Runs `text` frame by frame as the player would: the number of frames it
-/// waited, and the failure it recorded (empty when it passed).
-std::pair<int, std::string> runCommand(const std::string& text, const std::function<void()>& eachFrame = nullptr)
-{
-    ScriptPlayer player;
-    std::vector<std::string> errors;
-    EXPECT_TRUE(player.loadText("", "t.play", errors));
-    std::unique_ptr<ScriptCommand> made = command(text);
-    if (!made)
-        return {0, "not made"};
-    int frames = 0;
-    while (made->run(player) == Step::NEXT_FRAME && frames < 100)
-    {
-        ++frames;
-        if (eachFrame)
-            eachFrame();
-    }
-    return {frames, player.getFailure()};
-}
-
-} // namespace
+using test::runScriptLine;
 
 TEST(PlayCheckScriptCommands, BadLinesAreRefusedBeforeAnythingRuns)
 {
@@ -88,23 +50,23 @@ TEST(PlayCheckScriptCommands, BadLinesAreRefusedBeforeAnythingRuns)
 TEST(PlayCheckScriptCommands, ExpectSoundMatchesNameAndVolumeOnce)
 {
     // Reading the line starts the record.
-    command("expect-sound Anything");
+    test::scriptCommand("expect-sound Anything");
     PlayedSounds::notify("Sound_Tap", 0.2f);
     PlayedSounds::notify("910", 1.0f);
 
-    EXPECT_EQ(runCommand("expect-sound Sound_Tap 0.2").second, "");
-    EXPECT_EQ(runCommand("expect-sound 910").second, "");
-    const auto again = runCommand("expect-sound Sound_Tap 0.2 2");
+    EXPECT_EQ(runScriptLine("expect-sound Sound_Tap 0.2").second, "");
+    EXPECT_EQ(runScriptLine("expect-sound 910").second, "");
+    const auto again = runScriptLine("expect-sound Sound_Tap 0.2 2");
     EXPECT_EQ(again.first, 2);
     EXPECT_EQ(again.second, "t.play:0: expected sound 'Sound_Tap' at volume 0.2, got no sound since the last match");
 
     PlayedSounds::notify("Sound_Tap", 0.5f);
-    EXPECT_EQ(runCommand("expect-sound Sound_Tap 0.2").second,
+    EXPECT_EQ(runScriptLine("expect-sound Sound_Tap 0.2").second,
               "t.play:0: expected sound 'Sound_Tap' at volume 0.2, got Sound_Tap 0.50");
-    EXPECT_EQ(runCommand("expect-sound Sound_Tap 0.5").second, "");
+    EXPECT_EQ(runScriptLine("expect-sound Sound_Tap 0.5").second, "");
 
     // A sound started while the line waits is found on a later frame.
-    const auto waited = runCommand("expect-sound Voice_3 1 5", [] { PlayedSounds::notify("Voice_3", 1.0f); });
+    const auto waited = runScriptLine("expect-sound Voice_3 1 5", [] { PlayedSounds::notify("Voice_3", 1.0f); });
     EXPECT_EQ(waited.first, 1);
     EXPECT_EQ(waited.second, "");
 }
@@ -128,7 +90,7 @@ protected:
 
 TEST_F(ExpectSaveTest, ReadsTheRecordFromDisk)
 {
-    EXPECT_EQ(runCommand("expect-save GameData GoldKey 120").second,
+    EXPECT_EQ(runScriptLine("expect-save GameData GoldKey 120").second,
               "t.play:0: expected GameData GoldKey = '120' on disk, got no file " + DataFiles::recordPath("GameData"));
 
     const engine::ValueMap saved{{"GoldKey", engine::Value(120)},
@@ -158,7 +120,7 @@ TEST_F(ExpectSaveTest, ReadsTheRecordFromDisk)
                                                               engine::UserDefault::getInstance()->getStorePath()));
     for (const auto& c : cases)
     {
-        const std::string failure = runCommand(c.line).second;
+        const std::string failure = runScriptLine(c.line).second;
         if (!c.got)
             EXPECT_EQ(failure, "") << c.line;
         else
@@ -186,17 +148,18 @@ TEST_F(ExpectTextTest, FindsOnlyVisibleLabels)
     scene->addChild(faded);
     frame();
 
-    EXPECT_EQ(runCommand("expect-text \"to the lab\"").second, "");
-    EXPECT_NE(runCommand("expect-text \"Behind a hidden\"").second.find("got 'Welcome to the lab'"), std::string::npos);
-    EXPECT_NE(runCommand("expect-text Faded").second, "");
+    EXPECT_EQ(runScriptLine("expect-text \"to the lab\"").second, "");
+    EXPECT_NE(runScriptLine("expect-text \"Behind a hidden\"").second.find("got 'Welcome to the lab'"),
+              std::string::npos);
+    EXPECT_NE(runScriptLine("expect-text Faded").second, "");
 
     int frames = 0;
-    const auto typed = runCommand("expect-text \"the shop\" 4",
-                                  [&]
-                                  {
-                                      if (++frames == 2)
-                                          shown->setString("Welcome to the shop");
-                                  });
+    const auto typed = runScriptLine("expect-text \"the shop\" 4",
+                                     [&]
+                                     {
+                                         if (++frames == 2)
+                                             shown->setString("Welcome to the shop");
+                                     });
     EXPECT_EQ(typed.first, 2);
     EXPECT_EQ(typed.second, "");
 }

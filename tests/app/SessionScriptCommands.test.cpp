@@ -3,6 +3,8 @@
 #include "app/ScriptCommand.h"
 #include "app/ScriptPlayer.h"
 
+#include "ScriptLineRun.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -50,22 +52,8 @@ TEST(SessionScriptCommands, BadLinesAreRefusedBeforeAnythingRuns)
 TEST(SessionScriptCommands, MusicStreamsCountsTheBackEndsMusicPlayers)
 {
     const int alive = static_cast<int>(engine::experimental::AudioEngine::getMusicStreamCount());
-    const auto run = [](const std::string& text)
-    {
-        ScriptPlayer player;
-        std::vector<std::string> errors;
-        EXPECT_TRUE(player.loadText("", "t.play", errors));
-        ScriptLine line;
-        std::string error;
-        EXPECT_TRUE(ScriptLine::split(text, 1, line, error));
-        std::unique_ptr<ScriptCommand> command = ScriptCommandTable::instance().find(line.name)->make(line, error);
-        int frames = 0;
-        while (command && command->run(player) == ScriptCommand::Step::NEXT_FRAME)
-            ++frames;
-        return std::make_pair(frames, player.getFailure());
-    };
-    EXPECT_EQ(run("expect-music-streams " + std::to_string(alive)).second, "");
-    const auto failed = run("expect-music-streams " + std::to_string(alive + 1) + " 3");
+    EXPECT_EQ(test::runScriptLine("expect-music-streams " + std::to_string(alive)).second, "");
+    const auto failed = test::runScriptLine("expect-music-streams " + std::to_string(alive + 1) + " 3");
     EXPECT_EQ(failed.first, 3);
     EXPECT_EQ(failed.second, "t.play:0: expected " + std::to_string(alive + 1) + " music stream(s) alive, got " +
                                  std::to_string(alive));
