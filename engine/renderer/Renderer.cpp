@@ -223,7 +223,7 @@ void Renderer::render()
 
 void Renderer::render(const RenderContext& context)
 {
-    if (m_glViewAssigned)
+    if (m_glViewAssigned && m_drawing)
     {
         // Command bodies that take no context (custom commands) find this one current.
         RenderContext::Scope scope(context);
@@ -602,6 +602,8 @@ void Renderer::clean()
 
 void Renderer::clear()
 {
+    if (!m_drawing)
+        return;
     glDepthMask(GL_TRUE);
     glClearColor(m_clearColor.r, m_clearColor.g, m_clearColor.b, m_clearColor.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

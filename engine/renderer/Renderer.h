@@ -104,6 +104,10 @@ public:
     void render(const RenderContext& context);
     /// The same in the current render context.
     void render();
+    /// While off, `render` forgets what was submitted without drawing it and
+    /// `clear` does nothing: a frame that is not drawn. On by default.
+    void setDrawing(bool drawing) { m_drawing = drawing; }
+    bool isDrawing() const { return m_drawing; }
     /// Clears colour and depth (not stencil) to opaque black and depth 1;
     /// leaves depth writes off.
     void clear();
@@ -186,6 +190,7 @@ private:
     int m_numberQuads = 0;
 
     bool m_glViewAssigned = false;
+    bool m_drawing = true;
     bool m_usesVAO = false; // decided at initGLView: the GL objects depend on it
     int64_t m_drawnBatches = 0;
     int64_t m_drawnVertices = 0;

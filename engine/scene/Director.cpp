@@ -652,8 +652,13 @@ void Director::drawScene()
         m_eventDispatcher->dispatchEvent(m_eventAfterUpdate.get());
     }
 
-    m_renderer->clear();
-    experimental::FrameBuffer::clearAllFBOs();
+    const bool draw = !m_drawFilter || utils::detail::isCapturePending() || m_drawFilter();
+    m_renderer->setDrawing(draw);
+    if (draw)
+    {
+        m_renderer->clear();
+        experimental::FrameBuffer::clearAllFBOs();
+    }
 
     if (m_nextScene)
         setNextScene();
@@ -679,20 +684,21 @@ void Director::drawScene()
 
         m_renderer->render(context);
         m_eventDispatcher->dispatchEvent(m_eventAfterDraw.get());
-        if (m_frameDrawn)
+        if (draw && m_frameDrawn)
             m_frameDrawn();
     }
     popMatrix(MatrixStackType::MODELVIEW);
 
     // Catches GL state changed behind the state cache's back (debug builds).
-    if (m_openGLView && GL::isStateCheckEnabled())
+    if (draw && m_openGLView && GL::isStateCheckEnabled())
         GL::checkStateCache();
 
     m_totalFrames++;
     publishRenderContext();
 
-    if (m_openGLView)
+    if (draw && m_openGLView)
         m_openGLView->swapBuffers();
+    m_renderer->setDrawing(true);
 
     if (m_displayStats)
         calculateMPF();

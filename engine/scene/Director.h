@@ -118,6 +118,11 @@ public:
     /// Called at the end of every drawn frame, before the swap, even while a transition has the event
     /// dispatcher switched off; for tools that read the frame back.
     void setFrameDrawnCallback(std::function<void()> callback) { m_frameDrawn = std::move(callback); }
+    /// Asked at the start of every frame whether to draw it; a frame it refuses is updated and visited as
+    /// usual, but its commands are dropped undrawn and nothing is swapped. A frame a screen capture waits for
+    /// is always drawn. Off-screen plays use it to spare the rasterizer frames nobody looks at; unset, every
+    /// frame is drawn.
+    void setDrawFilter(std::function<bool()> filter) { m_drawFilter = std::move(filter); }
     Renderer* getRenderer() const { return m_renderer.get(); }
     TextureCache* getTextureCache() const { return m_textureCache.get(); }
     /// The debug console; it hears the lines logged on the engine thread.
@@ -217,6 +222,7 @@ protected:
     std::unique_ptr<EventCustom> m_eventProjectionChanged;
     std::unique_ptr<EventCustom> m_eventAfterDraw;
     std::function<void()> m_frameDrawn;
+    std::function<bool()> m_drawFilter;
     std::unique_ptr<EventCustom> m_eventAfterVisit;
     std::unique_ptr<EventCustom> m_eventAfterUpdate;
     float m_deltaTime = 0.0f;

@@ -133,7 +133,8 @@ void Scene::render(Renderer* renderer)
         RenderContext::Scope scope(context);
 
         camera->apply();
-        camera->clearBackground();
+        if (renderer->isDrawing())
+            camera->clearBackground();
 
         visit(renderer, transform, 0);
         const bool isDefault = camera == m_defaultCamera;

@@ -146,6 +146,11 @@ void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& fi
 namespace detail
 {
 
+bool isCapturePending()
+{
+    return s_captureListener != nullptr;
+}
+
 void resetScreenCapture()
 {
     s_captureListener = nullptr;

@@ -22,6 +22,8 @@ void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& fi
 
 namespace detail
 {
+/// A capture waits for the next drawn frame.
+bool isCapturePending();
 /// Forgets a pending or unfinished capture; the Director's reset calls it after joining the task pool,
 /// whose listeners and queued saves are gone by then.
 void resetScreenCapture();

@@ -2,6 +2,8 @@
 
 #include "engine/renderer/Image.h"
 #include "engine/scene/AsyncTaskPool.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/EventListenerCustom.h"
 #include "engine/scene/LayerColor.h"
 
 #include "RenderFixture.h"
@@ -195,3 +197,47 @@ TEST_F(ScreenCaptureTest, ResetForgetsAPendingCapture)
 }
 
 } // namespace
+
+// A draw filter skips frames: they are updated and visited but leave the frame buffer as it was and call no
+// frame-drawn callback; a frame that a capture waits for is drawn all the same.
+TEST_F(ScreenCaptureTest, FramesTheDrawFilterRefusesAreNotDrawnUnlessACaptureWaits)
+{
+    engine::Scene* scene = runScene();
+    LayerColor* layer = LayerColor::create(Color4B(255, 0, 0, 255));
+    scene->addChild(layer);
+    int drawn = 0;
+    int afterDraw = 0;
+    director->setFrameDrawnCallback([&] { ++drawn; });
+    engine::EventListenerCustom* listener = director->getEventDispatcher()->addCustomEventListener(
+        engine::Director::EVENT_AFTER_DRAW, [&](engine::EventCustom*) { ++afterDraw; });
+    bool drawNext = true;
+    director->setDrawFilter([&] { return drawNext; });
+    frame();
+    EXPECT_TRUE(near(readPixel(kWidth / 2, kHeight / 2), Color4B(255, 0, 0, 255)));
+
+    drawNext = false;
+    layer->setColor(engine::Color3B(0, 255, 0));
+    const unsigned before = director->getTotalFrames();
+    frame();
+    frame();
+    EXPECT_EQ(director->getTotalFrames(), before + 2) << "skipped frames still count";
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(afterDraw, 3) << "the frame still ends";
+    EXPECT_TRUE(near(readPixel(kWidth / 2, kHeight / 2), Color4B(255, 0, 0, 255))) << "nothing was drawn";
+
+    Result result;
+    const std::string path = dir.file("forced.png");
+    engine::utils::captureScreen(recorder(&result), path);
+    ASSERT_TRUE(frameUntilCalled(result));
+    EXPECT_TRUE(result.succeed);
+    EXPECT_EQ(drawn, 2);
+    auto* image = new engine::Image();
+    ASSERT_TRUE(image->initWithImageFile(path));
+    const unsigned char* middle = image->getData() + ((kHeight / 2) * kWidth + kWidth / 2) * 3;
+    EXPECT_TRUE(near(Color4B(middle[0], middle[1], middle[2], 255), Color4B(0, 255, 0, 255)));
+    image->release();
+
+    director->setDrawFilter(nullptr);
+    director->setFrameDrawnCallback(nullptr);
+    director->getEventDispatcher()->removeEventListener(listener);
+}
