@@ -123,6 +123,15 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
             options.exitAtScene = next;
             ++i;
         }
+        else if (std::strcmp(arg, "--draw-every") == 0)
+        {
+            if (!parseCount(next, options.drawEvery) || options.drawEvery == 0 || options.drawEvery > 1000)
+            {
+                options.error = "--draw-every needs a whole number from 1 to 1000";
+                return options;
+            }
+            ++i;
+        }
         else if (std::strcmp(arg, "--seed") == 0)
         {
             uint64_t seed = 0;
@@ -156,6 +165,8 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
     }
     if (!options.screenshotPath.empty() && options.frames == 0)
         options.error = "--screenshot needs --frames N (the frame to capture is the last one)";
+    if (options.drawEvery != 1 && options.scriptPath.empty())
+        options.error = "--draw-every needs --script";
     if (!options.scriptPath.empty())
     {
         // A play repeats exactly: stepped clock, off-screen unless asked.
@@ -190,6 +201,8 @@ const char* CommandLine::usage()
            "                    expect-music-streams N [WITHIN] (music players alive in the audio back end),\n"
            "                    expect-text TEXT [WITHIN], expect-save RECORD KEY VALUE, dump-state NAME,\n"
            "                    snapshot NAME, allow-warning TEXT, kill, quit (saves; the last line)\n"
+           "  --draw-every N    a play draws one frame in N, and every frame a screenshot or a capture\n"
+           "                    needs; the others run but are not drawn (default 1: all)\n"
            "  --out DIR         the play's screenshots, save folder and caches (default: a new temporary folder)\n"
            "  --saves DIR       start from a copy of this save folder\n"
            "  --scene NAME      start with screen NAME (a class name) instead of the content sync\n"

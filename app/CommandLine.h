@@ -41,6 +41,9 @@ struct CommandLine
     /// End after the first frame drawn with this screen running, saying so
     /// (start-up timing); empty: no such end.
     std::string exitAtScene;
+    /// A play draws one frame in this many (and every frame a screenshot or
+    /// a capture needs); the others are updated but not drawn.
+    uint64_t drawEvery = 1;
     /// Seed of every random draw; set when `hasSeed`.
     uint32_t seed = 0;
     bool hasSeed = false;

@@ -131,6 +131,12 @@ void ScriptPlayer::start()
             if (*listening)
                 onAfterDraw();
         });
+    if (m_drawEvery > 1)
+    {
+        director->setDrawFilter(
+            [this, listening = m_listening, director]
+            { return !*listening || !m_pendingCapture.empty() || director->getTotalFrames() % m_drawEvery == 0; });
+    }
     engine::DirectorCaller::setBeforeStep([this] { beforeStep(); });
 }
 

@@ -44,6 +44,10 @@ public:
     /// notification entry).
     void setPushHandler(std::function<void(const std::string&)> handler) { m_pushHandler = std::move(handler); }
 
+    /// Draw one frame in `frames`, and every frame a screenshot needs (from
+    /// `start`; 1, the default, draws them all).
+    void setDrawEvery(uint64_t frames) { m_drawEvery = frames == 0 ? 1 : frames; }
+
     /// Hooks the player into the frame driver, the log and the Director's
     /// after-draw event. Call once the Director has its view.
     void start();
@@ -134,6 +138,7 @@ private:
     std::string m_captureError;
     bool m_captureDone = false;
     std::shared_ptr<bool> m_listening;
+    uint64_t m_drawEvery = 1;
 
     mutable std::mutex m_logMutex;
     std::vector<LogLine> m_log;

@@ -64,6 +64,7 @@ int main(int argc, char** argv)
             return 2;
         }
         player->setOutputFolder(session.getOutputFolder());
+        player->setDrawEvery(options.drawEvery);
     }
 
     std::signal(SIGINT, onSignal);

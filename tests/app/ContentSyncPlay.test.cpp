@@ -3,15 +3,13 @@
 
 #include "engine/core/FileUtils.h"
 
+#include "PlayRun.h"
 #include "support/ContentServerProcess.h"
 #include "support/SelfSignedCertificate.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -45,16 +43,7 @@ struct PlayRun
 PlayRun runGame(const std::string& arguments)
 {
     PlayRun run;
-    const std::string command =
-        "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(GAME_EXECUTABLE) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    std::array<char, 512> buffer{};
-    while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe))
-        run.output += buffer.data();
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.exitCode = test::runPlay(arguments, run.output);
     return run;
 }
 

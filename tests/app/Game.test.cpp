@@ -3,6 +3,7 @@
 #include "engine/core/Value.h"
 #include "engine/renderer/Image.h"
 
+#include "PlayRun.h"
 #include "support/TempDir.h"
 #include "support/XvfbServer.h"
 
@@ -74,8 +75,9 @@ RunResult runGame(const std::string& arguments, const std::string& display = "",
     const std::string environment = display.empty()
                                         ? "env -u DISPLAY -u WAYLAND_DISPLAY "
                                         : "env -u WAYLAND_DISPLAY DISPLAY=" + display + " ASAN_OPTIONS=detect_leaks=0 ";
+    const bool play = arguments.find("--script ") != std::string::npos;
     const std::string command =
-        environment + std::string(GAME_EXECUTABLE) + " " + arguments +
+        environment + std::string(GAME_EXECUTABLE) + " " + arguments + (play ? test::kPlayDrawing : "") +
         (fixture ? " --resources " + fixtureResources() + " --scene PlaceholderLayer" : std::string()) + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
