@@ -11,12 +11,28 @@ function(engine_add_library folder)
     target_link_libraries(engine_${folder} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# engine_add_test(<name> LIBS <targets>...)
+# With this on, every test runs in a process of its own (one ctest entry per
+# test, as `ctest -R Suite.Name` needs). Off, an executable's tests run in a
+# few shards: a sanitized process costs about two CPU-seconds to start and to
+# check for leaks, more than most tests take.
+option(ENGINE_TEST_PROCESS_PER_TEST "Run every test in a process of its own" OFF)
+# Test sources compile in unity batches of this many files (0: one by one): a test file's own code is small
+# next to the templates it instantiates, which a batch instantiates once. Helpers in a test file's anonymous
+# namespace must therefore have names of their own within its folder.
+set(ENGINE_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity source (0: no unity build)")
+
+# engine_add_test(<name> LIBS <targets>... [SHARDS <n>] [SHARD_COST <n>] [TIMEOUT <seconds>]
+#                 [ALONE <gtest filter>] [ALONE_COST <n>])
 # One GoogleTest executable per test folder, from every *.test.cpp in it.
 # Files named *Threads.test.cpp hold the cross-thread tests; they are labelled
 # "threads", and with ENGINE_THREAD_TESTS_ONLY they are the only ones built.
+# The tests run as SHARDS ctest entries (default 2), <name>/<i>, each a
+# GoogleTest shard; the tests matching ALONE (the long plays and generators)
+# get an entry each instead, named after the test. ctest starts the entries
+# of the highest cost first (SHARD_COST, default 10; ALONE_COST, default
+# 1000), so that the long ones do not trail alone at the end of a run.
 function(engine_add_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS;SHARD_COST;ALONE;ALONE_COST" "LIBS" ${ARGN})
     if(ENGINE_THREAD_TESTS_ONLY)
         file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Threads.test.cpp)
     else()
@@ -26,8 +42,14 @@ function(engine_add_test name)
         return()
     endif()
     add_executable(${name} ${sources})
+    if(ENGINE_TEST_UNITY_BATCH GREATER 0)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ENGINE_TEST_UNITY_BATCH})
+        # A fixture in a file's anonymous namespace is fine; in a unity source the file counts as a header.
+        target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE ENGINE_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    add_dependencies(all_tests ${name})
     set(label unit)
     if(ENGINE_THREAD_TESTS_ONLY)
         set(label threads)
@@ -37,9 +59,46 @@ function(engine_add_test name)
     if(ARG_TIMEOUT)
         set(timeout TIMEOUT ${ARG_TIMEOUT})
     endif()
-    gtest_discover_tests(${name}
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES LABELS ${label} ${timeout}
-        DISCOVERY_TIMEOUT 60)
-    add_dependencies(all_tests ${name})
+
+    if(ENGINE_TEST_PROCESS_PER_TEST)
+        gtest_discover_tests(${name}
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+            PROPERTIES LABELS ${label} ${timeout}
+            DISCOVERY_TIMEOUT 60)
+        return()
+    endif()
+
+    set(shard_filter)
+    if(ARG_ALONE)
+        if(NOT ARG_ALONE_COST)
+            set(ARG_ALONE_COST 1000)
+        endif()
+        gtest_discover_tests(${name}
+            TEST_FILTER ${ARG_ALONE}
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+            PROPERTIES LABELS ${label} ${timeout} COST ${ARG_ALONE_COST}
+            DISCOVERY_TIMEOUT 60)
+        set(shard_filter --gtest_filter=-${ARG_ALONE})
+    endif()
+    if(NOT ARG_SHARDS)
+        set(ARG_SHARDS 2)
+    endif()
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+        add_test(NAME ${name}/${shard} COMMAND ${name} ${shard_filter}
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        # A shard holds many tests: its time limit is the executable's, or ten minutes.
+        set(shard_timeout 600)
+        if(ARG_TIMEOUT)
+            set(shard_timeout ${ARG_TIMEOUT})
+        endif()
+        if(NOT ARG_SHARD_COST)
+            set(ARG_SHARD_COST 10)
+        endif()
+        set_tests_properties(${name}/${shard} PROPERTIES
+            LABELS ${label}
+            COST ${ARG_SHARD_COST}
+            TIMEOUT ${shard_timeout}
+            ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
 endfunction()

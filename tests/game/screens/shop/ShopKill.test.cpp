@@ -35,6 +35,9 @@ protected:
         {
             setenv(kDirVariable, root.c_str(), 1);
             setenv(kPointVariable, point.c_str(), 1);
+            // The child runs one test whatever shard of the executable this process is.
+            unsetenv("GTEST_TOTAL_SHARDS");
+            unsetenv("GTEST_SHARD_INDEX");
             execl("/proc/self/exe", "/proc/self/exe", "--gtest_filter=ShopKillTest.ChildBuysTheBigPack", nullptr);
             _exit(127);
         }
