@@ -16,12 +16,16 @@ export TSAN_OPTIONS="suppressions=$PWD/tools/sanitizer/tsan.supp:halt_on_error=1
 # Tests run headless whatever the machine has.
 unset DISPLAY WAYLAND_DISPLAY
 
+# Line tables are all a sanitizer report needs: full debug information only
+# made compiling and linking slower.
+debug_flags=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
+
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=address \
-    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "${debug_flags[@]}"
 cmake --build build/asan -j "$jobs"
 (cd build/asan && ctest --output-on-failure -j "$jobs" --timeout 300)
 
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=thread \
-    -DENGINE_THREAD_TESTS_ONLY=ON -DENGINE_BUILD_GAME=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+    -DENGINE_THREAD_TESTS_ONLY=ON -DENGINE_BUILD_GAME=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "${debug_flags[@]}"
 cmake --build build/tsan -j "$jobs" --target all_tests
 (cd build/tsan && ctest --output-on-failure -j "$jobs" -L threads --timeout 300)

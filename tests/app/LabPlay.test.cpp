@@ -108,7 +108,7 @@ std::string visitSaves(const test::TempDir& dir)
 // From the title: (160, 240) anywhere on the title, (224, 338) closed card 3, (215, 118) the message's stop, (250, 198)
 // card 0, (284, 453) the aquarium's back button, (272, 453) the level-up button, (265, 347) the first row's button,
 // (160, 150) the announcement's OK.
-const char* const kVisit = R"(wait 2
+const char* const kLabVisit = R"(wait 2
 tap 160 240
 expect-sound Sound_Tap 0.2 5
 expect-scene LabScene 60
@@ -165,7 +165,7 @@ TEST(LabPlay, VisitWithMessageAquariumAndLevelUpThenAQuitMidRun)
     {
         SCOPED_TRACE(run);
         std::string output;
-        killed = play(dir, "visit" + std::to_string(run), kVisit, "--scene TitleScene --saves " + saves, output);
+        killed = play(dir, "visit" + std::to_string(run), kLabVisit, "--scene TitleScene --saves " + saves, output);
         EXPECT_NE(output.find("passed up to its kill"), std::string::npos) << output;
         for (const char* shot : {"/cards.png", "/message.png", "/levelup.png", "/announcement.png"})
         {

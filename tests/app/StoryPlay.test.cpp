@@ -150,7 +150,7 @@ std::string play(const test::TempDir& dir, const std::string& name, const char* 
 
 // Taps at (160, 300) advance the rows; 60 frames let a short line finish typing; (268, 387) is the missions
 // popup's back button.
-const char* const kPlay = R"(# mission clear -> chapter 3's ending -> chapter 4's card and opening -> missions -> lab
+const char* const kChapterPlay = R"(# mission clear -> chapter 3's ending -> chapter 4's card and opening -> missions -> lab
 wait 2
 open MissionClearLayer
 expect-scene MissionClearLayer
@@ -211,7 +211,7 @@ TEST(StoryPlay, MissionClearThroughTheEndingToTheNextChapterAndTheLab)
     {
         SCOPED_TRACE(run);
         std::string output;
-        const std::string out = play(dir, "run" + std::to_string(run), kPlay, saves, resources, output);
+        const std::string out = play(dir, "run" + std::to_string(run), kChapterPlay, saves, resources, output);
         if (HasFailure())
             return;
         const std::string documents = out + "/documents";
@@ -285,7 +285,7 @@ TEST(StoryPlay, QuitDuringTheNextChaptersOpeningKeepsItsCostumeAndRoom)
 {
     test::TempDir dir;
     const std::string resources = storyResources(dir);
-    const std::string full = kPlay;
+    const std::string full = kChapterPlay;
     const std::string cut = "expect-scene StoryLayer 300\n";
     const size_t at = full.find(cut);
     ASSERT_NE(at, std::string::npos);

@@ -11,7 +11,7 @@
 namespace
 {
 
-constexpr float kPi = 3.14159265358979f;
+using test::kPi;
 
 // A transform with every term in use.
 const engine::AffineTransform kSkewed{1.5f, 0.25f, -0.5f, 2.0f, 10.0f, -4.0f};

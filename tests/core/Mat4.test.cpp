@@ -9,7 +9,7 @@
 namespace
 {
 
-constexpr float kPi = 3.14159265358979f;
+using test::kPi;
 
 // Written row by row as on paper.
 const engine::Mat4 kA(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);

@@ -11,7 +11,7 @@
 namespace
 {
 
-constexpr float kPi = 3.14159265358979f;
+using test::kPi;
 
 struct NormalizeCase
 {

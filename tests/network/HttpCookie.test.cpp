@@ -14,7 +14,7 @@ using engine::network::HttpCookie;
 namespace
 {
 
-std::string readFile(const std::string& path)
+std::string jarFileText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -30,7 +30,7 @@ TEST(HttpCookie, AnEmptyJarWritesTheHeaderOnly)
     HttpCookie jar(folder.file("cookies.txt"));
     EXPECT_TRUE(jar.getCookies().empty());
     ASSERT_TRUE(jar.writeFile());
-    const std::string text = readFile(folder.file("cookies.txt"));
+    const std::string text = jarFileText(folder.file("cookies.txt"));
     EXPECT_EQ(text.rfind("# Netscape HTTP Cookie File\n", 0), 0u) << text;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);)

@@ -26,13 +26,13 @@ using engine::TextureAtlas;
 using engine::V3F_C4B_T2F_Quad;
 using engine::Vec3;
 
-constexpr int kSize = test::GlTest::kWidth;
+constexpr int kSurface = test::GlTest::kWidth;
 
 /// A quad over pixels [x0, x1) x [y0, y1) of the surface (clip space for an
 /// identity projection), in one colour.
-V3F_C4B_T2F_Quad makeQuad(float x0, float y0, float x1, float y1, Color4B color)
+V3F_C4B_T2F_Quad pixelQuad(float x0, float y0, float x1, float y1, Color4B color)
 {
-    auto clip = [](float pixel) { return pixel / (kSize / 2.0f) - 1.0f; };
+    auto clip = [](float pixel) { return pixel / (kSurface / 2.0f) - 1.0f; };
     V3F_C4B_T2F_Quad quad;
     quad.tl = {Vec3(clip(x0), clip(y1), 0), color, {0, 0}};
     quad.bl = {Vec3(clip(x0), clip(y0), 0), color, {0, 1}};
@@ -58,8 +58,8 @@ std::vector<float> tags(TextureAtlas& atlas)
     return out;
 }
 
-const Color4B kRed(255, 0, 0, 255);
-const Color4B kGreen(0, 255, 0, 255);
+const Color4B kOpaqueRed(255, 0, 0, 255);
+const Color4B kOpaqueGreen(0, 255, 0, 255);
 
 class TextureAtlasTest : public test::RendererTest
 {
@@ -239,11 +239,11 @@ TEST_F(TextureAtlasTest, BatchCommandDrawsTheAtlasInOneCallOnBothBufferPaths)
         renderer->initGLView();
 
         auto atlas = makeAtlas(2, texture.get());
-        atlas->updateQuad(makeQuad(0, 0, 20, 20, kRed), 0);
-        atlas->updateQuad(makeQuad(30, 30, 60, 50, kGreen), 1);
+        atlas->updateQuad(pixelQuad(0, 0, 20, 20, kOpaqueRed), 0);
+        atlas->updateQuad(pixelQuad(30, 30, 60, 50, kOpaqueGreen), 1);
         // Grown after the first upload: the buffers follow.
         EXPECT_TRUE(atlas->resizeCapacity(3));
-        atlas->updateQuad(makeQuad(40, 0, 50, 10, kRed), 2);
+        atlas->updateQuad(pixelQuad(40, 0, 50, 10, kOpaqueRed), 2);
 
         BatchCommand command;
         command.init(0, program, BlendFunc::DISABLE, atlas.get(), Mat4::IDENTITY, 0);
@@ -257,7 +257,7 @@ TEST_F(TextureAtlasTest, BatchCommandDrawsTheAtlasInOneCallOnBothBufferPaths)
         EXPECT_FALSE(atlas->isDirty());
 
         // A change is uploaded by the next draw.
-        atlas->getQuads()[2] = makeQuad(40, 0, 50, 10, kGreen);
+        atlas->getQuads()[2] = pixelQuad(40, 0, 50, 10, kOpaqueGreen);
         renderer->addCommand(&command);
         renderer->render();
         return readPixels();
@@ -267,12 +267,12 @@ TEST_F(TextureAtlasTest, BatchCommandDrawsTheAtlasInOneCallOnBothBufferPaths)
     const std::vector<uint8_t> plain = drawScene(false);
     auto at = [&](const std::vector<uint8_t>& pixels, int x, int y)
     {
-        const uint8_t* p = &pixels[static_cast<size_t>((y * kSize + x) * 4)];
+        const uint8_t* p = &pixels[static_cast<size_t>((y * kSurface + x) * 4)];
         return Color4B(p[0], p[1], p[2], p[3]);
     };
-    EXPECT_EQ(at(plain, 10, 10), kRed);
-    EXPECT_EQ(at(plain, 45, 40), kGreen);
-    EXPECT_EQ(at(plain, 45, 5), kGreen);
+    EXPECT_EQ(at(plain, 10, 10), kOpaqueRed);
+    EXPECT_EQ(at(plain, 45, 40), kOpaqueGreen);
+    EXPECT_EQ(at(plain, 45, 5), kOpaqueGreen);
     EXPECT_EQ(at(plain, 25, 25), Color4B(0, 0, 0, 0));
     if (!hasVAO)
         GTEST_SKIP() << "no vertex-array objects on this driver";

@@ -44,6 +44,8 @@ void PrintTo(const BlendFunc& f, std::ostream* os);
 namespace test
 {
 
+constexpr float kPi = 3.14159265358979f;
+
 // Every component within tolerance: EXPECT_TRUE(test::near(actual, expected, 1e-5f)).
 ::testing::AssertionResult near(const engine::Vec2& actual, const engine::Vec2& expected, float tolerance);
 ::testing::AssertionResult near(const engine::Vec3& actual, const engine::Vec3& expected, float tolerance);

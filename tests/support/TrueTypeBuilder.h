@@ -43,6 +43,8 @@ public:
                                      uint32_t firstOverride = 0, const std::string& overrides = {});
     /// Contour records of boxes (y up from the baseline) as stored below the ascender line; the last
     /// record continues when `more`.
+    /// `v` as two big-endian bytes.
+    static std::string be16(int v) { return {char((v >> 8) & 0xFF), char(v & 0xFF)}; }
     static std::string compactBoxes(const std::vector<Box>& boxes, int ascender, bool more = false);
     /// Adds a table as given (tag of four characters).
     void addTable(const std::string& tag, const std::string& bytes);

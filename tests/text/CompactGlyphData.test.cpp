@@ -12,11 +12,6 @@ namespace
 
 constexpr int kAscender = 768;
 
-std::string be16(int v)
-{
-    return {char((v >> 8) & 0xFF), char(v & 0xFF)};
-}
-
 // One contour of `points` absolute on-curve points (A = 0), ending the contour.
 std::string square(int x0, int y0, int size, bool more = false)
 {
@@ -103,7 +98,7 @@ TEST(CompactGlyphData, HeaderFaultsKeepTheFaceClosed)
     } cases[] = {
         {"valid", good, 0},
         {"unknown version", with(0, std::string("\0\2\0\0", 4)), CompactGlyphData::InvalidVersion},
-        {"units per em not 1 << shift", with(8, be16(1000)), CompactGlyphData::InvalidPpem},
+        {"units per em not 1 << shift", with(8, TrueTypeBuilder::be16(1000)), CompactGlyphData::InvalidPpem},
         {"shift out of range", with(10, std::string(1, char(40))), CompactGlyphData::InvalidPpem},
         {"largest ppem below smallest", with(16, std::string("\x09\x07", 2)), CompactGlyphData::InvalidStreamOperation},
         {"flags beyond the table", with(16, std::string("\x01\xFF", 2)), CompactGlyphData::InvalidStreamOperation},
@@ -206,8 +201,10 @@ TEST(CompactGlyphData, ScalesStoredCoordinatesBelowTheAscender)
 TEST(CompactGlyphData, EdgeCases)
 {
     // A base point with a relative contour: fitting applies, and the relative offsets scale by s only.
-    std::string based = std::string("\x80\x01\x00\x03", 4) + be16(100) + be16(100) + be16(0) + be16(0) + be16(200) +
-                        be16(0) + be16(0) + be16(200) + std::string("\x03\x01\x01\x81", 4) + std::string("\0\0\0", 3);
+    std::string based = std::string("\x80\x01\x00\x03", 4) + TrueTypeBuilder::be16(100) + TrueTypeBuilder::be16(100) +
+                        TrueTypeBuilder::be16(0) + TrueTypeBuilder::be16(0) + TrueTypeBuilder::be16(200) +
+                        TrueTypeBuilder::be16(0) + TrueTypeBuilder::be16(0) + TrueTypeBuilder::be16(200) +
+                        std::string("\x03\x01\x01\x81", 4) + std::string("\0\0\0", 3);
     const std::string plain = reference(1, 1, 0);
     const struct
     {
@@ -260,9 +257,10 @@ TEST(CompactGlyphData, EditsChangeTheReferencedComponents)
     Font font;
     // Glyph 1: two squares; glyph 2 moves the second by dx 512 units, reverses the first and moves one point.
     font.glyphs = {square(0, 0, 256), square(0, 0, 256, true) + square(0, 512, 256)};
-    const std::string edits = std::string("\x80\x10", 2) +               // reverse component 0
-                              std::string("\x81\x80", 2) + be16(512) +   // transform kind 4: dx of component 1
-                              std::string("\x00\x01\x92", 3) + be16(32); // point 2 of component 0 by dx only
+    const std::string edits =
+        std::string("\x80\x10", 2) +                                // reverse component 0
+        std::string("\x81\x80", 2) + TrueTypeBuilder::be16(512) +   // transform kind 4: dx of component 1
+        std::string("\x00\x01\x92", 3) + TrueTypeBuilder::be16(32); // point 2 of component 0 by dx only
     font.glyphs.push_back(reference(1, 1, 0x80, {}, edits));
     const auto base = outlineOf(font, 1);
     const auto edited = outlineOf(font, 2);

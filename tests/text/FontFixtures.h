@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/scene/Director.h"
+#include "engine/text/FontFreeType.h"
 
 #include "support/ImageFixtures.h"
 #include "support/TempDir.h"
@@ -8,12 +9,20 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace test
 {
+
+struct FontDeleter
+{
+    void operator()(engine::FontFreeType* font) const { font->release(); }
+};
+/// A font the test owns: released when it goes.
+using FontHandle = std::unique_ptr<engine::FontFreeType, FontDeleter>;
 
 inline const std::string kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline const std::string kMicroHei = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";

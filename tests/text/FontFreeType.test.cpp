@@ -17,11 +17,7 @@ using engine::GlyphCollection;
 namespace
 {
 
-struct FontDeleter
-{
-    void operator()(FontFreeType* font) const { font->release(); }
-};
-using FontHandle = std::unique_ptr<FontFreeType, FontDeleter>;
+using test::FontHandle;
 
 FontHandle createFont(const std::string& path, int size, bool distanceField = false, int outline = 0)
 {

@@ -13,21 +13,12 @@ using test::TrueTypeBuilder;
 namespace
 {
 
-struct FontDeleter
-{
-    void operator()(FontFreeType* font) const { font->release(); }
-};
-using FontHandle = std::unique_ptr<FontFreeType, FontDeleter>;
+using test::FontHandle;
 
 // 1024 units per em, ascender 768: at 32 pixels a unit is 1/32 pixel and the ascender 24 whole pixels, so
 // compact and 'glyf' coordinates land on the same points.
 constexpr int kSize = 32;
-constexpr int kAscender = 768;
-
-std::string be16(int v)
-{
-    return {char((v >> 8) & 0xFF), char(v & 0xFF)};
-}
+constexpr int kUnitsAscender = 768;
 
 using Boxes = std::vector<TrueTypeBuilder::Box>;
 
@@ -35,7 +26,7 @@ using Boxes = std::vector<TrueTypeBuilder::Box>;
 // references with transforms and edited components.
 std::string writeFont(const test::TempDir& dir, bool compact, const std::string& header = {})
 {
-    TrueTypeBuilder builder(1024, kAscender, -256);
+    TrueTypeBuilder builder(1024, kUnitsAscender, -256);
     if (compact)
         builder.setCompact(header.empty() ? TrueTypeBuilder::compactHeader(10, 8, 8, std::string(1, '\0')) : header);
     const Boxes square = {{64, 0, 576, 512}};
@@ -45,18 +36,19 @@ std::string writeFont(const test::TempDir& dir, bool compact, const std::string&
     builder.map('A', squareGlyph);
     builder.map('B', pairGlyph);
     // 'C': the square moved right by 100 units and down by 60, through a reference.
-    const std::string moved = std::string(1, char(0x01)) + char(squareGlyph) + char(0x30) + be16(100) + be16(60);
+    const std::string moved = std::string(1, char(0x01)) + char(squareGlyph) + char(0x30) + TrueTypeBuilder::be16(100) +
+                              TrueTypeBuilder::be16(60);
     builder.map('C', builder.addCompactGlyph(moved, {{164, -60, 676, 452}}, 700));
     // 'D': the pair with its second box moved left by 200 units and its first hidden (scale 0).
     const std::string edited = std::string(1, char(0x01)) + char(pairGlyph) + char(0x80) + std::string("\x81\x80", 2) +
-                               be16(-200) + std::string("\x00\xC0", 2) + be16(0);
+                               TrueTypeBuilder::be16(-200) + std::string("\x00\xC0", 2) + TrueTypeBuilder::be16(0);
     builder.map('D', builder.addCompactGlyph(edited, {{200, 37, 500, 300}}, 800));
     const std::string path = dir.file(compact ? "compact.ttf" : "plain.ttf");
     test::writeFile(path, builder.build());
     return path;
 }
 
-FontHandle createFont(const std::string& path, int outline = 0)
+FontHandle openAtSize32(const std::string& path, int outline = 0)
 {
     return FontHandle(FontFreeType::create(path, kSize, GlyphCollection::DYNAMIC, nullptr, false, outline));
 }
@@ -70,12 +62,12 @@ void expectSamePixels(const FontFreeType& a, const FontFreeType& b, uint32_t cod
     ASSERT_TRUE(ga.valid && gb.valid) << char(code);
     EXPECT_EQ(ga.xAdvance, gb.xAdvance) << char(code);
     const int bytes = a.getOutlineSize() > 0.0f ? 2 : 1;
-    constexpr int kPage = 64;
-    std::vector<unsigned char> pageA(kPage * kPage * bytes, 0);
+    constexpr int kSide = 64;
+    std::vector<unsigned char> pageA(kSide * kSide * bytes, 0);
     std::vector<unsigned char> pageB(pageA.size(), 0);
     // Placed by their bearings, so a glyph shifted by a pixel shows as a difference.
-    a.renderCharAt(pageA.data(), kPage, kPage, 16 + int(ga.rect.origin.x), 40 + int(ga.rect.origin.y), ga);
-    b.renderCharAt(pageB.data(), kPage, kPage, 16 + int(gb.rect.origin.x), 40 + int(gb.rect.origin.y), gb);
+    a.renderCharAt(pageA.data(), kSide, kSide, 16 + int(ga.rect.origin.x), 40 + int(ga.rect.origin.y), ga);
+    b.renderCharAt(pageB.data(), kSide, kSide, 16 + int(gb.rect.origin.x), 40 + int(gb.rect.origin.y), gb);
     int ink = 0;
     int off = 0;
     for (size_t i = 0; i < pageA.size(); ++i)
@@ -95,8 +87,8 @@ void expectSamePixels(const FontFreeType& a, const FontFreeType& b, uint32_t cod
 TEST(FontFreeTypeCompact, DrawsTheSamePixelsAsTrueTypeOutlines)
 {
     test::TempDir dir;
-    const FontHandle compact = createFont(writeFont(dir, true));
-    const FontHandle plain = createFont(writeFont(dir, false));
+    const FontHandle compact = openAtSize32(writeFont(dir, true));
+    const FontHandle plain = openAtSize32(writeFont(dir, false));
     ASSERT_TRUE(compact && plain);
     for (uint32_t code : {'A', 'B', 'C', 'D'})
         expectSamePixels(*compact, *plain, code);
@@ -105,8 +97,8 @@ TEST(FontFreeTypeCompact, DrawsTheSamePixelsAsTrueTypeOutlines)
 TEST(FontFreeTypeCompact, OutlinedGlyphsMatchToo)
 {
     test::TempDir dir;
-    const FontHandle compact = createFont(writeFont(dir, true), 2);
-    const FontHandle plain = createFont(writeFont(dir, false), 2);
+    const FontHandle compact = openAtSize32(writeFont(dir, true), 2);
+    const FontHandle plain = openAtSize32(writeFont(dir, false), 2);
     ASSERT_TRUE(compact && plain);
     for (uint32_t code : {'A'})
         expectSamePixels(*compact, *plain, code);
@@ -126,12 +118,12 @@ TEST(FontFreeTypeCompact, UnusableCompactDataKeepsTheFaceClosed)
     } cases[] = {
         {"no FTFH", std::string(), "no 'FTFH'"},
         {"negative flag count", header, "error 0x55"},
-        {"units per em not a power of two", TrueTypeBuilder::compactHeader(10, 8, 8, "\x01").replace(8, 2, be16(1000)),
-         "error 0x97"},
+        {"units per em not a power of two",
+         TrueTypeBuilder::compactHeader(10, 8, 8, "\x01").replace(8, 2, TrueTypeBuilder::be16(1000)), "error 0x97"},
     };
     for (const auto& c : cases)
     {
-        TrueTypeBuilder builder(1024, kAscender, -256);
+        TrueTypeBuilder builder(1024, kUnitsAscender, -256);
         builder.setCompact(c.header);
         builder.map('A', builder.addGlyph({{0, 0, 512, 512}}, 600));
         std::string bytes = builder.build();
@@ -140,7 +132,7 @@ TEST(FontFreeTypeCompact, UnusableCompactDataKeepsTheFaceClosed)
         const std::string path = dir.file("broken.ttf");
         test::writeFile(path, bytes);
         test::LogCapture log;
-        EXPECT_FALSE(createFont(path)) << c.name;
+        EXPECT_FALSE(openAtSize32(path)) << c.name;
         EXPECT_TRUE(log.contains(c.log)) << c.name;
     }
 }
@@ -148,7 +140,7 @@ TEST(FontFreeTypeCompact, UnusableCompactDataKeepsTheFaceClosed)
 TEST(FontFreeTypeCompact, BrokenGlyphIsInvalidAndLogged)
 {
     test::TempDir dir;
-    TrueTypeBuilder builder(1024, kAscender, -256);
+    TrueTypeBuilder builder(1024, kUnitsAscender, -256);
     builder.setCompact(TrueTypeBuilder::compactHeader(10, 3, 8, std::string(1, '\0')));
     // Refers to itself.
     builder.map('A', builder.addCompactGlyph(std::string("\x01\x01\x00", 3), {}, 600));
@@ -157,7 +149,7 @@ TEST(FontFreeTypeCompact, BrokenGlyphIsInvalidAndLogged)
     builder.map('C', builder.addGlyph({{0, 0, 512, 512}}, 600));
     const std::string path = dir.file("broken.ttf");
     test::writeFile(path, builder.build());
-    const FontHandle font = createFont(path);
+    const FontHandle font = openAtSize32(path);
     ASSERT_TRUE(font);
     for (const auto& [code, error] : {std::pair<uint32_t, const char*>{'A', "error 0x15"}, {'C', "error 0x10"}})
     {

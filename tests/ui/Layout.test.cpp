@@ -35,9 +35,9 @@ namespace
 {
 
 const Color4B kBlack(0, 0, 0, 255);
-const Color4B kGreen(0, 255, 0, 255);
-const Color4B kRed(255, 0, 0, 255);
-const Color4B kBlue(0, 0, 255, 255);
+const Color4B kLayoutGreen(0, 255, 0, 255);
+const Color4B kLayoutRed(255, 0, 0, 255);
+const Color4B kLayoutBlue(0, 0, 255, 255);
 
 class LayoutTest : public test::UiFixture
 {
@@ -58,7 +58,7 @@ protected:
         return layout;
     }
     // A green square over the whole screen, in the coordinates of `parent`.
-    static void fillScreen(Node* parent, const Color4B& colour = kGreen)
+    static void fillScreen(Node* parent, const Color4B& colour = kLayoutGreen)
     {
         LayerColor* fill = LayerColor::create(colour, 64, 64);
         fill->setPosition(parent->convertToNodeSpace(Vec2(0, 0)));
@@ -121,7 +121,7 @@ TEST_F(LayoutTest, NestedStencilLayoutsDrawOnlyWhereBothCover)
     fillScreen(inner);
     frame();
     frame();
-    EXPECT_EQ(boxOf(kGreen), (std::vector<int>{24, 24, 39, 39}));
+    EXPECT_EQ(boxOf(kLayoutGreen), (std::vector<int>{24, 24, 39, 39}));
     EXPECT_EQ(readPixel(50, 50), kBlack);
     EXPECT_EQ(readPixel(10, 10), kBlack);
 }
@@ -153,7 +153,7 @@ TEST_F(LayoutTest, ClippingNodeAndStencilLayoutClipToTheIntersection)
             fillScreen(layout);
         }
         frame();
-        EXPECT_EQ(boxOf(kGreen), (std::vector<int>{24, 24, 39, 39})) << "layout outside: " << layoutOutside;
+        EXPECT_EQ(boxOf(kLayoutGreen), (std::vector<int>{24, 24, 39, 39})) << "layout outside: " << layoutOutside;
         scene->removeAllChildren();
     }
 }
@@ -198,7 +198,7 @@ TEST_F(LayoutTest, NineNestedOnEightBitsLogOnceAndTheNinthIsClippedByTheEighth)
     frame();
     EXPECT_EQ(log.count("stencil bits"), 1u);
     // The eighth level lies 7 pixels inside the first's 12..51 box.
-    EXPECT_EQ(boxOf(kGreen), (std::vector<int>{19, 19, 44, 44}));
+    EXPECT_EQ(boxOf(kLayoutGreen), (std::vector<int>{19, 19, 44, 44}));
 }
 
 TEST_F(LayoutTest, NestedScissorLayoutsCutOnAllFourSides)
@@ -224,7 +224,7 @@ TEST_F(LayoutTest, NestedScissorLayoutsCutOnAllFourSides)
         outer->addChild(inner);
         fillScreen(inner);
         frame();
-        EXPECT_EQ(boxOf(kGreen), c.box) << "inner at " << c.inner.origin.x << ", " << c.inner.origin.y;
+        EXPECT_EQ(boxOf(kLayoutGreen), c.box) << "inner at " << c.inner.origin.x << ", " << c.inner.origin.y;
         EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
         outer->removeFromParent();
     }
@@ -237,7 +237,7 @@ TEST_F(LayoutTest, ScissorLayoutAnchoredAtItsCentreClipsToItsDrawnBox)
     scene->addChild(layout);
     fillScreen(layout);
     frame();
-    EXPECT_EQ(boxOf(kGreen), (std::vector<int>{22, 27, 41, 36}));
+    EXPECT_EQ(boxOf(kLayoutGreen), (std::vector<int>{22, 27, 41, 36}));
     EXPECT_EQ(layout->getClippingRect(), Rect(22, 27, 20, 10));
 }
 
@@ -251,19 +251,19 @@ TEST_F(LayoutTest, LayoutMovedOutOfItsDeadClippingParentIsUncut)
         outer->addChild(inner);
         fillScreen(inner);
         frame();
-        EXPECT_EQ(boxOf(kGreen), (std::vector<int>{16, 16, 31, 31}));
+        EXPECT_EQ(boxOf(kLayoutGreen), (std::vector<int>{16, 16, 31, 31}));
         inner->removeFromParent();
         outer->removeFromParent(); // destroyed
     }
     inner->setPosition(Vec2(4, 4));
     scene->addChild(inner);
     frame();
-    EXPECT_EQ(boxOf(kGreen), (std::vector<int>{4, 4, 43, 43}));
+    EXPECT_EQ(boxOf(kLayoutGreen), (std::vector<int>{4, 4, 43, 43}));
 }
 
 TEST_F(LayoutTest, BackgroundsDrawBelowTheChildren)
 {
-    test::writeRgbaPng(dir.file("blue.png"), 8, 8, [](int, int) { return kBlue; });
+    test::writeRgbaPng(dir.file("blue.png"), 8, 8, [](int, int) { return kLayoutBlue; });
     Layout* layout = Layout::create();
     layout->setContentSize(Size(40, 40));
     layout->setPosition(Vec2(12, 12));
@@ -275,13 +275,13 @@ TEST_F(LayoutTest, BackgroundsDrawBelowTheChildren)
     layout->setBackGroundImage("blue.png");
     ASSERT_NE(layout->getBackGroundImage(), nullptr);
     EXPECT_EQ(layout->getBackGroundImage()->getLocalZOrder(), -1);
-    LayerColor* child = LayerColor::create(kGreen, 4, 4);
+    LayerColor* child = LayerColor::create(kLayoutGreen, 4, 4);
     child->setPosition(Vec2(18, 18));
     layout->addChild(child);
     frame();
-    EXPECT_EQ(readPixel(14, 14), kRed);   // the colour around the 8 x 8 image
-    EXPECT_EQ(readPixel(29, 29), kBlue);  // the image, centred
-    EXPECT_EQ(readPixel(31, 31), kGreen); // the child on top
+    EXPECT_EQ(readPixel(14, 14), kLayoutRed);   // the colour around the 8 x 8 image
+    EXPECT_EQ(readPixel(29, 29), kLayoutBlue);  // the image, centred
+    EXPECT_EQ(readPixel(31, 31), kLayoutGreen); // the child on top
 
     layout->setBackGroundColorType(Layout::BackGroundColorType::GRADIENT);
     EXPECT_EQ(layout->getBackGroundColorRenderer(), nullptr);
@@ -289,7 +289,7 @@ TEST_F(LayoutTest, BackgroundsDrawBelowTheChildren)
     EXPECT_EQ(layout->getBackGroundGradientRenderer()->getLocalZOrder(), -2);
     layout->setBackGroundColor(Color3B(0, 0, 255), Color3B(0, 0, 255));
     frame();
-    EXPECT_EQ(readPixel(14, 14), kBlue);
+    EXPECT_EQ(readPixel(14, 14), kLayoutBlue);
 }
 
 TEST_F(LayoutTest, MissingBackgroundImageIsLoggedAndDrawsNothing)

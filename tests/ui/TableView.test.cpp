@@ -16,7 +16,6 @@
 
 using engine::Size;
 using engine::Vec2;
-using engine::extension::ScrollView;
 using engine::extension::TableView;
 using engine::extension::TableViewCell;
 
@@ -121,7 +120,7 @@ protected:
     {
         TableView* table = TableView::create(&source, size);
         if (horizontal)
-            table->setDirection(ScrollView::Direction::HORIZONTAL);
+            table->setDirection(engine::extension::ScrollView::Direction::HORIZONTAL);
         if (topDown)
             table->setVerticalFillOrder(TableView::VerticalFillOrder::TOP_DOWN);
         table->setPosition(Vec2(100, 50));

@@ -53,7 +53,7 @@ void writeSource(const std::string& path, const std::string& text)
     std::ofstream(path) << text;
 }
 
-std::string readFile(const std::string& path)
+std::string reportFileText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -144,10 +144,10 @@ TEST(ResourceReportTest, RegeneratingGivesTheSameBytes)
     const std::string command = std::string(RESGEN_PATH) + " all " + out.file("resources") + " --sources " +
                                 ENGINE_TEST_SOURCE_DIR + " --fixtures " + out.file("fixtures") + " > " +
                                 out.file("log.txt") + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << readFile(out.file("log.txt"));
-    const std::string again = readFile(out.file("resources/resources.sha256"));
+    ASSERT_EQ(std::system(command.c_str()), 0) << reportFileText(out.file("log.txt"));
+    const std::string again = reportFileText(out.file("resources/resources.sha256"));
     EXPECT_FALSE(again.empty());
-    EXPECT_EQ(again, readFile(kBuiltTree + "/resources.sha256"));
+    EXPECT_EQ(again, reportFileText(kBuiltTree + "/resources.sha256"));
 }
 
 TEST(SourceLiteralsTest, FindsStringsOutsideCommentsCharactersAndIncludes)

@@ -14,7 +14,7 @@ namespace
 
 using MissionSaveDataTest = test::DataTest;
 
-MissionSaveData* reopen()
+MissionSaveData* reopenMissions()
 {
     MissionSaveData::resetInstance();
     return MissionSaveData::getInstance();
@@ -46,12 +46,12 @@ TEST_F(MissionSaveDataTest, CountersSaturateAndEachSetWritesTheRecord)
         {5, 5}, {9999998, 9999998}, {9999999, 9999999}, {10000000, 9999999}, {INT_MAX, 9999999}};
     for (const Counter& counter : counters)
     {
-        EXPECT_EQ(counter.get(reopen()), 0) << counter.key;
+        EXPECT_EQ(counter.get(reopenMissions()), 0) << counter.key;
         for (const auto& [given, stored] : values)
         {
             counter.set(MissionSaveData::getInstance(), given);
             EXPECT_EQ(readRecord("MissionSaveData").at(counter.key), Value(stored)) << counter.key << " " << given;
-            EXPECT_EQ(counter.get(reopen()), stored) << counter.key;
+            EXPECT_EQ(counter.get(reopenMissions()), stored) << counter.key;
         }
     }
 }
@@ -64,7 +64,7 @@ TEST_F(MissionSaveDataTest, EndingAChapterKeepsTheTotals)
     missions->setRareCnt(2, 1);
     missions->setPresentCnt(0);
     missions->setRareCnt(2, 0);
-    missions = reopen();
+    missions = reopenMissions();
     EXPECT_EQ(missions->getPresentCnt(), 0);
     EXPECT_EQ(missions->getPresentTotalCnt(), 10);
     EXPECT_EQ(missions->getRareCnt(2), 0);

@@ -48,7 +48,7 @@ using engine::Value;
 using engine::ValueMap;
 using engine::Vec2;
 
-constexpr int64_t kNow = 2208988800; // 2040
+constexpr int64_t kLabNow = 2208988800; // 2040
 
 std::string gameDataPath()
 {
@@ -170,7 +170,7 @@ protected:
         return component ? component->getMenu() : nullptr;
     }
 
-    int64_t m_now = kNow;
+    int64_t m_now = kLabNow;
 };
 
 struct ScreenKind
@@ -354,7 +354,7 @@ TEST_F(LabScreensTest, BellRingsOnceAVisitForEachAquariumThatBecomesReady)
     EXPECT_EQ(heard, std::vector<std::string>(2, "Sound_Bell 0.20"));
     // A new visit later rings again, once for each ready aquarium.
     heard.clear();
-    m_now = kNow + 100;
+    m_now = kLabNow + 100;
     enterLab();
     frames(60);
     EXPECT_EQ(heard, std::vector<std::string>(2, "Sound_Bell 0.20"));
@@ -370,7 +370,7 @@ TEST_F(LabScreensTest, BackKeySavesTheMirrorFirst)
     settings()->setTrevanidMapInfo(0, 0, ValueMap{{"disp_time", Value("10.0")}, {"houchi_time", Value("2208988300")}});
     LabScene* lab = enterLab();
     ASSERT_NE(lab, nullptr);
-    m_now = kNow + 1000;
+    m_now = kLabNow + 1000;
     keyBack();
     const ValueMap saved = settings()->getTrevanidMapInfo(0, 0);
     EXPECT_EQ(saved.at("houchi_time").asString(), "2208989800");
