@@ -42,6 +42,9 @@ long statusCode(const char* line, const char* end)
     return code;
 }
 
+// Reserved for a body before it arrives, whatever length is announced; the rest grows with the bytes.
+constexpr size_t kFirstBodyReserve = 64 * 1024;
+
 } // namespace
 
 const char* HttpAsynConnection::reasonPhrase(long code)
@@ -368,10 +371,11 @@ size_t HttpAsynConnection::onHeader(char* data, size_t size, size_t count, void*
         connection->m_receivedCookie = true;
     if (strcasecmp(header.name.c_str(), "Content-Length") == 0 && connection->m_fileDescriptor < 0)
     {
-        // One allocation for a body of known length, within the cap.
+        // The announced length is the peer's word, not a body: reserve a little of it, the rest comes with the
+        // bytes themselves.
         const unsigned long long announced = std::strtoull(header.value.c_str(), nullptr, 10);
-        if (announced <= connection->m_request->maxResponseSize)
-            connection->m_responseData.reserve(static_cast<size_t>(announced));
+        const size_t limit = std::min(kFirstBodyReserve, connection->m_request->maxResponseSize);
+        connection->m_responseData.reserve(static_cast<size_t>(std::min<unsigned long long>(announced, limit)));
     }
     connection->m_responseHeader.push_back(std::move(header));
     return length;

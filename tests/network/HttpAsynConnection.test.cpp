@@ -114,3 +114,33 @@ TEST(HttpAsynConnection, AStatusLineOnlyBeginsAHeaderBlock)
         EXPECT_EQ(std::string(connection.getResponseData().begin(), connection.getResponseData().end()), c.body);
     }
 }
+
+TEST(HttpAsynConnection, AnAnnouncedLengthIsNotReservedBeforeTheBodyComes)
+{
+    // No cap: a few header bytes must not make the worker reserve 2^62 bytes.
+    test::RawReplyServer server("HTTP/1.1 200 OK\r\nContent-Length: 4611686018427387904\r\n\r\nabc");
+    HttpAsynConnection::PlatformRequest request;
+    request.url = server.url();
+    HttpAsynConnection connection;
+    connection.startRequest(request);
+    EXPECT_TRUE(connection.isFinished());
+    EXPECT_FALSE(connection.getConnError().empty()) << "the body ended early";
+    EXPECT_TRUE(connection.getResponseData().empty());
+}
+
+TEST(HttpAsynConnection, TheCapEndsAnOversizedBodyWithAClearError)
+{
+    const std::string body(5000, 'x');
+    for (const std::string& lengthField : {std::string("Content-Length: 5000\r\n"), std::string()})
+    {
+        SCOPED_TRACE(lengthField.empty() ? "until close" : "announced");
+        test::RawReplyServer server("HTTP/1.1 200 OK\r\n" + lengthField + "\r\n" + body);
+        HttpAsynConnection::PlatformRequest request;
+        request.url = server.url();
+        request.maxResponseSize = 1000;
+        HttpAsynConnection connection;
+        connection.startRequest(request);
+        EXPECT_EQ(connection.getConnError(), "HTTP: response body larger than the limit of 1000 bytes");
+        EXPECT_TRUE(connection.getResponseData().empty());
+    }
+}
