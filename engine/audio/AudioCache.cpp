@@ -8,6 +8,7 @@
 #include <AL/al.h>
 
 #include <algorithm>
+#include <cassert>
 
 namespace engine::experimental
 {
@@ -137,6 +138,7 @@ void AudioCache::decodeFirstChunks(AudioDecoder& decoder)
 {
     m_queBufferFrames = std::clamp<uint32_t>(static_cast<uint32_t>(m_sampleRate * 0.1), 1, kMaxQueueBufferFrames);
     m_queBufferBytes = m_queBufferFrames * m_bytesPerFrame;
+    assert(m_queBufferBytes <= kMaxQueueBufferBytes); // two 16-bit channels at most
     for (int i = 0; i < kQueueBufferCount; ++i)
     {
         m_queBuffers[i].assign(static_cast<size_t>(m_queBufferFrames) * m_channels, 0);
