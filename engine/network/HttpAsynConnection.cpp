@@ -346,8 +346,7 @@ size_t HttpAsynConnection::onHeader(char* data, size_t size, size_t count, void*
     const char* end = data + length;
     // Only the first line of a block is a status line: a field named "HTTP/..." inside one, or a trailer after
     // the body, is not a new response.
-    if (!connection->m_inHeaderBlock && !connection->m_bodyStarted && length >= 5 &&
-        std::memcmp(data, "HTTP/", 5) == 0)
+    if (!connection->m_inHeaderBlock && !connection->m_bodyStarted && length >= 5 && std::memcmp(data, "HTTP/", 5) == 0)
     {
         connection->beginResponse(statusCode(data, end));
         return length;

@@ -62,7 +62,8 @@ TEST_F(AudioCacheTest, BrokenFilesAreLoggedAndRemovedWhileOtherSoundsPlayOn)
 
     writeSound("six.caf", 6, 4410, [](int64_t f, int c) { return static_cast<int16_t>((f + c) % 100); });
     // Big enough to stream: its 0.1 s chunks would take 100 MB each.
-    writeSound("fast.caf", 1, 600000, [](int64_t f, int) { return static_cast<int16_t>(f % 100); }, 500000000);
+    writeSound(
+        "fast.caf", 1, 600000, [](int64_t f, int) { return static_cast<int16_t>(f % 100); }, 500000000);
 
     const int music = AudioEngine::play2d(writeTone("music.caf", 440.0, 6.5, 2), true);
     step();

@@ -87,14 +87,21 @@ TEST(HttpAsynConnection, AStatusLineOnlyBeginsAHeaderBlock)
     };
     const Case cases[] = {
         {"field named like a status line",
-         "HTTP/1.1 500 Internal Server Error\r\nX-First: 1\r\nHTTP/x: 200\r\nContent-Length: 4\r\n\r\nfail", 500,
-         {"X-First", "HTTP/x", "Content-Length"}, "fail"},
+         "HTTP/1.1 500 Internal Server Error\r\nX-First: 1\r\nHTTP/x: 200\r\nContent-Length: 4\r\n\r\nfail",
+         500,
+         {"X-First", "HTTP/x", "Content-Length"},
+         "fail"},
         {"long digit run in such a field",
          "HTTP/1.1 503 Service Unavailable\r\nHTTP/1.1: 99999999999999999999999999\r\nContent-Length: 0\r\n\r\n",
-         503, {"HTTP/1.1", "Content-Length"}, ""},
+         503,
+         {"HTTP/1.1", "Content-Length"},
+         ""},
         {"interim reply before the final one",
-         "HTTP/1.1 100 Continue\r\nX-Interim: 1\r\n\r\nHTTP/1.1 201 Created\r\nX-Final: 2\r\nContent-Length: 2\r\n\r\nok",
-         201, {"X-Final", "Content-Length"}, "ok"},
+         "HTTP/1.1 100 Continue\r\nX-Interim: 1\r\n\r\n"
+         "HTTP/1.1 201 Created\r\nX-Final: 2\r\nContent-Length: 2\r\n\r\nok",
+         201,
+         {"X-Final", "Content-Length"},
+         "ok"},
     };
     for (const Case& c : cases)
     {

@@ -89,7 +89,7 @@ TEST(HttpCookie, TheFileIsReplacedWholeKeepingItsPermissions)
     HttpCookie jar(path);
     ASSERT_EQ(jar.getCookies().size(), 1u);
     ASSERT_TRUE(jar.writeFile());
-    struct stat info{};
+    struct stat info = {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u) << "a session cookie must stay private";
     const std::string text = readFile(path);
