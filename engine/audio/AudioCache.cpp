@@ -8,6 +8,7 @@
 #include <AL/al.h>
 
 #include <algorithm>
+#include <cassert>
 
 namespace engine::experimental
 {
@@ -44,6 +45,12 @@ void AudioCache::readDataTask()
         {
             logWarning("AudioCache: %s holds no playable sound (rate %d, %d channels, %lld frames)", path,
                        decoder.getSampleRate(), decoder.getChannels(), static_cast<long long>(decoder.getFrames()));
+        }
+        else if (decoder.getSampleRate() > kMaxSampleRate)
+        {
+            // The header's rate sizes every chunk and stream buffer: a file cannot ask for gigabytes with it.
+            logWarning("AudioCache: %s: sample rate %d Hz is above the supported %d Hz", path, decoder.getSampleRate(),
+                       kMaxSampleRate);
         }
         else if (decoder.getChannels() > 2)
         {
@@ -129,8 +136,9 @@ bool AudioCache::decodeWholeFile(AudioDecoder& decoder)
 
 void AudioCache::decodeFirstChunks(AudioDecoder& decoder)
 {
-    m_queBufferFrames = std::max<uint32_t>(1, static_cast<uint32_t>(m_sampleRate * 0.1));
+    m_queBufferFrames = std::clamp<uint32_t>(static_cast<uint32_t>(m_sampleRate * 0.1), 1, kMaxQueueBufferFrames);
     m_queBufferBytes = m_queBufferFrames * m_bytesPerFrame;
+    assert(m_queBufferBytes <= kMaxQueueBufferBytes); // two 16-bit channels at most
     for (int i = 0; i < kQueueBufferCount; ++i)
     {
         m_queBuffers[i].assign(static_cast<size_t>(m_queBufferFrames) * m_channels, 0);

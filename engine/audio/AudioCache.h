@@ -24,13 +24,19 @@ namespace engine::experimental
 /// the data is already there); load callbacks reach the engine thread
 /// through the scheduler.
 ///
-/// A file that cannot be opened, has no frames, a zero rate, or other than
-/// one or two channels fails the load: logged once, never ready.
+/// A file that cannot be opened, has no frames, a zero rate or one above
+/// kMaxSampleRate, or other than one or two channels fails the load: logged
+/// once, never ready.
 class AudioCache
 {
 public:
     static constexpr int64_t kWholeFileLimit = 1048576; // bytes of PCM
     static constexpr int kQueueBufferCount = 3;
+    /// Files of a higher rate fail to load: the rate sizes the stream chunks.
+    static constexpr int kMaxSampleRate = 384000;
+    /// 0.1 s at the highest rate; a chunk holds at most this many frames of at most 4 bytes.
+    static constexpr uint32_t kMaxQueueBufferFrames = kMaxSampleRate / 10;
+    static constexpr uint32_t kMaxQueueBufferBytes = kMaxQueueBufferFrames * 4;
 
     /// `scheduler` (borrowed; outlives the cache) carries load callbacks to
     /// the engine thread.

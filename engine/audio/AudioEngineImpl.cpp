@@ -36,16 +36,22 @@ AudioEngineImpl::AudioEngineImpl(Scheduler* scheduler, bool loopback) : m_schedu
 AudioEngineImpl::~AudioEngineImpl()
 {
     shutdown();
+    // A callback that ended the engine and played again has made a new back end's context current before this
+    // one goes: free our sources and buffers in our own context and give the new one back afterwards.
+    ALCcontext* const previous = alcGetCurrentContext();
+    auto* const context = static_cast<ALCcontext*>(m_context);
+    if (context && previous != context)
+        alcMakeContextCurrent(context);
     for (auto& entry : m_audioPlayers)
         delete entry.second;
     m_audioPlayers.clear();
     if (m_sourcesMade)
         alDeleteSources(kMaxSources, m_alSources);
     m_audioCaches.clear();
-    if (m_context)
+    if (context)
     {
-        alcMakeContextCurrent(nullptr);
-        alcDestroyContext(static_cast<ALCcontext*>(m_context));
+        alcMakeContextCurrent(previous != context ? previous : nullptr);
+        alcDestroyContext(context);
     }
     if (m_device)
         alcCloseDevice(device(m_device));
@@ -119,9 +125,16 @@ AudioCache* AudioEngineImpl::preload(const std::string& filePath, const std::fun
         it = m_audioCaches.emplace(filePath, std::move(cache)).first;
         AudioEngine::addTask([raw] { raw->readDataTask(); });
     }
+    AudioCache* cache = it->second.get();
     if (callback)
-        it->second->addLoadCallback(callback);
-    return it->second.get();
+    {
+        // Runs at once when the file is already decoded, and may end the engine.
+        RefPtr<AudioEngineImpl> keepAlive(this);
+        cache->addLoadCallback(callback);
+        if (m_shutDown)
+            return nullptr;
+    }
+    return cache;
 }
 
 int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume)
@@ -311,6 +324,8 @@ void AudioEngineImpl::setFinishCallback(int audioID, const AudioEngine::FinishCa
 
 void AudioEngineImpl::update(float /*dt*/)
 {
+    // A finish callback may end the engine, which lets go of this back end.
+    RefPtr<AudioEngineImpl> keepAlive(this);
     // Collect first: a finish callback may play or stop sounds, which
     // changes the map.
     std::vector<int> removed;
@@ -360,6 +375,7 @@ void AudioEngineImpl::shutdown()
     if (!m_lazyInitLoop && m_scheduler)
         m_scheduler->unschedule(static_cast<SEL_SCHEDULE>(&AudioEngineImpl::update), this);
     m_lazyInitLoop = true;
+    m_shutDown = true;
     for (auto& entry : m_audioCaches)
         entry.second->cancel();
 }

@@ -26,7 +26,8 @@ class AudioPlayer;
 /// the free list. Players are made and deleted on the engine thread; a pool
 /// thread starts a player when its file is decoded, looking it up under
 /// `m_threadMutex`. A 0.05 s scheduler update finds finished and failed
-/// players, deletes them, and then runs the finish callbacks.
+/// players, deletes them, and then runs the finish callbacks. Any callback may
+/// end the engine: the call that runs it holds a reference on the back end.
 class AudioEngineImpl : public Ref
 {
 public:
@@ -39,7 +40,8 @@ public:
     /// Opens the device, makes the context current and makes the sources.
     bool init();
 
-    /// The file's cache, made (and its decode queued) on first request.
+    /// The file's cache, made (and its decode queued) on first request. `callback` runs at once when the outcome
+    /// is known; when it ends the engine the result is null.
     AudioCache* preload(const std::string& filePath, const std::function<void(bool)>& callback);
     /// The new id, or -1 without a device, a free source or memory.
     int play2d(const std::string& filePath, bool loop, float volume);
@@ -83,6 +85,7 @@ private:
     std::unordered_map<int, AudioPlayer*> m_audioPlayers;
     mutable std::mutex m_threadMutex;
     bool m_lazyInitLoop = true; // the update is not scheduled
+    bool m_shutDown = false;
     RefPtr<Scheduler> m_scheduler;
     bool m_loopback;
     void* m_device = nullptr;        // ALCdevice*

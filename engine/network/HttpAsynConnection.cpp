@@ -31,6 +31,20 @@ bool isBlank(const std::string& text)
     return text.find_first_not_of(" \t") == std::string::npos;
 }
 
+// The code of a status line ("HTTP/1.1 200 OK"): at most three digits are read, 0 when there are none.
+long statusCode(const char* line, const char* end)
+{
+    const char* space = static_cast<const char*>(std::memchr(line, ' ', static_cast<size_t>(end - line)));
+    long code = 0;
+    int digits = 0;
+    for (const char* p = space ? space + 1 : end; p < end && digits < 3 && *p >= '0' && *p <= '9'; ++p, ++digits)
+        code = code * 10 + (*p - '0');
+    return code;
+}
+
+// Reserved for a body before it arrives, whatever length is announced; the rest grows with the bytes.
+constexpr size_t kFirstBodyReserve = 64 * 1024;
+
 } // namespace
 
 const char* HttpAsynConnection::reasonPhrase(long code)
@@ -161,6 +175,8 @@ void HttpAsynConnection::startRequest(const PlatformRequest& request)
     m_finish = false;
     m_connError.clear();
     m_responseCode = 0;
+    m_inHeaderBlock = false;
+    m_bodyStarted = false;
     m_statusString.clear();
     m_responseHeader.clear();
     m_responseData.clear();
@@ -288,9 +304,12 @@ void HttpAsynConnection::startRequest(const PlatformRequest& request)
         m_responseData.clear();
         m_responseData.shrink_to_fit();
     }
-    else if (m_responseCode == 0)
+    else
     {
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &m_responseCode);
+        // libcurl's reading of the last status line is the final word.
+        long code = 0;
+        if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code != m_responseCode)
+            setResponseCode(code);
     }
     m_statusString = reasonPhrase(m_responseCode);
     finishFile(result == CURLE_OK && isSuccessCode(m_responseCode));
@@ -302,15 +321,22 @@ void HttpAsynConnection::startRequest(const PlatformRequest& request)
 void HttpAsynConnection::beginResponse(long code)
 {
     // A new status line (redirect or interim reply): what came before belongs to another response.
-    m_responseCode = code;
+    setResponseCode(code);
+    m_inHeaderBlock = true;
+    m_bodyStarted = false;
     m_responseHeader.clear();
     m_responseData.clear();
     m_bodySize = 0;
+    if (m_fileDescriptor >= 0 && (ftruncate(m_fileDescriptor, 0) != 0 || lseek(m_fileDescriptor, 0, SEEK_SET) != 0))
+        m_fileFailed = true;
+}
+
+void HttpAsynConnection::setResponseCode(long code)
+{
+    m_responseCode = code;
     m_hasResponseError = !isSuccessCode(code);
     if (m_hasResponseError)
         m_responseError = ResponseError{kBackendErrorDomain, code, "Bad HTTP Response Code"};
-    if (m_fileDescriptor >= 0 && (ftruncate(m_fileDescriptor, 0) != 0 || lseek(m_fileDescriptor, 0, SEEK_SET) != 0))
-        m_fileFailed = true;
 }
 
 size_t HttpAsynConnection::onHeader(char* data, size_t size, size_t count, void* self)
@@ -318,13 +344,11 @@ size_t HttpAsynConnection::onHeader(char* data, size_t size, size_t count, void*
     auto* connection = static_cast<HttpAsynConnection*>(self);
     const size_t length = size * count;
     const char* end = data + length;
-    if (length >= 5 && std::memcmp(data, "HTTP/", 5) == 0)
+    // Only the first line of a block is a status line: a field named "HTTP/..." inside one, or a trailer after
+    // the body, is not a new response.
+    if (!connection->m_inHeaderBlock && !connection->m_bodyStarted && length >= 5 && std::memcmp(data, "HTTP/", 5) == 0)
     {
-        const char* space = static_cast<const char*>(std::memchr(data, ' ', length));
-        long code = 0;
-        for (const char* p = space ? space + 1 : end; p < end && *p >= '0' && *p <= '9'; ++p)
-            code = code * 10 + (*p - '0');
-        connection->beginResponse(code);
+        connection->beginResponse(statusCode(data, end));
         return length;
     }
     if (length > 0 && (data[0] == ' ' || data[0] == '\t'))
@@ -336,16 +360,21 @@ size_t HttpAsynConnection::onHeader(char* data, size_t size, size_t count, void*
     }
     const char* colon = static_cast<const char*>(std::memchr(data, ':', length));
     if (!colon)
-        return length; // the blank line closing the header block
+    {
+        if (isBlank(trimmed(data, end)))
+            connection->m_inHeaderBlock = false; // the blank line closing the header block
+        return length;
+    }
     Header header{trimmed(data, colon), trimmed(colon + 1, end)};
     if (strcasecmp(header.name.c_str(), "Set-Cookie") == 0)
         connection->m_receivedCookie = true;
     if (strcasecmp(header.name.c_str(), "Content-Length") == 0 && connection->m_fileDescriptor < 0)
     {
-        // One allocation for a body of known length, within the cap.
+        // The announced length is the peer's word, not a body: reserve a little of it, the rest comes with the
+        // bytes themselves.
         const unsigned long long announced = std::strtoull(header.value.c_str(), nullptr, 10);
-        if (announced <= connection->m_request->maxResponseSize)
-            connection->m_responseData.reserve(static_cast<size_t>(announced));
+        const size_t limit = std::min(kFirstBodyReserve, connection->m_request->maxResponseSize);
+        connection->m_responseData.reserve(static_cast<size_t>(std::min<unsigned long long>(announced, limit)));
     }
     connection->m_responseHeader.push_back(std::move(header));
     return length;
@@ -361,6 +390,7 @@ size_t HttpAsynConnection::onData(char* data, size_t size, size_t count, void* s
         return 0;
     }
     connection->m_bodySize += length;
+    connection->m_bodyStarted = true;
     if (connection->m_fileDescriptor < 0)
     {
         connection->m_responseData.insert(connection->m_responseData.end(), data, data + length);

@@ -90,6 +90,7 @@ private:
     static size_t onData(char* data, size_t size, size_t count, void* self);
     static int onProgress(void* self, int64_t, int64_t, int64_t, int64_t);
     void beginResponse(long code);
+    void setResponseCode(long code);
     bool openTempFile();
     void finishFile(bool keep);
 
@@ -103,6 +104,8 @@ private:
     ResponseError m_responseError;
     bool m_hasResponseError = false;
     bool m_receivedCookie = false;
+    bool m_inHeaderBlock = false; // between a status line and the blank line after its fields
+    bool m_bodyStarted = false;   // body bytes of the current response have arrived
     size_t m_bodySize = 0;
     bool m_overCap = false;
     bool m_fileFailed = false;

@@ -23,8 +23,8 @@ struct CookieInfo
 /// matches cookies to URLs by domain, path and the secure flag) and mirrored
 /// in a Netscape-format cookie file.
 ///
-/// The file is read before the first transfer and written by `writeFile`
-/// through a temporary file renamed over it. Worker thread only (and the
+/// The file is read before the first transfer and replaced whole by
+/// `writeFile` (engine::writeFileAtomically). Worker thread only (and the
 /// client's destructor, after the worker has ended).
 class HttpCookie
 {

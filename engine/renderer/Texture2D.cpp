@@ -393,7 +393,11 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format)
         return false;
     const int maxSize = maxTextureSize();
     if (maxSize > 0 && (image->getWidth() > maxSize || image->getHeight() > maxSize))
+    {
+        logWarning("Texture2D: image of %d x %d is larger than the maximum texture size %d", image->getWidth(),
+                   image->getHeight(), maxSize);
         return false;
+    }
 
     const PixelFormat imageFormat = image->getRenderFormat();
     const PixelFormat wanted = (format == PF::NONE || format == PF::AUTO) ? imageFormat : format;

@@ -150,11 +150,6 @@ void Label::onPurgeAtlas(void* atlas)
 {
     if (!m_fontAtlas || m_currentLabelType != LabelType::TTF || atlas != m_fontAtlas)
         return;
-    for (auto& entry : m_letters)
-    {
-        entry.second->setTexture(static_cast<Texture2D*>(nullptr));
-        entry.second->setLetterQuad(nullptr, -1);
-    }
     releaseBatchNodes();
     // No reference is held past this point: keep the address only to recognise the reset.
     m_purgedAtlas = m_fontAtlas;
@@ -270,6 +265,15 @@ std::string Label::getDescription() const
 
 void Label::releaseBatchNodes()
 {
+    // Letter sprites (and the reusable one) point into the batch nodes' quads: a letter kept by an action would
+    // otherwise write into a freed atlas on the next frame.
+    for (auto& entry : m_letters)
+    {
+        entry.second->setTexture(static_cast<Texture2D*>(nullptr));
+        entry.second->setLetterQuad(nullptr, -1);
+    }
+    if (m_reusedLetter)
+        m_reusedLetter->setBatchNode(nullptr);
     for (SpriteBatchNode* batchNode : m_batchNodes)
         batchNode->release();
     m_batchNodes.clear();
@@ -653,12 +657,6 @@ void Label::giveUpAtlasForSystemFont()
 {
     if (!m_fontAtlas)
         return;
-    // Letter sprites point into the batch nodes' quads.
-    for (auto& entry : m_letters)
-    {
-        entry.second->setTexture(static_cast<Texture2D*>(nullptr));
-        entry.second->setLetterQuad(nullptr, -1);
-    }
     releaseBatchNodes();
     giveBackAtlas();
 }

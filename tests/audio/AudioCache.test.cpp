@@ -40,6 +40,7 @@ TEST_F(AudioCacheTest, TenSecondsOfMonoDecodeWholeAndOfStereoStream)
         EXPECT_EQ(cache->getDataSize(), c.bytes);
         EXPECT_EQ(cache->isStreaming(), c.streams);
         EXPECT_FLOAT_EQ(cache->getDuration(), 10.0f);
+        EXPECT_EQ(cache->getQueueBufferFrames(), c.streams ? 4410u : 0u);
         EXPECT_EQ(cache->getBufferId() != 0, !c.streams);
     }
     // The whole-file buffer is the only one made; streams make theirs per player.
@@ -60,6 +61,9 @@ TEST_F(AudioCacheTest, BrokenFilesAreLoggedAndRemovedWhileOtherSoundsPlayOn)
     std::filesystem::resize_file(m_dir.file("cut.caf"), size / 2);
 
     writeSound("six.caf", 6, 4410, [](int64_t f, int c) { return static_cast<int16_t>((f + c) % 100); });
+    // Big enough to stream: its 0.1 s chunks would take 100 MB each.
+    writeSound(
+        "fast.caf", 1, 600000, [](int64_t f, int) { return static_cast<int16_t>(f % 100); }, 500000000);
 
     const int music = AudioEngine::play2d(writeTone("music.caf", 440.0, 6.5, 2), true);
     step();
@@ -71,7 +75,8 @@ TEST_F(AudioCacheTest, BrokenFilesAreLoggedAndRemovedWhileOtherSoundsPlayOn)
         const char* line;
     };
     for (const Case& c : {Case{"noise.caf", "cannot read"}, Case{"cut.caf", "cannot read"},
-                          Case{"six.caf", "channel count is greater than stereo"}})
+                          Case{"six.caf", "channel count is greater than stereo"},
+                          Case{"fast.caf", "sample rate 500000000 Hz is above the supported"}})
     {
         log.clear();
         bool finished = false;

@@ -208,6 +208,62 @@ TEST_F(AudioEngineTest, FinishCallbackMayPlayAndStopOtherSounds)
     EXPECT_NE(AudioEngine::getState(other), AudioEngine::AudioState::ERROR);
 }
 
+TEST_F(AudioEngineTest, FinishCallbackMayEndTheEngineAndPlayAgain)
+{
+    const std::string path = writeTone("short.caf", 440.0, 0.1);
+    const int first = AudioEngine::play2d(path);
+    const int second = AudioEngine::play2d(path);
+    int calls = 0;
+    int next = AudioEngine::INVALID_AUDIO_ID;
+    // Whichever ends first ends the engine; the other one goes with it.
+    const auto endAndPlay = [&](int, const std::string&)
+    {
+        ++calls;
+        AudioEngine::end();
+        next = AudioEngine::play2d(writeTone("after.caf", 440.0, 1.0));
+    };
+    AudioEngine::setFinishCallback(first, endAndPlay);
+    AudioEngine::setFinishCallback(second, endAndPlay);
+    step();
+    render(0.2);
+    step();
+    EXPECT_EQ(calls, 1);
+    ASSERT_NE(next, AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_EQ(AudioEngine::getState(first), AudioEngine::AudioState::ERROR);
+
+    // The new engine still owns the audio context once the old one is gone.
+    ASSERT_TRUE(stepUntil([&] { return AudioEngine::getState(next) == AudioEngine::AudioState::PLAYING; }));
+    EXPECT_GT(peak(render(0.1)), 1000.0);
+    EXPECT_EQ(impl()->getPlayerCount(), 1u);
+}
+
+TEST_F(AudioEngineTest, LoadCallbackMayEndTheEngine)
+{
+    const std::string path = writeTone("tone.caf", 440.0, 0.1);
+    int calls = 0;
+    const auto end = [&](bool ok)
+    {
+        EXPECT_TRUE(ok);
+        ++calls;
+        AudioEngine::end();
+    };
+    // Waiting for the decode: both callbacks run from the posted function.
+    AudioEngine::preload(path, end);
+    AudioEngine::preload(path, end);
+    step();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(AudioEngine::getImpl(), nullptr);
+
+    // Already decoded: the callback runs inside the call.
+    AudioEngine::preload(path, nullptr);
+    step();
+    ASSERT_NE(impl()->getCache(path), nullptr);
+    ASSERT_TRUE(impl()->getCache(path)->isReady());
+    AudioEngine::preload(path, end);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(AudioEngine::getImpl(), nullptr);
+}
+
 TEST_F(AudioEngineTest, SameShortSoundTwiceSharesOneCacheOnTwoSources)
 {
     const std::string path = writeTone("tone.caf", 440.0, 1.0);

@@ -1,10 +1,12 @@
 #include "engine/network/HttpAsynConnection.h"
 
 #include "support/LocalHttpServer.h"
+#include "tests/network/RawReplyServer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using engine::network::HttpAsynConnection;
 
@@ -70,5 +72,82 @@ TEST(HttpAsynConnection, AStatusOutside2xxRecordsABackendErrorAndStillFinishes)
         EXPECT_EQ(error->code, c.code);
         EXPECT_EQ(error->description, "Bad HTTP Response Code");
         EXPECT_FALSE(connection.getResponseData().empty());
+    }
+}
+
+TEST(HttpAsynConnection, AStatusLineOnlyBeginsAHeaderBlock)
+{
+    struct Case
+    {
+        const char* name;
+        std::string reply;
+        long code;
+        std::vector<std::string> fields;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"field named like a status line",
+         "HTTP/1.1 500 Internal Server Error\r\nX-First: 1\r\nHTTP/x: 200\r\nContent-Length: 4\r\n\r\nfail",
+         500,
+         {"X-First", "HTTP/x", "Content-Length"},
+         "fail"},
+        {"long digit run in such a field",
+         "HTTP/1.1 503 Service Unavailable\r\nHTTP/1.1: 99999999999999999999999999\r\nContent-Length: 0\r\n\r\n",
+         503,
+         {"HTTP/1.1", "Content-Length"},
+         ""},
+        {"interim reply before the final one",
+         "HTTP/1.1 100 Continue\r\nX-Interim: 1\r\n\r\n"
+         "HTTP/1.1 201 Created\r\nX-Final: 2\r\nContent-Length: 2\r\n\r\nok",
+         201,
+         {"X-Final", "Content-Length"},
+         "ok"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test::RawReplyServer server(c.reply);
+        HttpAsynConnection::PlatformRequest request;
+        request.url = server.url();
+        HttpAsynConnection connection;
+        connection.startRequest(request);
+        ASSERT_TRUE(connection.getConnError().empty()) << connection.getConnError();
+        EXPECT_EQ(connection.getResponseCode(), c.code);
+        EXPECT_EQ(connection.getResponseError() != nullptr, c.code != 201);
+        std::vector<std::string> names;
+        for (const auto& header : connection.getResponseHeader())
+            names.push_back(header.name);
+        EXPECT_EQ(names, c.fields);
+        EXPECT_EQ(std::string(connection.getResponseData().begin(), connection.getResponseData().end()), c.body);
+    }
+}
+
+TEST(HttpAsynConnection, AnAnnouncedLengthIsNotReservedBeforeTheBodyComes)
+{
+    // No cap: a few header bytes must not make the worker reserve 2^62 bytes.
+    test::RawReplyServer server("HTTP/1.1 200 OK\r\nContent-Length: 4611686018427387904\r\n\r\nabc");
+    HttpAsynConnection::PlatformRequest request;
+    request.url = server.url();
+    HttpAsynConnection connection;
+    connection.startRequest(request);
+    EXPECT_TRUE(connection.isFinished());
+    EXPECT_FALSE(connection.getConnError().empty()) << "the body ended early";
+    EXPECT_TRUE(connection.getResponseData().empty());
+}
+
+TEST(HttpAsynConnection, TheCapEndsAnOversizedBodyWithAClearError)
+{
+    const std::string body(5000, 'x');
+    for (const std::string& lengthField : {std::string("Content-Length: 5000\r\n"), std::string()})
+    {
+        SCOPED_TRACE(lengthField.empty() ? "until close" : "announced");
+        test::RawReplyServer server("HTTP/1.1 200 OK\r\n" + lengthField + "\r\n" + body);
+        HttpAsynConnection::PlatformRequest request;
+        request.url = server.url();
+        request.maxResponseSize = 1000;
+        HttpAsynConnection connection;
+        connection.startRequest(request);
+        EXPECT_EQ(connection.getConnError(), "HTTP: response body larger than the limit of 1000 bytes");
+        EXPECT_TRUE(connection.getResponseData().empty());
     }
 }

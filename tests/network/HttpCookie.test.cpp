@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -75,4 +76,23 @@ TEST(HttpCookie, AnUnwritableFileKeepsNothingHalfWritten)
     test::LogCapture log;
     EXPECT_FALSE(jar.writeFile());
     EXPECT_TRUE(log.contains("HttpCookie: cannot write", engine::LogLevel::Error));
+}
+
+TEST(HttpCookie, TheFileIsReplacedWholeKeepingItsPermissions)
+{
+    test::TempDir folder;
+    const std::string path = folder.file("cookies.txt");
+    std::ofstream(path) << "# Netscape HTTP Cookie File\n\nexample.com\tFALSE\t/\tFALSE\t0\tsid\tsecret\n";
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    // Left over by an older writer: must not stand in the way.
+    ASSERT_EQ(::mkdir((path + ".tmp").c_str(), 0755), 0);
+    HttpCookie jar(path);
+    ASSERT_EQ(jar.getCookies().size(), 1u);
+    ASSERT_TRUE(jar.writeFile());
+    struct stat info = {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "a session cookie must stay private";
+    const std::string text = readFile(path);
+    EXPECT_EQ(text.rfind("# Netscape HTTP Cookie File\n", 0), 0u) << text;
+    EXPECT_NE(text.find("example.com\tFALSE\t/\tFALSE\t0\tsid\tsecret\n"), std::string::npos) << text;
 }

@@ -237,6 +237,9 @@ TEST_F(Texture2DGl, BadUploadsFailBeforeTouchingTheTexture)
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     Bytes wide(size_t(maxSize + 1) * 4, 0);
     EXPECT_FALSE(texture->initWithImage(rawImage(maxSize + 1, 1, wide).get()));
+    EXPECT_TRUE(log.contains("Texture2D: image of " + std::to_string(maxSize + 1) +
+                                 " x 1 is larger than the maximum texture size " + std::to_string(maxSize),
+                             engine::LogLevel::Warning));
     EXPECT_EQ(texture->getName(), 0u);
     EXPECT_EQ(texture->getDescription(), "<Texture2D | Name = 0 | Dimensions = 0 x 0 | Coordinates = (0.00, 0.00)>");
     EXPECT_EQ(texture->getGLProgram(), nullptr);

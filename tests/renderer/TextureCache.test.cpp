@@ -90,8 +90,10 @@ TEST_F(TextureCacheTest, FilesThatCannotBecomeTexturesCacheNothing)
     writePng("wide.png", maxSize + 1, 1);
     EXPECT_EQ(m_cache->addImage("wide.png"), nullptr);
     EXPECT_EQ(m_cache->getTextureCount(), 0u);
-    // One line for each, naming the file and why.
-    EXPECT_EQ(log.problems().size(), 3u);
+    // One line for each, naming the file and why; the texture adds its own reason for the wide one.
+    EXPECT_EQ(log.problems().size(), 4u);
+    EXPECT_TRUE(log.contains("Texture2D: image of " + std::to_string(maxSize + 1) + " x 1 is larger than",
+                             engine::LogLevel::Warning));
     EXPECT_TRUE(log.contains("'missing.png': no such file", engine::LogLevel::Warning));
     EXPECT_TRUE(log.contains("broken.png': not a readable image", engine::LogLevel::Warning));
     EXPECT_TRUE(log.contains("wide.png': the " + std::to_string(maxSize + 1) + " x 1 image can't become a texture",

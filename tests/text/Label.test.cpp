@@ -9,12 +9,14 @@
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
+#include "engine/scene/actions/FadeTo.h"
 #include "engine/text/FontAtlas.h"
 #include "engine/text/FontAtlasCache.h"
 #include "engine/text/FontFreeType.h"
 
 #include "scene/RenderFixture.h"
 #include "support/LogCapture.h"
+#include "text/BitmapFontFixtures.h"
 #include "text/FontFixtures.h"
 
 #include <ft2build.h>
@@ -27,6 +29,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 using engine::Label;
@@ -653,6 +656,39 @@ TEST_F(LabelTest, LetterSpritesMoveAndTintTheirLetters)
     label->setString("ab");
     label->getContentSize();
     EXPECT_EQ(label->getChildrenCount(), 1);
+}
+
+TEST_F(LabelTest, LettersInActionSurviveAFontSwitch)
+{
+    const std::vector<std::pair<const char*, std::function<void(Label*)>>> switches = {
+        {"outline", [](Label* label) { label->enableOutline(engine::Color4B(255, 0, 0, 255), 2); }},
+        {"new size",
+         [](Label* label)
+         {
+             engine::TTFConfig config = label->getTTFConfig();
+             config.fontSize = 30;
+             label->setTTFConfig(config);
+         }},
+        {"bitmap font", [this](Label* label)
+         { ASSERT_TRUE(label->setBMFontFilePath(test::writeFnt(dir, "switch.fnt", test::FntSpec(), false))); }},
+    };
+    for (const auto& [name, fontSwitch] : switches)
+    {
+        SCOPED_TRACE(name);
+        Label* label = dejaVu("ab", 20.0f);
+        ASSERT_NE(label, nullptr);
+        render(label);
+        engine::Sprite* letter = label->getLetter(0);
+        ASSERT_NE(letter, nullptr);
+        letter->runAction(engine::FadeTo::create(1.0f, 0));
+        frame();
+        fontSwitch(label);
+        // The action steps before the label lays out again: it must not reach the old batch node's quads.
+        frame();
+        frame();
+        EXPECT_FALSE(label->getBatchNodes().empty());
+        label->removeFromParent();
+    }
 }
 
 TEST_F(LabelTest, PurgeDropsTheAtlasAndResetRebuildsIt)
