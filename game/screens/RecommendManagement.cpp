@@ -11,6 +11,8 @@
 
 #include "game/data/GSUtilIOS.h"
 
+#include <cstring>
+
 RecommendManagement* RecommendManagement::create()
 {
     auto* management = new RecommendManagement();
@@ -40,8 +42,17 @@ std::string RecommendManagement::filePath(const std::string& name) const
 bool RecommendManagement::saveData(const engine::Data& data) const
 {
     if (m_fileName.empty())
+    {
+        engine::logWarning("RecommendManagement: no file name set, the list is not saved");
         return false;
-    return engine::writeFileAtomically(filePath(m_fileName), data.getBytes(), static_cast<size_t>(data.getSize()));
+    }
+    const std::string path = filePath(m_fileName);
+    int error = 0;
+    if (engine::writeFileAtomically(path, data.getBytes(), data.isNull() ? 0 : static_cast<size_t>(data.getSize()),
+                                    &error))
+        return true;
+    engine::logWarning("RecommendManagement: failed to write %s: %s", path.c_str(), std::strerror(error));
+    return false;
 }
 
 bool RecommendManagement::parseDocument(const std::string& text, engine::ValueVector& out)

@@ -38,7 +38,8 @@ public:
 
     /// The data folder joined with `name`.
     std::string filePath(const std::string& name) const;
-    /// Writes `data` atomically to `filePath(getFileName())`; false when it cannot.
+    /// Writes `data` atomically to `filePath(getFileName())`; false (logged) when
+    /// there is no file name or the write fails.
     bool saveData(const engine::Data& data) const;
 
     const std::string& getFileName() const { return m_fileName; }

@@ -34,10 +34,17 @@ public:
 class Source : public engine::extension::TableViewDataSource, public engine::extension::TableViewDelegate
 {
 public:
-    Size cellSizeForTable(TableView*) override { return cellSize; }
+    Size cellSizeForTable(TableView* table) override
+    {
+        if (onSize)
+            onSize(table);
+        return cellSize;
+    }
     TableViewCell* tableCellAtIndex(TableView* table, ssize_t idx) override
     {
         ++requests;
+        if (onRequest)
+            onRequest(table, idx);
         if (idx == nullIndex)
             return nullptr;
         TableViewCell* cell = table->dequeueCell();
@@ -68,7 +75,12 @@ public:
     {
         events.push_back("unhighlight " + std::to_string(cell->getIdx()));
     }
-    void tableCellWillRecycle(TableView*, TableViewCell*) override { ++recycled; }
+    void tableCellWillRecycle(TableView* table, TableViewCell* cell) override
+    {
+        ++recycled;
+        if (onRecycle)
+            onRecycle(table, cell);
+    }
 
     Size cellSize = Size(100, 50);
     ssize_t count = 10;
@@ -80,6 +92,9 @@ public:
     TableViewCell* lastDequeued = nullptr;
     std::vector<std::string> events;
     std::function<void(TableView*)> onTouched;
+    std::function<void(TableView*, ssize_t)> onRequest;
+    std::function<void(TableView*)> onSize;
+    std::function<void(TableView*, TableViewCell*)> onRecycle;
 };
 
 std::vector<ssize_t> indicesInUse(const TableView* table)
@@ -89,6 +104,31 @@ std::vector<ssize_t> indicesInUse(const TableView* table)
         result.push_back(cell->getIdx());
     std::sort(result.begin(), result.end());
     return result;
+}
+
+// Each cell in use sits in the container at its own index, below the count;
+// each free cell is queued once, out of use, with no index and no parent.
+// Takes the free cells out of the queue to look at them.
+void expectCellsConsistent(TableView* table)
+{
+    std::set<ssize_t> shown;
+    for (TableViewCell* cell : table->getCellsInUse())
+    {
+        EXPECT_GE(cell->getIdx(), 0);
+        EXPECT_LT(cell->getIdx(), table->getCellCount());
+        EXPECT_TRUE(shown.insert(cell->getIdx()).second) << "index " << cell->getIdx() << " shown twice";
+        EXPECT_EQ(cell->getParent(), table->getContainer());
+        EXPECT_EQ(table->cellAtIndex(cell->getIdx()), cell);
+    }
+    EXPECT_EQ(table->getContainer()->getChildrenCount(), static_cast<ssize_t>(table->getCellsInUse().size()));
+    std::set<TableViewCell*> free;
+    while (TableViewCell* cell = table->dequeueCell())
+    {
+        EXPECT_TRUE(free.insert(cell).second) << "a cell queued twice";
+        EXPECT_EQ(cell->getIdx(), -1);
+        EXPECT_EQ(cell->getParent(), nullptr);
+        EXPECT_FALSE(table->getCellsInUse().contains(cell)) << "a cell both free and in use";
+    }
 }
 
 std::vector<ssize_t> range(ssize_t first, ssize_t last)
@@ -288,6 +328,79 @@ TEST_F(TableViewTest, TenThousandRowsKeepOnlyTheVisibleCells)
     // 4200 points down: cell 105 starts at the view's top edge (104 ends there).
     EXPECT_GE(first, 104);
     EXPECT_LE(first, 105);
+}
+
+TEST_F(TableViewTest, ADataSourceThatShrinksAndReloadsWhileAskedForACell)
+{
+    bool shrunk = false;
+    source.onRequest = [this, &shrunk](TableView* table, ssize_t idx)
+    {
+        if (idx != 3 || shrunk)
+            return;
+        shrunk = true;
+        source.count = 2;
+        table->reloadData();
+    };
+    TableView* table = addTable(); // ten cells, 0 to 4 in sight
+    ASSERT_TRUE(shrunk);
+    EXPECT_EQ(table->getCellCount(), 2);
+    EXPECT_EQ(indicesInUse(table), range(0, 1));
+    expectCellsConsistent(table);
+}
+
+TEST_F(TableViewTest, ADataSourceThatShrinksAndReloadsWhileAskedForACellSize)
+{
+    TableView* table = addTable();
+    bool shrunk = false;
+    source.onSize = [this, &shrunk](TableView* asking)
+    {
+        if (shrunk)
+            return;
+        shrunk = true;
+        source.count = 2;
+        asking->reloadData();
+    };
+    // Cell 5 comes into sight; placing it at the top-down order asks for its size.
+    table->setContentOffset(table->getContentOffset() + Vec2(0, 60));
+    ASSERT_TRUE(shrunk);
+    EXPECT_EQ(table->getCellCount(), 2);
+    EXPECT_EQ(indicesInUse(table), range(0, 1));
+    expectCellsConsistent(table);
+}
+
+TEST_F(TableViewTest, AReloadFromWillRecycleShowsEachIndexOnce)
+{
+    TableView* table = addTable();
+    bool reloaded = false;
+    source.onRecycle = [&reloaded](TableView* recycling, TableViewCell*)
+    {
+        if (reloaded)
+            return;
+        reloaded = true;
+        recycling->reloadData();
+    };
+    table->setContentOffset(table->getContentOffset() + Vec2(0, 60)); // cell 0 leaves the view
+    ASSERT_TRUE(reloaded);
+    // The reload went back to the top and showed what is there.
+    EXPECT_EQ(table->getContentOffset(), Vec2(0, 200 - 500));
+    EXPECT_EQ(indicesInUse(table), range(0, 4));
+
+    source.onRecycle = nullptr;
+    table->setContentOffset(table->getContentOffset() + Vec2(0, 60));
+    EXPECT_EQ(indicesInUse(table), range(1, 5));
+    expectCellsConsistent(table);
+}
+
+TEST_F(TableViewTest, AnAbsurdCellCountIsCutDownWithAWarning)
+{
+    test::LogCapture log;
+    source.count = ssize_t(1) << 50;
+    TableView* table = addTable();
+    EXPECT_EQ(table->getCellCount(), 65536);
+    EXPECT_TRUE(log.contains("TableView: the data source reports 1125899906842624 cells", engine::LogLevel::Warning));
+    // The search may settle on either cell at the view's lower edge.
+    EXPECT_EQ(indicesInUse(table), range(0, 3));
+    expectCellsConsistent(table);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine/scene/actions/ActionManager.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/RefArray.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/actions/Action.h"
@@ -31,6 +32,16 @@ void ActionManager::addAction(Action* action, Node* target, bool paused)
 {
     if (!action || !target)
         return;
+
+    if (Node* runningOn = action->getTarget())
+    {
+        // One action object keeps one set of progress: run on two nodes it
+        // is stepped twice a frame. Clone it for the second node instead.
+        const TargetEntry* current = findEntry(runningOn);
+        if (current && current->actions && refArrayContainsObject(current->actions, action))
+            logWarning("ActionManager: action %p is already running on node %p; run a clone on node %p instead",
+                       static_cast<void*>(action), static_cast<void*>(runningOn), static_cast<void*>(target));
+    }
 
     TargetEntry* entry = findEntry(target);
     if (!entry)
@@ -148,6 +159,14 @@ void ActionManager::resumeTarget(Node* target)
 
 void ActionManager::update(float dt)
 {
+    if (m_updating)
+    {
+        // The walk keeps its place in the entry being stepped; a second walk
+        // from inside a step could free that entry under it.
+        logWarning("ActionManager: update called from inside an action's step; ignored");
+        return;
+    }
+    m_updating = true;
     for (TargetEntry* entry = m_first; entry; entry = m_nextInWalk)
     {
         m_currentTarget = entry;
@@ -176,7 +195,11 @@ void ActionManager::update(float dt)
                     Action* action = entry->currentAction;
                     // Cleared first, so that the removal does not salvage it.
                     entry->currentAction = nullptr;
-                    removeAction(action);
+                    // From this entry: the action may have been started on
+                    // another node since, and its start target moved there.
+                    const ssize_t index = entry->actions ? refArrayGetIndexOfObject(entry->actions, action) : -1;
+                    if (index >= 0)
+                        removeActionAtIndex(static_cast<int>(index), entry);
                 }
                 entry->currentAction = nullptr;
             }
@@ -191,6 +214,7 @@ void ActionManager::update(float dt)
     }
     m_currentTarget = nullptr;
     m_nextInWalk = nullptr;
+    m_updating = false;
 }
 
 } // namespace engine

@@ -38,7 +38,9 @@ public:
     ActionManager& operator=(const ActionManager&) = delete;
 
     /// Retains `action` and starts it on `target`. `paused` applies only to a
-    /// node that has no entry yet. Null arguments are ignored.
+    /// node that has no entry yet. Null arguments are ignored. An action that
+    /// is still running on a node is started again all the same, with a
+    /// warning: each node's entry steps it and drops it when it is done.
     void addAction(Action* action, Node* target, bool paused);
     /// Drops one action of its start target. Unknown actions are ignored.
     void removeAction(Action* action);
@@ -46,7 +48,8 @@ public:
     /// A paused node's actions are not stepped. Nodes without actions are ignored.
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
-    /// Steps every action of every unpaused node by `dt` seconds.
+    /// Steps every action of every unpaused node by `dt` seconds. A call
+    /// from inside a step is refused with a warning.
     void update(float dt);
 
 private:
@@ -76,6 +79,7 @@ private:
     // The entry the walk goes to next; moved on when that entry is deleted
     // from under the walk (a node destroyed by another node's release).
     TargetEntry* m_nextInWalk = nullptr;
+    bool m_updating = false;
 };
 
 } // namespace engine

@@ -3,6 +3,9 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/actions/ActionCreate.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine
 {
 
@@ -64,6 +67,10 @@ void CardinalSplineTo::update(float t)
         updatePosition(m_points->getControlPointAtIndex(0));
         return;
     }
+
+    // An ease can hand over any float (powf of a negative rate at 0 is
+    // infinite, a NaN rate gives NaN); the segment index must stay in range.
+    t = std::isnan(t) ? 0.0f : std::clamp(t, 0.0f, 1.0f);
 
     ssize_t p = 0;
     float localT = 0.0f;

@@ -11,6 +11,13 @@
 namespace engine::extension
 {
 
+namespace
+{
+// Far more rows than any list shows, and few enough that the float
+// positions of cells up to 256 points long stay exact.
+constexpr ssize_t kMaxCellCount = ssize_t(1) << 16;
+} // namespace
+
 TableView* TableView::create(TableViewDataSource* dataSource, Size size)
 {
     return create(dataSource, size, nullptr);
@@ -61,19 +68,31 @@ void TableView::setVerticalFillOrder(VerticalFillOrder order)
 
 void TableView::updateCellPositions()
 {
-    // The count is read here only: the positions and every later pass use this one.
-    m_cellCount = m_dataSource ? std::max<ssize_t>(m_dataSource->numberOfCellsInTableView(this), 0) : 0;
-    m_cellsPositions.assign(static_cast<size_t>(m_cellCount) + 1, 0.0f);
-    if (m_cellCount == 0)
+    // The count is read here only: the positions and every later pass use this
+    // one. The data source may reload the table from inside these calls; the
+    // positions are built aside and dropped when a newer count came meanwhile.
+    const unsigned recount = ++m_recounts;
+    ssize_t count = m_dataSource ? std::max<ssize_t>(m_dataSource->numberOfCellsInTableView(this), 0) : 0;
+    if (recount != m_recounts)
         return;
-    float position = 0.0f;
-    for (ssize_t i = 0; i < m_cellCount; ++i)
+    if (count > kMaxCellCount)
     {
-        m_cellsPositions[static_cast<size_t>(i)] = position;
+        logWarning("TableView: the data source reports %zd cells; only the first %zd are shown", count, kMaxCellCount);
+        count = kMaxCellCount;
+    }
+    std::vector<float> positions(static_cast<size_t>(count) + 1, 0.0f);
+    float position = 0.0f;
+    for (ssize_t i = 0; i < count; ++i)
+    {
+        positions[static_cast<size_t>(i)] = position;
         const Size size = m_dataSource->tableCellSizeForIndex(this, i);
+        if (recount != m_recounts)
+            return;
         position += isHorizontal() ? size.width : size.height;
     }
-    m_cellsPositions[static_cast<size_t>(m_cellCount)] = position;
+    positions[static_cast<size_t>(count)] = position;
+    m_cellCount = count;
+    m_cellsPositions = std::move(positions);
 }
 
 void TableView::updateContentSize()
@@ -165,26 +184,49 @@ TableViewCell* TableView::dequeueCell()
     return cell;
 }
 
-void TableView::moveCellOutOfSight(TableViewCell* cell)
+void TableView::enqueueCell(TableViewCell* cell)
 {
-    RefPtr<TableViewCell> keep(cell);
-    if (m_tableViewDelegate)
-        m_tableViewDelegate->tableCellWillRecycle(this, cell);
+    if (m_cellsUsed.contains(cell) || m_cellsFreed.contains(cell))
+        return;
     m_cellsFreed.pushBack(cell);
-    m_cellsUsed.eraseObject(cell);
-    m_isUsedCellsDirty = true;
-    m_indices.erase(cell->getIdx());
     cell->reset();
     if (cell->getParent() == getContainer())
         getContainer()->removeChild(cell, true);
 }
 
+void TableView::recycleCell(TableViewCell* cell)
+{
+    RefPtr<TableViewCell> keep(cell);
+    if (m_tableViewDelegate)
+        m_tableViewDelegate->tableCellWillRecycle(this, cell);
+    // The cell is in neither list while the delegate runs: a reload from
+    // there can neither recycle it twice nor hand it out for another index.
+    enqueueCell(cell);
+}
+
+void TableView::moveCellOutOfSight(TableViewCell* cell)
+{
+    RefPtr<TableViewCell> keep(cell);
+    m_cellsUsed.eraseObject(cell);
+    m_isUsedCellsDirty = true;
+    m_indices.erase(cell->getIdx());
+    recycleCell(cell);
+}
+
 void TableView::updateCellAtIndex(ssize_t idx)
 {
-    if (idx == -1 || m_cellCount == 0 || idx > m_cellCount - 1 || idx < 0 || !m_dataSource)
+    if (idx < 0 || idx > m_cellCount - 1 || !m_dataSource)
         return;
+    RefPtr<TableView> keep(this);
+    // Every call out below may reload the table (the count may shrink) or
+    // fill this index itself; after a reload the reload's own pass has
+    // placed the cells.
+    const unsigned recount = m_recounts;
+    const auto stillOpen = [&] { return recount == m_recounts && idx < m_cellCount && m_indices.count(idx) == 0; };
     if (TableViewCell* old = cellAtIndex(idx))
         moveCellOutOfSight(old);
+    if (!stillOpen() || !m_dataSource)
+        return;
     TableViewCell* cell = m_dataSource->tableCellAtIndex(this, idx);
     if (!cell)
     {
@@ -192,39 +234,53 @@ void TableView::updateCellAtIndex(ssize_t idx)
         logOnce("TableView null cell", LogLevel::Warning, "TableView: the data source gave no cell for index %zd", idx);
         return;
     }
-    RefPtr<TableViewCell> keep(cell);
+    RefPtr<TableViewCell> keepCell(cell);
+    const Vec2 position = stillOpen() ? offsetFromIndex(idx) : Vec2::ZERO;
+    if (!stillOpen())
+    {
+        enqueueCell(cell);
+        return;
+    }
+    if (m_cellsUsed.contains(cell))
+    {
+        logOnce("TableView cell in use", LogLevel::Warning,
+                "TableView: the data source gave cell %zd again for index %zd; take cells from dequeueCell",
+                cell->getIdx(), idx);
+        return;
+    }
     cell->setAnchorPoint(Vec2::ZERO);
-    cell->setPosition(offsetFromIndex(idx));
+    cell->setPosition(position);
     cell->setIdx(idx);
+    // In the lists before it joins the container, whose enter notices run the cell's own code.
+    m_cellsUsed.pushBack(cell);
+    m_indices.insert(idx);
+    m_isUsedCellsDirty = true;
     if (cell->getParent() != getContainer())
     {
         if (cell->getParent())
             cell->removeFromParentAndCleanup(false);
         getContainer()->addChild(cell);
     }
-    m_cellsUsed.pushBack(cell);
-    m_indices.insert(idx);
-    m_isUsedCellsDirty = true;
 }
 
 void TableView::reloadData()
 {
+    RefPtr<TableView> keep(this);
+    const unsigned recount = m_recounts;
     m_oldDirection = Direction::NONE;
     const Vector<TableViewCell*> used = m_cellsUsed;
-    for (TableViewCell* cell : used)
-    {
-        if (m_tableViewDelegate)
-            m_tableViewDelegate->tableCellWillRecycle(this, cell);
-        m_cellsFreed.pushBack(cell);
-        cell->reset();
-        if (cell->getParent() == getContainer())
-            getContainer()->removeChild(cell, true);
-    }
     m_indices.clear();
     m_cellsUsed.clear();
+    for (TableViewCell* cell : used)
+        recycleCell(cell);
+    // A delegate that reloaded meanwhile has placed the cells of its newer count.
+    if (recount != m_recounts)
+        return;
     updateCellPositions();
+    if (recount + 1 != m_recounts)
+        return;
     updateContentSize();
-    if (m_cellCount > 0)
+    if (m_cellCount > 0 && recount + 1 == m_recounts)
         scrollViewDidScroll(this);
 }
 
@@ -234,6 +290,9 @@ void TableView::scrollViewDidScroll(ScrollView* view)
     if (m_cellCount == 0)
         return;
     RefPtr<TableView> keep(this);
+    // A delegate or data source that reloads the table from one of the calls
+    // below runs a pass of its own; this one then stops.
+    const unsigned recount = m_recounts;
     if (m_isUsedCellsDirty)
     {
         m_isUsedCellsDirty = false;
@@ -242,6 +301,8 @@ void TableView::scrollViewDidScroll(ScrollView* view)
     }
     if (m_tableViewDelegate)
         m_tableViewDelegate->scrollViewDidScroll(this);
+    if (recount != m_recounts)
+        return;
 
     const ssize_t maxIdx = std::max<ssize_t>(m_cellCount - 1, 0);
     const float scaleX = getContainer()->getScaleX();
@@ -263,18 +324,26 @@ void TableView::scrollViewDidScroll(ScrollView* view)
         endIdx = m_cellCount - 1;
 
     while (!m_cellsUsed.empty() && m_cellsUsed.front()->getIdx() < startIdx)
+    {
         moveCellOutOfSight(m_cellsUsed.front());
+        if (recount != m_recounts)
+            return;
+    }
     while (!m_cellsUsed.empty())
     {
         const ssize_t idx = m_cellsUsed.back()->getIdx();
         if (idx > maxIdx || idx <= endIdx)
             break;
         moveCellOutOfSight(m_cellsUsed.back());
+        if (recount != m_recounts)
+            return;
     }
     for (ssize_t i = startIdx; i <= endIdx; ++i)
     {
         if (m_indices.count(i) == 0)
             updateCellAtIndex(i);
+        if (recount != m_recounts)
+            return;
     }
 }
 

@@ -18,9 +18,11 @@ class TableViewDelegate;
 /// A scroll view showing a long row or column of cells while keeping only
 /// the visible ones as nodes: cells that scroll out of sight go to a reuse
 /// queue from which the data source takes them back. The cell count and
-/// sizes are read at each reload and kept until the next. Taps are
-/// reported at touch end when the finger neither dragged nor was joined by
-/// a second one. Main thread only.
+/// sizes are read at each reload and kept until the next; a count above
+/// 65536 is cut down to that, with a warning. Taps are reported at touch end
+/// when the finger neither dragged nor was joined by a second one. The data
+/// source and the delegate may reload the table from any of their calls.
+/// Main thread only.
 class TableView : public ScrollView, public ScrollViewDelegate
 {
 public:
@@ -48,6 +50,9 @@ public:
     void reloadData();
     /// The cell in use at `idx`, or null.
     TableViewCell* cellAtIndex(ssize_t idx) const;
+    /// Asks the data source for the cell at `idx` and places it. The data
+    /// source and the delegate may reload the table from their calls: the
+    /// reload's cells then stand and this request is dropped.
     void updateCellAtIndex(ssize_t idx);
     /// The oldest free cell (autoreleased), or null.
     TableViewCell* dequeueCell();
@@ -78,6 +83,10 @@ protected:
 private:
     // The binary search over the positions, before clamping.
     ssize_t searchIndex(float offset) const;
+    // Tells the delegate, then queues the cell for reuse unless it is in use again.
+    void recycleCell(TableViewCell* cell);
+    // Queues a cell that is in neither list for reuse.
+    void enqueueCell(TableViewCell* cell);
     bool isHorizontal() const { return getDirection() == Direction::HORIZONTAL; }
 
     RefPtr<TableViewCell> m_touchedCell;
@@ -91,6 +100,9 @@ private:
     TableViewDelegate* m_tableViewDelegate = nullptr;
     Direction m_oldDirection = Direction::NONE;
     bool m_isUsedCellsDirty = false;
+    // Bumped at each read of the count: a pass that sees it change knows the
+    // table was reloaded under it.
+    unsigned m_recounts = 0;
 };
 
 } // namespace engine::extension

@@ -179,11 +179,39 @@ TEST_F(RecommendManagementTest, MakesItsFolderAndSavesAtomicallyInTheDataFolder)
     engine::Data data;
     const std::string bytes = "{\"appliInfo\":[]}";
     data.copy(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<ssize_t>(bytes.size()));
-    EXPECT_FALSE(management->saveData(data)) << "no file name yet";
     management->setFileName("Library/App/list.json");
+    test::LogCapture log;
     ASSERT_TRUE(management->saveData(data));
     std::ifstream in(management->filePath("Library/App/list.json"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+    EXPECT_TRUE(log.problems().empty());
+}
+
+TEST_F(RecommendManagementTest, AFailedSaveIsLogged)
+{
+    engine::RefPtr<RecommendManagement> management(RecommendManagement::create());
+    engine::Data data;
+    const std::string bytes = "{}";
+    data.copy(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<ssize_t>(bytes.size()));
+    struct Case
+    {
+        const char* fileName;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"", "no file name"},
+        {"No/Such/Folder/list.json", "No/Such/Folder/list.json"},
+        {"Library/App/", "Library/App/"}, // a folder, not a file
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.fileName);
+        management->setFileName(c.fileName);
+        test::LogCapture log;
+        EXPECT_FALSE(management->saveData(data));
+        EXPECT_TRUE(log.contains(c.logged, engine::LogLevel::Warning));
+        EXPECT_TRUE(log.contains("RecommendManagement", engine::LogLevel::Warning));
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "engine/scene/actions/Sequence.h"
 
 #include "scene/actions/ActionFixture.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -318,6 +319,68 @@ TEST_F(ActionManagerTest, DestroyingTheManagerReleasesEveryNodeAndAction)
     }
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(action->getReferenceCount(), 1u);
+}
+
+TEST_F(ActionManagerTest, UpdateFromInsideAStepIsRefused)
+{
+    bool destroyed = false;
+    RefPtr<ProbeNode> node(makeProbeNode(&destroyed));
+    // Done after its second step: a second walk from inside that step would
+    // drop it and free the node's entry under the first walk.
+    RefPtr<ProbeAction> action(ProbeAction::create(0.0f));
+    action->onStep = [this](ProbeAction* self)
+    {
+        if (self->steps == 2)
+            tick();
+    };
+    run(action.get(), node.get());
+    drainPool();
+
+    test::LogCapture log;
+    ticks(2);
+    EXPECT_EQ(action->steps, 2);
+    EXPECT_EQ(action->stops, 1);
+    EXPECT_EQ(log.count("ActionManager: update called from inside an action's step"), 1u);
+    EXPECT_EQ(node->getReferenceCount(), 1u) << "the finished action and its entry are gone";
+    EXPECT_EQ(action->getReferenceCount(), 1u);
+
+    // The refusal lasts only as long as the walk.
+    auto* next = ProbeAction::create(1.0f);
+    run(next, node.get());
+    tick();
+    EXPECT_EQ(next->steps, 1);
+    manager->removeAllActionsFromTarget(node.get());
+}
+
+TEST_F(ActionManagerTest, ActionRunOnASecondNodeIsDroppedFromBothWhenDone)
+{
+    RefPtr<ProbeNode> first(makeProbeNode(nullptr));
+    RefPtr<ProbeNode> second(makeProbeNode(nullptr));
+    RefPtr<ProbeAction> action(ProbeAction::create(2 * kDt));
+    run(action.get(), first.get());
+    {
+        test::LogCapture log;
+        run(action.get(), second.get());
+        EXPECT_TRUE(log.contains("ActionManager: action", engine::LogLevel::Warning));
+        EXPECT_TRUE(log.contains("is already running on node", engine::LogLevel::Warning));
+    }
+    drainPool();
+
+    ticks(5);
+    const int steps = action->steps;
+    ticks(3);
+    EXPECT_EQ(action->steps, steps) << "a finished action is no longer stepped";
+    EXPECT_EQ(first->getReferenceCount(), 1u) << "the first node's entry is gone";
+    EXPECT_EQ(second->getReferenceCount(), 1u);
+    EXPECT_EQ(action->getReferenceCount(), 1u);
+
+    // Run again once it has finished, or after its node dropped it: no warning.
+    test::LogCapture log;
+    run(action.get(), first.get());
+    manager->removeAllActionsFromTarget(first.get());
+    run(action.get(), second.get());
+    manager->removeAllActionsFromTarget(second.get());
+    EXPECT_TRUE(log.problems().empty());
 }
 
 TEST_F(ActionManagerTest, DescriptionOfAFreshAction)

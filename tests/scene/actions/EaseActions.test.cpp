@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -189,6 +191,45 @@ TEST_F(EaseActionTest, SplineOverFewerThanTwoPoints)
     one->startWithTarget(node);
     one->update(0.5f);
     EXPECT_EQ(node->getPosition(), Vec2(30.0f, 40.0f));
+}
+
+TEST_F(EaseActionTest, SplineTakesProgressOutsideZeroToOneAsItsNearestEnd)
+{
+    Node* node = makeNode();
+    const Vec2 first(0.0f, 0.0f);
+    const Vec2 last(200.0f, 0.0f);
+    auto* spline = CardinalSplineTo::create(1.0f, points({first, {100.0f, 50.0f}, last}), 0.0f);
+    spline->startWithTarget(node);
+    struct Case
+    {
+        float t;
+        Vec2 at;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {inf, last},     {-inf, first}, {std::nanf(""), first}, {1e30f, last},
+        {-1e30f, first}, {1.5f, last},  {-0.5f, first},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.t);
+        node->setPosition(first);
+        spline->startWithTarget(node);
+        spline->update(c.t);
+        EXPECT_EQ(node->getPosition(), c.at);
+    }
+
+    // An ease with rate -1 hands over infinity at the start, a NaN rate NaN.
+    for (const float rate : {-1.0f, std::nanf("")})
+    {
+        SCOPED_TRACE(rate);
+        node->setPosition(first);
+        auto* eased = engine::EaseIn::create(CardinalSplineTo::create(1.0f, points({first, last}), 0.0f), rate);
+        eased->startWithTarget(node);
+        eased->step(0.0f);
+        eased->step(0.25f);
+        EXPECT_TRUE(std::isfinite(node->getPositionX()) && std::isfinite(node->getPositionY()));
+    }
 }
 
 TEST(PointArray, IndicesAreClampedAndCopiesAreIndependent)
