@@ -8,6 +8,7 @@
 #include "app/FrameSync.h"
 #include "app/Screenshot.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -32,8 +33,12 @@ ScriptPlayer::~ScriptPlayer()
 
 bool ScriptPlayer::load(const std::string& path, std::vector<std::string>& errors)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // A folder opens as a stream that reads nothing, which would pass as an empty script.
+    std::error_code error;
+    std::ifstream file;
+    if (std::filesystem::is_regular_file(path, error))
+        file.open(path, std::ios::binary);
+    if (!file.is_open())
     {
         errors.push_back(path + ": cannot be read");
         return false;

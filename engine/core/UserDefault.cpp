@@ -155,7 +155,14 @@ void UserDefault::load()
                              root) ||
         root.getType() != Value::Type::MAP)
     {
-        logWarning("UserDefault: %s is not a settings file; starting empty", m_storePath.c_str());
+        // Kept aside: the next flush would otherwise write over what may still be recovered from it.
+        const std::string kept = m_storePath + ".corrupt";
+        if (fileUtils->renameFile(m_storePath, kept))
+            logWarning("UserDefault: %s is not a settings file; starting empty (kept as %s)", m_storePath.c_str(),
+                       kept.c_str());
+        else
+            logWarning("UserDefault: %s is not a settings file and could not be moved aside; starting empty",
+                       m_storePath.c_str());
         return;
     }
     m_values = std::move(root.asValueMap());

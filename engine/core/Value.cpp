@@ -30,6 +30,26 @@ int truncateToInt(double v)
     return static_cast<int>(v);
 }
 
+// The leading integer of a text, like atoi, but clamped to the int range instead of overflowing.
+int leadingInt(const char* text)
+{
+    const long long v = std::strtoll(text, nullptr, 10); // saturates at the long long range
+    if (v > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (v < std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+// Narrowing that clamps finite doubles to the float range (a plain cast of one beyond it is undefined).
+float narrowToFloat(double v)
+{
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (std::isfinite(v) && std::fabs(v) > kMax)
+        return v > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+    return static_cast<float>(v);
+}
+
 template <typename T> std::string fixedText(T v, int digits)
 {
     std::ostringstream out;
@@ -416,7 +436,10 @@ unsigned char Value::asByte() const
     case Type::DOUBLE:
     case Type::BOOLEAN:
     case Type::STRING:
-        return static_cast<unsigned char>(asInt());
+    {
+        const int v = asInt();
+        return static_cast<unsigned char>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    }
     default:
         return 0;
     }
@@ -437,7 +460,7 @@ int Value::asInt() const
     case Type::BOOLEAN:
         return m_field.boolVal ? 1 : 0;
     case Type::STRING:
-        return std::atoi(m_field.strVal->c_str());
+        return leadingInt(m_field.strVal->c_str());
     default:
         return 0;
     }
@@ -454,11 +477,11 @@ float Value::asFloat() const
     case Type::FLOAT:
         return m_field.floatVal;
     case Type::DOUBLE:
-        return static_cast<float>(m_field.doubleVal);
+        return narrowToFloat(m_field.doubleVal);
     case Type::BOOLEAN:
         return m_field.boolVal ? 1.0f : 0.0f;
     case Type::STRING:
-        return static_cast<float>(utils::atof(m_field.strVal->c_str()));
+        return narrowToFloat(utils::atof(m_field.strVal->c_str()));
     default:
         return 0.0f;
     }

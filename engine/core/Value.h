@@ -84,10 +84,12 @@ public:
     bool operator==(const Value& other) const;
     bool operator!=(const Value& other) const { return !(*this == other); }
 
+    /// asInt clamped to 0..255.
     unsigned char asByte() const;
     /// Floats and doubles truncate toward zero, clamped to the int range (NaN gives 0);
-    /// strings read their leading integer.
+    /// strings read their leading integer, clamped to the int range.
     int asInt() const;
+    /// Doubles beyond the float range give the largest float of their sign.
     float asFloat() const;
     double asDouble() const;
     /// A string is false only for exactly "0" or "false".

@@ -1,11 +1,18 @@
 #include "game/data/GameSettings.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/UserDefault.h"
 
 #include "game/data/GSUtilIOS.h"
 #include "game/data/GameDataDM.h"
 #include "game/data/ItemInfoDM.h"
+#include "game/data/PaidGold.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 
 using engine::Value;
 using engine::ValueMap;
@@ -66,6 +73,68 @@ GameSettings::GameSettings()
     m_itemInfoDM = ItemInfoDM::create();
     if (m_gameDataDM)
         m_saveMap = m_gameDataDM->getData();
+    boundLoadedNumbers();
+}
+
+void GameSettings::boundLoadedNumbers()
+{
+    boundNumber("MoneyKey", 0, PaidGold::kMaxMoney);
+    for (int aquarium = 0; aquarium < 4; ++aquarium)
+    {
+        boundNumber(aquariumKey("TrevanidCntKey_%d", aquarium), 0, kMaxGrowingCreatures);
+        boundNumber(aquariumKey("TrevanidLastCntKey_%d", aquarium), 0, kMaxCatchableCreatures);
+    }
+}
+
+void GameSettings::boundNumber(const std::string& key, int lowest, int highest)
+{
+    auto found = m_saveMap.find(key);
+    if (found == m_saveMap.end())
+        return;
+    const Value& value = found->second;
+    long long number = 0;
+    bool isNumber = true;
+    switch (value.getType())
+    {
+    case Value::Type::BYTE:
+    case Value::Type::INTEGER:
+    case Value::Type::BOOLEAN:
+        number = value.asInt();
+        break;
+    case Value::Type::FLOAT:
+    case Value::Type::DOUBLE:
+        isNumber = !std::isnan(value.asDouble());
+        number = value.asInt();
+        break;
+    case Value::Type::STRING:
+    {
+        const std::string& text = value.asString();
+        char* end = nullptr;
+        number = std::strtoll(text.c_str(), &end, 10); // saturates
+        while (end && std::isspace(static_cast<unsigned char>(*end)))
+            ++end;
+        isNumber = end != text.c_str() && end && *end == '\0';
+        break;
+    }
+    default:
+        isNumber = false;
+        break;
+    }
+    const long long bounded = std::clamp(number, static_cast<long long>(lowest), static_cast<long long>(highest));
+    if (isNumber && bounded == number)
+        return;
+    std::string shown = "(a list or a map)";
+    if (value.getType() == Value::Type::STRING)
+        shown = "\"" + value.asString() + "\"";
+    else if (value.getType() == Value::Type::FLOAT || value.getType() == Value::Type::DOUBLE)
+        shown = engine::StringUtils::format("%g", value.asDouble());
+    else if (value.getType() != Value::Type::NONE && isNumber)
+        shown = value.asString();
+    engine::logWarning("GameSettings: saved %s %s is %s; %lld used", key.c_str(), shown.c_str(),
+                       isNumber ? engine::StringUtils::format("outside %d..%d", lowest, highest).c_str()
+                                : "not a whole number",
+                       bounded);
+    writeDecimal(key, static_cast<int>(bounded));
 }
 
 GameSettings::~GameSettings() = default;
@@ -193,7 +262,7 @@ void GameSettings::setWaitExpPoint(int points)
 }
 int GameSettings::getMoney() const
 {
-    return readInt("MoneyKey", 0);
+    return std::clamp(readInt("MoneyKey", 0), 0, PaidGold::kMaxMoney);
 }
 void GameSettings::setMoney(int gold)
 {
@@ -424,7 +493,7 @@ void GameSettings::setBonusInfoFlg(int number, bool shown)
 
 int GameSettings::getTrevanidCnt(int aquarium) const
 {
-    return readInt(aquariumKey("TrevanidCntKey_%d", aquarium), 0);
+    return std::clamp(readInt(aquariumKey("TrevanidCntKey_%d", aquarium), 0), 0, kMaxGrowingCreatures);
 }
 
 void GameSettings::setTrevanidCnt(int aquarium, int count)
@@ -434,7 +503,7 @@ void GameSettings::setTrevanidCnt(int aquarium, int count)
 
 int GameSettings::getTrevanidLastCnt(int aquarium) const
 {
-    return readInt(aquariumKey("TrevanidLastCntKey_%d", aquarium), 0);
+    return std::clamp(readInt(aquariumKey("TrevanidLastCntKey_%d", aquarium), 0), 0, kMaxCatchableCreatures);
 }
 
 void GameSettings::setTrevanidLastCnt(int aquarium, int count)

@@ -102,6 +102,7 @@ public:
     virtual void setWaitExpPoint(int points);
     virtual engine::ValueMap getWaitVoiceZukanInfo() const;
     virtual void setWaitVoiceZukanInfo(const engine::ValueMap& info);
+    /// 0 to PaidGold::kMaxMoney.
     virtual int getMoney() const;
     virtual void setMoney(int gold);
     virtual int getShiikuPoint() const;
@@ -151,6 +152,11 @@ public:
     virtual GameDataDM* getGameDataDM() const { return m_gameDataDM.get(); }
     virtual void setGameDataDM(GameDataDM* record);
 
+    /// Most growing creatures a tank holds (the largest capacity a tank's table may give), and most catchable
+    /// ones (each growing creature bursts into at most five). Saved counts are read within these.
+    static constexpr int kMaxGrowingCreatures = 50;
+    static constexpr int kMaxCatchableCreatures = kMaxGrowingCreatures * 5;
+
     // Per aquarium (a) and entry (i); see TrevanidStateRecord for the creature entries' format.
     int getTrevanidCnt(int aquarium) const;
     void setTrevanidCnt(int aquarium, int count);
@@ -190,6 +196,9 @@ private:
     engine::ValueMap readMap(const std::string& key) const;
     void writeDecimal(const std::string& key, int value);
     void writeFlag(const std::string& key, bool value) { writeDecimal(key, value ? 1 : 0); }
+    /// Brings the saved gold and creature counts into the range the game can hold, one warning per value.
+    void boundLoadedNumbers();
+    void boundNumber(const std::string& key, int lowest, int highest);
 
     int m_screenType = 4;
     bool m_popupClosedFlg = false;

@@ -1,10 +1,12 @@
 #include "game/data/TrevanidStateRecord.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 
 #include "game/data/GameSettings.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 
@@ -23,9 +25,59 @@ std::function<int64_t()>& installedClock()
     return installed;
 }
 
+// The last second of the year 9999: a later stamp, like a negative one, can only come from damage.
+constexpr int64_t kLatestTime = 253402300799LL;
+
 std::string timeText(int64_t time)
 {
     return engine::StringUtils::format("%lld", static_cast<long long>(time));
+}
+
+// A stamp as whole seconds; false when it is no number or outside 1970..9999.
+bool readSeconds(const Value& value, int64_t& seconds)
+{
+    switch (value.getType())
+    {
+    case Value::Type::INTEGER:
+        seconds = value.asInt();
+        break;
+    case Value::Type::FLOAT:
+    case Value::Type::DOUBLE:
+    {
+        const double v = value.asDouble();
+        if (!(v >= 0.0 && v <= static_cast<double>(kLatestTime)))
+            return false;
+        seconds = static_cast<int64_t>(v);
+        break;
+    }
+    case Value::Type::STRING:
+    {
+        const std::string& text = value.asString();
+        char* end = nullptr;
+        errno = 0;
+        const long long v = std::strtoll(text.c_str(), &end, 10);
+        if (errno != 0 || end == text.c_str())
+            return false;
+        seconds = static_cast<int64_t>(v);
+        break;
+    }
+    default:
+        return false;
+    }
+    return seconds >= 0 && seconds <= kLatestTime;
+}
+
+void warnImpossible(const ValueMap& state, const char* field, const Value& value)
+{
+    auto id = state.find("id");
+    engine::logWarning("TrevanidStateRecord: creature %d has an impossible \"%s\" \"%s\"; counted from now",
+                       id == state.end() ? -1 : id->second.asInt(), field, value.asString().c_str());
+}
+
+bool findSeconds(const ValueMap& state, const char* key, int64_t& seconds)
+{
+    auto it = state.find(key);
+    return it != state.end() && readSeconds(it->second, seconds);
 }
 
 } // namespace
@@ -64,15 +116,24 @@ ValueMap TrevanidStateRecord::createContinuation(const ValueMap& growthRow, int6
 
 int64_t TrevanidStateRecord::readTime(const ValueMap& state, const char* key)
 {
-    auto it = state.find(key);
-    if (it == state.end())
+    int64_t seconds = 0;
+    return findSeconds(state, key, seconds) ? seconds : 0;
+}
+
+int64_t TrevanidStateRecord::secondsAway(const ValueMap& state, int64_t time)
+{
+    int64_t stamped = 0;
+    if (!findSeconds(state, "houchi_time", stamped) || time <= stamped)
         return 0;
-    if (it->second.getType() == Value::Type::INTEGER)
-        return it->second.asInt();
-    const std::string text = it->second.asString();
-    errno = 0;
-    long long seconds = std::strtoll(text.c_str(), nullptr, 10);
-    return errno == 0 ? static_cast<int64_t>(seconds) : 0;
+    return time - stamped;
+}
+
+void TrevanidStateRecord::stamp(ValueMap& state, int64_t time)
+{
+    int64_t stamped = 0;
+    if (findSeconds(state, "houchi_time", stamped) && stamped > time)
+        return;
+    state["houchi_time"] = Value(timeText(time));
 }
 
 int TrevanidStateRecord::deathTime(const ValueMap& state)
@@ -85,15 +146,27 @@ int TrevanidStateRecord::deathTime(const ValueMap& state)
 
 bool TrevanidStateRecord::advance(ValueMap& state, int64_t time)
 {
-    if (state.find("houchi_time") == state.end())
+    auto stamped = state.find("houchi_time");
+    if (stamped == state.end())
         return false;
-    const int64_t elapsed = time - readTime(state);
-    if (elapsed >= 1)
+    int64_t seconds = 0;
+    if (!readSeconds(stamped->second, seconds))
     {
-        auto shown = state.find("disp_time");
-        double displayed = shown == state.end() ? 0.0 : shown->second.asDouble();
-        state["disp_time"] = Value(engine::StringUtils::format("%f", displayed + static_cast<double>(elapsed)));
+        // Kept, such a time would stop the creature for ever or kill it at once.
+        warnImpossible(state, "houchi_time", stamped->second);
+        stamped->second = Value(timeText(time));
     }
+    auto shown = state.find("disp_time");
+    double displayed = shown == state.end() ? 0.0 : shown->second.asDouble();
+    if (!std::isfinite(displayed) || displayed < 0.0)
+    {
+        warnImpossible(state, "disp_time", shown->second);
+        displayed = 0.0;
+        state["disp_time"] = Value(engine::StringUtils::format("%f", displayed));
+    }
+    const int64_t elapsed = secondsAway(state, time);
+    if (elapsed >= 1)
+        state["disp_time"] = Value(engine::StringUtils::format("%f", displayed + static_cast<double>(elapsed)));
     return true;
 }
 
@@ -127,7 +200,7 @@ void TrevanidStateRecord::saveAquarium(GameSettings& settings, int aquarium, con
     for (size_t k = 0; k < growing.size(); ++k)
     {
         ValueMap state = growing[k].state;
-        state["houchi_time"] = Value(timeText(time));
+        stamp(state, time);
         settings.setTrevanidMapInfo(aquarium, static_cast<int>(k), state);
         settings.setTrevanidMapKeizokuInfo(aquarium, static_cast<int>(k), growing[k].continuation);
     }
@@ -146,7 +219,7 @@ void TrevanidStateRecord::advanceAll(GameSettings& settings, int64_t time)
             ValueMap state = settings.getTrevanidMapInfo(aquarium, i);
             if (state.find("last") != state.end() || !advance(state, time))
                 continue;
-            state["houchi_time"] = Value(timeText(time));
+            stamp(state, time);
             settings.setTrevanidMapInfo(aquarium, i, state);
         }
     }

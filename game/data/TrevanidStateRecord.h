@@ -38,12 +38,19 @@ public:
     static engine::ValueMap createContinuation(const engine::ValueMap& growthRow, int64_t time);
 
     /// Adds the time since "houchi_time" to "disp_time" when it is 1 s or more (a clock set back leaves the
-    /// state alone). False when the state has no "houchi_time".
+    /// state alone). False when the state has no "houchi_time". A damaged time is replaced first (logged):
+    /// a "houchi_time" that is no whole number of seconds between 1970 and 9999 by `time`, a "disp_time" that
+    /// is not finite or is negative by 0, so the creature counts from `time` on.
     static bool advance(engine::ValueMap& state, int64_t time);
+    /// Sets "houchi_time" to `time` unless it already holds a later one: a stamp never moves backwards, so a
+    /// clock set back and forward again neither kills a creature nor grants it time.
+    static void stamp(engine::ValueMap& state, int64_t time);
+    /// Seconds from "houchi_time" to `time`; 0 when negative or when the state has no usable "houchi_time".
+    static int64_t secondsAway(const engine::ValueMap& state, int64_t time);
     /// Seconds on display after which the creature disappears: "death_time", 720 when absent; negative
     /// (never) for a final stage.
     static int deathTime(const engine::ValueMap& state);
-    /// "houchi_time" as seconds; 0 when absent or not a number.
+    /// "houchi_time" as seconds; 0 when absent, not a number or outside 1970..9999.
     static int64_t readTime(const engine::ValueMap& state, const char* key = "houchi_time");
 
     /// The growing creatures saved for `aquarium`, each advanced to `time`; entries without "houchi_time"
@@ -52,12 +59,12 @@ public:
     /// The creature ids of the final-stage creatures saved for `aquarium`.
     static std::vector<int> restoreFinal(const GameSettings& settings, int aquarium);
 
-    /// Writes the aquarium's creatures into the save map, each state with "houchi_time" = `time`. Entries
+    /// Writes the aquarium's creatures into the save map, each state stamped with `time`. Entries
     /// past the new counts stay but are ignored. The caller saves GameSettings afterwards.
     static void saveAquarium(GameSettings& settings, int aquarium, const std::vector<Creature>& growing,
                              const std::vector<int>& finalIds, int64_t time);
 
     /// The lab hub's view: every growing creature of every aquarium (final stages skipped) advanced to `time`
-    /// with "houchi_time" reset to it, written back under the key it was read from.
+    /// and stamped with it, written back under the key it was read from.
     static void advanceAll(GameSettings& settings, int64_t time);
 };

@@ -292,7 +292,7 @@ void AquariumScene::setup()
             continue;
         }
         TrevanidStateRecord::advance(map, now);
-        map["houchi_time"] = Value(engine::StringUtils::format("%lld", static_cast<long long>(now)));
+        TrevanidStateRecord::stamp(map, now);
         restoreTrevanid(map, settings->getTrevanidMapKeizokuInfo(no, i));
     }
     const int lastCount = settings->getTrevanidLastCnt(no);
@@ -1647,7 +1647,7 @@ void AquariumScene::saveCheckpoint()
         if (!t)
             continue;
         ValueMap map = t->getMapInfo();
-        map["houchi_time"] = Value(engine::StringUtils::format("%lld", static_cast<long long>(now)));
+        TrevanidStateRecord::stamp(map, now);
         t->setMapInfo(map);
         growing.push_back({map, t->getMapKeizokuInfo()});
     }

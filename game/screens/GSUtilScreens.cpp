@@ -35,11 +35,6 @@ int utf16Length(const std::string& text, size_t length)
     return units;
 }
 
-std::string secondsText(int64_t seconds)
-{
-    return engine::StringUtils::format("%ld", static_cast<long>(seconds));
-}
-
 const char* const kPreloadSheets[] = {"Trevanid_Trevanid.plist", "UI.plist", "TrevanidZukan_TrevanidZukan.plist"};
 const char* const kTutorialSheet = "Tutorial_TurorialSheet.plist";
 
@@ -137,7 +132,7 @@ void GSUtil::saveAll()
                 engine::ValueMap entry = found->second.asValueMap();
                 if (entry.empty() || entry.find("houchi_time") == entry.end())
                     continue;
-                entry["houchi_time"] = engine::Value(secondsText(now));
+                TrevanidStateRecord::stamp(entry, now);
                 found->second = engine::Value(entry);
                 screens->setTrevanidSaveMap(labMap);
                 settings->setTrevanidMapInfo(aquarium, index, entry);
@@ -158,7 +153,7 @@ void GSUtil::saveAll()
             if (!creatures[child].present)
                 continue;
             engine::ValueMap info = creatures[child].mapInfo;
-            info["houchi_time"] = engine::Value(secondsText(now));
+            TrevanidStateRecord::stamp(info, now);
             screens->setAquariumCreatureMapInfo(static_cast<int>(child), info);
             settings->setTrevanidMapInfo(aquarium, stored, info);
             settings->setTrevanidMapKeizokuInfo(aquarium, stored, creatures[child].keizokuInfo);

@@ -18,11 +18,6 @@ std::string countKey(int aquarium)
     return engine::StringUtils::format("TrevanidCnt_%d", aquarium);
 }
 
-std::string secondsText(int64_t seconds)
-{
-    return engine::StringUtils::format("%lld", static_cast<long long>(seconds));
-}
-
 } // namespace
 
 std::string LabCountdown::mirrorKey(int aquarium, int index)
@@ -43,7 +38,7 @@ ValueMap LabCountdown::fillMirror(const GameSettings& settings, int64_t now)
             if (state.empty() || state.count("last"))
                 continue;
             if (TrevanidStateRecord::advance(state, now))
-                state["houchi_time"] = Value(secondsText(now));
+                TrevanidStateRecord::stamp(state, now);
             mirror[mirrorKey(aquarium, index)] = Value(std::move(state));
         }
     }
@@ -70,12 +65,8 @@ double LabCountdown::advance(ValueMap& mirror, int aquarium, double growthTime, 
         double shown = 0.0;
         if (auto disp = state.find("disp_time"); disp != state.end())
             shown = disp->second.asDouble();
-        if (awayAdded && state.count("houchi_time"))
-        {
-            const int64_t away = now - TrevanidStateRecord::readTime(state);
-            if (away >= 1)
-                shown += static_cast<double>(away);
-        }
+        if (awayAdded)
+            shown += static_cast<double>(TrevanidStateRecord::secondsAway(state, now));
         shown += dt;
         state["disp_time"] = Value(engine::StringUtils::format("%f", shown));
         const double left = std::max(0.0, growthTime - shown);

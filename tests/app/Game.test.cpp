@@ -269,8 +269,13 @@ TEST(GameScript, BadScriptExitsTwoListingEveryBadLineAndRunsNothing)
     EXPECT_EQ(run.output.find(script + ":2: "), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("AppDelegate"), std::string::npos) << "nothing may run\n" << run.output;
 
-    const RunResult missing = runGame("--script " + dir.file("absent.play"));
-    EXPECT_EQ(missing.exitCode, 2) << missing.output;
+    // A folder reads as an empty stream: it must not pass as an empty script.
+    for (const std::string& unreadable : {dir.file("absent.play"), dir.path()})
+    {
+        const RunResult refused = runGame("--script " + unreadable);
+        EXPECT_EQ(refused.exitCode, 2) << refused.output;
+        EXPECT_NE(refused.output.find(unreadable + ": cannot be read"), std::string::npos) << refused.output;
+    }
 }
 
 TEST(GameScript, TwoPlaysWithTheSameSeedWriteIdenticalScreenshots)

@@ -147,7 +147,7 @@ TEST_F(UserDefaultTest, DeleteGivesTheDefaultAgainAfterReload)
     EXPECT_EQ(store()->getIntegerForKey("PopupKey", -1), -1);
 }
 
-TEST_F(UserDefaultTest, CorruptStoreStartsEmptyAndIsReplacedOnFlush)
+TEST_F(UserDefaultTest, CorruptStoreStartsEmptyIsKeptAsideAndIsReplacedOnFlush)
 {
     test::LogCapture log;
     fs::create_directories(m_dir.file("documents"));
@@ -158,6 +158,8 @@ TEST_F(UserDefaultTest, CorruptStoreStartsEmptyAndIsReplacedOnFlush)
     reopen();
     EXPECT_EQ(store()->getIntegerForKey("A", 9), 1);
     EXPECT_TRUE(log.contains("is not a settings file; starting empty", engine::LogLevel::Warning));
+    EXPECT_EQ(log.count("is not a settings file"), 1u);
+    EXPECT_EQ(slurp(m_dir.file("documents/UserDefault.plist.corrupt")), "garbage") << "the flush wrote over it";
 }
 
 TEST_F(UserDefaultTest, LegacyValueWinsAndMovesIntoTheStore)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -92,6 +93,22 @@ TEST(Value, AsIntClampsNumbersOutsideTheIntRange)
     EXPECT_EQ(Value(1e30f).asInt(), INT_MAX);
     EXPECT_EQ(Value(-1e300).asInt(), INT_MIN);
     EXPECT_EQ(Value(std::nan("")).asInt(), 0);
+}
+
+// Numbers read from a save may be anything: every conversion saturates instead of wrapping.
+TEST(Value, ConversionsSaturateOutsideTheirRange)
+{
+    EXPECT_EQ(Value("99999999999").asInt(), INT_MAX);
+    EXPECT_EQ(Value("-99999999999").asInt(), INT_MIN);
+    EXPECT_EQ(Value("123456789012345678901234567890").asInt(), INT_MAX);
+    EXPECT_EQ(Value(" -42x").asInt(), -42);
+    EXPECT_EQ(Value(1e300).asFloat(), FLT_MAX);
+    EXPECT_EQ(Value(-1e300).asFloat(), -FLT_MAX);
+    EXPECT_EQ(Value("1e300").asFloat(), FLT_MAX);
+    EXPECT_TRUE(std::isinf(Value(HUGE_VAL).asFloat()));
+    EXPECT_EQ(Value(300).asByte(), 255);
+    EXPECT_EQ(Value(-5).asByte(), 0);
+    EXPECT_EQ(Value("99999999999").asByte(), 255);
 }
 
 TEST(Value, DescriptionTable)

@@ -294,4 +294,49 @@ TEST_F(LocalStoreTest, UnfinishedTransactionsComeBackAfterARestart)
     EXPECT_TRUE(store->transactions().empty());
 }
 
+TEST_F(LocalStoreTest, DamagedQueueIsKeptAsideAndWhatStillVerifiesIsRecovered)
+{
+    store->addTransactionObserver(&recorder);
+    store->addPayment("p.A");
+    settle();
+    const StoreTransaction paid = recorder.last;
+    store->addPayment("p.B");
+    settle();
+    const std::string dropped = recorder.last.transactionIdentifier;
+    store->removeTransactionObserver(&recorder);
+    ASSERT_EQ(store->transactions().size(), 2u);
+
+    // Cut short, and the second one's product changed so its receipt no longer holds.
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::string damaged = files->getStringFromFile(dir.file("queue.plist"));
+    const size_t product = damaged.find("<string>p.B</string>");
+    ASSERT_NE(product, std::string::npos);
+    damaged.replace(product, 20, "<string>p.X</string>");
+    damaged.resize(damaged.rfind("</array>"));
+    ASSERT_TRUE(files->writeStringToFile(damaged, dir.file("queue.plist")));
+
+    test::LogCapture log;
+    open();
+    EXPECT_TRUE(log.contains("queue.plist is damaged; kept as", engine::LogLevel::Warning));
+    EXPECT_EQ(log.problems().size(), 1u);
+    EXPECT_EQ(files->getStringFromFile(dir.file("queue.plist.corrupt")), damaged);
+    Recorder later;
+    store->addTransactionObserver(&later);
+    settle();
+    ASSERT_EQ(later.events, (std::vector<std::string>{"p.A 1"}));
+    EXPECT_EQ(later.last.transactionIdentifier, paid.transactionIdentifier);
+    EXPECT_EQ(later.last.receipt, paid.receipt);
+    store->removeTransactionObserver(&later);
+
+    // What was recovered is on disk again before anything else is written.
+    log.clear();
+    open();
+    ASSERT_EQ(store->transactions().size(), 1u);
+    EXPECT_TRUE(log.problems().empty());
+    store->addPayment("p.B");
+    const std::string fresh = store->transactions().back().transactionIdentifier;
+    EXPECT_NE(fresh, paid.transactionIdentifier);
+    EXPECT_NE(fresh, dropped) << "the id counter was recovered too";
+}
+
 } // namespace

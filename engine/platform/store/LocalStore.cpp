@@ -3,12 +3,15 @@
 #include "engine/core/Clock.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/core/PropertyList.h"
 #include "engine/core/Value.h"
 #include "engine/platform/store/StoreReceipt.h"
 
 #include <sys/time.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 namespace engine
 {
@@ -38,6 +41,93 @@ const char* stateName(State state)
         return "deferred";
     }
     return "?";
+}
+
+enum class Entry
+{
+    Kept,
+    Unanswered,
+    Broken,
+};
+
+// One saved transaction. With a receipt key (a damaged file), a paid or restored one is kept only when its
+// receipt still verifies for its own id and product.
+Entry readTransaction(const ValueMap& fields, const std::string& receiptKey, StoreTransaction& transaction)
+{
+    auto text = [&fields](const char* key)
+    {
+        auto found = fields.find(key);
+        return found == fields.end() ? std::string() : found->second.asString();
+    };
+    transaction.transactionIdentifier = text("id");
+    transaction.productIdentifier = text("product");
+    const int number = std::atoi(text("state").c_str());
+    if (transaction.transactionIdentifier.empty() || number < 0 || number > static_cast<int>(State::DEFERRED))
+        return Entry::Broken;
+    if (number == 0)
+        return Entry::Unanswered;
+    transaction.state = static_cast<State>(number);
+    transaction.errorCode = std::atoi(text("errorCode").c_str());
+    transaction.errorDescription = text("errorDescription");
+    transaction.receipt = text("receipt");
+    if (!receiptKey.empty() && (transaction.state == State::PURCHASED || transaction.state == State::RESTORED))
+    {
+        std::string signedId;
+        std::string signedProduct;
+        if (!StoreReceipt::verify(receiptKey, transaction.receipt, signedId, signedProduct) ||
+            signedId != transaction.transactionIdentifier || signedProduct != transaction.productIdentifier)
+            return Entry::Broken;
+    }
+    return Entry::Kept;
+}
+
+// The transactions of a queue file that no longer parses as a whole. Each one is a flat <dict>, so every
+// innermost <dict> that still parses on its own is one.
+std::vector<ValueMap> salvageEntries(const std::string& text)
+{
+    static const std::string kOpen = "<dict>";
+    static const std::string kClose = "</dict>";
+    std::vector<ValueMap> entries;
+    size_t open = text.find(kOpen);
+    while (open != std::string::npos)
+    {
+        const size_t next = text.find(kOpen, open + kOpen.size());
+        const size_t close = text.find(kClose, open);
+        if (close == std::string::npos)
+            break;
+        if (next == std::string::npos || close < next)
+        {
+            Value entry;
+            const size_t size = close + kClose.size() - open;
+            if (PropertyList::parse(text.data() + open, size, entry) && entry.getType() == Value::Type::MAP)
+                entries.push_back(std::move(entry.asValueMap()));
+        }
+        open = next;
+    }
+    return entries;
+}
+
+// The id counter of a queue file that no longer parses as a whole; 0 when it cannot be found.
+int64_t salvageNext(const std::string& text)
+{
+    static const std::string kKey = "<key>next</key>";
+    static const std::string kInteger = "<integer>";
+    const size_t key = text.find(kKey);
+    const size_t value = key == std::string::npos ? key : text.find(kInteger, key + kKey.size());
+    if (value == std::string::npos || text.find_first_not_of(" \t\r\n", key + kKey.size()) != value)
+        return 0;
+    const long long next = std::strtoll(text.c_str() + value + kInteger.size(), nullptr, 10);
+    return next > 0 && next < std::numeric_limits<int>::max() ? next : 0;
+}
+
+// The number after the '-' of a transaction id ("<seconds>-<n>"); 0 when it has none or it is out of range.
+int64_t sequenceOf(const std::string& transactionId)
+{
+    const size_t dash = transactionId.rfind('-');
+    if (dash == std::string::npos)
+        return 0;
+    const long long sequence = std::strtoll(transactionId.c_str() + dash + 1, nullptr, 10);
+    return sequence > 0 && sequence < std::numeric_limits<int>::max() ? sequence : 0;
 }
 
 } // namespace
@@ -338,34 +428,66 @@ void LocalStore::load()
     FileUtils* files = FileUtils::getInstance();
     if (!files->isFileExist(m_stateFile))
         return;
-    const ValueMap state = files->getValueMapFromFile(m_stateFile);
-    auto next = state.find("next");
-    if (next != state.end())
-        m_nextTransaction = std::max(1, next->second.asInt());
-    auto list = state.find("transactions");
-    if (list == state.end() || list->second.getType() != Value::Type::VECTOR)
-        return;
-    for (const Value& item : list->second.asValueVector())
+    const Data data = files->getDataFromFile(m_stateFile);
+    const std::string text = data.isNull() ? std::string()
+                                           : std::string(reinterpret_cast<const char*>(data.getBytes()),
+                                                         static_cast<size_t>(data.getSize()));
+    Value root;
+    std::vector<ValueMap> entries;
+    bool damaged = !PropertyList::parse(text.data(), text.size(), root) || root.getType() != Value::Type::MAP;
+    if (damaged)
     {
-        if (item.getType() != Value::Type::MAP)
-            continue;
-        const ValueMap& fields = item.asValueMap();
-        auto text = [&fields](const char* key)
+        entries = salvageEntries(text);
+        m_nextTransaction = std::max<int64_t>(1, salvageNext(text));
+    }
+    else
+    {
+        const ValueMap& state = root.asValueMap();
+        auto next = state.find("next");
+        if (next != state.end())
+            m_nextTransaction = std::max(1, next->second.asInt());
+        auto list = state.find("transactions");
+        damaged = list == state.end() || list->second.getType() != Value::Type::VECTOR;
+        if (!damaged)
         {
-            auto found = fields.find(key);
-            return found == fields.end() ? std::string() : found->second.asString();
-        };
+            for (const Value& item : list->second.asValueVector())
+            {
+                if (item.getType() == Value::Type::MAP)
+                    entries.push_back(item.asValueMap());
+                else
+                    damaged = true;
+            }
+        }
+    }
+    const bool salvaged = damaged;
+    for (const ValueMap& fields : entries)
+    {
         StoreTransaction transaction;
-        transaction.transactionIdentifier = text("id");
-        transaction.productIdentifier = text("product");
-        const int number = std::atoi(text("state").c_str());
-        if (transaction.transactionIdentifier.empty() || number <= 0 || number > static_cast<int>(State::DEFERRED))
-            continue; // an unanswered payment sheet does not survive a restart
-        transaction.state = static_cast<State>(number);
-        transaction.errorCode = std::atoi(text("errorCode").c_str());
-        transaction.errorDescription = text("errorDescription");
-        transaction.receipt = text("receipt");
-        m_queue.push_back(transaction);
+        switch (readTransaction(fields, salvaged ? m_receiptKey : std::string(), transaction))
+        {
+        case Entry::Kept:
+            m_queue.push_back(transaction);
+            m_nextTransaction = std::max(m_nextTransaction, sequenceOf(transaction.transactionIdentifier) + 1);
+            break;
+        case Entry::Unanswered:
+            break; // an unanswered payment sheet does not survive a restart
+        case Entry::Broken:
+            damaged = true;
+            break;
+        }
+    }
+    if (damaged)
+    {
+        // Kept aside, and the transactions that still hold written back at once: the next write of the queue
+        // would otherwise erase what may be recovered from the file, and a paid one would never be credited.
+        const std::string kept = m_stateFile + ".corrupt";
+        if (files->renameFile(m_stateFile, kept))
+            logWarning("LocalStore: %s is damaged; kept as %s, %zu transactions recovered", m_stateFile.c_str(),
+                       kept.c_str(), m_queue.size());
+        else
+            logWarning("LocalStore: %s is damaged and could not be moved aside; %zu transactions recovered",
+                       m_stateFile.c_str(), m_queue.size());
+        save();
     }
     logInfo("LocalStore: %zu unfinished transactions from the last run", m_queue.size());
 }

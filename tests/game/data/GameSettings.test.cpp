@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 
@@ -148,6 +149,7 @@ TEST_F(GameSettingsTest, EveryNumberKeyReadsEveryStoredForm)
         {Value("0"), 0, 0}, {Value("false"), 0, 0}, {Value("1"), 1, 1},  {Value("yes"), 0, 1}, {Value("12"), 12, 1},
         {Value(12), 12, 1}, {Value(0), 0, 0},       {Value(true), 1, 1}, {Value(false), 0, 0},
     };
+    test::LogCapture log; // "yes" is no number: the gold and count checks say so
     for (const NumberKey& key : numberKeys())
     {
         for (const Stored& form : forms)
@@ -156,6 +158,53 @@ TEST_F(GameSettingsTest, EveryNumberKeyReadsEveryStoredForm)
             EXPECT_EQ(key.get(reopen()), key.isFlag ? form.asFlag : form.asNumber)
                 << key.key << " stored as " << form.value.asString();
         }
+    }
+}
+
+// A hostile save must not hang the game (a loop per creature), exhaust memory or hand out gold.
+TEST_F(GameSettingsTest, SavedGoldAndCreatureCountsAreBoundedWithOneWarning)
+{
+    struct Case
+    {
+        const char* key;
+        Value stored;
+        int read;
+        bool warns;
+        std::function<int(GameSettings*)> get;
+    };
+    const auto gold = [](GameSettings* s) { return s->getMoney(); };
+    const auto growing = [](GameSettings* s) { return s->getTrevanidCnt(0); };
+    const auto catchable = [](GameSettings* s) { return s->getTrevanidLastCnt(3); };
+    const Case cases[] = {
+        {"MoneyKey", Value("500"), 500, false, gold},
+        {"MoneyKey", Value(999999), 999999, false, gold},
+        {"MoneyKey", Value("-5000"), 0, true, gold},
+        {"MoneyKey", Value("99999999999"), 999999, true, gold},
+        {"MoneyKey", Value(1e300), 999999, true, gold},
+        {"MoneyKey", Value(std::nan("")), 0, true, gold},
+        {"MoneyKey", Value(ValueMap{{"gold", Value(7)}}), 0, true, gold},
+        {"MoneyKey", Value("lots"), 0, true, gold},
+        {"TrevanidCntKey_0", Value("12"), 12, false, growing},
+        {"TrevanidCntKey_0", Value("2000000000"), GameSettings::kMaxGrowingCreatures, true, growing},
+        {"TrevanidCntKey_0", Value("-3"), 0, true, growing},
+        {"TrevanidLastCntKey_3", Value("2000000000"), GameSettings::kMaxCatchableCreatures, true, catchable},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string what = std::string(c.key) + " stored as " + c.stored.getDescription();
+        ASSERT_TRUE(files()->writeToFile(ValueMap{{c.key, c.stored}}, recordPath("GameData")));
+        test::LogCapture log;
+        GameSettings* settings = reopen();
+        EXPECT_EQ(c.get(settings), c.read) << what;
+        EXPECT_EQ(c.get(settings), c.read) << what;
+        EXPECT_EQ(log.problems().size(), c.warns ? 1u : 0u) << what;
+        if (c.warns)
+        {
+            EXPECT_TRUE(log.contains(std::string("GameSettings: saved ") + c.key, engine::LogLevel::Warning))
+                << what;
+        }
+        ASSERT_TRUE(settings->save());
+        EXPECT_EQ(readRecord("GameData").at(c.key).asInt(), c.read) << what << ": the next save keeps it bounded";
     }
 }
 

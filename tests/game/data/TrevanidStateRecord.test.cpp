@@ -1,9 +1,12 @@
 #include "game/data/TrevanidStateRecord.h"
 
 #include "support/DecimalCommaLocale.h"
+#include "support/LogCapture.h"
 #include "tests/game/data/DataFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using engine::Value;
 using engine::ValueMap;
@@ -128,6 +131,80 @@ TEST_F(TrevanidStateRecordTest, NewCreaturesAndTheEggsContinuation)
     std::vector<Creature> restored = TrevanidStateRecord::restoreGrowing(reopen(), 3, kNow + 99);
     ASSERT_EQ(restored.size(), 1u);
     EXPECT_EQ(restored[0].continuation, continuation);
+}
+
+// Kept as saved, these would stop a creature for ever (NaN, -inf, a hugely negative age) or overflow the
+// time away (-2^63); each counts from the load instead, and the creature ages again.
+TEST_F(TrevanidStateRecordTest, ImpossibleTimesCountFromTheLoadTimeWithAWarning)
+{
+    struct Case
+    {
+        Value dispTime;
+        Value houchiTime;
+        const char* restoredDispTime;
+        int64_t restoredHouchiTime;
+    };
+    const Value aMinuteAgo(std::to_string(kNow - 60));
+    const Case cases[] = {
+        {Value("nan"), aMinuteAgo, "60.000000", kNow - 60},
+        {Value("-inf"), aMinuteAgo, "60.000000", kNow - 60},
+        {Value(std::nan("")), aMinuteAgo, "60.000000", kNow - 60},
+        {Value("-9223372036854775808"), aMinuteAgo, "60.000000", kNow - 60},
+        {Value("100"), Value("-9223372036854775808"), "100", kNow},
+        {Value("100"), Value("nan"), "100", kNow},
+        {Value("100"), Value(-HUGE_VAL), "100", kNow},
+        {Value("100"), Value("99999999999999"), "100", kNow},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string what = c.dispTime.asString() + " at " + c.houchiTime.asString();
+        ValueMap state{{"id", Value(4)}, {"disp_time", c.dispTime}, {"houchi_time", c.houchiTime}};
+        test::LogCapture log;
+        ASSERT_TRUE(TrevanidStateRecord::advance(state, kNow)) << what;
+        EXPECT_EQ(state.at("disp_time"), Value(c.restoredDispTime)) << what;
+        EXPECT_EQ(TrevanidStateRecord::readTime(state), c.restoredHouchiTime) << what;
+        EXPECT_EQ(log.problems().size(), 1u) << what;
+        EXPECT_TRUE(log.contains("TrevanidStateRecord: creature 4 has an impossible", engine::LogLevel::Warning))
+            << what;
+
+        log.clear();
+        ASSERT_TRUE(TrevanidStateRecord::advance(state, c.restoredHouchiTime + 30)) << what;
+        EXPECT_EQ(state.at("disp_time").asDouble(), Value(c.restoredDispTime).asDouble() + 30) << what << " ages";
+        EXPECT_TRUE(log.problems().empty()) << what;
+    }
+}
+
+// Every save used to stamp the current time: a day back and forward again then counted the day twice.
+TEST_F(TrevanidStateRecordTest, AStampNeverMovesBackwards)
+{
+    constexpr int64_t kDay = 86400;
+    TrevanidStateRecord::saveAquarium(settings(), 1, {creature("100", 0)}, {}, kNow);
+    std::vector<Creature> restored = TrevanidStateRecord::restoreGrowing(reopen(), 1, kNow - kDay);
+    ASSERT_EQ(restored.size(), 1u);
+    TrevanidStateRecord::saveAquarium(settings(), 1, restored, {}, kNow - kDay);
+    TrevanidStateRecord::advanceAll(settings(), kNow - kDay);
+    EXPECT_EQ(TrevanidStateRecord::readTime(settings().getTrevanidMapInfo(1, 0)), kNow);
+
+    restored = TrevanidStateRecord::restoreGrowing(reopen(), 1, kNow + 60);
+    ASSERT_EQ(restored.size(), 1u);
+    EXPECT_EQ(restored[0].state.at("disp_time"), Value("160.000000")) << "only the minute since the save";
+
+    ValueMap state = restored[0].state;
+    TrevanidStateRecord::stamp(state, kNow + 60);
+    EXPECT_EQ(TrevanidStateRecord::readTime(state), kNow + 60) << "a later time still moves it on";
+}
+
+TEST_F(TrevanidStateRecordTest, HugeSavedCountsReadAsWhatATankHolds)
+{
+    ASSERT_TRUE(files()->writeToFile(
+        ValueMap{{"TrevanidCntKey_0", Value("2000000000")}, {"TrevanidLastCntKey_0", Value("2000000000")}},
+        recordPath("GameData")));
+    test::LogCapture log;
+    GameSettings::resetInstance();
+    EXPECT_TRUE(TrevanidStateRecord::restoreGrowing(settings(), 0, kNow).empty());
+    EXPECT_EQ(TrevanidStateRecord::restoreFinal(settings(), 0).size(),
+              static_cast<size_t>(GameSettings::kMaxCatchableCreatures));
+    EXPECT_EQ(log.problems().size(), 2u);
 }
 
 TEST_F(TrevanidStateRecordTest, LabAdvancesEveryAquariumOnAnInjectedClock)

@@ -121,11 +121,13 @@ TEST_F(AquariumSceneTest, RestoreCreditsTheTimeAwayOnce)
         const char* name;
         int64_t savedAt;
         double expected;
+        const char* stamp;
     };
+    // A stamp never moves backwards: set back and forward again, the clock neither kills nor grants.
     const Case cases[] = {
-        {"500 s earlier", now - 500, 510.0},
-        {"same second", now, 10.0},
-        {"clock set back", now + 300, 10.0},
+        {"500 s earlier", now - 500, 510.0, "3000000000"},
+        {"same second", now, 10.0, "3000000000"},
+        {"clock set back", now + 300, 10.0, "3000000300"},
     };
     for (const Case& c : cases)
     {
@@ -135,7 +137,7 @@ TEST_F(AquariumSceneTest, RestoreCreditsTheTimeAwayOnce)
         settings()->setTutorialStep(0); // growth stands still: only the credit counts
         open();
         EXPECT_NEAR(disp(growing(0)), c.expected, 1e-3);
-        EXPECT_EQ(growing(0)->getMapInfo().at("houchi_time").asString(), "3000000000");
+        EXPECT_EQ(growing(0)->getMapInfo().at("houchi_time").asString(), c.stamp);
         screen->removeFromParent();
         screen = nullptr;
     }

@@ -157,4 +157,26 @@ TEST_F(SaveAllTest, TheAquariumsCreaturesReplaceItsSavedOnes)
     EXPECT_EQ(readRecord("GameData").count("ShiikuPointKey"), 1u) << "written to disk";
 }
 
+// The clock was set back after these were saved: their stamps stay, or the day would count twice later.
+TEST_F(SaveAllTest, ALaterStampIsKept)
+{
+    GameSettings* settings = GameSettings::getInstance();
+    ValueMap ahead = state("ahead");
+    ahead["houchi_time"] = Value("1700086400");
+    settings->setTrevanidCnt(0, 1);
+    m_screens.labOnStage = true;
+    m_screens.labMap = {{"TrevanidMapKeizokuInfo_0_0", Value(ahead)}};
+    settings->setAquariumNo(1);
+    m_screens.aquariumOnStage = true;
+    LiveScreens::Creature creature;
+    creature.present = true;
+    creature.mapInfo = ahead;
+    m_screens.creatures = {creature};
+    GSUtil::getInstance()->saveAll();
+
+    for (int aquarium : {0, 1})
+        EXPECT_EQ(settings->getTrevanidMapInfo(aquarium, 0).at("houchi_time").asString(), "1700086400") << aquarium;
+    EXPECT_EQ(m_screens.creatures[0].mapInfo.at("houchi_time").asString(), "1700086400");
+}
+
 } // namespace

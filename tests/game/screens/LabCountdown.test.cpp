@@ -97,6 +97,8 @@ TEST_F(LabCountdownTest, MirrorCatchesUpTheTimeAwayAndLeavesFinalStagesOut)
     EXPECT_DOUBLE_EQ(shown(mirror, 0, 3), 7.0);
     EXPECT_EQ(mirror.count(LabCountdown::mirrorKey(0, 4)), 0u);
     EXPECT_DOUBLE_EQ(shown(mirror, 2, 0), 3.0);
+    EXPECT_EQ(mirror.at(LabCountdown::mirrorKey(2, 0)).asValueMap().at("houchi_time").asString(), "2208988900")
+        << "a stamp never moves backwards";
 }
 
 TEST_F(LabCountdownTest, SoonestCreatureGivesTheCountdownAndAgesEveryFrame)
