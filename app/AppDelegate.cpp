@@ -221,7 +221,8 @@ void AppDelegate::startServices(bool windowed)
 
     ParseScene::setBackend({m_servicesSettings.getString("contentBaseUrl"),
                             m_servicesSettings.getString("backendApplicationId"),
-                            m_servicesSettings.getString("backendRestKey")});
+                            m_servicesSettings.getString("backendRestKey"),
+                            m_servicesSettings.getNumber("contentSyncDeadlineSeconds", 60.0)});
     const std::string pin = m_servicesSettings.getString("contentCertificatePin");
     if (!pin.empty())
     {

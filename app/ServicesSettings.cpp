@@ -20,7 +20,7 @@ const std::vector<ServicesSettings::Key>& ServicesSettings::keys()
         {"networkOffline", Type::BOOLEAN},       {"recommendAppsDocumentUrl", Type::STRING},
         {"recommendAppsImageUrl", Type::STRING}, {"storeCatalogue", Type::STRING},
         {"storeReceiptKey", Type::STRING},       {"storeOutcome", Type::STRING},
-        {"shareSuffix", Type::STRING},
+        {"shareSuffix", Type::STRING},           {"contentSyncDeadlineSeconds", Type::NUMBER},
     };
     return table;
 }
@@ -31,6 +31,7 @@ bool ServicesSettings::loadFile(const std::string& path)
     if (!file)
     {
         m_values.clear();
+        m_numbers.clear();
         engine::logWarning("Services: settings file %s cannot be read", path.c_str());
         return false;
     }
@@ -42,6 +43,7 @@ bool ServicesSettings::loadFile(const std::string& path)
 bool ServicesSettings::loadText(const std::string& text, const std::string& origin)
 {
     m_values.clear();
+    m_numbers.clear();
     engine::Json* root = engine::Json_parse(text.c_str());
     if (!root || root->type != engine::Json_Object)
     {
@@ -67,6 +69,8 @@ bool ServicesSettings::loadText(const std::string& text, const std::string& orig
             m_values[name] = item->valueString;
         else if (key->type == Type::BOOLEAN && (item->type == engine::Json_True || item->type == engine::Json_False))
             m_values[name] = item->type == engine::Json_True ? "true" : "false";
+        else if (key->type == Type::NUMBER && item->type == engine::Json_Number)
+            m_numbers[name] = item->valueFloat;
         else
             engine::logWarning("Services: key '%s' in %s has the wrong type, ignored", name.c_str(), origin.c_str());
     }
@@ -83,4 +87,10 @@ std::string ServicesSettings::getString(const std::string& key) const
 bool ServicesSettings::getBool(const std::string& key) const
 {
     return getString(key) == "true";
+}
+
+double ServicesSettings::getNumber(const std::string& key, double fallback) const
+{
+    auto found = m_numbers.find(key);
+    return found == m_numbers.end() ? fallback : found->second;
 }

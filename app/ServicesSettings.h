@@ -10,7 +10,7 @@
 ///
 /// Values are secrets or deployment values and are never logged: log lines
 /// name the file and the key only. Unknown keys and values of the wrong type
-/// are reported and ignored; a missing key reads as empty (false).
+/// are reported and ignored; a missing key reads as empty (false, or the caller's fallback number).
 class ServicesSettings
 {
 public:
@@ -20,6 +20,7 @@ public:
     {
         STRING,
         BOOLEAN,
+        NUMBER,
     };
     struct Key
     {
@@ -38,8 +39,11 @@ public:
 
     std::string getString(const std::string& key) const;
     bool getBool(const std::string& key) const;
-    bool has(const std::string& key) const { return m_values.count(key) != 0; }
+    /// `fallback` when the key is missing.
+    double getNumber(const std::string& key, double fallback) const;
+    bool has(const std::string& key) const { return m_values.count(key) != 0 || m_numbers.count(key) != 0; }
 
 private:
     std::map<std::string, std::string> m_values;
+    std::map<std::string, double> m_numbers;
 };

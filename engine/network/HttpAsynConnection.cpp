@@ -26,6 +26,8 @@ std::string trimmed(const char* begin, const char* end)
     return std::string(begin, end);
 }
 
+constexpr const char* kPastDeadline = "HTTP: not complete by the request's deadline";
+
 bool isBlank(const std::string& text)
 {
     return text.find_first_not_of(" \t") == std::string::npos;
@@ -194,6 +196,15 @@ void HttpAsynConnection::startRequest(const PlatformRequest& request)
         m_finish = true;
         return;
     }
+    const bool hasDeadline = request.deadline != std::chrono::steady_clock::time_point{};
+    const auto timeLeft =
+        std::chrono::duration_cast<std::chrono::milliseconds>(request.deadline - std::chrono::steady_clock::now());
+    if (hasDeadline && timeLeft.count() <= 0)
+    {
+        m_connError = kPastDeadline;
+        m_finish = true;
+        return;
+    }
     if (!request.responseFile.empty() && !openTempFile())
     {
         m_connError = "HTTP: cannot create a temporary file beside " + request.responseFile;
@@ -233,6 +244,8 @@ void HttpAsynConnection::startRequest(const PlatformRequest& request)
     // The time-out is an idle limit, checked in onProgress, rather than a cap on the whole
     // transfer: large bodies may take long.
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(std::max(request.timeoutSeconds, 1)));
+    if (hasDeadline)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeLeft.count()));
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxResponseSize));
 
     if (request.method == "POST" || request.method == "PUT")
@@ -297,6 +310,9 @@ void HttpAsynConnection::startRequest(const PlatformRequest& request)
             std::snprintf(text, sizeof text, "HTTP: no data for %d seconds", std::max(request.timeoutSeconds, 1));
             m_connError = text;
         }
+        else if (result == CURLE_OPERATION_TIMEDOUT && hasDeadline &&
+                 std::chrono::steady_clock::now() >= request.deadline)
+            m_connError = kPastDeadline;
         else if (result == CURLE_ABORTED_BY_CALLBACK)
             m_connError = "HTTP: transfer cancelled";
         else

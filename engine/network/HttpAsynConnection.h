@@ -42,6 +42,8 @@ public:
         std::vector<Header> headers;
         const std::vector<char>* body = nullptr; // null: no body
         int timeoutSeconds = 30;
+        /// Not the epoch: the transfer fails when it is not complete by then.
+        std::chrono::steady_clock::time_point deadline{};
         size_t maxResponseSize = SIZE_MAX;
         /// False: a redirect is the response, not followed.
         bool followRedirects = true;

@@ -314,6 +314,7 @@ void HttpClient::performTransfer(HttpResponse* response, char* messageBuffer)
         setHeader(platformRequest.headers, "Content-Type", "application/x-www-form-urlencoded");
     platformRequest.body = &request->getRequestData();
     platformRequest.timeoutSeconds = getConnectTimeout();
+    platformRequest.deadline = request->getDeadline();
     platformRequest.maxResponseSize = request->getMaxResponseSize();
     platformRequest.followRedirects = request->getFollowRedirects();
     platformRequest.responseFile = request->getResponseFile();

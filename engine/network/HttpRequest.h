@@ -2,6 +2,7 @@
 
 #include "engine/core/Ref.h"
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -84,6 +85,12 @@ public:
     void setFollowRedirects(bool follow) { m_followRedirects = follow; }
     bool getFollowRedirects() const { return m_followRedirects; }
 
+    /// The time by which the whole transfer must be complete, however steadily data arrives; a request
+    /// still queued or under way then fails. The default (the clock's epoch) sets none: only the client's
+    /// idle limit applies.
+    void setDeadline(std::chrono::steady_clock::time_point deadline) { m_deadline = deadline; }
+    std::chrono::steady_clock::time_point getDeadline() const { return m_deadline; }
+
     /// When not empty, the body is streamed to a temporary file beside this
     /// path and renamed over it only after a complete 2xx reply; the
     /// response's data then stays empty. Any other outcome leaves the path as
@@ -103,6 +110,7 @@ private:
     std::vector<std::string> m_headers;
     size_t m_maxResponseSize = kDefaultMaxResponseSize;
     bool m_followRedirects = true;
+    std::chrono::steady_clock::time_point m_deadline{};
     std::string m_responseFile;
 };
 

@@ -128,6 +128,8 @@ public:
 
     /// Replaces the source of 32-bit draws; null restores arc4random.
     void setRandomSource(std::function<uint32_t()> source);
+    /// The source in use (empty: arc4random), to put back after a temporary one.
+    const std::function<uint32_t()>& getRandomSource() const { return m_source; }
     /// A reproducible source: the same seed gives the same draws.
     void seedRandom(uint32_t seed);
 

@@ -25,6 +25,7 @@
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/data/ItemInfoDM.h"
+#include "game/data/TableValidator.h"
 #include "game/data/TrevanidDM.h"
 #include "game/data/TrevanidInfoDM.h"
 #include "game/data/TrevanidLastInfoDM.h"
@@ -33,6 +34,7 @@
 
 #include <strings.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -71,6 +73,8 @@ const ContentFile kFiles[ParseScene::kFileCount] = {
 constexpr int kSheetPlistFlag = 3;
 constexpr int kSheetImageFlag = 4;
 constexpr int kItemListFlag = 5;
+// The content files that are tables, checked together before a version goes in.
+constexpr int kTableFlags[] = {0, 1, 2, kItemListFlag, 6};
 // A download may be redirected a few times, each hop checked before it is taken.
 constexpr int kMaxRedirects = 5;
 
@@ -183,6 +187,26 @@ bool isPlistMap(const std::vector<char>& bytes, engine::Value& root)
            root.getType() == engine::Value::Type::MAP;
 }
 
+/// The folder holding the shipped tables, sd/ and hd/; empty when the tables cannot be found.
+std::string resourceRoot()
+{
+    const std::string table = engine::FileUtils::getInstance()->fullPathForFilename("TrevanidInfo.plist");
+    const size_t slash = table.rfind('/');
+    return slash == std::string::npos ? "" : table.substr(0, slash + 1);
+}
+
+std::string fileName(const std::string& path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
+
+bool copyFile(const std::string& from, const std::string& to)
+{
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const engine::Data data = files->getDataFromFile(from);
+    return !data.isNull() && files->writeDataToFile(data, to);
+}
+
 void startWave(engine::Node* letter, int count)
 {
     letter->runAction(engine::Repeat::create(
@@ -274,17 +298,7 @@ void ParseScene::update(float /*delta*/)
         return;
     unscheduleUpdate();
     if (!m_newVersion.empty())
-    {
-        if (m_fileFailed)
-            engine::logWarning("ParseScene: content version not saved: a file was not installed; it is fetched "
-                               "again at the next start");
-        else
-        {
-            GameSettings* settings = GameSettings::getInstance();
-            settings->setParseVersion(m_newVersion);
-            settings->save();
-        }
-    }
+        finishVersion();
     engine::Scene* title = ScreenRegistry::createScene("TitleScene");
     engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(0.5f, title));
 }
@@ -314,6 +328,29 @@ bool ParseScene::isAllowedUrl(const std::string& url)
     return scheme == "http" && isLoopbackHost(host);
 }
 
+std::string ParseScene::originOf(const std::string& url)
+{
+    const size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string::npos)
+        return "";
+    const std::string scheme = lower(url.substr(0, schemeEnd));
+    const std::string host = hostOf(url, schemeEnd + 3);
+    if (host.empty())
+        return "";
+    // The port follows the host in the authority, after any user part.
+    const size_t authorityEnd = url.find_first_of("/?#", schemeEnd + 3);
+    std::string authority =
+        url.substr(schemeEnd + 3, authorityEnd == std::string::npos ? std::string::npos : authorityEnd - schemeEnd - 3);
+    const size_t at = authority.rfind('@');
+    if (at != std::string::npos)
+        authority.erase(0, at + 1);
+    const size_t hostEnd = authority[0] == '[' ? authority.find(']') + 1 : authority.find(':');
+    std::string port = hostEnd < authority.size() && authority[hostEnd] == ':' ? authority.substr(hostEnd + 1) : "";
+    if (port.empty())
+        port = scheme == "https" ? "443" : scheme == "http" ? "80" : "";
+    return scheme + "://" + host + ":" + port;
+}
+
 void ParseScene::getRequest()
 {
     std::string base = backend().baseUrl;
@@ -327,6 +364,15 @@ void ParseScene::getRequest()
         setAllFlags();
         return;
     }
+    const double seconds = std::isfinite(backend().deadlineSeconds) ? backend().deadlineSeconds : 60.0;
+    m_deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(std::min(std::max(seconds, 0.1), 3600.0)));
+    sendRecordRequest(url, 0);
+}
+
+void ParseScene::sendRecordRequest(const std::string& url, int hops)
+{
     auto* request = new (std::nothrow) HttpRequest();
     if (!request)
     {
@@ -338,6 +384,10 @@ void ParseScene::getRequest()
     request->setHeaders({"X-Parse-Application-Id: " + backend().applicationId,
                          "X-Parse-REST-API-Key: " + backend().restKey, "Content-Type: application/json"});
     request->setMaxResponseSize(kMaxDownloadBytes);
+    // The keys go only where the record lives: each redirect is looked at before it is taken.
+    request->setFollowRedirects(false);
+    request->setDeadline(m_deadline);
+    request->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(hops)));
     request->setResponseCallback(this, static_cast<engine::network::SEL_HttpResponse>(&ParseScene::getCallback));
     if (HttpClient* client = HttpClient::getInstance())
         client->send(request);
@@ -346,8 +396,35 @@ void ParseScene::getRequest()
     request->release();
 }
 
+bool ParseScene::followRecordRedirect(HttpResponse* response)
+{
+    const int64_t code = response ? response->getResponseCode() : -1;
+    if (!response || !response->isSucceed() || code < 300 || code >= 400)
+        return false;
+    const std::string& from = response->getHttpRequest()->getUrl();
+    const std::string to = resolveLocation(from, headerValue(response->getResponseHeader(), "Location"));
+    const int hops = static_cast<int>(reinterpret_cast<intptr_t>(response->getHttpRequest()->getUserData()));
+    if (to.empty())
+        return false;
+    if (originOf(to).empty() || originOf(to) != originOf(from) || !isAllowedUrl(to))
+    {
+        engine::logWarning("ParseScene: the content record redirects to another origin; not following it with "
+                           "the keys");
+        return false;
+    }
+    if (hops >= kMaxRedirects)
+    {
+        engine::logWarning("ParseScene: the content record: too many redirects");
+        return false;
+    }
+    sendRecordRequest(to, hops + 1);
+    return true;
+}
+
 void ParseScene::getCallback(HttpClient* /*client*/, HttpResponse* response)
 {
+    if (followRecordRedirect(response))
+        return;
     if (!response || response->getResponseCode() != 200)
     {
         engine::logInfo("ParseScene: Failed (status %lld)",
@@ -380,7 +457,17 @@ void ParseScene::getCallback(HttpClient* /*client*/, HttpResponse* response)
     }
     m_newVersion = version->valueString;
     if (engine::Json* yoyaku = engine::Json_getItem(record, "yoyaku"))
-        settings->setYoyakuPoint(yoyaku->type == engine::Json_Number ? yoyaku->valueInt : 0);
+    {
+        // The bonus is paid as gold: a negative one would take gold away.
+        const double bonus = yoyaku->type == engine::Json_Number ? yoyaku->valueFloat : 0.0;
+        if (bonus >= 0.0 && bonus <= kMaxYoyakuPoint)
+            settings->setYoyakuPoint(static_cast<int>(bonus));
+        else
+            engine::logWarning("ParseScene: pre-registration bonus %.0f lies outside 0..%d; refused", bonus,
+                               kMaxYoyakuPoint);
+    }
+    // Leftovers of a sync that was cut short are not part of this version.
+    engine::FileUtils::getInstance()->removeDirectory(stagingFolder());
 
     for (int flag = 0; flag < kFileCount; ++flag)
     {
@@ -418,13 +505,24 @@ std::string ParseScene::filePath(int flag)
            table + "." + file.extension;
 }
 
+std::string ParseScene::stagingFolder()
+{
+    return engine::FileUtils::getInstance()->getWritablePath() + GSUtil::getInstance()->getBundleIdentifier() +
+           ".ContentSync/";
+}
+
+void ParseScene::refuse(const std::string& reason)
+{
+    if (m_refusal.empty())
+        m_refusal = reason;
+}
+
 void ParseScene::requestFile(int flag, const std::string& url, int hops)
 {
     if (!isAllowedUrl(url))
     {
-        engine::logWarning("ParseScene: refusing to download %s from \"%s\": only https or loopback http",
-                           kFiles[flag].table, url.c_str());
-        m_fileFailed = true;
+        refuse(std::string("refusing to download ") + kFiles[flag].table + " from \"" + url +
+               "\": only https or loopback http");
         setFlag(flag);
         return;
     }
@@ -433,7 +531,7 @@ void ParseScene::requestFile(int flag, const std::string& url, int hops)
     if (!request || !client)
     {
         delete request;
-        m_fileFailed = true;
+        refuse(std::string("cannot request ") + kFiles[flag].table);
         setFlag(flag);
         return;
     }
@@ -441,6 +539,7 @@ void ParseScene::requestFile(int flag, const std::string& url, int hops)
     request->setUrl(url);
     request->setMaxResponseSize(kMaxDownloadBytes);
     request->setFollowRedirects(false);
+    request->setDeadline(m_deadline);
     request->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(hops)));
     // The scene stays alive until its downloads have answered.
     engine::RefPtr<ParseScene> self(this);
@@ -458,7 +557,7 @@ void ParseScene::fileDone(int flag, HttpResponse* response)
         const std::string to = resolveLocation(from, headerValue(response->getResponseHeader(), "Location"));
         const int hops = static_cast<int>(reinterpret_cast<intptr_t>(response->getHttpRequest()->getUserData()));
         if (hops >= kMaxRedirects)
-            engine::logWarning("ParseScene: download of %s: too many redirects", kFiles[flag].table);
+            refuse(std::string("download of ") + kFiles[flag].table + ": too many redirects");
         else if (!to.empty())
         {
             // Each hop is checked like the record's own address.
@@ -466,48 +565,116 @@ void ParseScene::fileDone(int flag, HttpResponse* response)
             return;
         }
     }
-    if (!install(flag, response))
-        m_fileFailed = true;
+    m_staged[flag] = stage(flag, response);
     setFlag(flag);
 }
 
-bool ParseScene::install(int flag, HttpResponse* response)
+bool ParseScene::stage(int flag, HttpResponse* response)
 {
-    const char* table = kFiles[flag].table;
+    const std::string table = kFiles[flag].table;
     if (!response || !response->isSucceed())
     {
-        engine::logWarning("ParseScene: download of %s failed: %s", table,
-                           response ? response->getErrorBuffer().c_str() : "no response");
+        refuse("download of " + table + " failed: " + (response ? response->getErrorBuffer() : "no response"));
         return false;
     }
     const int64_t code = response->getResponseCode();
     if (code < 200 || code > 299)
     {
-        engine::logWarning("ParseScene: download of %s answered %lld; keeping the earlier file", table,
-                           static_cast<long long>(code));
+        refuse("download of " + table + " answered " + std::to_string(code));
         return false;
     }
     const std::vector<char>& bytes = response->getResponseData();
     if (!isUsableContent(flag, bytes))
     {
-        engine::logWarning("ParseScene: downloaded %s is not usable; keeping the earlier file", table);
+        refuse("downloaded " + table + " is not usable");
         return false;
     }
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string path = stagingFolder() + fileName(filePath(flag));
     engine::Data data;
     data.copy(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<ssize_t>(bytes.size()));
-    const std::string path = filePath(flag);
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    if (!files->writeDataToFile(data, path))
+    if (!files->createDirectory(stagingFolder()) || !files->writeDataToFile(data, path))
     {
-        engine::logWarning("ParseScene: cannot write %s", path.c_str());
+        refuse("cannot write " + path);
         return false;
     }
-    if (flag == kItemListFlag)
+    return true;
+}
+
+std::string ParseScene::checkStaged()
+{
+    if (m_staged[kSheetPlistFlag] != m_staged[kSheetImageFlag])
+        return m_staged[kSheetPlistFlag] ? "the item icon sheet came without its image"
+                                         : "the item icon image came without its sheet";
+    bool tables = m_staged[kSheetPlistFlag];
+    for (int flag : kTableFlags)
+        tables = tables || m_staged[flag];
+    if (!tables)
+        return "";
+    // The version is checked as the game will have it: tables it leaves out stay as they are installed.
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string staging = stagingFolder();
+    for (int flag : kTableFlags)
+    {
+        if (!m_staged[flag] && files->isFileExist(filePath(flag)) &&
+            !copyFile(filePath(flag), staging + fileName(filePath(flag))))
+            return "cannot copy " + filePath(flag) + " for the table check";
+    }
+    TableValidator validator("", resourceRoot(), staging);
+    const std::string sheet =
+        m_staged[kSheetPlistFlag] ? staging + fileName(filePath(kSheetPlistFlag)) : filePath(kSheetPlistFlag);
+    if (files->isFileExist(sheet))
+        validator.replaceSheet("ItemIcon_ItemSheet.plist", sheet);
+    const std::vector<TableProblem> problems = validator.validate();
+    if (problems.empty())
+        return "";
+    std::string reason = "table check: " + TableValidator::describe(problems[0]);
+    if (problems.size() > 1)
+        reason += " (and " + std::to_string(problems.size() - 1) + " more)";
+    return reason;
+}
+
+bool ParseScene::moveStagedIn()
+{
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    for (int flag = 0; flag < kFileCount; ++flag)
+    {
+        if (m_staged[flag] && !files->renameFile(stagingFolder() + fileName(filePath(flag)), filePath(flag)))
+        {
+            refuse("cannot move " + fileName(filePath(flag)) + " into place");
+            return false;
+        }
+    }
+    if (m_staged[kItemListFlag])
     {
         if (ItemInfoDM* items = ItemInfoDM::create())
             GameSettings::getInstance()->setItemInfoDM(items);
     }
     return true;
+}
+
+void ParseScene::finishVersion()
+{
+    if (m_refusal.empty())
+    {
+        const std::string problem = checkStaged();
+        if (!problem.empty())
+            refuse(problem);
+    }
+    // Only once every file is in is the version recorded: a cut between the moves fetches it all again.
+    if (m_refusal.empty() && moveStagedIn())
+    {
+        GameSettings* settings = GameSettings::getInstance();
+        settings->setParseVersion(m_newVersion);
+        settings->save();
+    }
+    else
+    {
+        engine::logWarning("ParseScene: content version not saved: %s; the game keeps its content and fetches the "
+                           "version again at the next start",
+                           m_refusal.c_str());
+    }
+    engine::FileUtils::getInstance()->removeDirectory(stagingFolder());
 }
 
 bool ParseScene::isUsableContent(int flag, const std::vector<char>& bytes)

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Layer.h"
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -21,10 +22,13 @@ class HttpResponse;
 /// writable folder, where the tables' loaders and the title prefer them. Then (or at once when there is
 /// nothing to fetch or the backend cannot be reached) it fades to the title.
 ///
-/// A download is installed only when its reply is 2xx and its bytes are usable (a table the game's data check
-/// accepts, a sheet with frames, a decodable image); anything else keeps the earlier file. The new version is
-/// saved only once every requested file was installed, so a failed file is fetched again at the next start.
-/// Addresses are https (certificate checked) or http to a loopback host, redirects included.
+/// A version is installed whole or not at all: every download goes to a staging folder, and only when each is a
+/// 2xx reply with usable bytes (a table the game's data check accepts, a sheet with frames, a decodable image,
+/// the sheet with its image) and the tables pass the table check the build runs on the shipped ones are the
+/// files moved in and the version saved. Otherwise the earlier files stay, one warning names the first fault,
+/// and the version is fetched again at the next start. The whole sync has a deadline, after which the game goes
+/// on with the content it has. Addresses are https (certificate checked) or http to a loopback host, redirects
+/// included; the record request, which carries the keys, follows a redirect only within its own origin.
 class ParseScene : public engine::Layer
 {
 public:
@@ -35,6 +39,8 @@ public:
         std::string baseUrl;
         std::string applicationId;
         std::string restKey;
+        /// Time the whole sync may take, from the record request to the last file.
+        double deadlineSeconds = 60.0;
     };
     static void setBackend(const Backend& backend);
     static const Backend& getBackend();
@@ -42,6 +48,8 @@ public:
     static constexpr int kFileCount = 7;
     /// Largest download accepted.
     static constexpr size_t kMaxDownloadBytes = size_t{16} << 20;
+    /// Largest pre-registration bonus accepted from the record, in gold.
+    static constexpr int kMaxYoyakuPoint = 999999;
 
     static engine::Scene* createScene();
     static ParseScene* create();
@@ -74,22 +82,36 @@ public:
 
     /// https with a host, or http to 127.0.0.0/8, [::1] or localhost.
     static bool isAllowedUrl(const std::string& url);
+    /// "scheme://host:port" in lower case with the scheme's default port filled in; empty without a host.
+    static std::string originOf(const std::string& url);
     /// The writable-folder path of content file `flag` (0-6), named for the current content scale.
     static std::string filePath(int flag);
     /// The record key of content file `flag`, with "sd" or "hd" for the current content scale.
     static std::string recordKey(int flag);
+    /// The folder a version's downloads wait in until all of them are checked.
+    static std::string stagingFolder();
     /// True when `bytes` can be used as content file `flag`.
     static bool isUsableContent(int flag, const std::vector<char>& bytes);
 
 private:
     void setFlag(int flag);
     void setAllFlags();
+    void sendRecordRequest(const std::string& url, int hops);
+    bool followRecordRedirect(engine::network::HttpResponse* response);
     void requestFile(int flag, const std::string& url, int hops);
     void fileDone(int flag, engine::network::HttpResponse* response);
-    bool install(int flag, engine::network::HttpResponse* response);
+    bool stage(int flag, engine::network::HttpResponse* response);
+    /// The first reason the staged version cannot be installed; empty when it can.
+    std::string checkStaged();
+    bool moveStagedIn();
+    void finishVersion();
+    /// Notes the first reason the version is refused.
+    void refuse(const std::string& reason);
 
     int m_flags[kFileCount] = {};
-    // The version being fetched; saved once every requested file is installed.
+    bool m_staged[kFileCount] = {};
+    // The version being fetched; installed and saved once every requested file is staged and checked.
     std::string m_newVersion;
-    bool m_fileFailed = false;
+    std::string m_refusal;
+    std::chrono::steady_clock::time_point m_deadline{};
 };

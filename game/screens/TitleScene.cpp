@@ -4,6 +4,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/SpriteFrameCache.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
@@ -114,10 +115,20 @@ void TitleScene::setup()
         engine::FileUtils::getInstance()->getWritablePath() + util->getBundleIdentifier() +
         (director->getContentScaleFactor() == 1.0f ? ".ItemIcon_ItemSheet" : ".ItemIcon_ItemSheet-hd");
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    if (engine::FileUtils::getInstance()->isFileExist(stem + ".plist"))
-        frames->addSpriteFramesWithFile(stem + ".plist", stem + ".png");
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    // A downloaded sheet is used only with its own image: frames of one sheet cut from another are garbage.
+    engine::Texture2D* image = nullptr;
+    if (files->isFileExist(stem + ".plist") && files->isFileExist(stem + ".png"))
+        image = director->getTextureCache()->addImage(stem + ".png");
+    if (image)
+        frames->addSpriteFramesWithFile(stem + ".plist", image);
     else
+    {
+        if (files->isFileExist(stem + ".plist") || files->isFileExist(stem + ".png"))
+            engine::logWarning("TitleScene: the downloaded item icon sheet lacks its plist or a usable image; using "
+                               "the app's own");
         frames->addSpriteFramesWithFile("ItemIcon_ItemSheet.plist");
+    }
 
     m_overlay = engine::LayerColor::create(engine::Color4B(0, 0, 0, 100));
     m_overlay->setVisible(false);

@@ -31,10 +31,10 @@ TEST(ServicesSettings, ReaderSchemaAndShippedDefaultAgree)
     for (const ServicesSettings::Key& key : ServicesSettings::keys())
     {
         const std::string quoted = std::string("\"") + key.name + "\"";
-        EXPECT_NE(schema.find(quoted + ": {\"type\": \"" +
-                              (key.type == ServicesSettings::Type::STRING ? "string" : "boolean")),
-                  std::string::npos)
-            << key.name;
+        const char* type = key.type == ServicesSettings::Type::STRING    ? "string"
+                           : key.type == ServicesSettings::Type::BOOLEAN ? "boolean"
+                                                                         : "number";
+        EXPECT_NE(schema.find(quoted + ": {\"type\": \"" + type), std::string::npos) << key.name;
         EXPECT_NE(shipped.find(quoted + ":"), std::string::npos) << key.name;
     }
     test::LogCapture log;
@@ -44,6 +44,7 @@ TEST(ServicesSettings, ReaderSchemaAndShippedDefaultAgree)
     EXPECT_EQ(settings.getString("backendApplicationId"), "Kq7wVb2nTz5xLr9pHd3mYc6sJf8gWe1aNu4vPk0Q");
     EXPECT_EQ(settings.getString("videoRewardKey"), "default");
     EXPECT_TRUE(settings.getBool("videoReady"));
+    EXPECT_EQ(settings.getNumber("contentSyncDeadlineSeconds", 0.0), 60.0);
 }
 
 TEST(ServicesSettings, BadEntriesAreReportedByKeyNeverByValue)

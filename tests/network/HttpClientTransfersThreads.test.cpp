@@ -360,6 +360,33 @@ TEST_F(HttpClientTest, AStalledBodyFailsAtTheIdleLimitAndTheNextRequestWorks)
     EXPECT_EQ(next.code, 200);
 }
 
+// The deadline bounds the whole transfer, whatever the idle limit; one already past fails without connecting.
+TEST_F(HttpClientTest, ADeadlineEndsTheTransferWithinTheIdleLimit)
+{
+    m_server.route("/slow",
+                   [](const LocalHttpServer::Request&)
+                   {
+                       LocalHttpServer::Reply reply = patternReply(1 << 20);
+                       reply.stallAfter = 1000;
+                       return reply;
+                   });
+    client()->setConnectTimeout(60);
+    const HttpResult slow = fetch(m_server.url("/slow"), HttpRequest::Type::GET,
+                                  [](HttpRequest& request)
+                                  { request.setDeadline(std::chrono::steady_clock::now() + std::chrono::seconds(1)); });
+    EXPECT_FALSE(slow.succeed);
+    EXPECT_EQ(slow.code, -1);
+    EXPECT_NE(slow.error.find("deadline"), std::string::npos) << slow.error;
+
+    const size_t received = m_server.requests().size();
+    const HttpResult late = fetch(m_server.url("/echo"), HttpRequest::Type::GET,
+                                  [](HttpRequest& request)
+                                  { request.setDeadline(std::chrono::steady_clock::now() - std::chrono::seconds(1)); });
+    EXPECT_FALSE(late.succeed);
+    EXPECT_NE(late.error.find("deadline"), std::string::npos) << late.error;
+    EXPECT_EQ(m_server.requests().size(), received);
+}
+
 TEST_F(HttpClientTest, FiftyMegabytesArriveByteExactInMemory)
 {
     constexpr uint64_t kSize = 50'000'000;

@@ -191,6 +191,11 @@ TEST_F(ContentServerTest, FaultsFileIsReadForEveryRequest)
     EXPECT_EQ(fetched.status, 200);
     EXPECT_GE(fetched.seconds, 0.3);
 
+    writeFile(options.faultsFile, R"({"/files/TrevanidInfo.plist": {"body": "<plist/>", "trickle_ms": 20}})");
+    fetched = fetch(file);
+    EXPECT_EQ(fetched.status, 200);
+    EXPECT_EQ(fetched.body, "<plist/>");
+
     // A broken faults file is reported and ignored.
     writeFile(options.faultsFile, "{not json");
     EXPECT_EQ(fetch(file).status, 200);

@@ -111,6 +111,31 @@ void freeShortBody(void* cls)
     delete static_cast<ShortBody*>(cls);
 }
 
+/// The body of a reply sent one byte at a time.
+struct TrickledBody
+{
+    std::string body;
+    int intervalMilliseconds;
+};
+
+ssize_t readTrickledBody(void* cls, uint64_t position, char* buffer, size_t max)
+{
+    const auto* stream = static_cast<TrickledBody*>(cls);
+    if (position >= stream->body.size())
+        return MHD_CONTENT_READER_END_OF_STREAM;
+    if (max == 0)
+        return 0;
+    // Each connection has its own thread: sleeping here holds up no other request.
+    std::this_thread::sleep_for(std::chrono::milliseconds(stream->intervalMilliseconds));
+    buffer[0] = stream->body[size_t(position)];
+    return 1;
+}
+
+void freeTrickledBody(void* cls)
+{
+    delete static_cast<TrickledBody*>(cls);
+}
+
 std::string headerOf(MHD_Connection* connection, const char* name)
 {
     const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
@@ -139,7 +164,13 @@ MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, con
         std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMilliseconds));
 
     MHD_Response* response = nullptr;
-    if (reply.shortBody < reply.body.size())
+    if (reply.trickleMilliseconds > 0)
+    {
+        auto* stream = new TrickledBody{reply.body, reply.trickleMilliseconds};
+        response =
+            MHD_create_response_from_callback(reply.body.size(), 1, &readTrickledBody, stream, &freeTrickledBody);
+    }
+    else if (reply.shortBody < reply.body.size())
     {
         auto* stream = new ShortBody{reply.body, reply.shortBody};
         response =
@@ -293,6 +324,8 @@ void ContentServer::applyFaults(const std::string& path, Reply* reply) const
                 reply->body = field->valueString;
             else if (name == "delay_ms" && field->type == engine::Json_Number)
                 reply->delayMilliseconds = std::max(0, field->valueInt);
+            else if (name == "trickle_ms" && field->type == engine::Json_Number)
+                reply->trickleMilliseconds = std::max(0, field->valueInt);
             else if (name == "short_body" && field->type == engine::Json_Number)
                 reply->shortBody = size_t(std::max(0, field->valueInt));
             else if (name == "headers" && field->type == engine::Json_Object)
@@ -324,6 +357,8 @@ void ContentServer::logRequest(const std::string& method, const std::string& pat
                        std::to_string(reply.status) + " " + std::to_string(reply.body.size()) + " bytes";
     if (reply.delayMilliseconds > 0)
         line += ", delayed " + std::to_string(reply.delayMilliseconds) + " ms";
+    if (reply.trickleMilliseconds > 0)
+        line += ", trickled every " + std::to_string(reply.trickleMilliseconds) + " ms";
     if (reply.shortBody < reply.body.size())
         line += ", cut after " + std::to_string(reply.shortBody);
     std::lock_guard<std::mutex> lock(m_logMutex);

@@ -14,7 +14,8 @@ namespace tools
 /// The game's content backend for tests and local play, on 127.0.0.1 only: the class query
 /// "/1/classes/Trevanid" (with the application id and REST key headers) answers the record of the content
 /// folder, and "/files/NAME" serves that folder's files. A faults file, read again for every request, can
-/// change any path's status, headers and body, delay the answer or cut the body short. Each request is
+/// change any path's status, headers and body, delay the answer, cut the body short or trickle it
+/// out byte by byte. Each request is
 /// logged as one line on standard error; header values (the keys) never are.
 class ContentServer
 {
@@ -41,6 +42,8 @@ public:
         int delayMilliseconds = 0;
         /// Only this many body bytes are sent, though the length announced is the whole body's.
         size_t shortBody = SIZE_MAX;
+        /// Not 0: the body goes out one byte at a time, this many milliseconds apart.
+        int trickleMilliseconds = 0;
     };
 
     explicit ContentServer(Options options);

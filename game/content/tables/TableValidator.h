@@ -1,78 +1,42 @@
 #pragma once
 
+#include "game/data/TableValidator.h"
+
 #include <set>
 #include <string>
 #include <vector>
 
-class TrevanidLastInfoDM;
-
 namespace content
 {
 
-/// One broken rule: where (table, row, key) and what.
-struct TableProblem
-{
-    std::string table;
-    std::string row;
-    std::string key;
-    std::string message;
-};
+using TableProblem = ::TableProblem;
+using NamedResource = ::NamedResource;
 
-/// A file, frame, sound or font a table row names.
-struct NamedResource
-{
-    enum class Kind
-    {
-        Image, // a picture in sd/ and hd/
-        Frame, // a sprite frame of a sheet in sd/ and hd/
-        Sound, // "<name>" at the root
-        Font,  // a bitmap font in sd/ and hd/
-    };
-    Kind kind;
-    std::string name;
-    std::string table;
-    std::string row;
-    std::string key;
-};
-
-/// Checks the game's tables as the game reads them: each table is loaded through its data manager (a typed map
-/// or a dictionary of texts) from a folder, and every rule the screens rely on is applied: rows the lookups
-/// need, references between tables, the rarity draw of every aquarium, level and egg, printf formats, story
-/// parts, tutorial lines. Given the generated resources root, it also finds every file, frame and sound the
-/// rows name and checks that the shipped fonts cover every text.
-///
-/// While it runs it points the engine's FileUtils at the folders (restored afterwards), installs its own
-/// item table and aquarium number in GameSettings (restored) and scripts GSUtil's random draws (left on the
-/// system source).
+/// The build's check of the shipped tables: the game's own table check (game/data), told what the art draws,
+/// and, given the generated resources root, whether the shipped fonts cover every text.
 class TableValidator
 {
 public:
-    /// `tablesDir`: the folder holding the tables. `treeDir`: the resources root to look named resources up in;
-    /// empty to skip those checks. `downloadsDir`: a folder of downloaded copies "<bundle id>.<Table>.plist",
-    /// which the managers then prefer; empty for the bundled tables only.
+    /// As the game's check: the tables folder, the resources root (empty: no lookups) and a downloads folder.
     explicit TableValidator(std::string tablesDir, std::string treeDir = "", std::string downloadsDir = "");
 
-    /// Every problem found, in table order; empty when the tables are sound.
+    /// Every problem found, in table order, font problems last; empty when the tables are sound.
     std::vector<TableProblem> validate();
 
-    /// The resources the rows name (known after `validate`), each once.
-    const std::vector<NamedResource>& namedResources() const { return m_named; }
-    /// Rows read by the last `validate`.
-    size_t rowCount() const { return m_rowCount; }
+    const std::vector<NamedResource>& namedResources() const { return m_tables.namedResources(); }
+    size_t rowCount() const { return m_tables.rowCount(); }
 
-    /// "Table row key: message".
-    static std::string describe(const TableProblem& problem);
-
-    /// The rarities the lottery of `lastInfo` can give in `aquarium` at `level` after egg `item`, found by
-    /// running the game's draw over every roll. GameSettings' item table must be the one to check.
-    static std::set<int> reachableRarities(const TrevanidLastInfoDM& lastInfo, int aquarium, int level, int item);
+    static std::string describe(const TableProblem& problem) { return ::TableValidator::describe(problem); }
+    static std::set<int> reachableRarities(const TrevanidLastInfoDM& lastInfo, int aquarium, int level, int item)
+    {
+        return ::TableValidator::reachableRarities(lastInfo, aquarium, level, item);
+    }
 
 private:
-    std::string m_tablesDir;
+    void checkFonts(std::vector<TableProblem>& problems) const;
+
+    ::TableValidator m_tables;
     std::string m_treeDir;
-    std::string m_downloadsDir;
-    std::vector<NamedResource> m_named;
-    size_t m_rowCount = 0;
 };
 
 } // namespace content

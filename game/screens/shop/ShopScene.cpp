@@ -733,7 +733,14 @@ void ShopScene::getYoyakuBonus()
 {
     playSE("Sound_Cash");
     GSUtil::getInstance()->playVoice("927");
-    addMoney(GameSettings::getInstance()->getYoyakuPoint());
+    int bonus = GameSettings::getInstance()->getYoyakuPoint();
+    // A bonus saved before the sync refused bad ones may take gold away.
+    if (bonus < 0 || bonus > kMaxMoney)
+    {
+        engine::logWarning("ShopScene: pre-registration bonus %d lies outside 0..%d; refused", bonus, kMaxMoney);
+        bonus = 0;
+    }
+    addMoney(bonus);
     GSUtil::getInstance()->sendEvent("商店画面", "预约特典GET！", "");
 }
 

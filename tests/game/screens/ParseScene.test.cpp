@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <regex>
 
 namespace
 {
@@ -48,6 +49,14 @@ protected:
             test::writeBytes(ParseScene::filePath(flag), "old " + std::to_string(flag));
     }
     void writeRecord(const std::string& record) { test::writeBytes(served("record.json"), record); }
+    /// Nothing of the new version went in: every earlier file is as it was and the version is unsaved.
+    void expectEarlierContentKept()
+    {
+        for (int flag = 0; flag < ParseScene::kFileCount; ++flag)
+            EXPECT_EQ(test::readBytes(ParseScene::filePath(flag)), "old " + std::to_string(flag)) << kTables[flag];
+        EXPECT_EQ(GameSettings::getInstance()->getParseVersion(), "0");
+        EXPECT_FALSE(engine::FileUtils::getInstance()->isDirectoryExist(ParseScene::stagingFolder()));
+    }
 };
 
 TEST_F(ParseSceneTest, FirstStartDownloadsAllSevenFilesAndSavesTheVersion)
@@ -107,8 +116,8 @@ TEST_F(ParseSceneTest, HighResolutionUsesTheHdKeysAndNames)
     EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(ParseScene::filePath(3)));
 }
 
-// A download that is not a complete, usable 2xx body keeps the earlier file, and the version stays unsaved so
-// the next start tries again; the other files are installed.
+// A download that is not a complete, usable 2xx body keeps every earlier file, and the version stays unsaved so
+// the next start tries again.
 TEST_F(ParseSceneTest, BadDownloadsKeepTheEarlierFileAndTheVersion)
 {
     const std::string bundle = GSUtil::getInstance()->getBundleIdentifier();
@@ -154,10 +163,7 @@ TEST_F(ParseSceneTest, BadDownloadsKeepTheEarlierFileAndTheVersion)
         test::writeBytes(faultsFile(), c.faults);
         ASSERT_TRUE(startServer()) << server.error();
         ASSERT_TRUE(runSync());
-        EXPECT_EQ(test::readBytes(ParseScene::filePath(5)), "old 5");
-        for (int flag : {0, 1, 2, 3, 4, 6})
-            expectInstalled(flag);
-        EXPECT_EQ(GameSettings::getInstance()->getParseVersion(), "0");
+        expectEarlierContentKept();
         EXPECT_TRUE(log.contains("ItemList")) << test::allLines(log);
         EXPECT_TRUE(log.contains("content version not saved")) << test::allLines(log);
         server.stop();
@@ -228,15 +234,16 @@ TEST_F(ParseSceneTest, DownloadedItemListIsUsedAtOnce)
     const std::string bundle = GSUtil::getInstance()->getBundleIdentifier();
     const std::string path = served(bundle + ".ItemList.plist");
     std::string table = test::readBytes(path);
-    const size_t rows = table.find("<array>");
-    ASSERT_NE(rows, std::string::npos);
-    table.insert(rows + 7, "<dict><key>shop_id</key><integer>9876</integer><key>name</key><string>only here"
-                           "</string></dict>");
+    const std::string price = "<key>money</key>\n\t\t\t<integer>100</integer>";
+    const size_t at = table.find(price);
+    ASSERT_NE(at, std::string::npos);
+    table.replace(at, price.size(), "<key>money</key><integer>123</integer>");
     test::writeBytes(path, table);
-    EXPECT_TRUE(GameSettings::getInstance()->getItemInfoDM()->getItemInfo(9876).empty());
+    auto priceOf101 = [] { return GameSettings::getInstance()->getItemInfoDM()->getItemInfo(101)["money"].asInt(); };
+    EXPECT_EQ(priceOf101(), 100);
     ASSERT_TRUE(startServer()) << server.error();
     ASSERT_TRUE(runSync());
-    EXPECT_FALSE(GameSettings::getInstance()->getItemInfoDM()->getItemInfo(9876).empty());
+    EXPECT_EQ(priceOf101(), 123);
 }
 
 TEST_F(ParseSceneTest, HttpsNeedsTheCertificate)
@@ -338,4 +345,156 @@ TEST_F(ParseSceneTest, LoadingLettersHopOneAfterAnother)
         EXPECT_NEAR(heights[static_cast<size_t>(i)][static_cast<size_t>(at + 75)], 0.0f, 0.01f);
     }
     EXPECT_FALSE(titleOnStage());
+}
+
+// The sheet and its image go in together or not at all: a sheet cut over another image shows garbage icons.
+TEST_F(ParseSceneTest, SheetWithoutItsImageInstallsNothing)
+{
+    const std::string image = "/files/" + GSUtil::getInstance()->getBundleIdentifier() + ".ItemIcon_ItemSheet.png";
+    const std::string original = test::readBytes(served("record.json"));
+    const struct
+    {
+        const char* name;
+        std::string faults;
+        bool imageInRecord;
+    } cases[] = {
+        {"image 404", "{\"" + image + "\": {\"status\": 404, \"body\": \"<html>Not Found</html>\"}}", true},
+        {"image is HTML", "{\"" + image + "\": {\"body\": \"<html><body>sorry</body></html>\"}}", true},
+        {"image not in the record", "{}", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        writeEarlierFiles();
+        GameSettings::getInstance()->setParseVersion("0");
+        test::LogCapture log;
+        std::string record = original;
+        if (!c.imageInRecord)
+            record = std::regex_replace(record, std::regex("\"itemicon_image_sd\"[^\n]*\n"), "");
+        writeRecord(record);
+        test::writeBytes(faultsFile(), c.faults);
+        ASSERT_TRUE(startServer()) << server.error();
+        ASSERT_TRUE(runSync());
+        expectEarlierContentKept();
+        EXPECT_EQ(log.problems().size(), 1u) << test::allLines(log);
+        EXPECT_TRUE(log.contains("ItemIcon_ItemSheet", engine::LogLevel::Warning) ||
+                    log.contains("item icon", engine::LogLevel::Warning))
+            << test::allLines(log);
+        server.stop();
+    }
+}
+
+// Downloaded tables get the check the build gives the shipped ones: one bad value refuses the whole version,
+// with one warning naming it.
+TEST_F(ParseSceneTest, TablesOfTheWrongTypesRefuseTheWholeVersion)
+{
+    const std::string bundle = GSUtil::getInstance()->getBundleIdentifier();
+    const struct
+    {
+        const char* table;
+        const char* key;
+        const char* value; // the value replaced; empty: the key's first one
+        const char* replacement;
+    } cases[] = {
+        {"ItemList", "money", "", "<string>NaN</string>"},
+        {"ItemList", "money", "", "<integer>-5</integer>"},
+        {"AquariumInfo", "point", "", "<dict><key>v</key><integer>200</integer></dict>"},
+        {"TrevanidLastInfo", "type", "", "<integer>999</integer>"},
+        {"ItemList", "shop_id", "101", "<integer>150</integer>"}, // no icon frame for 150
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.table) + " " + c.key + " " + c.replacement);
+        const std::string path = served(bundle + "." + c.table + ".plist");
+        const std::string good = test::readBytes(path);
+        const std::string value = *c.value ? c.value : "[^<]*";
+        const std::string bad = std::regex_replace(
+            good, std::regex("(<key>" + std::string(c.key) + "</key>\\s*)<(\\w+)>" + value + "</\\2>"),
+            std::string("$1") + c.replacement, std::regex_constants::format_first_only);
+        ASSERT_NE(bad, good);
+        test::writeBytes(path, bad);
+        writeEarlierFiles();
+        GameSettings::getInstance()->setParseVersion("0");
+        test::LogCapture log;
+        ASSERT_TRUE(startServer()) << server.error();
+        ASSERT_TRUE(runSync());
+        expectEarlierContentKept();
+        EXPECT_EQ(log.problems().size(), 1u) << test::allLines(log);
+        EXPECT_TRUE(log.contains(c.table, engine::LogLevel::Warning)) << test::allLines(log);
+        server.stop();
+        test::writeBytes(path, good);
+    }
+}
+
+// A server that keeps sending a byte now and then never trips the idle limit: the sync's deadline ends it and
+// the game goes on with what it has.
+TEST_F(ParseSceneTest, TrickledRecordEndsAtTheDeadline)
+{
+    test::writeBytes(faultsFile(),
+                     "{\"/1/classes/Trevanid\": {\"body\": \"{\\\"results\\\": [{\\\"version\\\": \\\"9\\\"}]}\", "
+                     "\"trickle_ms\": 300}}");
+    ASSERT_TRUE(startServer()) << server.error();
+    ParseScene::Backend backend = ParseScene::getBackend();
+    backend.deadlineSeconds = 1.0;
+    ParseScene::setBackend(backend);
+    test::LogCapture log;
+    ASSERT_TRUE(runSync());
+    EXPECT_TRUE(log.contains("Failed")) << test::allLines(log);
+    EXPECT_EQ(GameSettings::getInstance()->getParseVersion(), "");
+}
+
+// The record request carries the keys: a redirect to another origin is not followed.
+TEST_F(ParseSceneTest, RecordRedirectToAnotherOriginIsNotFollowed)
+{
+    test::ContentServerProcess other;
+    test::ContentServerProcess::Options options;
+    options.root = served("");
+    options.workFolder = dir.file("other");
+    engine::FileUtils::getInstance()->createDirectory(options.workFolder);
+    ASSERT_TRUE(other.start(options)) << other.error();
+    test::writeBytes(faultsFile(), "{\"/1/classes/Trevanid\": {\"status\": 302, \"headers\": {\"Location\": \"" +
+                                       other.url("/1/classes/Trevanid") + "\"}}}");
+    ASSERT_TRUE(startServer()) << server.error();
+    test::LogCapture log;
+    ASSERT_TRUE(runSync());
+    EXPECT_TRUE(log.contains("another origin", engine::LogLevel::Warning)) << test::allLines(log);
+    for (const std::string& line : other.logLines())
+        EXPECT_EQ(line.find("/1/classes"), std::string::npos) << line;
+    EXPECT_EQ(fileRequests(), 0u);
+    EXPECT_EQ(GameSettings::getInstance()->getParseVersion(), "");
+}
+
+TEST(ParseSceneUrlTest, OriginsCompareSchemeHostAndPort)
+{
+    EXPECT_EQ(ParseScene::originOf("HTTPS://Example.com/a?b"), "https://example.com:443");
+    EXPECT_EQ(ParseScene::originOf("http://127.0.0.1:8080/files/a"), "http://127.0.0.1:8080");
+    EXPECT_EQ(ParseScene::originOf("http://user@[::1]/a"), "http://[::1]:80");
+    EXPECT_EQ(ParseScene::originOf("http://127.0.0.1:8080@example.com:81/"), "http://example.com:81");
+    EXPECT_NE(ParseScene::originOf("http://127.0.0.1:8080/"), ParseScene::originOf("http://127.0.0.1:8081/"));
+    EXPECT_NE(ParseScene::originOf("https://127.0.0.1/"), ParseScene::originOf("http://127.0.0.1:443/"));
+    EXPECT_EQ(ParseScene::originOf("files/a.plist"), "");
+    EXPECT_EQ(ParseScene::originOf("https:///a"), "");
+}
+
+// The bonus is paid as gold: outside 0..999,999 it is refused and the saved one stays.
+TEST_F(ParseSceneTest, BonusOutsideTheGoldRangeIsRefused)
+{
+    ASSERT_TRUE(startServer()) << server.error();
+    const struct
+    {
+        const char* yoyaku;
+        int saved;
+    } cases[] = {{"-5000", 7}, {"1000000", 7}, {"5e9", 7}, {"999999", 999999}, {"0", 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.yoyaku);
+        GameSettings::getInstance()->setParseVersion("0");
+        GameSettings::getInstance()->setYoyakuPoint(7);
+        writeRecord(std::string("{\"version\": \"2\", \"yoyaku\": ") + c.yoyaku + "}");
+        test::LogCapture log;
+        ASSERT_TRUE(runSync());
+        EXPECT_EQ(GameSettings::getInstance()->getYoyakuPoint(), c.saved);
+        EXPECT_EQ(log.contains("pre-registration bonus", engine::LogLevel::Warning), c.saved == 7)
+            << test::allLines(log);
+    }
 }

@@ -15,10 +15,12 @@
 #include "game/screens/ScreenRegistry.h"
 
 #include "ContentSyncFixture.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 
@@ -209,6 +211,31 @@ TEST_F(TitleSceneTest, DownloadedItemSheetIsUsedWithItsOwnImage)
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->getTexture(), downloaded);
     EXPECT_FALSE(engine::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("ItemIcon_ItemSheet.plist"));
+}
+
+// A downloaded sheet without a usable image of its own is not cut over anything: the app's own pair is used.
+TEST_F(TitleSceneTest, IncompleteDownloadedSheetFallsBackToTheAppsOwn)
+{
+    const std::string bundle = GSUtil::getInstance()->getBundleIdentifier();
+    const std::string stem = engine::FileUtils::getInstance()->getWritablePath() + bundle + ".ItemIcon_ItemSheet";
+    for (const char* image : {"", "<html>Not Found</html>"})
+    {
+        SCOPED_TRACE(*image ? "HTML image" : "no image");
+        test::writeBytes(stem + ".plist", test::readBytes(served(bundle + ".ItemIcon_ItemSheet.plist")));
+        std::remove((stem + ".png").c_str());
+        if (*image)
+            test::writeBytes(stem + ".png", image);
+        test::LogCapture log;
+        showTitle();
+        EXPECT_TRUE(log.contains("item icon sheet", engine::LogLevel::Warning)) << test::allLines(log);
+        EXPECT_TRUE(engine::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("ItemIcon_ItemSheet.plist"));
+        engine::SpriteFrame* icon = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("item_icon_100");
+        ASSERT_NE(icon, nullptr);
+        EXPECT_NE(icon->getTexture(), nullptr);
+        EXPECT_EQ(director->getTextureCache()->getTextureForKey(stem + ".png"), nullptr);
+        engine::SpriteFrameCache::destroyInstance();
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("UI.plist");
+    }
 }
 
 TEST_F(TitleSceneTest, WithoutADownloadTheAppsOwnSheetIsLoadedAtEveryScale)

@@ -342,4 +342,24 @@ TEST_F(ShopSceneTest, TheBonusAndTheBackKey)
     EXPECT_EQ(savedMoney(), 1000);
 }
 
+// A bonus saved before the sync refused bad ones pays nothing rather than taking gold away.
+TEST_F(ShopSceneTest, BonusOutsideTheGoldRangeIsRefused)
+{
+    for (int bonus : {-5000, 1000000})
+    {
+        SCOPED_TRACE(bonus);
+        setMoney(90);
+        GameSettings::getInstance()->setYoyakuPoint(bonus);
+        ShopScene* shop = openShop();
+        test::LogCapture log;
+        LiveScreens::set(nullptr);
+        LiveScreens::get()->grantShopYoyakuBonus();
+        LiveScreens::set(&screens);
+        steps(25);
+        EXPECT_EQ(shop->getMoney(), 90);
+        EXPECT_EQ(GameSettings::getInstance()->getMoney(), 90);
+        EXPECT_TRUE(log.contains("pre-registration bonus", engine::LogLevel::Warning));
+    }
+}
+
 } // namespace
