@@ -159,6 +159,16 @@ bool finish(const Intent& intent)
 void SaveStep::add(const std::string& record, const ValueMap& values,
                    std::function<bool(const std::string& stepId)> save)
 {
+    // A record is written once per step: a finished step skips every later write of a record carrying its id.
+    for (Write& write : m_writes)
+    {
+        if (write.record != record)
+            continue;
+        for (const auto& value : values)
+            write.values[value.first] = value.second;
+        write.save = std::move(save);
+        return;
+    }
     m_writes.push_back({record, values, std::move(save)});
 }
 
@@ -173,6 +183,11 @@ void SaveStep::addSettings(const ValueMap& before)
             settings->setSaveMap(map);
             return settings->save();
         });
+}
+
+void SaveStep::addSettings()
+{
+    addSettings(DataFiles::readRecord(DataFiles::recordPath("GameData")));
 }
 
 void SaveStep::addCounters(const ValueMap& before)
@@ -205,6 +220,19 @@ void SaveStep::addDictionary(DictionaryRecordDM* record, const std::vector<std::
             held->getData()->setObject(engine::__String::create(stepId), kStepKey);
             return held->save();
         });
+}
+
+void SaveStep::addDictionary(DictionaryRecordDM* record)
+{
+    if (!record)
+        return;
+    std::vector<std::string> keys;
+    for (const auto& entry : engine::dictionaryToValueMap(record->getData()))
+    {
+        if (entry.first != kStepKey)
+            keys.push_back(entry.first);
+    }
+    addDictionary(record, keys);
 }
 
 bool SaveStep::run()

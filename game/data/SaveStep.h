@@ -31,15 +31,20 @@ public:
 
     /// The next record the step writes: its name, the final values the step gives it, and the writer that
     /// saves it from memory with the step's id stamped in (see `stamp`); the writer returns false on failure.
+    /// A record added again keeps its place, takes the new values over the old and the newer writer.
     void add(const std::string& record, const engine::ValueMap& values,
              std::function<bool(const std::string& stepId)> save);
     /// `GameSettings`' save map: every key whose value differs from `before` (the map before the step
     /// changed it in memory), written by `GameSettings::save`.
     void addSettings(const engine::ValueMap& before);
+    /// `GameSettings`' save map: every key whose value differs from the "GameData" record on disk.
+    void addSettings();
     /// The mission counters: every key whose value differs from `before`, written to their record.
     void addCounters(const engine::ValueMap& before);
     /// The listed keys of a dictionary record, written by its `save`. A null record is skipped.
     void addDictionary(DictionaryRecordDM* record, const std::vector<std::string>& keys);
+    /// Every key of a dictionary record (a small one), written by its `save`. A null record is skipped.
+    void addDictionary(DictionaryRecordDM* record);
 
     /// Writes the intent, each record in the order added, then removes the intent. False when a write failed
     /// (logged): the intent then stays, and the next start finishes the step from it.

@@ -160,6 +160,35 @@ TEST_F(SaveStepTest, AKillAtAnyBoundaryNeitherLosesNorDoublesTheStep)
     }
 }
 
+// A leftover intent gives a record only once, so a record added twice must be one write holding both.
+TEST_F(SaveStepTest, ARecordAddedTwiceIsOneWriteWithBothValues)
+{
+    holdThree();
+    std::vector<std::string> boundaries;
+    ZukanDM* zukan = ZukanDM::getInstance();
+    zukan->getDict()->setObject(engine::__String::create("2"), "ZukanID_0");
+    zukan->getDict()->setObject(engine::__String::create("1"), "ZukanID_5");
+    SaveStep step;
+    step.addDictionary(zukan, {"ZukanID_0"});
+    step.addSettings(ValueMap());
+    step.addDictionary(zukan, {"ZukanID_5"});
+    SaveStep::setBoundaryHook(
+        [&](const std::string& boundary)
+        {
+            boundaries.push_back(boundary);
+            if (boundary == "intent")
+            {
+                const ValueMap intent = files()->getValueMapFromFile(intentPath());
+                const engine::ValueVector& writes = intent.at("Writes").asValueVector();
+                ASSERT_EQ(writes.size(), 2u);
+                EXPECT_EQ(writes[0].asValueMap().at("Values").asValueMap(),
+                          (ValueMap{{"ZukanID_0", Value("2")}, {"ZukanID_5", Value("1")}}));
+            }
+        });
+    EXPECT_TRUE(step.run());
+    EXPECT_EQ(boundaries, (std::vector<std::string>{"start", "intent", "ZukanData", "GameData", "done"}));
+}
+
 TEST_F(SaveStepTest, ALeftoverIntentSkipsTheRecordsThatCarryItsId)
 {
     ASSERT_TRUE(files()->writeToFile(ValueMap{{"MoneyKey", Value("1200")}, {SaveStep::kStepKey, Value("5")}},
