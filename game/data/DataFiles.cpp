@@ -6,6 +6,7 @@
 #include "engine/core/StringUtils.h"
 
 #include "game/data/GSUtil.h"
+#include "game/data/SaveStep.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -25,6 +26,8 @@ std::string DataFiles::downloadedTablePath(const std::string& tableName)
 
 ValueMap DataFiles::readRecord(const std::string& path)
 {
+    // A step a killed process left half written is made whole before any record of it is read.
+    SaveStep::finishLeftover();
     engine::FileUtils* files = engine::FileUtils::getInstance();
     if (!files->isFileExist(path))
         return ValueMap();
@@ -34,7 +37,10 @@ ValueMap DataFiles::readRecord(const std::string& path)
         engine::PropertyList::parse(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()),
                                     root) &&
         root.getType() == Value::Type::MAP)
+    {
+        SaveStep::noteRecord(root.asValueMap());
         return std::move(root.asValueMap());
+    }
 
     const std::string kept = path + ".corrupt";
     if (files->renameFile(path, kept))

@@ -18,7 +18,8 @@ public:
 
     /// The record at `path`. A missing file is a new game: an empty map, nothing logged. A file that does not
     /// parse, or whose root is no dictionary, is renamed to "<path>.corrupt" (logged) before the empty map is
-    /// returned, so the next save cannot erase what may still be recovered from it.
+    /// returned, so the next save cannot erase what may still be recovered from it. A step a killed process
+    /// left half written is finished first (see SaveStep).
     static engine::ValueMap readRecord(const std::string& path);
 
     /// The resource table "<table>.plist" found through the search paths; empty (logged once) when missing.

@@ -8,8 +8,10 @@
 #include "game/data/GameSettings.h"
 #include "game/data/ItemInfoDM.h"
 #include "game/data/ItemStockInfoDM.h"
+#include "game/data/SaveStep.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace
@@ -56,21 +58,37 @@ int drawItem(const std::vector<int>& candidates)
     }
 }
 
-} // namespace
-
-void addItemStock(int itemId)
+/// The stock record read afresh with one more of `itemId` (at most 99) under `key`, in memory; null when it
+/// cannot be made.
+ItemStockInfoDM* stockWithOneMore(int itemId, std::string& key)
 {
     ItemStockInfoDM* record = ItemStockInfoDM::create();
     if (!record)
-        return;
+        return nullptr;
     engine::__Dictionary* stock = record->getItemStockData();
-    const std::string key = engine::StringUtils::format("ItemID_%d", itemId);
+    key = engine::StringUtils::format("ItemID_%d", itemId);
     int count = 1;
     if (auto* held = dynamic_cast<engine::__String*>(stock->objectForKey(key)))
         count = held->intValue() + 1;
     count = std::min(std::max(count, 1), kMaxHeld);
     stock->setObject(engine::__String::createWithFormat("%d", count), key);
-    record->save();
+    return record;
+}
+
+} // namespace
+
+void addItemStock(int itemId)
+{
+    std::string key;
+    if (ItemStockInfoDM* record = stockWithOneMore(itemId, key))
+        record->save();
+}
+
+void addItemStock(int itemId, SaveStep& step)
+{
+    std::string key;
+    if (ItemStockInfoDM* record = stockWithOneMore(itemId, key))
+        step.addDictionary(record, {key});
 }
 
 int drawRandomItem()

@@ -2,8 +2,12 @@
 
 /// Helpers over the "ItemStockData" record. Each reads the record afresh from disk and saves it at once.
 
+class SaveStep;
+
 /// Adds one of `itemId` (at most 99 held).
 void addItemStock(int itemId);
+/// Adds one of `itemId` (at most 99 held) in memory; `step` writes the record.
+void addItemStock(int itemId, SaveStep& step);
 
 /// Draws an item id the way `giveRandomItem` does, without adding it; -1 when the item table has no
 /// row with a "shop_id" in 101-299.

@@ -42,6 +42,7 @@
 #include "game/data/AquariumInfoDM.h"
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
+#include "game/data/SaveStep.h"
 #include "game/data/TrevanidDM.h"
 #include "game/data/TrevanidLastInfoDM.h"
 #include "game/data/TrevanidStateRecord.h"
@@ -963,7 +964,7 @@ void AquariumScene::soundMazeru()
                                                          });
 }
 
-void AquariumScene::addTamago(int kona)
+void AquariumScene::addTamago(int kona, const std::function<void(SaveStep&)>& paid)
 {
     if (static_cast<int>(m_trevanidLayer->getChildrenCount()) >= m_maxCnt)
         return;
@@ -972,18 +973,18 @@ void AquariumScene::addTamago(int kona)
     egg->initTrevanid(m_trevanidLayer, id, kona, ValueMap(), ValueMap(), Vec2::ZERO);
     addParticles("Explosion.plist", egg->getSprite()->getPosition(), 1, true);
     egg->release();
-    // The egg is paid for by the caller's stock write, which follows: the tank must be on disk first.
-    saveCheckpoint();
+    // The egg and the stock the caller pays it with are one step.
+    saveCheckpoint(paid);
 }
 
-void AquariumScene::speedUp(float seconds)
+void AquariumScene::speedUp(float seconds, const std::function<void(SaveStep&)>& paid)
 {
     if (m_trevanidLayer->getChildrenCount() == 0)
         return;
     const engine::Size win = winSize();
     addParticles("speed.plist", Vec2(win.width / 2, win.height / 2), 0, true);
     addGrowth(seconds, [](const ValueMap& map) { return !has(map, "last"); });
-    saveCheckpoint();
+    saveCheckpoint(paid);
 }
 
 int AquariumScene::getLastCnt() const
@@ -1630,7 +1631,7 @@ void AquariumScene::checkSerifu(float)
     unschedule(static_cast<engine::SEL_SCHEDULE>(&AquariumScene::checkSerifu));
 }
 
-void AquariumScene::saveCheckpoint()
+void AquariumScene::saveCheckpoint(const std::function<void(SaveStep&)>& paid)
 {
     m_checkpointDue = false;
     GameSettings* settings = GameSettings::getInstance();
@@ -1639,7 +1640,6 @@ void AquariumScene::saveCheckpoint()
     const int no = settings->getAquariumNo();
     const int64_t now = TrevanidStateRecord::now();
     settings->setShiikuPoint(m_shiikuPoint);
-    m_zukanDM->save();
 
     std::vector<TrevanidStateRecord::Creature> growing;
     for (Trevanid* t : growingCreatures())
@@ -1658,5 +1658,12 @@ void AquariumScene::saveCheckpoint()
             finals.push_back(t->getID());
     }
     TrevanidStateRecord::saveAquarium(*settings, no, growing, finals, now);
-    settings->save();
+    // One step, so a kill between two writes can neither count a catch twice nor pay for an egg twice: the
+    // encyclopedia, then the tank and the points, then what the caller paid with.
+    SaveStep checkpoint;
+    checkpoint.addDictionary(m_zukanDM);
+    checkpoint.addSettings();
+    if (paid)
+        paid(checkpoint);
+    checkpoint.run();
 }

@@ -25,6 +25,7 @@ class Button;
 } // namespace engine
 
 class AquariumInfoDM;
+class SaveStep;
 class Serifu;
 class TutorialDM;
 class ZukanDM;
@@ -139,10 +140,12 @@ public:
     /// Touch callback of the item (tag 100), mixing (200) and heroine (300) buttons.
     void touchEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
     void soundMazeru();
-    /// Adds an egg of egg item `kona` when the tank has room; checkpoints at once.
-    void addTamago(int kona);
-    /// Adds `seconds` of growth to every growing creature that is not final-stage; checkpoints at once.
-    void speedUp(float seconds);
+    /// Adds an egg of egg item `kona` when the tank has room; checkpoints at once, with `paid` adding the
+    /// record the egg was paid with to the checkpoint's step (not called when nothing is saved).
+    void addTamago(int kona, const std::function<void(SaveStep&)>& paid = nullptr);
+    /// Adds `seconds` of growth to every growing creature that is not final-stage; checkpoints at once, with
+    /// `paid` as for `addTamago`.
+    void speedUp(float seconds, const std::function<void(SaveStep&)>& paid = nullptr);
     int getLastCnt() const;
     int getSecondCnt() const;
     void dispFailed();
@@ -164,9 +167,10 @@ public:
     /// Closes the popup of the screen (the child tagged 900) and enables everything again.
     void popupClosed();
 
-    /// Writes the tank, the points, the encyclopedia and GameSettings now, unless a tutorial step runs;
-    /// "houchi_time" of every live creature becomes now. The background flag is left alone.
-    void saveCheckpoint();
+    /// Writes the tank, the points, the encyclopedia and GameSettings now, as one SaveStep (with what
+    /// `paid` adds last), unless a tutorial step runs; "houchi_time" of every live creature becomes now. The
+    /// background flag is left alone.
+    void saveCheckpoint(const std::function<void(SaveStep&)>& paid = nullptr);
 
     /// The tank's growing creatures / catchable creatures in child order (null where a child has none).
     std::vector<class Trevanid*> growingCreatures() const;

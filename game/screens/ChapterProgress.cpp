@@ -12,6 +12,7 @@
 #include "game/data/GameSettings.h"
 #include "game/data/MissionSaveData.h"
 #include "game/data/MissionSaveDataDM.h"
+#include "game/data/SaveStep.h"
 #include "game/data/SerifuDM.h"
 #include "game/data/VoiceZukanDM.h"
 
@@ -22,18 +23,6 @@ constexpr int kLastChapter = 10;
 constexpr int kRarities = 4;
 constexpr int kCreatures = 40;
 
-std::function<void(const std::string&)>& writeHook()
-{
-    static std::function<void(const std::string&)> hook;
-    return hook;
-}
-
-void wrote(const std::string& record)
-{
-    if (writeHook())
-        writeHook()(record);
-}
-
 int intOf(engine::__Dictionary* row, const char* key)
 {
     auto* text = dynamic_cast<engine::__String*>(row->objectForKey(key));
@@ -43,8 +32,8 @@ int intOf(engine::__Dictionary* row, const char* key)
 void advanceGameData(int current, ChapterProgress::Result& result)
 {
     GameSettings* settings = GameSettings::getInstance();
-    // The setters that save at once would each write a half-advanced chapter: hold the record back until
-    // every value is set.
+    // The setters that save at once would each write a half-advanced chapter: the step writes the record
+    // once, after its intent.
     engine::RefPtr<GameDataDM> record(settings->getGameDataDM());
     settings->setGameDataDM(nullptr);
     if (current >= kLastChapter)
@@ -62,13 +51,12 @@ void advanceGameData(int current, ChapterProgress::Result& result)
     if (result.nextChapter == kLastChapter && !settings->getStoryCompFlg())
         settings->setEndingFirstFlg(true);
     settings->setGameDataDM(record.get());
-    settings->save();
 }
 
 void clearGiftCounters()
 {
     MissionSaveData* counters = MissionSaveData::getInstance();
-    // One write for the 45 counters instead of one each.
+    // One write for the 45 counters, by the step, instead of one each.
     engine::RefPtr<MissionSaveDataDM> record(counters->getMissionSaveDataDM());
     counters->setMissionSaveDataDM(nullptr);
     counters->setPresentCnt(0);
@@ -77,14 +65,13 @@ void clearGiftCounters()
     for (int id = 0; id < kCreatures; ++id)
         counters->setTrevanidCnt(id, 0);
     counters->setMissionSaveDataDM(record.get());
-    if (record)
-        record->save(counters->getSaveMap());
 }
 
 } // namespace
 
-void ChapterProgress::unlockChapterVoices(int chapter)
+std::vector<std::string> ChapterProgress::unlockChapterVoices(int chapter)
 {
+    std::vector<std::string> unlocked;
     int tier = -1;
     if (chapter >= 7)
         tier = 3;
@@ -93,7 +80,7 @@ void ChapterProgress::unlockChapterVoices(int chapter)
     engine::RefPtr<SerifuDM> lines(SerifuDM::create());
     auto* rows = lines ? dynamic_cast<engine::__Array*>(lines->getDict()->objectForKey("serifu")) : nullptr;
     if (!rows || tier < 0)
-        return;
+        return unlocked;
     engine::__Dictionary* record = VoiceZukanDM::getInstance()->getDict();
     for (ssize_t i = 0; i < rows->count(); ++i)
     {
@@ -105,8 +92,12 @@ void ChapterProgress::unlockChapterVoices(int chapter)
             continue;
         const std::string key = engine::StringUtils::format("ZukanID_%d", id);
         if (!record->objectForKey(key))
+        {
             record->setObject(engine::__String::create("0"), key);
+            unlocked.push_back(key);
+        }
     }
+    return unlocked;
 }
 
 ChapterProgress::Result ChapterProgress::advance()
@@ -115,19 +106,18 @@ ChapterProgress::Result ChapterProgress::advance()
     Result result;
     result.nextChapter = current < kLastChapter ? current + 1 : kLastChapter;
 
-    unlockChapterVoices(result.nextChapter);
-    VoiceZukanDM::getInstance()->save();
-    wrote("VoiceZukanItem");
-
+    GameSettings* settings = GameSettings::getInstance();
+    MissionSaveData* counters = MissionSaveData::getInstance();
+    const engine::ValueMap settingsBefore = settings->getSaveMap();
+    const engine::ValueMap countersBefore = counters->getSaveMap();
+    const std::vector<std::string> unlocked = unlockChapterVoices(result.nextChapter);
     advanceGameData(current, result);
-    wrote("GameData");
-
     clearGiftCounters();
-    wrote("MissionSaveData");
-    return result;
-}
 
-void ChapterProgress::setWriteHook(std::function<void(const std::string& record)> hook)
-{
-    writeHook() = std::move(hook);
+    SaveStep step;
+    step.addDictionary(VoiceZukanDM::getInstance(), unlocked);
+    step.addSettings(settingsBefore);
+    step.addCounters(countersBefore);
+    step.run();
+    return result;
 }

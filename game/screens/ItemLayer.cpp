@@ -23,6 +23,7 @@
 #include "game/data/GameSettings.h"
 #include "game/data/ItemInfoDM.h"
 #include "game/data/ItemStockInfoDM.h"
+#include "game/data/SaveStep.h"
 #include "game/screens/AquariumScene.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MessageLayer.h"
@@ -249,14 +250,13 @@ int ItemLayer::getItemStock(int itemId) const
     return value ? value->intValue() : 0;
 }
 
-void ItemLayer::setItemStock(int itemId, int count)
+void ItemLayer::setItemStock(int itemId, int count, SaveStep& step)
 {
     if (!m_itemStock || !m_itemStock->getData())
         return;
-    m_itemStock->getData()->setObject(engine::__String::createWithFormat("%d", count),
-                                      engine::StringUtils::format("ItemID_%d", itemId));
-    if (!m_itemStock->save())
-        engine::logError("ItemLayer: the item stock could not be saved");
+    const std::string key = engine::StringUtils::format("ItemID_%d", itemId);
+    m_itemStock->getData()->setObject(engine::__String::createWithFormat("%d", count), key);
+    step.addDictionary(m_itemStock, {key});
 }
 
 bool ItemLayer::onTouchBegan(engine::Touch* touch, engine::Event*)
@@ -523,12 +523,11 @@ void ItemLayer::useTapped()
         if (creatures >= aquarium->getMaxCnt() || (stock == 0 && !freeCell))
             return;
         playSound("Sound_Kona", 0.8f);
-        // The tank checkpoints itself here, so the stock below is written after the creature is on disk.
-        aquarium->addTamago(itemId);
         if (settings()->getTutorialStep() < 1)
         {
             const int left = std::max(stock - 1, 0);
-            setItemStock(itemId, left);
+            // The tank's checkpoint writes the egg and the stock it costs as one step.
+            aquarium->addTamago(itemId, [this, itemId, left](SaveStep& step) { setItemStock(itemId, left, step); });
             if (!freeCell)
             {
                 showCount(left);
@@ -538,6 +537,7 @@ void ItemLayer::useTapped()
         }
         else
         {
+            aquarium->addTamago(itemId);
             closeLater();
         }
         return;
@@ -547,9 +547,21 @@ void ItemLayer::useTapped()
     if (creatures == 0 || aquarium->getLastCnt() == creatures || stock == 0)
         return;
     auto time = row.find("time");
-    aquarium->speedUp(time == row.end() ? 0.0f : time->second.asFloat());
     const int left = std::max(stock - 1, 0);
-    setItemStock(itemId, left);
+    bool paid = false;
+    aquarium->speedUp(time == row.end() ? 0.0f : time->second.asFloat(),
+                      [this, itemId, left, &paid](SaveStep& step)
+                      {
+                          setItemStock(itemId, left, step);
+                          paid = true;
+                      });
+    if (!paid)
+    {
+        // No checkpoint during a tutorial step: the stock is written alone.
+        SaveStep spend;
+        setItemStock(itemId, left, spend);
+        spend.run();
+    }
     if (!freeCell)
         showCount(left);
 }

@@ -16,6 +16,7 @@ class Sprite;
 } // namespace engine
 
 class ItemStockInfoDM;
+class SaveStep;
 class ScrollBarView;
 
 /// The item panel that slides up over the aquarium: one horizontal row of item cells (the item table's
@@ -75,8 +76,8 @@ public:
 
     /// The count of item `itemId` held ("ItemID_%d"), 0 when missing.
     int getItemStock(int itemId) const;
-    /// Stores the count and saves the record at once.
-    void setItemStock(int itemId, int count);
+    /// Stores the count in memory and adds the stock record to `step`, which writes it.
+    void setItemStock(int itemId, int count, SaveStep& step);
     /// The item ids of the cells, in order.
     const std::vector<int>& getItemIds() const { return m_itemIds; }
 

@@ -9,6 +9,7 @@
 #include "game/data/GameSettings.h"
 #include "game/data/ItemStock.h"
 #include "game/data/Localizable.h"
+#include "game/data/SaveStep.h"
 
 ReviewDialogController* ReviewDialogController::sharedDialogHelper()
 {
@@ -49,8 +50,13 @@ void ReviewDialogController::alertViewClickedButtonAtIndex(int index)
     if (index == kYesButton)
     {
         GSUtilIOS::openStorePage("");
-        addItemStock(kRewardItem);
+        // The reward and the answer that stops the prompt are one step: a kill between them cannot pay twice.
+        const engine::ValueMap before = settings->getSaveMap();
         settings->setReview(true);
+        SaveStep reward;
+        addItemStock(kRewardItem, reward);
+        reward.addSettings(before);
+        reward.run();
     }
     else if (index == kNoButton)
     {

@@ -30,6 +30,8 @@
 #include "game/data/GameSettings.h"
 #include "game/data/MissionDM.h"
 #include "game/data/MissionSaveData.h"
+#include "game/data/MissionSaveDataDM.h"
+#include "game/data/SaveStep.h"
 #include "game/data/TrevanidDM.h"
 #include "game/data/TrevanidLastInfoDM.h"
 #include "game/data/TutorialDM.h"
@@ -754,11 +756,16 @@ void PresentLayer::presentTapped(engine::Ref*)
     if (engine::Node* item = getItem(m_presentID))
         item->setVisible(false);
 
-    // Stored first, in an order a process ended between two writes cannot turn into a gift paid twice: the
-    // counters, then money and experience, then the stock the copies leave.
+    // Stored first, as one step a process ended at any write cannot split or pay twice: the counters, then
+    // money and experience, then the stock the copies leave.
     m_giveCnt = getStockCnt(m_presentID);
     const int rareLv = field(m_lastInfoDM->getInfoById(m_presentID), "rareLv").asInt();
     MissionSaveData* counters = MissionSaveData::getInstance();
+    const engine::ValueMap countersBefore = counters->getSaveMap();
+    const engine::ValueMap settingsBefore = settings()->getSaveMap();
+    // Each counter setter would write its record at once; the step writes it once, after its intent.
+    engine::RefPtr<MissionSaveDataDM> counterRecord(counters->getMissionSaveDataDM());
+    counters->setMissionSaveDataDM(nullptr);
     counters->setPresentCnt(capped(static_cast<long long>(counters->getPresentCnt()) + m_giveCnt, kCounterCap));
     counters->setPresentTotalCnt(
         capped(static_cast<long long>(counters->getPresentTotalCnt()) + m_giveCnt, kCounterCap));
@@ -770,17 +777,16 @@ void PresentLayer::presentTapped(engine::Ref*)
     counters->setTrevanidTotalCnt(
         m_presentID,
         capped(static_cast<long long>(counters->getTrevanidTotalCnt(m_presentID)) + m_giveCnt, kCounterCap));
-    wrote("MissionSaveData");
-
+    counters->setMissionSaveDataDM(counterRecord.get());
     const int moneyFrom = payMoney(m_giftMoney);
     const int experienceFrom = storeExperience(m_giftPoints);
-    settings()->save();
-    wrote("GameData");
-
     clearStockCnt(m_presentID);
-    if (m_zukanDM)
-        m_zukanDM->save();
-    wrote("ZukanData");
+
+    SaveStep gift;
+    gift.addCounters(countersBefore);
+    gift.addSettings(settingsBefore);
+    gift.addDictionary(m_zukanDM.get(), {format("ZukanID_%d", m_presentID)});
+    gift.run();
 
     countMoneyFrom(moneyFrom);
     countGaugeFrom(experienceFrom, m_giftPoints, true);

@@ -51,8 +51,9 @@ public:
 
     /// Per-frame step of a count-up of `amount`: 1 below 20, else amount / 20.
     static int countStep(int amount);
-    /// Called after each durable write of a gift with the record's name (tests end the process there);
-    /// empty removes it.
+    /// Called after each durable write of the popup outside the gift's own step (a voice unlocked, the
+    /// waiting experience stored) with the record's name (tests end the process there); the gift's step
+    /// reports its writes through `SaveStep::setBoundaryHook`. Empty removes it.
     static void setWriteHook(std::function<void(const std::string& record)> hook);
 
     ~PresentLayer() override;

@@ -27,10 +27,12 @@
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/data/ItemInfoDM.h"
+#include "game/data/ItemStock.h"
 #include "game/data/ItemStockInfoDM.h"
 #include "game/data/Kakaku.h"
 #include "game/data/KakakuValueDM.h"
 #include "game/data/PaidGold.h"
+#include "game/data/SaveStep.h"
 #include "game/screens/FadeToVolumeOfBGM.h"
 #include "game/screens/ItemLayer.h"
 #include "game/screens/LabScene.h"
@@ -783,13 +785,13 @@ bool ShopScene::isAquariumBought(int aquarium) const
            m_aquariumDM->getAquariumData()->objectForKey(engine::StringUtils::format("AquariumID_%d", aquarium));
 }
 
-void ShopScene::setAquariumBought(int aquarium)
+void ShopScene::setAquariumBought(int aquarium, SaveStep& purchase)
 {
     if (!m_aquariumDM)
         return;
-    m_aquariumDM->getAquariumData()->setObject(engine::__String::create("0"),
-                                               engine::StringUtils::format("AquariumID_%d", aquarium));
-    m_aquariumDM->save();
+    const std::string key = engine::StringUtils::format("AquariumID_%d", aquarium);
+    m_aquariumDM->getAquariumData()->setObject(engine::__String::create("0"), key);
+    purchase.addDictionary(m_aquariumDM, {key});
 }
 
 int ShopScene::getItemStock(int shopId)
@@ -801,16 +803,9 @@ int ShopScene::getItemStock(int shopId)
     return value ? std::max(0, value->intValue()) : 0;
 }
 
-void ShopScene::addItemStock(int shopId)
+void ShopScene::addItemStock(int shopId, SaveStep& purchase)
 {
-    ItemStockInfoDM* stock = ItemStockInfoDM::create();
-    if (!stock)
-        return;
-    const int now = getItemStock(shopId);
-    const int count = now >= kMaxStock - 1 ? kMaxStock : now + 1;
-    stock->getData()->setObject(engine::__String::createWithFormat("%d", count),
-                                engine::StringUtils::format("ItemID_%d", shopId));
-    stock->save();
+    ::addItemStock(shopId, purchase);
 }
 
 void ShopScene::listItemTapped(engine::Ref* sender)
@@ -924,10 +919,13 @@ void ShopScene::buyAquarium(engine::MenuItemSprite* sender)
     if (!readPrice(row, price) || price > m_money || m_selectId < 1 || m_selectId > 3 || isAquariumBought(m_selectId))
         return;
     playSE("Sound_Cash");
+    const engine::ValueMap settingsBefore = GameSettings::getInstance()->getSaveMap();
     useMoney(price);
-    // What was bought reaches the disk before the gold it cost.
-    setAquariumBought(m_selectId);
-    GameSettings::getInstance()->save();
+    // What was bought, then the gold it cost: one step, whole after a kill at any of its writes.
+    SaveStep purchase;
+    setAquariumBought(m_selectId, purchase);
+    purchase.addSettings(settingsBefore);
+    purchase.run();
     if (auto* rowItem = dynamic_cast<engine::MenuItemSprite*>(m_aquariumMenu->getChildByTag(m_selectId)))
     {
         rowItem->setColor(kGrey);
@@ -967,9 +965,12 @@ void ShopScene::buyItem(engine::MenuItemSprite* sender)
     if (price > m_money || getItemStock(shopId) >= kMaxStock)
         return;
     playSE("Sound_Cash");
+    const engine::ValueMap settingsBefore = GameSettings::getInstance()->getSaveMap();
     useMoney(price);
-    addItemStock(shopId);
-    GameSettings::getInstance()->save();
+    SaveStep purchase;
+    addItemStock(shopId, purchase);
+    purchase.addSettings(settingsBefore);
+    purchase.run();
     const int held = getItemStock(shopId);
     if (auto* stock = dynamic_cast<engine::Label*>(m_confirmPanel->getChildByTag(kStockTag)))
         stock->setString(engine::StringUtils::format("持有数 %d/%d个", held, kMaxStock));

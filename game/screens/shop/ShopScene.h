@@ -27,6 +27,7 @@ class Sprite;
 class AquariumDM;
 class AquariumInfoDM;
 class KakakuValueDM;
+class SaveStep;
 class ScrollMenu;
 class ScrollViewEx;
 
@@ -105,9 +106,11 @@ public:
     void countDownMoney(float dt);
 
     bool isAquariumBought(int aquarium) const;
-    void setAquariumBought(int aquarium);
+    /// Marks the aquarium bought in memory; `purchase` writes it.
+    void setAquariumBought(int aquarium, SaveStep& purchase);
     static int getItemStock(int shopId);
-    static void addItemStock(int shopId);
+    /// One more of the item (at most 99) in a fresh copy of the stock record; `purchase` writes it.
+    static void addItemStock(int shopId, SaveStep& purchase);
 
     /// A store price text as the game's face can draw it.
     static std::string displayPrice(const std::string& storeText);

@@ -13,6 +13,7 @@
 #include "game/screens/Trevanid.h"
 
 #include "AquariumFixture.h"
+#include "StepKill.h"
 #include "support/DecimalCommaLocale.h"
 #include "support/LogCapture.h"
 
@@ -533,6 +534,34 @@ TEST_F(AquariumSceneTest, CheckpointsWaitForTheFrameAndSkipTutorials)
     settings()->setTutorialStep(3);
     screen->addTamago(201);
     EXPECT_EQ(savedGame().at("TrevanidCntKey_0").asInt(), 1);
+}
+
+// A catch killed at each write boundary of its checkpoint: after the restart the creature is caught, counted
+// and paid once, or still in the tank and not counted.
+TEST_F(AquariumSceneTest, ACatchKilledAtAnyWriteIsCountedOnceOrNotAtAll)
+{
+    open();
+    catchable(0, Vec2(100, 300));
+    screen->saveCheckpoint();
+    const test::StepKill records({"ZukanData", "GameData"});
+    for (const char* at : {"start", "intent", "ZukanData", "GameData", "done"})
+    {
+        SCOPED_TRACE(at);
+        ASSERT_TRUE(test::StepKill::kill(at,
+                                         [this]
+                                         {
+                                             tap(100, 300);
+                                             // The end of the frame, without drawing in the child.
+                                             screen->saveCheckpoint();
+                                         }));
+        const bool caught = std::string(at) != "start";
+        const ValueMap game = savedGame();
+        const ValueMap zukan = files()->getValueMapFromFile(DataFiles::recordPath("ZukanData"));
+        EXPECT_EQ(game.at("TrevanidLastCntKey_0").asInt(), caught ? 0 : 1);
+        EXPECT_EQ(game.at("ShiikuPointKey").asInt(), caught ? 10 : 0);
+        EXPECT_EQ(zukan.count("ZukanID_0"), caught ? 1u : 0u);
+        records.restore();
+    }
 }
 
 TEST_F(AquariumSceneTest, DamagedSavedEntriesAreSkipped)

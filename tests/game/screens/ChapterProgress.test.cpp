@@ -1,5 +1,7 @@
 #include "game/screens/ChapterProgress.h"
 
+#include "game/data/DataFiles.h"
+
 #include "StoryFixture.h"
 
 #include <gtest/gtest.h>
@@ -66,21 +68,23 @@ TEST_F(ChapterProgressTest, AProcessEndedAfterAnyWriteRestartsInAConsistentChapt
         setenv("ENGINE_WRITABLE_DIR", documents.c_str(), 1);
         resetRecords();
         fillChapter(from);
+        // The files as a kill at each write boundary leaves them (every write replaces one file whole).
         std::vector<std::string> writes;
-        ChapterProgress::setWriteHook(
-            [&](const std::string& record)
+        SaveStep::setBoundaryHook(
+            [&](const std::string& boundary)
             {
                 const std::string copy = documents + "-after-" + std::to_string(writes.size());
                 std::filesystem::copy(documents, copy, std::filesystem::copy_options::recursive);
-                writes.push_back(record);
+                writes.push_back(boundary);
             });
         const ChapterProgress::Result result = ChapterProgress::advance();
-        ChapterProgress::setWriteHook(nullptr);
-        EXPECT_EQ(writes, (std::vector<std::string>{"VoiceZukanItem", "GameData", "MissionSaveData"}));
+        SaveStep::setBoundaryHook(nullptr);
+        EXPECT_EQ(writes, (std::vector<std::string>{"start", "intent", "VoiceZukanItem", "GameData", "MissionSaveData",
+                                                    "done"}));
         EXPECT_EQ(result.nextChapter, from < 10 ? from + 1 : 10);
         EXPECT_EQ(result.allDone, from == 10);
 
-        // Each copy is what a restart after that write finds.
+        // Each copy is what a restart after that boundary finds; the restart finishes the step.
         for (size_t i = 0; i < writes.size(); ++i)
         {
             SCOPED_TRACE(writes[i]);
@@ -101,11 +105,14 @@ TEST_F(ChapterProgressTest, AProcessEndedAfterAnyWriteRestartsInAConsistentChapt
             {
                 EXPECT_EQ(restarted->getEndingFirstFlg(), advanced) << "the last chapter's card follows the title";
             }
-            // The old chapter never loses its counters.
-            const bool cleared = i >= 2;
-            EXPECT_EQ(counters->getPresentCnt(), cleared ? 0 : 8);
-            EXPECT_EQ(counters->getRareCnt(1), cleared ? 0 : 4);
-            EXPECT_EQ(counters->getTrevanidCnt(2), cleared ? 0 : 1);
+            // The old chapter never loses its counters, the new one never starts with them.
+            EXPECT_EQ(counters->getPresentCnt(), advanced ? 0 : 8);
+            EXPECT_EQ(counters->getRareCnt(1), advanced ? 0 : 4);
+            EXPECT_EQ(counters->getTrevanidCnt(2), advanced ? 0 : 1);
+            EXPECT_FALSE(std::filesystem::exists(DataFiles::recordPath(SaveStep::kIntentRecord)));
+            const char* voice = from == 3 ? "ZukanID_5" : "ZukanID_6";
+            EXPECT_EQ(VoiceZukanDM::getInstance()->getDict()->objectForKey(voice) != nullptr, advanced)
+                << "the next chapter's voices come with it";
         }
     }
 }

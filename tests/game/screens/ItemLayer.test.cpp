@@ -18,6 +18,7 @@
 #include "game/screens/Trevanid.h"
 
 #include "AquariumFixture.h"
+#include "StepKill.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,27 @@ TEST_F(ItemLayerTest, EggsComeFromTheStockAndTheCountIsSavedAfterTheTank)
     panel->useTapped(); // no stock: nothing
     EXPECT_EQ(creatures(), 2);
     EXPECT_EQ(saved(101), 0);
+}
+
+// An egg from the stock, killed at each write boundary of the tank's checkpoint: after the restart the egg is
+// in the tank and the stock one lower, or neither.
+TEST_F(ItemLayerTest, AnEggKilledAtAnyWriteIsPaidOnceOrNotAtAll)
+{
+    stock(101, 2);
+    ItemLayer* panel = openPanel();
+    touchCell(1);
+    screen->saveCheckpoint();
+    const test::StepKill records({"ZukanData", "GameData", "ItemStockData"});
+    for (const char* at : {"start", "intent", "ZukanData", "GameData", "ItemStockData", "done"})
+    {
+        SCOPED_TRACE(at);
+        ASSERT_TRUE(test::StepKill::kill(at, [panel] { panel->useTapped(); }));
+        const bool used = std::string(at) != "start";
+        const engine::ValueMap game = files()->getValueMapFromFile(DataFiles::recordPath("GameData"));
+        EXPECT_EQ(game.at("TrevanidCntKey_0").asInt(), used ? 1 : 0);
+        EXPECT_EQ(saved(101), used ? 1 : 2);
+        records.restore();
+    }
 }
 
 TEST_F(ItemLayerTest, TheFreeCellNeedsNoStockButRoomInTheTank)

@@ -7,6 +7,7 @@
 #include "game/data/ItemStock.h"
 
 #include "tests/game/screens/DialogFixture.h"
+#include "tests/game/screens/StepKill.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,31 @@ TEST_F(ReviewDialogTest, YesKeepsAFullStockAtItsLimit)
     frame();
     EXPECT_EQ(held(200), 99);
     EXPECT_TRUE(GameSettings::getInstance()->getReview());
+}
+
+// Yes killed at each write boundary of its step: after the restart the reward is held and the prompt
+// answered, or neither, so the reward is never given twice.
+TEST_F(ReviewDialogTest, YesKilledAtAnyWriteRewardsOnceOrNotAtAll)
+{
+    ASSERT_TRUE(GameSettings::getInstance()->save());
+    const test::StepKill records({"ItemStockData", "GameData"});
+    for (const char* at : {"start", "intent", "ItemStockData", "GameData", "done"})
+    {
+        SCOPED_TRACE(at);
+        ASSERT_TRUE(
+            test::StepKill::kill(at,
+                                 [] {
+                                     ReviewDialogController::sharedDialogHelper()->alertViewClickedButtonAtIndex(
+                                         ReviewDialogController::kYesButton);
+                                 }));
+        const bool rewarded = std::string(at) != "start";
+        const engine::ValueMap game =
+            engine::FileUtils::getInstance()->getValueMapFromFile(DataFiles::recordPath("GameData"));
+        auto answered = game.find("ReviewKey");
+        EXPECT_EQ(answered != game.end() && answered->second.asBool(), rewarded);
+        EXPECT_EQ(held(200), rewarded ? 1 : 0);
+        records.restore();
+    }
 }
 
 TEST_F(ReviewDialogTest, BackKeyIsTheCancelButton)

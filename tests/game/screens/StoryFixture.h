@@ -16,6 +16,7 @@
 #include "game/data/GSUtilIOS.h"
 #include "game/data/GameSettings.h"
 #include "game/data/MissionSaveData.h"
+#include "game/data/SaveStep.h"
 #include "game/data/VoiceZukanDM.h"
 #include "game/data/ZukanDM.h"
 #include "game/screens/ChapterProgress.h"
@@ -120,7 +121,7 @@ protected:
 
     void TearDown() override
     {
-        ChapterProgress::setWriteHook(nullptr);
+        SaveStep::setBoundaryHook(nullptr);
         ScreenRegistry::clear();
         if (director)
         {

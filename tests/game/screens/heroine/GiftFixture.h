@@ -11,6 +11,7 @@
 
 #include "game/data/GameSettings.h"
 #include "game/data/MissionSaveData.h"
+#include "game/data/SaveStep.h"
 #include "game/data/VoiceZukanDM.h"
 #include "game/data/ZukanDM.h"
 #include "game/screens/WidgetFixture.h"
@@ -110,6 +111,7 @@ protected:
     void TearDown() override
     {
         PresentLayer::setWriteHook(nullptr);
+        SaveStep::setBoundaryHook(nullptr);
         host.reset();
         WidgetTest::TearDown();
     }

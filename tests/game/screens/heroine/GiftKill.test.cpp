@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <random>
@@ -39,10 +40,11 @@ class GiftKillTest : public test::GiftTest
 {
 };
 
-// The process is killed at a moment of a gift: after one of its writes, or at a frame of its count-ups and
-// lights. After the restart either the copies are still held, or money, experience and counters all show the
-// gift; the voice a gift unlocks is on disk before its event exists; and a key another holder of the
-// encyclopedia added before the gift is never lost.
+// The process is killed at a moment of a gift: at each write boundary of its step, or at a frame of its
+// count-ups and lights. After the restart has finished what the step left, either the copies are still held and
+// nothing was paid, or money, experience, counters and stock all show the gift once; the voice a gift unlocks
+// is on disk before its event exists; and a key another holder of the encyclopedia added before the gift is
+// never lost once the stock is written.
 TEST_F(GiftKillTest, AGiftKilledAtAnyMomentIsWholeOrNotAtAll)
 {
     GameSettings* settings = GameSettings::getInstance();
@@ -68,30 +70,35 @@ TEST_F(GiftKillTest, AGiftKilledAtAnyMomentIsWholeOrNotAtAll)
     std::map<std::string, std::string> before;
     for (const char* record : kRecords)
         before[record] = readBytes(DataFiles::recordPath(record));
+    const std::string intent = DataFiles::recordPath(SaveStep::kIntentRecord);
 
-    // Moments 1-3: after each of the gift's three writes; above: the frame (moment - 3) after the tap.
-    std::vector<int> moments{1, 2, 3};
+    // Moments 0-5: the step's boundaries; above: the frame (moment - 5) after the tap.
+    const std::vector<std::string> boundaries{"start", "intent", "MissionSaveData", "GameData", "ZukanData", "done"};
+    const int boundaryCount = static_cast<int>(boundaries.size());
+    std::vector<int> moments{0, 1, 2, 3, 4, 5};
     std::mt19937 draws(40);
     for (int i = 0; i < 50; ++i)
-        moments.push_back(3 + std::uniform_int_distribution<int>(1, 100)(draws));
+        moments.push_back(boundaryCount + std::uniform_int_distribution<int>(0, 100)(draws));
 
     for (int moment : moments)
     {
-        SCOPED_TRACE(moment);
+        SCOPED_TRACE(moment < boundaryCount ? boundaries[moment] : "frame " + std::to_string(moment - 6));
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0)
         {
-            int writes = 0;
-            PresentLayer::setWriteHook(
-                [&writes, moment](const std::string&)
-                {
-                    if (++writes == moment)
-                        raise(SIGKILL);
-                });
+            if (moment < boundaryCount)
+            {
+                SaveStep::setBoundaryHook(
+                    [at = boundaries[moment]](const std::string& boundary)
+                    {
+                        if (boundary == at)
+                            raise(SIGKILL);
+                    });
+            }
             present->presentTapped(present->getPresentButton());
             engine::Scheduler* scheduler = director->getScheduler();
-            for (int frame = 1;; ++frame)
+            for (int frame = 0;; ++frame)
             {
                 if (VoiceEventLayer::getInstance())
                 {
@@ -100,7 +107,7 @@ TEST_F(GiftKillTest, AGiftKilledAtAnyMomentIsWholeOrNotAtAll)
                     if (voices.count("ZukanID_" + std::to_string(shown)) == 0)
                         _exit(3);
                 }
-                if (frame + 3 >= moment)
+                if (frame + boundaryCount >= moment)
                     raise(SIGKILL);
                 // No drawing: the renderer's threads do not exist in the child process.
                 scheduler->update(1.0f / 60.0f);
@@ -111,12 +118,18 @@ TEST_F(GiftKillTest, AGiftKilledAtAnyMomentIsWholeOrNotAtAll)
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the child ended otherwise: status " << status << " (3: an event before its voice was saved)";
 
+        // What the restart does before it reads any record.
+        EXPECT_TRUE(SaveStep::finishLeftover());
+        EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(intent));
         const engine::ValueMap zukan = savedRecord("ZukanData");
         const engine::ValueMap game = savedRecord("GameData");
         const engine::ValueMap counters = savedRecord("MissionSaveData");
-        if (savedText(zukan, "ZukanID_0") == "3")
+        if (moment == 0)
         {
-            EXPECT_LT(moment, 3) << "the copies are gone once the stock is written";
+            EXPECT_EQ(savedText(zukan, "ZukanID_0"), "3");
+            EXPECT_EQ(savedText(game, "MoneyKey"), "1000");
+            EXPECT_EQ(savedText(game, "NowExpPointKey"), "100");
+            EXPECT_EQ(savedText(counters, "PresentCntkey"), "7");
         }
         else
         {
@@ -124,12 +137,15 @@ TEST_F(GiftKillTest, AGiftKilledAtAnyMomentIsWholeOrNotAtAll)
             EXPECT_EQ(savedText(game, "MoneyKey"), "1150");
             EXPECT_EQ(savedText(game, "NowExpPointKey"), "130");
             EXPECT_EQ(savedText(counters, "PresentCntkey"), "10");
-            EXPECT_EQ(savedText(zukan, "ZukanID_9"), "1") << "the other holder's catch was dropped";
+            if (moment >= 4)
+            {
+                EXPECT_EQ(savedText(zukan, "ZukanID_9"), "1") << "the other holder's catch was dropped";
+            }
         }
-        EXPECT_EQ(savedText(counters, "PresentCntkey"), "10") << "the counters are written first";
 
         for (const char* record : kRecords)
             writeBytes(DataFiles::recordPath(record), before[record]);
+        std::remove(intent.c_str());
     }
 }
 

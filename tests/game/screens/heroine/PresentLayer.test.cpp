@@ -303,7 +303,7 @@ TEST_F(PresentLayerTest, TheTutorialPointsAtTheFirstCreatureThenThePresentButton
     EXPECT_EQ(host->calls, std::vector<std::string>{"tutorial closed"});
 }
 
-TEST_F(PresentLayerTest, GiftIsStoredCountersFirstThenMoneyAndExperienceThenStock)
+TEST_F(PresentLayerTest, GiftIsStoredAsOneStepCountersFirstThenMoneyAndExperienceThenStock)
 {
     hold(0, 3);
     hold(4, 1);
@@ -312,7 +312,7 @@ TEST_F(PresentLayerTest, GiftIsStoredCountersFirstThenMoneyAndExperienceThenStoc
     MissionSaveData::getInstance()->setPresentCnt(9999998);
     std::vector<std::string> writes;
     std::vector<std::string> moneyOnDiskAtWrite;
-    PresentLayer::setWriteHook(
+    SaveStep::setBoundaryHook(
         [&](const std::string& record)
         {
             writes.push_back(record);
@@ -326,8 +326,10 @@ TEST_F(PresentLayerTest, GiftIsStoredCountersFirstThenMoneyAndExperienceThenStoc
     EXPECT_EQ(present->getNextSelectID(), 4);
     present->presentTapped(present->getPresentButton());
 
-    EXPECT_EQ(writes, (std::vector<std::string>{"MissionSaveData", "GameData", "ZukanData"}));
-    EXPECT_EQ(moneyOnDiskAtWrite.front(), "<none>") << "the counters are written before the money";
+    SaveStep::setBoundaryHook(nullptr);
+    EXPECT_EQ(writes,
+              (std::vector<std::string>{"start", "intent", "MissionSaveData", "GameData", "ZukanData", "done"}));
+    EXPECT_EQ(moneyOnDiskAtWrite.at(2), "<none>") << "the counters are written before the money";
     EXPECT_EQ(savedText(savedRecord("MissionSaveData"), "PresentCntkey"), "9999999");
     const engine::ValueMap game = savedRecord("GameData");
     EXPECT_EQ(savedText(game, "MoneyKey"), "999999");

@@ -1,5 +1,9 @@
+#include "engine/core/Scheduler.h"
+
+#include "game/data/SaveStep.h"
 #include "game/screens/shop/ShopScene.h"
 
+#include "tests/game/screens/StepKill.h"
 #include "tests/game/screens/shop/ShopFixture.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +138,70 @@ TEST_F(ShopKillTest, AKilledPurchaseIsCreditedOnceAfterARestart)
     // The frames reach both sides of the charge.
     EXPECT_GT(chargedKills, 3);
     EXPECT_LT(chargedKills, static_cast<int>(points.size()));
+}
+
+// A purchase with gold killed at each write boundary of its step: after the restart has finished what the
+// step left, the item or aquarium and the gold it cost are both on disk, or neither.
+TEST_F(ShopKillTest, APurchaseWithGoldKilledAtAnyWriteIsWholeOrNotAtAll)
+{
+    struct Case
+    {
+        const char* name;
+        bool aquarium;
+        const char* record;
+        int price;
+    };
+    const Case cases[] = {{"item", false, "ItemStockData", 100}, {"aquarium", true, "AquariumData", 4000}};
+    useItemTable({engine::Value(engine::ValueMap{{"shop_id", engine::Value(101)},
+                                                 {"name", engine::Value("item")},
+                                                 {"description", engine::Value("about it")},
+                                                 {"money", engine::Value(100)}})});
+    ItemStockInfoDM* stock = ItemStockInfoDM::create();
+    stock->getData()->setObject(engine::__String::create("3"), "ItemID_101");
+    ASSERT_TRUE(stock->save());
+    AquariumDM* aquariums = AquariumDM::create();
+    aquariums->getAquariumData()->setObject(engine::__String::create("0"), "AquariumID_1");
+    ASSERT_TRUE(aquariums->save());
+    GameSettings::getInstance()->setMoney(5000);
+    ASSERT_TRUE(GameSettings::getInstance()->save());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ShopScene* shop = openShop();
+        if (c.aquarium)
+            shop->aquariumTabTapped(tab(1));
+        steps(2);
+        shop->listItemTapped((c.aquarium ? static_cast<engine::Node*>(shop->getAquariumMenu())
+                                         : static_cast<engine::Node*>(shop->getItemMenu()))
+                                 ->getChildByTag(c.aquarium ? 2 : 101));
+        steps(20);
+        engine::MenuItemSprite* button = c.aquarium ? shop->getAquariumBuyButton() : shop->getItemBuyButton();
+        ASSERT_TRUE(button->isEnabled());
+        const test::StepKill records({c.record, "GameData"});
+        for (const char* at : {"start", "intent", c.record, "GameData", "done"})
+        {
+            SCOPED_TRACE(at);
+            ASSERT_TRUE(test::StepKill::kill(at,
+                                             [&]
+                                             {
+                                                 shop->buyTapped(button);
+                                                 // No drawing: the renderer's threads are not in the child.
+                                                 director->getScheduler()->update(1.0f / 60.0f);
+                                             }));
+            const bool bought = std::string(at) != "start";
+            if (c.aquarium)
+            {
+                EXPECT_EQ(savedAquarium(2), bought);
+            }
+            else
+            {
+                EXPECT_EQ(savedStock(101), bought ? 4 : 3);
+            }
+            EXPECT_EQ(savedMoney(), bought ? 5000 - c.price : 5000);
+            records.restore();
+        }
+        leaveShop();
+    }
 }
 
 } // namespace

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "engine/core/Value.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class DictionaryRecordDM;
+
+/// One step of play that changes several saved records (a gift, a purchase with gold, a chapter change),
+/// written so that a process ended at any moment leaves it whole or not begun, never doubled.
+///
+/// `run` first writes the intent record "SaveStep": the step's id and, for each record in write order, every
+/// value the step gives it. Then each record is written from memory with the step's id under `kStepKey`, in
+/// the order added (what the step prepares or grants, then `GameSettings`, then the stock of what was spent);
+/// then the intent is removed. The first record read of a process finishes a leftover intent: each record
+/// named in it that does not carry its id gets its values and the id and is written again, then the intent
+/// is removed. Values are final values, never increments, so a record is never given a step twice.
+///
+/// Ids are decimal numbers above every id this process has read from a record or issued: they follow from the
+/// saved files alone, so equal runs write equal files. Records written before steps existed carry no id and
+/// load unchanged. Main thread only.
+class SaveStep
+{
+public:
+    /// The key under which a record stores the id of the last step applied to it.
+    static constexpr const char* kStepKey = "SaveStepIDKey";
+    /// The name of the intent record.
+    static constexpr const char* kIntentRecord = "SaveStep";
+
+    /// The next record the step writes: its name, the final values the step gives it, and the writer that
+    /// saves it from memory with the step's id stamped in (see `stamp`); the writer returns false on failure.
+    /// A record added again keeps its place, takes the new values over the old and the newer writer.
+    void add(const std::string& record, const engine::ValueMap& values,
+             std::function<bool(const std::string& stepId)> save);
+    /// `GameSettings`' save map: every key whose value differs from `before` (the map before the step
+    /// changed it in memory), written by `GameSettings::save`.
+    void addSettings(const engine::ValueMap& before);
+    /// `GameSettings`' save map: every key whose value differs from the "GameData" record on disk.
+    void addSettings();
+    /// The mission counters: every key whose value differs from `before`, written to their record.
+    void addCounters(const engine::ValueMap& before);
+    /// The listed keys of a dictionary record, written by its `save`. A null record is skipped.
+    void addDictionary(DictionaryRecordDM* record, const std::vector<std::string>& keys);
+    /// Every key of a dictionary record (a small one), written by its `save`. A null record is skipped.
+    void addDictionary(DictionaryRecordDM* record);
+
+    /// Writes the intent, each record in the order added, then removes the intent. False when a write failed
+    /// (logged): the intent then stays, and the next start finishes the step from it.
+    bool run();
+
+    static void stamp(engine::ValueMap& record, const std::string& stepId);
+
+    /// Finishes a leftover intent of the writable folder (see above). True when there was none or it is
+    /// finished; false (logged) when it is damaged or a record could not be written. Does nothing while a
+    /// step of this process runs.
+    static bool finishLeftover();
+
+    /// Notes the step id a record read from disk carries, so that new ids stay above it.
+    static void noteRecord(const engine::ValueMap& record);
+
+    /// Called at each write boundary of a step (tests end the process there): "start" before the intent,
+    /// "intent" after it, the record's name after each record, "done" after the intent is removed. Empty
+    /// removes it.
+    static void setBoundaryHook(std::function<void(const std::string& boundary)> hook);
+
+private:
+    struct Write
+    {
+        std::string record;
+        engine::ValueMap values;
+        std::function<bool(const std::string&)> save;
+    };
+
+    std::vector<Write> m_writes;
+};

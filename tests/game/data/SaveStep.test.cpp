@@ -1,0 +1,299 @@
+#include "game/data/SaveStep.h"
+
+#include "engine/core/__String.h"
+
+#include "game/data/MissionSaveDataDM.h"
+
+#include "DataFixture.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <map>
+
+namespace
+{
+
+using engine::Value;
+using engine::ValueMap;
+
+const char* const kRecords[] = {"MissionSaveData", "GameData", "ZukanData"};
+
+class SaveStepTest : public test::DataTest
+{
+protected:
+    void TearDown() override
+    {
+        SaveStep::setBoundaryHook(nullptr);
+        DataTest::TearDown();
+    }
+
+    /// What a start of the game finds: every record read again from disk.
+    static void restart()
+    {
+        GameSettings::resetInstance();
+        MissionSaveData::resetInstance();
+        ZukanDM::resetInstance();
+        VoiceZukanDM::resetInstance();
+    }
+
+    /// Three copies of creature 0 held, 1000 gold, 7 gifts counted; all saved.
+    static void holdThree()
+    {
+        ZukanDM::getInstance()->getDict()->setObject(engine::__String::create("3"), "ZukanID_0");
+        ASSERT_TRUE(ZukanDM::getInstance()->save());
+        GameSettings::getInstance()->setMoney(1000);
+        ASSERT_TRUE(GameSettings::getInstance()->save());
+        MissionSaveData::getInstance()->setPresentCnt(7);
+    }
+
+    static int held()
+    {
+        auto* count = dynamic_cast<engine::__String*>(ZukanDM::getInstance()->getDict()->objectForKey("ZukanID_0"));
+        return count ? count->intValue() : -1;
+    }
+
+    /// Gives every held copy of creature 0 for 50 gold a copy, as one step: the counters it grants, the gold,
+    /// then the stock it spends.
+    static void giveAll()
+    {
+        GameSettings* settings = GameSettings::getInstance();
+        MissionSaveData* counters = MissionSaveData::getInstance();
+        const ValueMap settingsBefore = settings->getSaveMap();
+        const ValueMap countersBefore = counters->getSaveMap();
+        const int copies = held();
+        engine::RefPtr<MissionSaveDataDM> record(counters->getMissionSaveDataDM());
+        counters->setMissionSaveDataDM(nullptr);
+        counters->setPresentCnt(counters->getPresentCnt() + copies);
+        counters->setMissionSaveDataDM(record.get());
+        settings->setMoney(settings->getMoney() + 50 * copies);
+        ZukanDM::getInstance()->getDict()->setObject(engine::__String::create("0"), "ZukanID_0");
+
+        SaveStep step;
+        step.addCounters(countersBefore);
+        step.addSettings(settingsBefore);
+        step.addDictionary(ZukanDM::getInstance(), {"ZukanID_0"});
+        EXPECT_TRUE(step.run());
+    }
+
+    std::string intentPath() const { return recordPath(SaveStep::kIntentRecord); }
+};
+
+TEST_F(SaveStepTest, AStepWritesEveryRecordWithItsIdAndLeavesNoIntent)
+{
+    holdThree();
+    std::vector<std::string> boundaries;
+    SaveStep::setBoundaryHook(
+        [&](const std::string& boundary)
+        {
+            boundaries.push_back(boundary);
+            if (boundary == "intent")
+            {
+                const ValueMap intent = files()->getValueMapFromFile(intentPath());
+                const engine::ValueVector& writes = intent.at("Writes").asValueVector();
+                ASSERT_EQ(writes.size(), 3u);
+                EXPECT_EQ(writes[0].asValueMap().at("Record").asString(), "MissionSaveData");
+                EXPECT_EQ(writes[1].asValueMap().at("Values").asValueMap(), (ValueMap{{"MoneyKey", Value("1150")}}));
+                EXPECT_EQ(writes[2].asValueMap().at("Values").asValueMap(), (ValueMap{{"ZukanID_0", Value("0")}}));
+            }
+        });
+    giveAll();
+    EXPECT_EQ(boundaries,
+              (std::vector<std::string>{"start", "intent", "MissionSaveData", "GameData", "ZukanData", "done"}));
+    EXPECT_FALSE(files()->isFileExist(intentPath()));
+    const std::string id = readRecord("GameData").at(SaveStep::kStepKey).asString();
+    for (const char* name : kRecords)
+        EXPECT_EQ(readRecord(name).at(SaveStep::kStepKey).asString(), id) << name;
+    EXPECT_EQ(readRecord("GameData").at("MoneyKey").asString(), "1150");
+    EXPECT_EQ(readRecord("MissionSaveData").at("PresentCntkey").asInt(), 10);
+    EXPECT_EQ(readRecord("ZukanData").at("ZukanID_0").asString(), "0");
+}
+
+// The process is killed at each write boundary of the step, then started again and the player gives what
+// is still held: the copies are paid exactly once whatever the moment.
+TEST_F(SaveStepTest, AKillAtAnyBoundaryNeitherLosesNorDoublesTheStep)
+{
+    holdThree();
+    std::map<std::string, std::string> before;
+    for (const char* name : kRecords)
+        before[name] = readBytes(recordPath(name));
+
+    for (const char* at : {"start", "intent", "MissionSaveData", "GameData", "ZukanData", "done"})
+    {
+        SCOPED_TRACE(at);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            SaveStep::setBoundaryHook(
+                [at](const std::string& boundary)
+                {
+                    if (boundary == at)
+                        raise(SIGKILL);
+                });
+            giveAll();
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+        restart();
+        const bool begun = std::string(at) != "start";
+        EXPECT_EQ(held(), begun ? 0 : 3) << "the step is finished at the start once its intent is written";
+        EXPECT_EQ(GameSettings::getInstance()->getMoney(), begun ? 1150 : 1000);
+        EXPECT_EQ(MissionSaveData::getInstance()->getPresentCnt(), begun ? 10 : 7);
+        EXPECT_FALSE(files()->isFileExist(intentPath()));
+        if (held() > 0)
+            giveAll();
+        restart();
+        EXPECT_EQ(held(), 0);
+        EXPECT_EQ(GameSettings::getInstance()->getMoney(), 1150);
+        EXPECT_EQ(MissionSaveData::getInstance()->getPresentCnt(), 10);
+
+        for (const char* name : kRecords)
+            writeBytes(recordPath(name), before[name]);
+        restart();
+    }
+}
+
+// A leftover intent gives a record only once, so a record added twice must be one write holding both.
+TEST_F(SaveStepTest, ARecordAddedTwiceIsOneWriteWithBothValues)
+{
+    holdThree();
+    std::vector<std::string> boundaries;
+    ZukanDM* zukan = ZukanDM::getInstance();
+    zukan->getDict()->setObject(engine::__String::create("2"), "ZukanID_0");
+    zukan->getDict()->setObject(engine::__String::create("1"), "ZukanID_5");
+    SaveStep step;
+    step.addDictionary(zukan, {"ZukanID_0"});
+    step.addSettings(ValueMap());
+    step.addDictionary(zukan, {"ZukanID_5"});
+    SaveStep::setBoundaryHook(
+        [&](const std::string& boundary)
+        {
+            boundaries.push_back(boundary);
+            if (boundary == "intent")
+            {
+                const ValueMap intent = files()->getValueMapFromFile(intentPath());
+                const engine::ValueVector& writes = intent.at("Writes").asValueVector();
+                ASSERT_EQ(writes.size(), 2u);
+                EXPECT_EQ(writes[0].asValueMap().at("Values").asValueMap(),
+                          (ValueMap{{"ZukanID_0", Value("2")}, {"ZukanID_5", Value("1")}}));
+            }
+        });
+    EXPECT_TRUE(step.run());
+    EXPECT_EQ(boundaries, (std::vector<std::string>{"start", "intent", "ZukanData", "GameData", "done"}));
+}
+
+TEST_F(SaveStepTest, ALeftoverIntentSkipsTheRecordsThatCarryItsId)
+{
+    ASSERT_TRUE(files()->writeToFile(ValueMap{{"MoneyKey", Value("1200")}, {SaveStep::kStepKey, Value("5")}},
+                                     recordPath("GameData")));
+    ASSERT_TRUE(
+        files()->writeToFile(ValueMap{{"ZukanID_0", Value("3")}, {"ZukanID_4", Value("1")}}, recordPath("ZukanData")));
+    const engine::ValueVector writes{
+        Value(ValueMap{{"Record", Value("GameData")}, {"Values", Value(ValueMap{{"MoneyKey", Value("1150")}})}}),
+        Value(ValueMap{{"Record", Value("ZukanData")}, {"Values", Value(ValueMap{{"ZukanID_0", Value("0")}})}})};
+    ASSERT_TRUE(files()->writeToFile(ValueMap{{"StepID", Value("5")}, {"Writes", Value(writes)}}, intentPath()));
+
+    test::LogCapture log;
+    EXPECT_TRUE(SaveStep::finishLeftover());
+    EXPECT_TRUE(log.problems().empty());
+    EXPECT_EQ(readRecord("GameData").at("MoneyKey").asString(), "1200") << "already given, and changed since";
+    EXPECT_EQ(readRecord("ZukanData"),
+              (ValueMap{{"ZukanID_0", Value("0")}, {"ZukanID_4", Value("1")}, {SaveStep::kStepKey, Value("5")}}));
+    EXPECT_FALSE(files()->isFileExist(intentPath()));
+
+    // New ids stay above the leftover's.
+    SaveStep step;
+    step.addSettings(ValueMap());
+    EXPECT_TRUE(step.run());
+    EXPECT_GT(std::stoll(readRecord("GameData").at(SaveStep::kStepKey).asString()), 5);
+}
+
+TEST_F(SaveStepTest, RecordsWithoutStepsLoadUnchangedAndIdsFollowTheFiles)
+{
+    ASSERT_TRUE(
+        files()->writeToFile(ValueMap{{"MoneyKey", Value("70")}, {"StoryIDKey", Value("4")}}, recordPath("GameData")));
+    ASSERT_TRUE(files()->writeToFile(ValueMap{{"ZukanID_2", Value("5")}, {SaveStep::kStepKey, Value("41")}},
+                                     recordPath("ZukanData")));
+    const std::string bytes = readBytes(recordPath("GameData"));
+    test::LogCapture log;
+    EXPECT_EQ(GameSettings::getInstance()->getMoney(), 70);
+    EXPECT_EQ(GameSettings::getInstance()->getSaveMap().count(SaveStep::kStepKey), 0u);
+    EXPECT_EQ(readBytes(recordPath("GameData")), bytes);
+    ZukanDM::getInstance();
+
+    const ValueMap before = GameSettings::getInstance()->getSaveMap();
+    GameSettings::getInstance()->setMoney(20);
+    SaveStep step;
+    step.addSettings(before);
+    EXPECT_TRUE(step.run());
+    ValueMap saved = readRecord("GameData");
+    EXPECT_GT(std::stoll(saved[SaveStep::kStepKey].asString()), 41) << "above every id read";
+    saved.erase(SaveStep::kStepKey);
+    EXPECT_EQ(saved, (ValueMap{{"MoneyKey", Value("20")}, {"StoryIDKey", Value("4")}}));
+    EXPECT_TRUE(log.problems().empty());
+}
+
+TEST_F(SaveStepTest, ADamagedIntentIsKeptAsideAndFinishesNothing)
+{
+    ASSERT_TRUE(files()->writeToFile(ValueMap{{"MoneyKey", Value("70")}}, recordPath("GameData")));
+    const Value escape(
+        ValueMap{{"Record", Value("../GameData")}, {"Values", Value(ValueMap{{"MoneyKey", Value("999999")}})}});
+    struct Case
+    {
+        const char* name;
+        ValueMap intent;
+    };
+    const Case cases[] = {
+        {"record outside the folder", ValueMap{{"StepID", Value("3")}, {"Writes", Value(engine::ValueVector{escape})}}},
+        {"no id", ValueMap{{"Writes", Value(engine::ValueVector{})}}},
+        {"id not a number", ValueMap{{"StepID", Value("-1")}, {"Writes", Value(engine::ValueVector{})}}},
+        {"writes not a list", ValueMap{{"StepID", Value("3")}, {"Writes", Value("GameData")}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(files()->writeToFile(c.intent, intentPath()));
+        test::LogCapture log;
+        EXPECT_FALSE(SaveStep::finishLeftover());
+        EXPECT_TRUE(log.contains("is damaged; moved to", engine::LogLevel::Error));
+        EXPECT_FALSE(files()->isFileExist(intentPath()));
+        EXPECT_TRUE(files()->isFileExist(intentPath() + ".corrupt"));
+        EXPECT_EQ(readRecord("GameData"), (ValueMap{{"MoneyKey", Value("70")}}));
+    }
+    // Bytes that are no property list at all.
+    writeBytes(intentPath(), "not a list");
+    test::LogCapture log;
+    EXPECT_FALSE(SaveStep::finishLeftover());
+    EXPECT_TRUE(log.contains("is damaged", engine::LogLevel::Error));
+    EXPECT_FALSE(files()->isFileExist(intentPath()));
+}
+
+TEST_F(SaveStepTest, AFailedWriteKeepsTheIntentForTheNextStart)
+{
+    holdThree();
+    // A folder where the record's file should be: its write fails.
+    ASSERT_TRUE(files()->removeFile(recordPath("ZukanData")));
+    files()->createDirectory(recordPath("ZukanData"));
+    {
+        test::LogCapture log;
+        ZukanDM::getInstance()->getDict()->setObject(engine::__String::create("0"), "ZukanID_0");
+        SaveStep step;
+        step.addDictionary(ZukanDM::getInstance(), {"ZukanID_0"});
+        EXPECT_FALSE(step.run());
+        EXPECT_TRUE(log.contains("could not write ZukanData", engine::LogLevel::Error));
+    }
+    EXPECT_TRUE(files()->isFileExist(intentPath()));
+    files()->removeDirectory(recordPath("ZukanData") + "/");
+    restart();
+    EXPECT_EQ(held(), 0);
+    EXPECT_FALSE(files()->isFileExist(intentPath()));
+}
+
+} // namespace
