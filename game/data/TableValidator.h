@@ -77,6 +77,9 @@ public:
     /// "strong_word", and the localized strings.
     const std::set<std::string>& shownTexts() const { return m_shownTexts; }
 
+    /// The resources root, absolute and ending in '/'; empty when resources are not checked.
+    const std::string& treeDir() const { return m_treeDir; }
+
     /// "Table row key: message".
     static std::string describe(const TableProblem& problem);
 

@@ -86,6 +86,14 @@ LocalHttpServer::Reply patternReply(uint64_t size)
     return reply;
 }
 
+/// A 1 MiB body that stops after its first 1,000 bytes and never ends.
+LocalHttpServer::Reply stallingReply(const LocalHttpServer::Request&)
+{
+    LocalHttpServer::Reply reply = patternReply(1 << 20);
+    reply.stallAfter = 1000;
+    return reply;
+}
+
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -338,13 +346,7 @@ TEST_F(HttpClientTest, ARefusedConnectionFailsWithATextAndTheCallbackStillRuns)
 
 TEST_F(HttpClientTest, AStalledBodyFailsAtTheIdleLimitAndTheNextRequestWorks)
 {
-    m_server.route("/stall",
-                   [](const LocalHttpServer::Request&)
-                   {
-                       LocalHttpServer::Reply reply = patternReply(1 << 20);
-                       reply.stallAfter = 1000;
-                       return reply;
-                   });
+    m_server.route("/stall", stallingReply);
     client()->setConnectTimeout(1);
     const auto start = std::chrono::steady_clock::now();
     const HttpResult stalled = fetch(m_server.url("/stall"));
@@ -363,13 +365,7 @@ TEST_F(HttpClientTest, AStalledBodyFailsAtTheIdleLimitAndTheNextRequestWorks)
 // The deadline bounds the whole transfer, whatever the idle limit; one already past fails without connecting.
 TEST_F(HttpClientTest, ADeadlineEndsTheTransferWithinTheIdleLimit)
 {
-    m_server.route("/slow",
-                   [](const LocalHttpServer::Request&)
-                   {
-                       LocalHttpServer::Reply reply = patternReply(1 << 20);
-                       reply.stallAfter = 1000;
-                       return reply;
-                   });
+    m_server.route("/slow", stallingReply);
     client()->setConnectTimeout(60);
     const HttpResult slow = fetch(m_server.url("/slow"), HttpRequest::Type::GET,
                                   [](HttpRequest& request)

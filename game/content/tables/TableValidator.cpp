@@ -8,7 +8,6 @@
 #include FT_FREETYPE_H
 
 #include <cstdint>
-#include <filesystem>
 
 namespace content
 {
@@ -31,20 +30,10 @@ std::vector<uint32_t> codePoints(const std::string& utf8)
     return points;
 }
 
-// Absolute, ending in '/'. Empty stays empty.
-std::string folderPath(const std::string& dir)
-{
-    if (dir.empty())
-        return dir;
-    std::error_code error;
-    std::string path = std::filesystem::absolute(dir, error).string();
-    return path.back() == '/' ? path : path + "/";
-}
-
 } // namespace
 
 TableValidator::TableValidator(std::string tablesDir, std::string treeDir, std::string downloadsDir)
-    : m_tables(std::move(tablesDir), treeDir, std::move(downloadsDir)), m_treeDir(folderPath(treeDir))
+    : m_tables(std::move(tablesDir), std::move(treeDir), std::move(downloadsDir))
 {
     ::TableValidator::ArtFacts art;
     art.aquariumNames = SharedNames::aquariumNames();
@@ -58,7 +47,7 @@ TableValidator::TableValidator(std::string tablesDir, std::string treeDir, std::
 std::vector<TableProblem> TableValidator::validate()
 {
     std::vector<TableProblem> problems = m_tables.validate();
-    if (!m_treeDir.empty())
+    if (!m_tables.treeDir().empty())
         checkFonts(problems);
     return problems;
 }
@@ -74,7 +63,7 @@ void TableValidator::checkFonts(std::vector<TableProblem>& problems) const
     for (const char* font : {"fonts/GameSans-Heavy.ttf", "fonts/GameSans-Medium.ttf"})
     {
         FT_Face face = nullptr;
-        if (FT_New_Face(library, (m_treeDir + font).c_str(), 0, &face) != 0)
+        if (FT_New_Face(library, (m_tables.treeDir() + font).c_str(), 0, &face) != 0)
         {
             problems.push_back({"fonts", font, "", "missing or unreadable"});
             continue;

@@ -36,7 +36,6 @@ private:
     void checkFonts(std::vector<TableProblem>& problems) const;
 
     ::TableValidator m_tables;
-    std::string m_treeDir;
 };
 
 } // namespace content

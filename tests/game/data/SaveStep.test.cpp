@@ -80,6 +80,11 @@ protected:
     }
 
     std::string intentPath() const { return recordPath(SaveStep::kIntentRecord); }
+    /// The writes of the intent on disk, in order.
+    engine::ValueVector intentWrites() const
+    {
+        return files()->getValueMapFromFile(intentPath()).at("Writes").asValueVector();
+    }
 };
 
 TEST_F(SaveStepTest, AStepWritesEveryRecordWithItsIdAndLeavesNoIntent)
@@ -92,8 +97,7 @@ TEST_F(SaveStepTest, AStepWritesEveryRecordWithItsIdAndLeavesNoIntent)
             boundaries.push_back(boundary);
             if (boundary == "intent")
             {
-                const ValueMap intent = files()->getValueMapFromFile(intentPath());
-                const engine::ValueVector& writes = intent.at("Writes").asValueVector();
+                const engine::ValueVector writes = intentWrites();
                 ASSERT_EQ(writes.size(), 3u);
                 EXPECT_EQ(writes[0].asValueMap().at("Record").asString(), "MissionSaveData");
                 EXPECT_EQ(writes[1].asValueMap().at("Values").asValueMap(), (ValueMap{{"MoneyKey", Value("1150")}}));
@@ -178,8 +182,7 @@ TEST_F(SaveStepTest, ARecordAddedTwiceIsOneWriteWithBothValues)
             boundaries.push_back(boundary);
             if (boundary == "intent")
             {
-                const ValueMap intent = files()->getValueMapFromFile(intentPath());
-                const engine::ValueVector& writes = intent.at("Writes").asValueVector();
+                const engine::ValueVector writes = intentWrites();
                 ASSERT_EQ(writes.size(), 2u);
                 EXPECT_EQ(writes[0].asValueMap().at("Values").asValueMap(),
                           (ValueMap{{"ZukanID_0", Value("2")}, {"ZukanID_5", Value("1")}}));
