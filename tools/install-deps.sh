@@ -22,7 +22,7 @@ packages=(
     # the local store: display prices (ICU) and signed receipts (OpenSSL, above)
     libicu-dev
     # audio and network
-    libopenal-dev libsndfile1-dev libcurl4-openssl-dev
+    libopenal-dev libasound2-dev libsndfile1-dev libcurl4-openssl-dev
     # the HTTP tests' local server (TLS through GnuTLS) and their certificates
     libmicrohttpd-dev openssl
     # navigation and physics

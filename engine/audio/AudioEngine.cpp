@@ -1,5 +1,6 @@
 #include "engine/audio/AudioEngine.h"
 
+#include "engine/audio/AudioBackendLog.h"
 #include "engine/audio/AudioEngineImpl.h"
 #include "engine/audio/AudioEngineThreadPool.h"
 #include "engine/core/Clock.h"
@@ -33,6 +34,14 @@ double now()
     return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1000000.0;
 }
 
+// Without a sound device every probe scans the system's back ends; probe
+// again only after a pause that grows, so a device plugged in later is
+// still found.
+constexpr double kFirstDeviceRetry = 5.0;
+constexpr double kLastDeviceRetry = 300.0;
+double s_nextDeviceProbe = 0.0;
+double s_deviceRetry = 0.0; // 0: the last probe (if any) found the device
+
 float clampVolume(float volume)
 {
     return std::clamp(volume, 0.0f, 1.0f);
@@ -41,6 +50,9 @@ float clampVolume(float volume)
 
 void AudioEngine::setScheduler(Scheduler* scheduler)
 {
+    // Before the first sound, and while the engine is still alone on its thread.
+    if (scheduler)
+        AudioBackendLog::install();
     s_scheduler = scheduler;
 }
 
@@ -65,14 +77,24 @@ bool AudioEngine::lazyInit()
                                   end();
                                   setScheduler(nullptr);
                               });
+        if (s_deviceRetry > 0.0 && now() < s_nextDeviceProbe)
+            return false;
         s_impl = new (std::nothrow) AudioEngineImpl(s_scheduler, s_output == Output::Loopback);
-        if (!s_impl || !s_impl->init())
+        const bool ready = s_impl && s_impl->init();
+        AudioBackendLog::drain();
+        if (!ready)
         {
             if (s_impl)
                 s_impl->release();
             s_impl = nullptr;
+            s_deviceRetry = s_deviceRetry > 0.0 ? std::min(s_deviceRetry * 2.0, kLastDeviceRetry) : kFirstDeviceRetry;
+            s_nextDeviceProbe = now() + s_deviceRetry;
+            logDebug("AudioEngine: trying the sound device again in %.0f s", s_deviceRetry);
             return false;
         }
+        if (s_deviceRetry > 0.0)
+            logInfo("AudioEngine: found a sound device; sounds are on");
+        s_deviceRetry = 0.0;
     }
     if (s_impl && !s_threadPool)
         s_threadPool = new (std::nothrow) AudioEngineThreadPool(false, 4);
@@ -95,6 +117,7 @@ void AudioEngine::end()
     s_audioIDInfoMap.clear();
     s_audioPathIDMap.clear();
     s_audioPathProfileHelperMap.clear();
+    s_deviceRetry = 0.0;
 }
 
 int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, const AudioProfile* profile)

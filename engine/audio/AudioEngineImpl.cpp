@@ -1,5 +1,6 @@
 #include "engine/audio/AudioEngineImpl.h"
 
+#include "engine/audio/AudioBackendLog.h"
 #include "engine/audio/AudioCache.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/core/FileUtils.h"
@@ -326,6 +327,7 @@ void AudioEngineImpl::update(float /*dt*/)
 {
     // A finish callback may end the engine, which lets go of this back end.
     RefPtr<AudioEngineImpl> keepAlive(this);
+    AudioBackendLog::drain();
     // Collect first: a finish callback may play or stop sounds, which
     // changes the map.
     std::vector<int> removed;

@@ -10,6 +10,8 @@
 #include "support/LogCapture.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 using AudioEngineTest = test::AudioTest;
@@ -289,6 +291,60 @@ TEST_F(AudioEngineTest, WithoutADeviceEveryPlayFailsAndSaysSoOnce)
                                    AudioEngine::play2d(path) == AudioEngine::INVALID_AUDIO_ID;
             const bool once = log.count("no audio device") == 1;
             std::exit(allFailed && once && AudioEngine::getImpl() == nullptr ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(AudioEngineTest, WithoutADeviceProbesRarelyKeepsTheLibrariesOffStderrAndFindsALateDevice)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = writeTone("tone.caf", 440.0, 0.1);
+    const std::string config = m_dir.file("asound.conf");
+    const std::string stderrCopy = m_dir.file("stderr.txt");
+    // A new file each time: ALSA reloads a configuration whose file changed, going by inode and time.
+    const auto writeConfig = [&config](const char* text)
+    {
+        const std::string next = config + ".next";
+        FILE* file = std::fopen(next.c_str(), "w");
+        std::fputs(text, file);
+        std::fclose(file);
+        std::rename(next.c_str(), config.c_str());
+    };
+    EXPECT_EXIT(
+        {
+            // ALSA on a card that is not there: the probe fails and both libraries complain.
+            writeConfig("pcm.!default { type hw card nosuchcard }\n");
+            setenv("ALSOFT_DRIVERS", "alsa", 1);
+            setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+            std::freopen(stderrCopy.c_str(), "w", stderr);
+            engine::Clock::setStepped(true, 1000);
+            engine::setLogLevel(engine::LogLevel::Debug);
+            AudioEngine::setOutput(AudioEngine::Output::Device);
+            test::LogCapture log;
+            bool allFailed = true;
+            for (int second = 0; second < 600; ++second)
+            {
+                allFailed = allFailed && AudioEngine::play2d(path) == AudioEngine::INVALID_AUDIO_ID;
+                engine::Clock::advance(1.0);
+            }
+            const size_t probes = log.count("trying the sound device again");
+            // OpenAL Soft buffers its messages: they reach the log in batches, ALSA's at once.
+            const bool routed = log.count("ALSA: ") >= probes;
+            std::fflush(stderr);
+            std::ifstream copy(stderrCopy);
+            const std::string printed((std::istreambuf_iterator<char>(copy)), std::istreambuf_iterator<char>());
+            const bool quiet = printed == "warning: AudioEngine: no audio device; sounds are off\n";
+            // The card appears: the next probe after the pause finds it.
+            writeConfig("pcm.!default { type null }\n");
+            engine::Clock::advance(300.0);
+            const bool found = AudioEngine::play2d(path) != AudioEngine::INVALID_AUDIO_ID &&
+                               log.contains("found a sound device", engine::LogLevel::Info);
+            AudioEngine::end();
+            std::printf("probes %zu, ALSA routed %d, stderr quiet %d, device found %d\n", probes, routed, quiet, found);
+            std::exit(allFailed && probes >= 5 && probes <= 8 && routed && quiet && found &&
+                              log.count("no audio device") == 1
+                          ? 0
+                          : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
