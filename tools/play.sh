@@ -37,37 +37,17 @@ if [[ "$wants_services" == false ]]; then
     exec "$build/app/game" "$@"
 fi
 
+source tools/lib/content-server.sh
 work=$(mktemp -d)
-server_pid=""
 cleanup() {
-    if [[ -n "$server_pid" ]]; then
-        kill "$server_pid" 2>/dev/null || true
-        wait "$server_pid" 2>/dev/null || true
-    fi
+    stop_content_server
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# The shipped settings' own id and key: the server expects what the game sends.
-shipped="$build/app/services.json"
-setting() { sed -n "s/^ *\"$1\": \"\([^\"]*\)\".*/\1/p" "$shipped"; }
-"$build/tools/content-server/content-server" --root "$build/fixtures/content" --port 0 --port-file "$work/port" \
-    --app-id "$(setting backendApplicationId)" --rest-key "$(setting backendRestKey)" 2>"$work/content-server.log" &
-server_pid=$!
-for _ in $(seq 100); do
-    [[ -s "$work/port" ]] && break
-    kill -0 "$server_pid" 2>/dev/null || break
-    sleep 0.1
-done
-if [[ ! -s "$work/port" ]]; then
-    echo "play.sh: the content server did not start:" >&2
-    cat "$work/content-server.log" >&2
-    exit 1
-fi
-# Plain http is accepted for a loopback address only.
-sed -e "s|\"contentBaseUrl\": \"[^\"]*\"|\"contentBaseUrl\": \"http://127.0.0.1:$(cat "$work/port")\"|" \
-    -e 's|"contentCertificatePin": "[^"]*"|"contentCertificatePin": ""|' "$shipped" >"$work/services.json"
-echo "play.sh: content server on 127.0.0.1:$(cat "$work/port")" >&2
+start_content_server "$build" "$build/fixtures/content" "$work"
+write_services "$build" "$work/services.json"
+echo "play.sh: content server on 127.0.0.1:$server_port" >&2
 status=0
 "$build/app/game" --services "$work/services.json" "$@" || status=$?
 exit "$status"

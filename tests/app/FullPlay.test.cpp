@@ -6,9 +6,10 @@
 #include "engine/json/Json.h"
 
 #include "PlayRun.h"
-#include "support/ContactSheet.h"
 #include "support/ContentServerProcess.h"
 #include "support/TempDir.h"
+#include "tools/full-play/ContactSheet.h"
+#include "tools/full-play/TunedContent.h"
 
 #include <gtest/gtest.h>
 
@@ -163,45 +164,13 @@ protected:
         std::ofstream(m_dir.file("services.json")) << servicesFor(m_server.url(""));
     }
 
-    /// The generated content tree, served with a pre-registration bonus of 3,000 gold so the shop has gold to
-    /// spend at once, and tuned so chapter 1 ends within the play: every creature but the tutorial's brings 80
-    /// love, so one gift after the tutorial fills the gauge; the first aquarium's first level hatches creature 1
-    /// only (one announcement, whatever the catches) and needs 50 points, the tutorial's catches and one more.
+    /// The content the play is written against (see `playkit::writeTunedContent`).
     std::string servedContent()
     {
-        const fs::path root = m_dir.file("content");
-        fs::create_directories(root);
-        const std::string prefix = engine::FileUtils::getBundleIdentifier() + ".";
-        const std::string creatures = prefix + "TrevanidItem.plist";
-        const std::string aquariums = prefix + "AquariumInfo.plist";
-        for (const fs::directory_entry& entry : fs::directory_iterator(GAME_CONTENT_FIXTURES_DIR))
-        {
-            const std::string name = entry.path().filename().string();
-            if (name != "record.json" && name != creatures && name != aquariums)
-                fs::create_symlink(entry.path(), root / name);
-        }
-        const std::string record = test::fileBytes(std::string(GAME_CONTENT_FIXTURES_DIR) + "/record.json");
-        std::ofstream(root / "record.json")
-            << std::regex_replace(record, std::regex("\"yoyaku\": 0"), "\"yoyaku\": 3000");
-
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        engine::ValueMap table = files->getValueMapFromFile(std::string(GAME_CONTENT_FIXTURES_DIR) + "/" + creatures);
-        for (engine::Value& row : table["status"].asValueVector())
-        {
-            engine::ValueMap& fields = row.asValueMap();
-            if (fields["typeno"].asInt() != 100)
-                fields["point"] = engine::Value(80);
-        }
-        EXPECT_TRUE(files->writeValueMapToFile(table, (root / creatures).string()));
-        table = files->getValueMapFromFile(std::string(GAME_CONTENT_FIXTURES_DIR) + "/" + aquariums);
-        engine::ValueVector& levels = table["info"].asValueVector().at(0).asValueMap()["exp"].asValueVector();
-        engine::ValueMap& first = levels.at(0).asValueMap();
-        first["point"] = engine::Value(50);
-        // The level's list names the creatures it never hatches (id + 1).
-        engine::ValueVector& excluded = first["trevanid"].asValueVector();
-        excluded.insert(excluded.begin(), {engine::Value(1), engine::Value(3), engine::Value(4)});
-        EXPECT_TRUE(files->writeValueMapToFile(table, (root / aquariums).string()));
-        return root.string();
+        const std::string root = m_dir.file("content");
+        std::string error;
+        EXPECT_TRUE(playkit::writeTunedContent(GAME_CONTENT_FIXTURES_DIR, root, error)) << error;
+        return root;
     }
 
     /// Runs `script` as play `name` (its output folder) on `profile`; the exit code.
@@ -408,7 +377,7 @@ TEST_F(FullPlay, Hd)
                 shots.push_back(out + "/" + record);
         }
         std::string error;
-        EXPECT_TRUE(test::writeContactSheet(shots, sheet, 7, 4, error)) << error;
+        EXPECT_TRUE(playkit::writeContactSheet(shots, sheet, 7, 4, error)) << error;
     }
 }
 

@@ -1,8 +1,8 @@
-#include "support/ContactSheet.h"
+#include "tools/full-play/ContactSheet.h"
 
 #include <png.h>
 
-namespace test
+namespace playkit
 {
 namespace
 {
@@ -105,4 +105,4 @@ bool writeContactSheet(const std::vector<std::string>& pngFiles, const std::stri
     return true;
 }
 
-} // namespace test
+} // namespace playkit

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace test
+namespace playkit
 {
 
 /// Lays PNG screenshots out in a grid of `columns`, each shrunk by the whole factor `shrink` (box filter),
@@ -12,4 +12,4 @@ namespace test
 bool writeContactSheet(const std::vector<std::string>& pngFiles, const std::string& outFile, int columns, int shrink,
                        std::string& error);
 
-} // namespace test
+} // namespace playkit
