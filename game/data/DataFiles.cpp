@@ -5,6 +5,7 @@
 #include "engine/core/PropertyList.h"
 #include "engine/core/StringUtils.h"
 
+#include "game/data/ContentInstall.h"
 #include "game/data/GSUtil.h"
 #include "game/data/SaveStep.h"
 
@@ -26,7 +27,8 @@ std::string DataFiles::downloadedTablePath(const std::string& tableName)
 
 ValueMap DataFiles::readRecord(const std::string& path)
 {
-    // A step a killed process left half written is made whole before any record of it is read.
+    // A step or a content install a killed process left half done is made whole before any record is read.
+    ContentInstall::finishLeftover();
     SaveStep::finishLeftover();
     engine::FileUtils* files = engine::FileUtils::getInstance();
     if (!files->isFileExist(path))
@@ -66,6 +68,7 @@ ValueMap DataFiles::readResourceTable(const std::string& tableName)
 ValueMap DataFiles::readDownloadableTable(const std::string& tableName,
                                           const std::function<bool(const ValueMap&)>& isUsable)
 {
+    ContentInstall::finishLeftover();
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string downloaded = downloadedTablePath(tableName);
     if (files->isFileExist(downloaded))

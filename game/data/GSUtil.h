@@ -109,9 +109,9 @@ public:
     // Save-all, reminders, back key and tab counter.
 
     /// Copies the state of the screens on stage into GameSettings and the
-    /// records and writes them; nothing at all while the tutorial step is 1
-    /// or more. Defined beside the screens, which it asks through
-    /// `LiveScreens`.
+    /// records and writes them as one SaveStep (a kill leaves it whole or not
+    /// begun); nothing at all while the tutorial step is 1 or more. Defined
+    /// beside the screens, which it asks through `LiveScreens`.
     void saveAll();
     /// The four reminders when notifications are on and the first tutorial
     /// is done. Reminders still pending are cancelled first, so leaving the

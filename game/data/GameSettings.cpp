@@ -1,9 +1,11 @@
 #include "game/data/GameSettings.h"
 
+#include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/UserDefault.h"
 
+#include "game/data/DataFiles.h"
 #include "game/data/GSUtilIOS.h"
 #include "game/data/GameDataDM.h"
 #include "game/data/ItemInfoDM.h"
@@ -353,6 +355,20 @@ std::string GameSettings::getParseVersion() const
 void GameSettings::setParseVersion(const std::string& version)
 {
     m_saveMap["ParseVersionkey"] = Value(version);
+}
+
+bool GameSettings::saveParseVersion(const std::string& version)
+{
+    if (s_instance)
+    {
+        s_instance->setParseVersion(version);
+        return s_instance->save();
+    }
+    // Making the object here could read the record it is being made from.
+    const std::string path = DataFiles::recordPath("GameData");
+    ValueMap record = DataFiles::readRecord(path);
+    record["ParseVersionkey"] = Value(version);
+    return engine::FileUtils::getInstance()->writeToFile(record, path);
 }
 
 // Save-map integer and boolean values.

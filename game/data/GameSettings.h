@@ -142,6 +142,9 @@ public:
     virtual void setReviewCnt(int count);
     virtual std::string getParseVersion() const;
     virtual void setParseVersion(const std::string& version);
+    /// Sets and saves the content version. Before the object exists (a start-up finishing a content install
+    /// while the first record is read) only the "GameData" record on disk gets it. False when the write failed.
+    static bool saveParseVersion(const std::string& version);
     virtual int getTutorialStep() const { return m_tutorialStep; }
     virtual void setTutorialStep(int step) { m_tutorialStep = step; }
     virtual int getTotalAquariumCnt() const;

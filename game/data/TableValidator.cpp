@@ -22,6 +22,9 @@
 #include "game/data/TweetSerifuDM.h"
 #include "game/data/VoiceDM.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -989,6 +992,54 @@ private:
     double m_maxLevelTime = 0;
 };
 
+std::vector<uint32_t> codePoints(const std::string& utf8)
+{
+    std::vector<uint32_t> points;
+    for (size_t i = 0; i < utf8.size();)
+    {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        const size_t length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3 : 4;
+        uint32_t point = length == 1 ? byte : byte & (0x3F >> (length - 1));
+        for (size_t k = 1; k < length && i + k < utf8.size(); ++k)
+            point = (point << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        points.push_back(point);
+        i += length;
+    }
+    return points;
+}
+
+/// The game's faces are subsets: a text may need a glyph they lack, which a label would leave out.
+void checkFonts(Checks& checks, const std::string& treeDir, const std::set<std::string>& texts)
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+    {
+        checks.fail("fonts", "", "", "FreeType does not start");
+        return;
+    }
+    for (const char* font : {"fonts/GameSans-Heavy.ttf", "fonts/GameSans-Medium.ttf"})
+    {
+        FT_Face face = nullptr;
+        if (FT_New_Face(library, (treeDir + font).c_str(), 0, &face) != 0)
+        {
+            checks.fail("fonts", font, "", "missing or unreadable");
+            continue;
+        }
+        std::set<uint32_t> missing;
+        for (const std::string& text : texts)
+        {
+            for (uint32_t point : codePoints(text))
+            {
+                if (point != '\n' && FT_Get_Char_Index(face, point) == 0 && missing.insert(point).second)
+                    checks.fail("fonts", font, "",
+                                engine::StringUtils::format("no glyph for U+%04X in \"%s\"", point, text.c_str()));
+            }
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+}
+
 /// Texts labels show: every "word", "name", "description" and "strong_word", and the localized strings.
 void collectTexts(const Value& value, const std::string& key, std::set<std::string>& out)
 {
@@ -1295,6 +1346,7 @@ std::vector<TableProblem> TableValidator::validate()
         TreeChecks tree(checks, m_treeDir, m_sheets);
         tree.resources(m_named);
         tree.costumes(m_named);
+        checkFonts(checks, m_treeDir, m_shownTexts);
     }
     return problems;
 }

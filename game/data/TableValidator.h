@@ -37,7 +37,10 @@ struct NamedResource
 /// or a dictionary of texts) from a folder, and every rule the screens rely on is applied: types and ranges,
 /// rows the lookups need, references between tables, the rarity draw of every aquarium, level and egg, printf
 /// formats, story parts, tutorial lines. Given the resources root, it also finds every file, frame and sound
-/// the rows name. The build checks the shipped tables with it; the content sync checks a downloaded version.
+/// the rows name, and checks that the game's faces there ("fonts/GameSans-Heavy.ttf" and
+/// "fonts/GameSans-Medium.ttf", subsets) have a glyph for every character of the shown texts: labels draw
+/// nothing for a missing one. The build checks the shipped tables with it; the content sync checks a
+/// downloaded version.
 ///
 /// While it runs it points the engine's FileUtils at the folders (restored afterwards), installs its own
 /// item table and aquarium number in GameSettings (restored) and scripts GSUtil's random draws (left on the
@@ -66,7 +69,7 @@ public:
     /// from `plistPath` instead: a downloaded sheet that replaces the shipped one.
     void replaceSheet(const std::string& fileName, const std::string& plistPath) { m_sheets[fileName] = plistPath; }
 
-    /// Every problem found, in table order; empty when the tables are sound.
+    /// Every problem found, in table order, font problems last; empty when the tables are sound.
     std::vector<TableProblem> validate();
 
     /// The resources the rows name (known after `validate`), each once.

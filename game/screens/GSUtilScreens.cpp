@@ -14,6 +14,7 @@
 #include "game/data/GSUtil.h"
 #include "game/data/GSUtilIOS.h"
 #include "game/data/GameSettings.h"
+#include "game/data/SaveStep.h"
 #include "game/data/TrevanidStateRecord.h"
 #include "game/screens/LiveScreens.h"
 
@@ -115,7 +116,10 @@ void GSUtil::saveAll()
     if (screens->getGirlMoney(money))
         settings->setMoney(money);
     settings->setBackgroundFlg(true);
-    screens->saveCollectionZukan();
+    // One step, so a kill between two writes cannot leave a catch counted in the encyclopedia but not in
+    // the tank: the encyclopedia and voice records, then GameSettings.
+    SaveStep step;
+    screens->saveCollectionZukan(step);
 
     engine::ValueMap labMap;
     if (screens->getTrevanidSaveMap(labMap) && !labMap.empty())
@@ -144,7 +148,7 @@ void GSUtil::saveAll()
     {
         const int aquarium = settings->getAquariumNo();
         settings->setShiikuPoint(screens->getShiikuPoint());
-        screens->saveAquariumZukan();
+        screens->saveAquariumZukan(step);
         const std::vector<LiveScreens::Creature> creatures = screens->getAquariumCreatures();
         settings->setTrevanidCnt(aquarium, static_cast<int>(creatures.size()));
         int stored = 0;
@@ -169,8 +173,9 @@ void GSUtil::saveAll()
         }
     }
 
-    screens->savePresentVoiceZukan();
-    settings->save();
+    screens->savePresentVoiceZukan(step);
+    step.addSettings();
+    step.run();
 }
 
 void GSUtil::showVideoAd()

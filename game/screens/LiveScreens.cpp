@@ -1,5 +1,6 @@
 #include "game/screens/LiveScreens.h"
 
+#include "game/data/SaveStep.h"
 #include "game/data/VoiceZukanDM.h"
 #include "game/data/ZukanDM.h"
 #include "game/screens/AquariumScene.h"
@@ -48,13 +49,10 @@ bool LiveScreens::getGirlMoney(int& money)
     return true;
 }
 
-void LiveScreens::savePresentVoiceZukan()
+void LiveScreens::savePresentVoiceZukan(SaveStep& step)
 {
     if (PresentLayer* present = PresentLayer::getInstance())
-    {
-        if (VoiceZukanDM* record = present->getVoiceZukanDM())
-            record->save();
-    }
+        step.addDictionary(present->getVoiceZukanDM());
 }
 
 bool LiveScreens::isVoiceEventOnStage()
@@ -164,10 +162,10 @@ int LiveScreens::getShiikuPoint()
     return aquarium ? aquarium->getShiikuPoint() : 0;
 }
 
-void LiveScreens::saveAquariumZukan()
+void LiveScreens::saveAquariumZukan(SaveStep& step)
 {
     if (AquariumScene* aquarium = AquariumScene::getInstance())
-        aquarium->getZukanDM()->save();
+        step.addDictionary(aquarium->getZukanDM());
 }
 
 std::vector<LiveScreens::Creature> LiveScreens::getAquariumCreatures()
@@ -225,13 +223,10 @@ void LiveScreens::grantShopYoyakuBonus()
         shop->getYoyakuBonus();
 }
 
-void LiveScreens::saveCollectionZukan()
+void LiveScreens::saveCollectionZukan(SaveStep& step)
 {
     if (CollectionZukan* grid = CollectionZukan::getInstance())
-    {
-        if (ZukanDM* record = grid->getZukanDM())
-            record->save();
-    }
+        step.addDictionary(grid->getZukanDM());
 }
 
 bool LiveScreens::isCollectionHubOnStage()

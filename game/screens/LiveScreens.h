@@ -4,6 +4,8 @@
 
 #include <vector>
 
+class SaveStep;
+
 /// What the application shell and save-all ask of the screens on stage: one
 /// seam the screens fill as they come (each screen's own `getInstance`
 /// behind it). The default answers "nothing on stage". Tests install fakes.
@@ -29,15 +31,16 @@ public:
 
     // Heroine screen: its money; false when it is not on stage.
     virtual bool getGirlMoney(int& money);
-    // Encyclopedia grid: saves its record when on stage.
-    virtual void saveCollectionZukan();
+    // Encyclopedia grid: adds its record to `step` when on stage.
+    virtual void saveCollectionZukan(SaveStep& step);
     // Lab hub: its mirrored creature maps ("TrevanidMapKeizokuInfo_%d_%d" keys); false when not on stage.
     virtual bool getTrevanidSaveMap(engine::ValueMap& map);
     virtual void setTrevanidSaveMap(const engine::ValueMap& map);
     // Aquarium screen: answered by the live AquariumScene.
     virtual bool isAquariumOnStage();
     virtual int getShiikuPoint();
-    virtual void saveAquariumZukan();
+    /// Adds the aquarium's encyclopedia record to `step` when it is on stage.
+    virtual void saveAquariumZukan(SaveStep& step);
     virtual std::vector<Creature> getAquariumCreatures();
     /// Gives creature `index` (child order) its new map back.
     virtual void setAquariumCreatureMapInfo(int index, const engine::ValueMap& mapInfo);
@@ -48,8 +51,8 @@ public:
     virtual void videoAdClosed();
     /// The tutorial's item-use popup was used: the aquarium removes it and goes on with its tutorial.
     virtual void itemUseCloseTapped();
-    // Gift popup: saves its voice record when on stage.
-    virtual void savePresentVoiceZukan();
+    // Gift popup: adds its voice record to `step` when on stage.
+    virtual void savePresentVoiceZukan(SaveStep& step);
     // Message popup openers, asked in a fixed order which one is live; each
     // `...PopupClosed` removes the popup it opened.
     virtual bool isLabOnStage();

@@ -22,6 +22,7 @@
 #include "engine/text/Label.h"
 
 #include "game/data/AquariumInfoDM.h"
+#include "game/data/ContentInstall.h"
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/data/ItemInfoDM.h"
@@ -353,6 +354,12 @@ std::string ParseScene::originOf(const std::string& url)
 
 void ParseScene::getRequest()
 {
+    // The staging folder is emptied for the new version: an install a killed process left in it goes in first.
+    if (!ContentInstall::finishLeftover())
+    {
+        setAllFlags();
+        return;
+    }
     std::string base = backend().baseUrl;
     while (!base.empty() && base.back() == '/')
         base.pop_back();
@@ -507,8 +514,7 @@ std::string ParseScene::filePath(int flag)
 
 std::string ParseScene::stagingFolder()
 {
-    return engine::FileUtils::getInstance()->getWritablePath() + GSUtil::getInstance()->getBundleIdentifier() +
-           ".ContentSync/";
+    return ContentInstall::stagingFolder();
 }
 
 void ParseScene::refuse(const std::string& reason)
@@ -634,25 +640,6 @@ std::string ParseScene::checkStaged()
     return reason;
 }
 
-bool ParseScene::moveStagedIn()
-{
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    for (int flag = 0; flag < kFileCount; ++flag)
-    {
-        if (m_staged[flag] && !files->renameFile(stagingFolder() + fileName(filePath(flag)), filePath(flag)))
-        {
-            refuse("cannot move " + fileName(filePath(flag)) + " into place");
-            return false;
-        }
-    }
-    if (m_staged[kItemListFlag])
-    {
-        if (ItemInfoDM* items = ItemInfoDM::create())
-            GameSettings::getInstance()->setItemInfoDM(items);
-    }
-    return true;
-}
-
 void ParseScene::finishVersion()
 {
     if (m_refusal.empty())
@@ -661,20 +648,26 @@ void ParseScene::finishVersion()
         if (!problem.empty())
             refuse(problem);
     }
-    // Only once every file is in is the version recorded: a cut between the moves fetches it all again.
-    if (m_refusal.empty() && moveStagedIn())
-    {
-        GameSettings* settings = GameSettings::getInstance();
-        settings->setParseVersion(m_newVersion);
-        settings->save();
-    }
-    else
+    if (!m_refusal.empty())
     {
         engine::logWarning("ParseScene: content version not saved: %s; the game keeps its content and fetches the "
                            "version again at the next start",
                            m_refusal.c_str());
+        engine::FileUtils::getInstance()->removeDirectory(stagingFolder());
+        return;
     }
-    engine::FileUtils::getInstance()->removeDirectory(stagingFolder());
+    std::vector<std::string> names;
+    for (int flag = 0; flag < kFileCount; ++flag)
+    {
+        if (m_staged[flag])
+            names.push_back(fileName(filePath(flag)));
+    }
+    // The version is saved once every file is in; an install cut short is finished at the next start.
+    if (ContentInstall::install(m_newVersion, names) && m_staged[kItemListFlag])
+    {
+        if (ItemInfoDM* items = ItemInfoDM::create())
+            GameSettings::getInstance()->setItemInfoDM(items);
+    }
 }
 
 bool ParseScene::isUsableContent(int flag, const std::vector<char>& bytes)

@@ -24,11 +24,13 @@ class HttpResponse;
 ///
 /// A version is installed whole or not at all: every download goes to a staging folder, and only when each is a
 /// 2xx reply with usable bytes (a table the game's data check accepts, a sheet with frames, a decodable image,
-/// the sheet with its image) and the tables pass the table check the build runs on the shipped ones are the
-/// files moved in and the version saved. Otherwise the earlier files stay, one warning names the first fault,
-/// and the version is fetched again at the next start. The whole sync has a deadline, after which the game goes
-/// on with the content it has. Addresses are https (certificate checked) or http to a loopback host, redirects
-/// included; the record request, which carries the keys, follows a redirect only within its own origin.
+/// the sheet with its image) and the tables pass the table check the build runs on the shipped ones (the
+/// game's subset fonts included: a text needing a glyph they lack refuses the version) are the files moved in
+/// and the version saved, as one ContentInstall (a kill during it is finished at the next start). Otherwise the
+/// earlier files stay, one warning names the first fault, and the version is fetched again at the next start.
+/// The whole sync has a deadline, after which the game goes on with the content it has. Addresses are https
+/// (certificate checked) or http to a loopback host, redirects included; the record request, which carries the
+/// keys, follows a redirect only within its own origin.
 class ParseScene : public engine::Layer
 {
 public:
@@ -103,7 +105,6 @@ private:
     bool stage(int flag, engine::network::HttpResponse* response);
     /// The first reason the staged version cannot be installed; empty when it can.
     std::string checkStaged();
-    bool moveStagedIn();
     void finishVersion();
     /// Notes the first reason the version is refused.
     void refuse(const std::string& reason);

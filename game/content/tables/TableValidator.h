@@ -12,8 +12,7 @@ namespace content
 using TableProblem = ::TableProblem;
 using NamedResource = ::NamedResource;
 
-/// The build's check of the shipped tables: the game's own table check (game/data), told what the art draws,
-/// and, given the generated resources root, whether the shipped fonts cover every text.
+/// The build's check of the shipped tables: the game's own table check (game/data), told what the art draws.
 class TableValidator
 {
 public:
@@ -33,8 +32,6 @@ public:
     }
 
 private:
-    void checkFonts(std::vector<TableProblem>& problems) const;
-
     ::TableValidator m_tables;
 };
 

@@ -1,11 +1,17 @@
+#include "engine/core/__String.h"
+
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
+#include "game/data/SaveStep.h"
 #include "game/data/TrevanidStateRecord.h"
 #include "game/screens/LiveScreens.h"
 
+#include "StepKill.h"
 #include "tests/game/data/DataFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace
 {
@@ -22,7 +28,11 @@ public:
         money = girlMoney;
         return girlOnStage;
     }
-    void saveCollectionZukan() override { saved.push_back("collection zukan"); }
+    void saveCollectionZukan(SaveStep& step) override
+    {
+        saved.push_back("collection zukan");
+        step.addDictionary(collectionZukan);
+    }
     bool getTrevanidSaveMap(ValueMap& map) override
     {
         map = labMap;
@@ -31,11 +41,19 @@ public:
     void setTrevanidSaveMap(const ValueMap& map) override { labMap = map; }
     bool isAquariumOnStage() override { return aquariumOnStage; }
     int getShiikuPoint() override { return shiikuPoint; }
-    void saveAquariumZukan() override { saved.push_back("aquarium zukan"); }
+    void saveAquariumZukan(SaveStep& step) override
+    {
+        saved.push_back("aquarium zukan");
+        step.addDictionary(aquariumZukan);
+    }
     std::vector<Creature> getAquariumCreatures() override { return creatures; }
     void setAquariumCreatureMapInfo(int index, const ValueMap& info) override { creatures[index].mapInfo = info; }
     std::vector<int> getAquariumFinalIds() override { return finals; }
-    void savePresentVoiceZukan() override { saved.push_back("voice zukan"); }
+    void savePresentVoiceZukan(SaveStep& step) override
+    {
+        saved.push_back("voice zukan");
+        step.addDictionary(voiceZukan);
+    }
 
     bool girlOnStage = false;
     int girlMoney = 0;
@@ -46,6 +64,10 @@ public:
     std::vector<Creature> creatures;
     std::vector<int> finals;
     std::vector<std::string> saved;
+    // The records the screens on stage hold; null when none is.
+    ZukanDM* collectionZukan = nullptr;
+    ZukanDM* aquariumZukan = nullptr;
+    VoiceZukanDM* voiceZukan = nullptr;
 };
 
 class SaveAllTest : public test::DataTest
@@ -177,6 +199,79 @@ TEST_F(SaveAllTest, ALaterStampIsKept)
     for (int aquarium : {0, 1})
         EXPECT_EQ(settings->getTrevanidMapInfo(aquarium, 0).at("houchi_time").asString(), "1700086400") << aquarium;
     EXPECT_EQ(m_screens.creatures[0].mapInfo.at("houchi_time").asString(), "1700086400");
+}
+
+// Save-all killed at each of its write boundaries: after the restart the encyclopedia, the voice record and
+// GameSettings all hold what the save wrote, or all hold what they held before; never a catch in the
+// encyclopedia whose creature is still in the tank.
+TEST_F(SaveAllTest, AKillAtAnyWriteLeavesTheSaveWholeOrNotBegun)
+{
+    const char* const records[] = {"ZukanData", "VoiceZukanItem", "GameData"};
+    const auto onDisk = [&]
+    {
+        std::map<std::string, ValueMap> disk;
+        for (const char* name : records)
+        {
+            disk[name] = readRecord(name);
+            disk[name].erase(SaveStep::kStepKey);
+        }
+        return disk;
+    };
+    const auto restart = []
+    {
+        GameSettings::resetInstance();
+        ZukanDM::resetInstance();
+        VoiceZukanDM::resetInstance();
+    };
+    // Saved: creature 0 caught once, 100 gold, nothing in the tanks.
+    ZukanDM::getInstance()->addCatch(0);
+    ASSERT_TRUE(ZukanDM::getInstance()->save());
+    ASSERT_TRUE(VoiceZukanDM::getInstance()->save());
+    GameSettings::getInstance()->setMoney(100);
+    ASSERT_TRUE(GameSettings::getInstance()->save());
+    restart();
+    const test::StepKill kill({"ZukanData", "VoiceZukanItem", "GameData"});
+    const std::map<std::string, ValueMap> before = onDisk();
+
+    // Since then, in memory: creature 3 caught in tank 1 on stage, a voice heard, the heroine's gold.
+    const auto play = [this]
+    {
+        GameSettings::getInstance()->setAquariumNo(1);
+        ZukanDM::getInstance()->addCatch(3);
+        VoiceZukanDM::getInstance()->getData()->setObject(engine::__String::create("1"), "VoiceZukanID_3");
+        m_screens.collectionZukan = ZukanDM::getInstance();
+        m_screens.aquariumZukan = ZukanDM::getInstance();
+        m_screens.voiceZukan = VoiceZukanDM::getInstance();
+        m_screens.girlOnStage = true;
+        m_screens.girlMoney = 250;
+        m_screens.aquariumOnStage = true;
+        m_screens.shiikuPoint = 30;
+        m_screens.finals = {3};
+        GSUtil::getInstance()->saveAll();
+    };
+    std::vector<std::string> boundaries;
+    SaveStep::setBoundaryHook([&](const std::string& boundary) { boundaries.push_back(boundary); });
+    play();
+    SaveStep::setBoundaryHook(nullptr);
+    EXPECT_EQ(boundaries,
+              (std::vector<std::string>{"start", "intent", "ZukanData", "VoiceZukanItem", "GameData", "done"}))
+        << "each record once, the encyclopedia and voices before GameSettings";
+    const std::map<std::string, ValueMap> saved = onDisk();
+    EXPECT_EQ(saved.at("ZukanData").count("ZukanID_3"), 1u);
+    EXPECT_EQ(saved.at("VoiceZukanItem").count("VoiceZukanID_3"), 1u);
+    EXPECT_EQ(saved.at("GameData").at("MoneyKey").asString(), "250");
+    EXPECT_EQ(saved.at("GameData").at("TrevanidLastCntKey_1").asInt(), 1);
+
+    for (const std::string& at : boundaries)
+    {
+        SCOPED_TRACE(at);
+        kill.restore();
+        restart();
+        m_screens = FakeScreens();
+        ASSERT_TRUE(test::StepKill::kill(at, play));
+        restart();
+        EXPECT_EQ(onDisk(), at == "start" ? before : saved);
+    }
 }
 
 } // namespace

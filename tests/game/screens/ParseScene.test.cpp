@@ -384,8 +384,8 @@ TEST_F(ParseSceneTest, SheetWithoutItsImageInstallsNothing)
     }
 }
 
-// Downloaded tables get the check the build gives the shipped ones: one bad value refuses the whole version,
-// with one warning naming it.
+// Downloaded tables get the check the build gives the shipped ones, the fonts' coverage included: one bad
+// value refuses the whole version, with one warning naming it.
 TEST_F(ParseSceneTest, TablesOfTheWrongTypesRefuseTheWholeVersion)
 {
     const std::string bundle = GSUtil::getInstance()->getBundleIdentifier();
@@ -395,12 +395,15 @@ TEST_F(ParseSceneTest, TablesOfTheWrongTypesRefuseTheWholeVersion)
         const char* key;
         const char* value; // the value replaced; empty: the key's first one
         const char* replacement;
+        const char* named = nullptr; // what the warning names; null: the table
     } cases[] = {
         {"ItemList", "money", "", "<string>NaN</string>"},
         {"ItemList", "money", "", "<integer>-5</integer>"},
         {"AquariumInfo", "point", "", "<dict><key>v</key><integer>200</integer></dict>"},
         {"TrevanidLastInfo", "type", "", "<integer>999</integer>"},
         {"ItemList", "shop_id", "101", "<integer>150</integer>"}, // no icon frame for 150
+        // A character the game's subset faces lack: its labels would show a gap.
+        {"ItemList", "name", "", "<string>\u9F98\u7684\u86CB</string>", "no glyph for U+9F98"},
     };
     for (const auto& c : cases)
     {
@@ -420,7 +423,7 @@ TEST_F(ParseSceneTest, TablesOfTheWrongTypesRefuseTheWholeVersion)
         ASSERT_TRUE(runSync());
         expectEarlierContentKept();
         EXPECT_EQ(log.problems().size(), 1u) << test::allLines(log);
-        EXPECT_TRUE(log.contains(c.table, engine::LogLevel::Warning)) << test::allLines(log);
+        EXPECT_TRUE(log.contains(c.named ? c.named : c.table, engine::LogLevel::Warning)) << test::allLines(log);
         server.stop();
         test::writeBytes(path, good);
     }

@@ -1,0 +1,179 @@
+#include "game/data/ContentInstall.h"
+
+#include "engine/core/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/core/Value.h"
+
+#include "game/data/DataFiles.h"
+#include "game/data/GSUtil.h"
+#include "game/data/GameSettings.h"
+
+using engine::Value;
+using engine::ValueMap;
+using engine::ValueVector;
+
+namespace
+{
+
+const char* const kVersionField = "Version";
+const char* const kFilesField = "Files";
+
+// An install of this process is being written or finished: its own reads must not finish it again.
+bool s_installing = false;
+
+std::function<void(const std::string&)>& installHook()
+{
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
+void reached(const std::string& boundary)
+{
+    if (installHook())
+        installHook()(boundary);
+}
+
+/// A content file's name as the sync writes it: "<bundle id>.<name>", nothing that leaves the folder.
+bool isContentFileName(const std::string& name)
+{
+    const std::string prefix = GSUtil::getInstance()->getBundleIdentifier() + ".";
+    return name.size() > prefix.size() && name.size() <= 128 && name.compare(0, prefix.size(), prefix) == 0 &&
+           name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           name.find("..") == std::string::npos;
+}
+
+struct Intent
+{
+    std::string version;
+    std::vector<std::string> names;
+};
+
+bool parseIntent(const ValueMap& map, Intent& intent)
+{
+    auto version = map.find(kVersionField);
+    auto names = map.find(kFilesField);
+    if (version == map.end() || version->second.getType() != Value::Type::STRING ||
+        version->second.asString().empty() || names == map.end() || names->second.getType() != Value::Type::VECTOR)
+        return false;
+    intent.version = version->second.asString();
+    for (const Value& name : names->second.asValueVector())
+    {
+        if (name.getType() != Value::Type::STRING || !isContentFileName(name.asString()))
+            return false;
+        intent.names.push_back(name.asString());
+    }
+    return true;
+}
+
+/// Moves in what is still staged, saves the version, removes the intent and the staging folder. A file no
+/// longer staged was moved in before.
+bool complete(const Intent& intent, const std::string& intentPath)
+{
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string staging = ContentInstall::stagingFolder();
+    for (const std::string& name : intent.names)
+    {
+        const std::string staged = staging + name;
+        if (files->isFileExist(staged) && !files->renameFile(staged, files->getWritablePath() + name))
+        {
+            engine::logError("Content: %s of version %s could not be moved into place; the install is finished "
+                             "at the next start",
+                             name.c_str(), intent.version.c_str());
+            return false;
+        }
+        reached(name);
+    }
+    if (!GameSettings::saveParseVersion(intent.version))
+    {
+        engine::logError("Content: version %s could not be saved; the install is finished at the next start",
+                         intent.version.c_str());
+        return false;
+    }
+    reached("version");
+    if (!files->removeFile(intentPath))
+    {
+        engine::logError("Content: the install intent %s could not be removed", intentPath.c_str());
+        return false;
+    }
+    reached("done");
+    files->removeDirectory(staging);
+    return true;
+}
+
+} // namespace
+
+std::string ContentInstall::stagingFolder()
+{
+    return engine::FileUtils::getInstance()->getWritablePath() + GSUtil::getInstance()->getBundleIdentifier() +
+           ".ContentSync/";
+}
+
+bool ContentInstall::install(const std::string& version, const std::vector<std::string>& names)
+{
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    // Only a whole version may be promised: the start-up takes a file missing from the staging folder for one
+    // already moved in.
+    for (const std::string& name : names)
+    {
+        if (!isContentFileName(name) || !files->isFileExist(stagingFolder() + name))
+        {
+            engine::logError("Content: %s of version %s is not staged; nothing installed", name.c_str(),
+                             version.c_str());
+            return false;
+        }
+    }
+    s_installing = true;
+    reached("start");
+    ValueVector list;
+    for (const std::string& name : names)
+        list.push_back(Value(name));
+    const std::string intentPath = DataFiles::recordPath(kIntentRecord);
+    bool done = false;
+    if (!files->writeToFile(ValueMap{{kVersionField, Value(version)}, {kFilesField, Value(list)}}, intentPath))
+        engine::logError("Content: the install intent %s could not be written; nothing installed", intentPath.c_str());
+    else
+    {
+        reached("intent");
+        done = complete(Intent{version, names}, intentPath);
+    }
+    s_installing = false;
+    return done;
+}
+
+bool ContentInstall::finishLeftover()
+{
+    if (s_installing)
+        return true;
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string path = DataFiles::recordPath(kIntentRecord);
+    if (!files->isFileExist(path))
+        return true;
+    s_installing = true;
+    Intent intent;
+    bool finished = false;
+    if (!parseIntent(DataFiles::readRecord(path), intent))
+    {
+        // readRecord has already moved a file that does not parse aside. The version stays unsaved, so the
+        // next sync installs it whole again.
+        const std::string kept = path + ".corrupt";
+        if (files->isFileExist(path) && !files->renameFile(path, kept))
+            engine::logError("Content: the install intent %s is damaged and could not be moved aside", path.c_str());
+        else
+            engine::logError("Content: the install intent %s is damaged; moved to %s, the version is fetched again",
+                             path.c_str(), kept.c_str());
+    }
+    else
+    {
+        finished = complete(intent, path);
+        if (finished)
+            engine::logInfo("Content: finished installing version %s (%d files) of a process that ended during it",
+                            intent.version.c_str(), static_cast<int>(intent.names.size()));
+    }
+    s_installing = false;
+    return finished;
+}
+
+void ContentInstall::setBoundaryHook(std::function<void(const std::string& boundary)> hook)
+{
+    installHook() = std::move(hook);
+}
