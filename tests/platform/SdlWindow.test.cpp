@@ -6,6 +6,7 @@
 #include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/Touch.h"
 
+#include "support/RecordingIME.h"
 #include "support/XvfbServer.h"
 
 #include <GLES2/gl2.h>
@@ -14,8 +15,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #if ENGINE_HAVE_XTEST
 // After everything else: Xlib defines macros such as None and Status.
@@ -223,6 +226,41 @@ TEST_P(SdlWindowXvfbTest, MouseClickReachesATouchListener)
     director->end();
     director->mainLoop();
 }
+
+using SdlWindowTextTest = SdlWindowXvfbTest;
+
+// The keyboard opens and closes SDL's text input; typed text that reaches the
+// window then goes to the attached text field.
+TEST_P(SdlWindowTextTest, KeyboardStateStartsAndStopsTextInput)
+{
+    engine::GLViewImpl* view = engine::GLViewImpl::createWindowed("SdlWindowTextTest", 320, 480);
+    ASSERT_NE(view, nullptr);
+    view->retain();
+    EXPECT_FALSE(SDL_IsTextInputActive()) << "a new window takes no text";
+    test::RecordingIME field;
+    auto pushText = [](const char* text)
+    {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        std::strncpy(event.text.text, text, sizeof event.text.text - 1);
+        SDL_PushEvent(&event);
+    };
+
+    view->setIMEKeyboardState(true);
+    view->setIMEKeyboardState(true);
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    EXPECT_TRUE(view->isIMEKeyboardOpen());
+    pushText("q");
+    view->pollEvents();
+    view->setIMEKeyboardState(false);
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    pushText("z");
+    view->pollEvents();
+    EXPECT_EQ(field.heard, (std::vector<std::string>{"will-show", "did-show", "text:q", "will-hide", "did-hide"}));
+    view->end();
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, SdlWindowTextTest, ::testing::Values(WindowCase{320, 480, true}));
 
 // 640x960 fits the server's screen and is drawn directly; 640x1136 is scaled,
 // by a blit or by the two-context presentation.
