@@ -812,8 +812,7 @@ int Layout::childIndexByDistance(FocusDirection direction, Widget* base, bool ne
         if (!widget || !widget->isFocusEnabled())
             continue;
         auto* layout = dynamic_cast<Layout*>(widget);
-        const float distance =
-            layout ? layout->distanceTo(base, nearest) : getWorldCentre(widget).distance(baseCentre);
+        const float distance = layout ? layout->distanceTo(base, nearest) : getWorldCentre(widget).distance(baseCentre);
         if (nearest ? distance < best : distance > best)
         {
             best = distance;

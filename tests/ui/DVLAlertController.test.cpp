@@ -1,10 +1,10 @@
 #include "engine/ui/alerts/DVLAlertController.h"
 
+#include "engine/core/IMEDispatcher.h"
 #include "engine/core/RefPtr.h"
 #include "engine/scene/EventKeyboard.h"
 #include "engine/scene/EventListenerKeyboard.h"
 #include "engine/scene/LayerColor.h"
-#include "engine/core/IMEDispatcher.h"
 #include "engine/ui/alerts/AlertTextField.h"
 #include "engine/ui/alerts/DVLAlertAction.h"
 #include "engine/ui/alerts/DVLAlertManager.h"
@@ -139,11 +139,7 @@ TEST_F(DVLAlertControllerTest, TextEntryStylesMakeTheirFieldsBeforeTheAddedOnes)
         std::vector<std::string> placeholders;
     };
     const Case cases[] = {
-        {0, {}, {}},
-        {1, {true}, {""}},
-        {2, {false}, {""}},
-        {3, {false, true}, {"Login", "Password"}},
-        {7, {}, {}},
+        {0, {}, {}}, {1, {true}, {""}}, {2, {false}, {""}}, {3, {false, true}, {"Login", "Password"}}, {7, {}, {}},
     };
     for (const Case& c : cases)
     {

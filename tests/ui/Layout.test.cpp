@@ -441,14 +441,10 @@ TEST_F(LayoutTest, FocusSearchIsNearestAheadAndFarthestAfterAWrap)
         int expected;
     };
     const Case cases[] = {
-        {D::RIGHT, {0, 140}, 1},  // ahead: the nearest
+        {D::RIGHT, {0, 140}, 1},   // ahead: the nearest
         {D::RIGHT, {300, 110}, 1}, // came round: the farthest
-        {D::LEFT, {300, 110}, 2},
-        {D::LEFT, {0, 100}, 2},
-        {D::UP, {110, 0}, 0},
-        {D::UP, {110, 300}, 2},
-        {D::DOWN, {110, 300}, 1},
-        {D::DOWN, {110, 0}, 1},
+        {D::LEFT, {300, 110}, 2},  {D::LEFT, {0, 100}, 2},   {D::UP, {110, 0}, 0},
+        {D::UP, {110, 300}, 2},    {D::DOWN, {110, 300}, 1}, {D::DOWN, {110, 0}, 1},
     };
     Widget* base = placeWidget(scene, 0, 0, 0.0f);
     for (const Case& c : cases)

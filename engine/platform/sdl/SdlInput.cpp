@@ -168,8 +168,8 @@ void SdlInput::handleEvent(const SDL_Event& event, GLView& view)
         return;
     case SDL_TEXTINPUT:
         if (m_textInput)
-            IMEDispatcher::sharedDispatcher()->dispatchInsertText(
-                event.text.text, strnlen(event.text.text, sizeof event.text.text));
+            IMEDispatcher::sharedDispatcher()->dispatchInsertText(event.text.text,
+                                                                  strnlen(event.text.text, sizeof event.text.text));
         return;
     case SDL_MOUSEWHEEL:
         if (event.wheel.which == SDL_TOUCH_MOUSEID)

@@ -144,8 +144,8 @@ const std::vector<RefPtr<AlertTextField>>* DVLAlertController::textFields() cons
     return m_preferredStyle == STYLE_ACTION_SHEET ? nullptr : &m_textFields;
 }
 
-AlertTextField* DVLAlertController::addTextFieldWithConfigurationHandler(
-    const std::function<void(AlertTextField* field)>& handler)
+AlertTextField*
+DVLAlertController::addTextFieldWithConfigurationHandler(const std::function<void(AlertTextField* field)>& handler)
 {
     if (m_preferredStyle == STYLE_ACTION_SHEET)
     {
