@@ -187,6 +187,14 @@ SDL_Event typed(const char* text)
     return event;
 }
 
+SDL_Event composing(const char* text)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTEDITING;
+    std::strncpy(event.edit.text, text, sizeof event.edit.text - 1);
+    return event;
+}
+
 TEST_F(SdlInputTest, TypingReachesTheTextFieldOnlyWhileTextInputIsOn)
 {
     std::vector<std::pair<engine::EventKeyboard::KeyCode, bool>> keys;
@@ -211,6 +219,12 @@ TEST_F(SdlInputTest, TypingReachesTheTextFieldOnlyWhileTextInputIsOn)
     field.heard.clear();
     feed({typed("b")});
     EXPECT_TRUE(field.heard.empty());
+
+    // What an input method composes is typed when it finishes, or when typing stops.
+    input.setTextInputActive(true);
+    feed({composing("k"), composing("\xe3\x81\x8b"), typed("\xe3\x81\x8b"), composing("n")});
+    input.setTextInputActive(false);
+    EXPECT_EQ(field.heard, (std::vector<std::string>{"text:\xe3\x81\x8b", "text:n"}));
     director->getEventDispatcher()->removeEventListener(listener);
 }
 

@@ -227,15 +227,16 @@ TEST_P(SdlWindowXvfbTest, MouseClickReachesATouchListener)
     director->mainLoop();
 }
 
-using SdlWindowTextTest = SdlWindowXvfbTest;
-
 // The keyboard opens and closes SDL's text input; typed text that reaches the
 // window then goes to the attached text field.
-TEST_P(SdlWindowTextTest, KeyboardStateStartsAndStopsTextInput)
+TEST_P(SdlWindowXvfbTest, KeyboardStateStartsAndStopsTextInput)
 {
-    engine::GLViewImpl* view = engine::GLViewImpl::createWindowed("SdlWindowTextTest", 320, 480);
+    SdlWindow::setBlitAllowed(GetParam().blitAllowed);
+    engine::GLViewImpl* view =
+        engine::GLViewImpl::createWindowed("SdlWindowTextTest", GetParam().frameWidth, GetParam().frameHeight);
     ASSERT_NE(view, nullptr);
     view->retain();
+    auto* window = static_cast<SdlWindow*>(view->getContext());
     EXPECT_FALSE(SDL_IsTextInputActive()) << "a new window takes no text";
     test::RecordingIME field;
     auto pushText = [](const char* text)
@@ -246,21 +247,23 @@ TEST_P(SdlWindowTextTest, KeyboardStateStartsAndStopsTextInput)
         SDL_PushEvent(&event);
     };
 
+    // The new window's own events (mapping, focus) come first.
+    ASSERT_TRUE(pumpUntil(view, [&] { return (SDL_GetWindowFlags(window->getSdlWindow()) & SDL_WINDOW_SHOWN) != 0; }));
     view->setIMEKeyboardState(true);
     view->setIMEKeyboardState(true);
     EXPECT_TRUE(SDL_IsTextInputActive());
     EXPECT_TRUE(view->isIMEKeyboardOpen());
     pushText("q");
-    view->pollEvents();
+    EXPECT_TRUE(pumpUntil(view, [&] { return field.heard.size() > 2; }));
     view->setIMEKeyboardState(false);
     EXPECT_FALSE(SDL_IsTextInputActive());
     pushText("z");
-    view->pollEvents();
+    // Taken from the queue, and dropped: typing is off.
+    EXPECT_TRUE(
+        pumpUntil(view, [] { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 0; }));
     EXPECT_EQ(field.heard, (std::vector<std::string>{"will-show", "did-show", "text:q", "will-hide", "did-hide"}));
     view->end();
 }
-
-INSTANTIATE_TEST_SUITE_P(Window, SdlWindowTextTest, ::testing::Values(WindowCase{320, 480, true}));
 
 // 640x960 fits the server's screen and is drawn directly; 640x1136 is scaled,
 // by a blit or by the two-context presentation.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace engine
 {
@@ -166,10 +167,17 @@ void SdlInput::handleEvent(const SDL_Event& event, GLView& view)
         flush(view);
         dispatchKey(event.key.keysym.sym, event.type == SDL_KEYDOWN);
         return;
+    case SDL_TEXTEDITING:
+        if (m_textInput)
+            m_markedText.assign(event.edit.text, strnlen(event.edit.text, sizeof event.edit.text));
+        return;
     case SDL_TEXTINPUT:
         if (m_textInput)
+        {
+            m_markedText.clear();
             IMEDispatcher::sharedDispatcher()->dispatchInsertText(event.text.text,
                                                                   strnlen(event.text.text, sizeof event.text.text));
+        }
         return;
     case SDL_MOUSEWHEEL:
         if (event.wheel.which == SDL_TOUCH_MOUSEID)
@@ -219,13 +227,27 @@ void SdlInput::addPinch(GLView& view, TouchBatch::Phase phase, float distance)
     m_batch.add(view, phase, kWheelTouchIds[1], m_pinchX + distance / 2.0f, m_pinchY);
 }
 
+void SdlInput::setTextInputActive(bool active)
+{
+    if (!active && !m_markedText.empty())
+    {
+        const std::string marked = std::move(m_markedText);
+        m_markedText.clear();
+        IMEDispatcher::sharedDispatcher()->dispatchInsertText(marked.data(), marked.size());
+    }
+    m_textInput = active;
+}
+
 bool SdlInput::handleTextKey(int sdlKey, bool pressed)
 {
     if (sdlKey == SDLK_ESCAPE || sdlKey == SDLK_AC_BACK)
         return false;
     // Held keys repeat while typing, as a keyboard's do.
     if (pressed && sdlKey == SDLK_BACKSPACE)
+    {
+        m_markedText.clear();
         IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
+    }
     else if (pressed && (sdlKey == SDLK_RETURN || sdlKey == SDLK_KP_ENTER))
         IMEDispatcher::sharedDispatcher()->dispatchInsertText("\n", 1);
     return true;

@@ -3,6 +3,7 @@
 #include "engine/platform/TouchBatch.h"
 
 #include <cstdint>
+#include <string>
 
 union SDL_Event;
 
@@ -50,7 +51,9 @@ public:
     void flush(GLView& view);
 
     bool isMouseDown() const { return m_mouseDown; }
-    void setTextInputActive(bool active) { m_textInput = active; }
+    /// Turning text input off sends the text an input method was still
+    /// composing to the field, as finished text.
+    void setTextInputActive(bool active);
     bool isTextInputActive() const { return m_textInput; }
     /// Between a minimise (the application went to the background) and the
     /// restore that brings it back.
@@ -67,6 +70,7 @@ private:
 
     bool m_mouseDown = false;
     bool m_textInput = false;
+    std::string m_markedText; // what an input method is composing, not typed yet
     bool m_minimised = false;
     float m_toFrameX = 1.0f;
     float m_toFrameY = 1.0f;
