@@ -105,7 +105,10 @@ bool runningSceneIs(const std::string& name, std::string& got);
 /// expect-save, kill, open, message).
 void registerPlayCheckScriptCommands(ScriptCommandTable& table);
 
-/// Registers `dialog INDEX`, which taps a button of the alert shown last.
+/// Registers `dialog INDEX` and `dialog-field INDEX`, which tap a button or a
+/// text field of the alert shown last, and `type TEXT` and
+/// `type-key delete|return [COUNT]`, which type into the text field that has
+/// the keyboard.
 void registerDialogScriptCommands(ScriptCommandTable& table);
 
 /// Registers `store OUTCOME [CODE]` (the local store's outcome of later purchases).

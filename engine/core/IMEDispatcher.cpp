@@ -58,6 +58,11 @@ bool IMEDispatcher::detachDelegateWithIME(IMEDelegate* delegate)
     return true;
 }
 
+IMEDelegate* IMEDispatcher::getAttachedDelegate() const
+{
+    return m_impl->attached;
+}
+
 void IMEDispatcher::dispatchInsertText(const char* text, size_t length)
 {
     if (!text || length == 0 || !m_impl->attached)

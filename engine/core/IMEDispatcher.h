@@ -15,7 +15,7 @@ struct IMEKeyboardNotificationInfo
     float duration = 0.0f; // animation duration, seconds
 };
 
-/// A receiver of text input. No implementation exists in this system (no text field).
+/// A receiver of text input: a text field.
 class IMEDelegate
 {
 public:
@@ -33,7 +33,6 @@ public:
 /// Passes text input and keyboard notifications from the platform view to the
 /// registered delegates. Text goes to the one delegate attached to the keyboard;
 /// keyboard notifications go to every registered delegate in registration order.
-/// In this system no delegate registers, so every dispatch ends here.
 ///
 /// Engine thread only. Delegates are borrowed: a delegate removes itself before it dies.
 class IMEDispatcher
@@ -50,6 +49,8 @@ public:
     bool attachDelegateWithIME(IMEDelegate* delegate);
     /// Detaches `delegate` when it is the attached one; false otherwise.
     bool detachDelegateWithIME(IMEDelegate* delegate);
+    /// The delegate that receives typed text; null when none is attached.
+    IMEDelegate* getAttachedDelegate() const;
 
     /// Ignored for null text, zero length or no attached delegate.
     void dispatchInsertText(const char* text, size_t length);

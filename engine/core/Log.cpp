@@ -1,5 +1,6 @@
 #include "engine/core/Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -24,6 +25,7 @@ std::unordered_set<std::string> s_onceKeys;
 std::string formatLine(const char* format, va_list args)
 {
     char stackBuffer[1024];
+    static_assert(sizeof stackBuffer <= kLogLineMaxBytes, "short lines fit the stack buffer whole");
     va_list copy;
     va_copy(copy, args);
     int needed = std::vsnprintf(stackBuffer, sizeof stackBuffer, format, args);
@@ -39,9 +41,12 @@ std::string formatLine(const char* format, va_list args)
     }
     else
     {
-        line.resize(static_cast<size_t>(needed) + 1);
+        // A runaway line (a whole file dumped by mistake) is cut rather than
+        // copied whole to every sink.
+        const size_t kept = std::min(static_cast<size_t>(needed), kLogLineMaxBytes);
+        line.resize(kept + 1);
         std::vsnprintf(line.data(), line.size(), format, copy);
-        line.resize(static_cast<size_t>(needed));
+        line.resize(kept);
     }
     va_end(copy);
     return line;

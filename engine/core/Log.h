@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace engine
@@ -34,6 +35,10 @@ LogSink* setLogSink(LogSink* sink);
 /// streams, so logging never needs the Director. Null removes it. Returns the
 /// one it replaces.
 LogSink* setConsoleSink(LogSink* sink);
+
+/// The longest text of one line, in bytes: longer lines are cut there (the
+/// cut may split a UTF-8 sequence). With its line end the line fits 16 KiB.
+constexpr std::size_t kLogLineMaxBytes = 16380;
 
 /// Writes one line at `level`: Error and Warning lines go to standard error
 /// with a prefix, Info and Debug lines to standard output. Prefix messages

@@ -20,6 +20,10 @@ public:
     /// Hands the input that reached the surface since the last call to the
     /// view. Off-screen surfaces have none.
     virtual void pollEvents(GLView& view) { (void)view; }
+    /// Turns typed text on or off: while on, text, deletes and the return key
+    /// go to the text-input dispatcher instead of becoming key events.
+    /// Off-screen surfaces get no typing.
+    virtual void setTextInputActive(bool active) { (void)active; }
 };
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/platform/GLViewImpl.h"
 
+#include "engine/core/IMEDispatcher.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DirectorCaller.h"
 #include "engine/platform/headless/EglContext.h"
@@ -65,6 +66,30 @@ void GLViewImpl::pollEvents()
 {
     if (m_context)
         m_context->pollEvents(*this);
+}
+
+void GLViewImpl::setIMEKeyboardState(bool open)
+{
+    if (open == m_imeKeyboardOpen)
+        return;
+    m_imeKeyboardOpen = open;
+    if (m_context)
+        m_context->setTextInputActive(open);
+    IMEKeyboardNotificationInfo info;
+    const Size visible = getVisibleSize();
+    info.begin = Rect(getVisibleOrigin().x, getVisibleOrigin().y, visible.width, 0.0f);
+    info.end = info.begin;
+    IMEDispatcher* dispatcher = IMEDispatcher::sharedDispatcher();
+    if (open)
+    {
+        dispatcher->dispatchKeyboardWillShow(info);
+        dispatcher->dispatchKeyboardDidShow(info);
+    }
+    else
+    {
+        dispatcher->dispatchKeyboardWillHide(info);
+        dispatcher->dispatchKeyboardDidHide(info);
+    }
 }
 
 void GLViewImpl::makeContextCurrent()

@@ -33,6 +33,13 @@ public:
     void swapBuffers() override;
     void makeContextCurrent() override;
     void pollEvents() override;
+    /// Opens or closes the keyboard: the window starts or stops taking typed
+    /// text, and the text-input dispatcher hears will-show and did-show (or
+    /// will-hide and did-hide). A desktop keyboard covers nothing, so the
+    /// frames reported are empty, at the bottom edge. Repeating the current
+    /// state does nothing.
+    void setIMEKeyboardState(bool open) override;
+    bool isIMEKeyboardOpen() const { return m_imeKeyboardOpen; }
 
     GLContext* getContext() const { return m_context.get(); }
 
@@ -40,6 +47,7 @@ private:
     GLViewImpl() = default;
 
     std::unique_ptr<GLContext> m_context;
+    bool m_imeKeyboardOpen = false;
 };
 
 } // namespace engine

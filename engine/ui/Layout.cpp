@@ -18,6 +18,8 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <new>
 
 namespace engine::ui
@@ -70,6 +72,7 @@ bool Layout::init()
     ignoreContentAdaptWithSize(false);
     setContentSize(Size::ZERO);
     setAnchorPoint(Vec2::ZERO);
+    onPassFocusToChild = [this](FocusDirection direction, Widget* base) { return nearestChildIndex(direction, base); };
     return true;
 }
 
@@ -690,7 +693,11 @@ ssize_t Layout::indexOfChildWidget(Widget* widget) const
 
 Widget* Layout::focusChildAt(ssize_t index, FocusDirection direction, Widget* current)
 {
-    auto* child = dynamic_cast<Widget*>(getChildren().at(index));
+    return focusChild(dynamic_cast<Widget*>(getChildren().at(index)), direction, current);
+}
+
+Widget* Layout::focusChild(Widget* child, FocusDirection direction, Widget* current)
+{
     if (!child)
         return nullptr;
     if (auto* layout = dynamic_cast<Layout*>(child))
@@ -704,15 +711,205 @@ Widget* Layout::focusChildAt(ssize_t index, FocusDirection direction, Widget* cu
 
 Widget* Layout::giveFocusToChild(FocusDirection direction, Widget* current)
 {
-    // The first child that may take the focus receives it.
     const Vector<Node*>& children = getChildren();
+    const bool anyFocusable = std::any_of(children.begin(), children.end(),
+                                          [](Node* node)
+                                          {
+                                              auto* widget = dynamic_cast<Widget*>(node);
+                                              return widget && widget->isFocusEnabled();
+                                          });
+    if (!anyFocusable)
+        return this;
+    Widget* base = getFocusedWidget();
+    chooseChildSearch(direction, base);
+    const int index = onPassFocusToChild ? onPassFocusToChild(direction, base) : 0;
+    Widget* child = widgetChildFrom(index);
+    return child ? focusChild(child, direction, current) : this;
+}
+
+Widget* Layout::firstNonLayoutWidget() const
+{
+    for (Node* node : getChildren())
+    {
+        if (auto* layout = dynamic_cast<Layout*>(node))
+        {
+            if (Widget* found = layout->firstNonLayoutWidget())
+                return found;
+        }
+        else if (auto* widget = dynamic_cast<Widget*>(node))
+        {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+void Layout::chooseChildSearch(FocusDirection direction, Widget* base)
+{
+    if (!base)
+        return;
+    Widget* inside = firstNonLayoutWidget();
+    if (!inside)
+        return;
+    const Vec2 from = getWorldCentre(base);
+    const Vec2 to = getWorldCentre(inside);
+    // Nearest when this layout lies ahead of `base`; farthest when the focus
+    // wrapped around and enters from the far side.
+    bool nearest = true;
+    switch (direction)
+    {
+    case FocusDirection::LEFT:
+        nearest = from.x > to.x;
+        break;
+    case FocusDirection::RIGHT:
+        nearest = !(from.x > to.x);
+        break;
+    case FocusDirection::UP:
+        nearest = from.y < to.y;
+        break;
+    case FocusDirection::DOWN:
+        nearest = from.y > to.y;
+        break;
+    }
+    if (nearest)
+        onPassFocusToChild = [this](FocusDirection d, Widget* w) { return nearestChildIndex(d, w); };
+    else
+        onPassFocusToChild = [this](FocusDirection d, Widget* w) { return farthestChildIndex(d, w); };
+}
+
+int Layout::nearestChildIndex(FocusDirection direction, Widget* base)
+{
+    return childIndexByDistance(direction, base, true);
+}
+
+int Layout::farthestChildIndex(FocusDirection direction, Widget* base)
+{
+    return childIndexByDistance(direction, base, false);
+}
+
+int Layout::childIndexByDistance(FocusDirection direction, Widget* base, bool nearest)
+{
+    const Vector<Node*>& children = getChildren();
+    if (!base || base == this)
+    {
+        for (ssize_t i = 0; i < children.size(); ++i)
+        {
+            auto* widget = dynamic_cast<Widget*>(children.at(i));
+            if (widget && widget->isFocusEnabled())
+                return static_cast<int>(i);
+        }
+        return 0;
+    }
+    const int d = static_cast<int>(direction);
+    if (d < 0 || d > 3)
+        return 0;
+    const Vec2 baseCentre = getWorldCentre(base);
+    float best = nearest ? FLT_MAX : -FLT_MAX;
+    int found = 0;
     for (ssize_t i = 0; i < children.size(); ++i)
     {
-        auto* child = dynamic_cast<Widget*>(children.at(i));
-        if (child && child->isFocusEnabled())
-            return focusChildAt(i, direction, current);
+        auto* widget = dynamic_cast<Widget*>(children.at(i));
+        if (!widget || !widget->isFocusEnabled())
+            continue;
+        auto* layout = dynamic_cast<Layout*>(widget);
+        const float distance = layout ? layout->distanceTo(base, nearest) : getWorldCentre(widget).distance(baseCentre);
+        if (nearest ? distance < best : distance > best)
+        {
+            best = distance;
+            found = static_cast<int>(i);
+        }
     }
-    return this;
+    return found;
+}
+
+float Layout::nearestDistanceTo(Widget* base) const
+{
+    return distanceTo(base, true);
+}
+
+float Layout::farthestDistanceTo(Widget* base) const
+{
+    return distanceTo(base, false);
+}
+
+float Layout::distanceTo(Widget* base, bool nearest) const
+{
+    float best = nearest ? FLT_MAX : -FLT_MAX;
+    if (!base)
+        return best;
+    const Vec2 baseCentre = getWorldCentre(base);
+    for (Node* node : getChildren())
+    {
+        float distance = 0.0f;
+        if (auto* layout = dynamic_cast<Layout*>(node))
+            distance = layout->distanceTo(base, nearest);
+        else if (auto* widget = dynamic_cast<Widget*>(node); widget && widget->isFocusEnabled())
+            distance = getWorldCentre(widget).distance(baseCentre);
+        else
+            continue;
+        // std::trunc rather than an int cast: an empty layout inside answers the largest float.
+        distance = std::trunc(distance);
+        if (nearest ? distance < best : distance > best)
+            best = distance;
+    }
+    return best;
+}
+
+Vec2 Layout::getWorldCentre(Widget* widget)
+{
+    if (!widget)
+        return Vec2::ZERO;
+    auto* layout = dynamic_cast<Layout*>(widget);
+    const Size size = layout ? layout->getSummedChildSize() : widget->getContentSize();
+    return widget->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
+}
+
+Size Layout::getSummedChildSize() const
+{
+    Size size;
+    int widgetCount = 0;
+    for (Node* node : getChildren())
+    {
+        if (auto* layout = dynamic_cast<Layout*>(node))
+        {
+            size = size + layout->getSummedChildSize();
+        }
+        else if (auto* widget = dynamic_cast<Widget*>(node))
+        {
+            ++widgetCount;
+            const LayoutParameter* parameter = widget->getLayoutParameter();
+            const Margin margin = parameter ? parameter->getMargin() : Margin();
+            const Size& content = widget->getContentSize();
+            size = size + Size(content.width + (margin.left + margin.right) / 2,
+                               content.height + (margin.top + margin.bottom) / 2);
+        }
+    }
+    // A list adds its children up along its axis only.
+    if (widgetCount > 0)
+    {
+        const float shrink = static_cast<float>(widgetCount - 1) / static_cast<float>(widgetCount);
+        if (m_layoutType == Type::HORIZONTAL)
+            size.height -= size.height * shrink;
+        else if (m_layoutType == Type::VERTICAL)
+            size.width -= size.width * shrink;
+    }
+    return size;
+}
+
+Widget* Layout::widgetChildFrom(ssize_t index) const
+{
+    const Vector<Node*>& children = getChildren();
+    for (ssize_t i = std::max<ssize_t>(index, 0); i < children.size(); ++i)
+    {
+        if (auto* widget = dynamic_cast<Widget*>(children.at(i)))
+            return widget;
+    }
+    for (ssize_t i = 0; i < index && i < children.size(); ++i)
+    {
+        if (auto* widget = dynamic_cast<Widget*>(children.at(i)))
+            return widget;
+    }
+    return nullptr;
 }
 
 bool Layout::isLastWidgetInContainer(Widget* widget, FocusDirection direction) const

@@ -117,6 +117,43 @@ public:
     bool isPassFocusToChild() const { return m_passFocusToChild; }
     Widget* findNextFocusedWidget(FocusDirection direction, Widget* current) override;
 
+    /// Picks the index, among the children, of the child that takes the focus
+    /// when it enters this layout from `base` (the widget focused before; null
+    /// when none is). Init sets the nearest search; each time the focus enters,
+    /// the nearest or the farthest search replaces it, depending on which side
+    /// the focus comes from.
+    std::function<int(FocusDirection direction, Widget* base)> onPassFocusToChild;
+
+    // Focus search by screen distance. Distances are between world centres,
+    // in world points.
+    /// Stores the search that suits focus moving in `direction` from `base`
+    /// into onPassFocusToChild: the nearest child when this layout lies ahead
+    /// of `base`, the farthest when the focus wrapped around. Nothing for a
+    /// null base or a layout without a non-layout widget.
+    void chooseChildSearch(FocusDirection direction, Widget* base);
+    /// The focus-enabled child widget nearest to `base` (a layout child by its
+    /// nearest descendant); the first focus-enabled child for a null base or
+    /// this layout; 0 when there is none.
+    int nearestChildIndex(FocusDirection direction, Widget* base);
+    /// The same with the farthest child.
+    int farthestChildIndex(FocusDirection direction, Widget* base);
+    /// The smallest distance, truncated to whole points, from `base` to a
+    /// focus-enabled widget inside this layout at any depth; the largest float
+    /// when there is none.
+    float nearestDistanceTo(Widget* base) const;
+    /// The largest such distance; minus the largest float when there is none.
+    float farthestDistanceTo(Widget* base) const;
+    /// Half of `widget`'s size in world space; a layout measures its size by
+    /// getSummedChildSize.
+    static Vec2 getWorldCentre(Widget* widget);
+    /// The children's sizes added up (a widget with half of its margin, a
+    /// layout child by its own sum); across a list layout the sum is divided
+    /// by its number of non-layout widgets.
+    Size getSummedChildSize() const;
+    /// The first widget child at `index` or after it; else the first one
+    /// before it; null when no child is a widget.
+    Widget* widgetChildFrom(ssize_t index) const;
+
     /// The clipping rectangle in world points, cut to the clipping layouts above.
     const Rect& getClippingRect();
     DrawNode* getClippingStencil() const { return m_clippingStencil.get(); }
@@ -154,6 +191,10 @@ private:
     Widget* nextFocusTarget(FocusDirection direction, Widget* current);
     Widget* previousFocusTarget(FocusDirection direction, Widget* current);
     Widget* focusChildAt(ssize_t index, FocusDirection direction, Widget* current);
+    Widget* focusChild(Widget* child, FocusDirection direction, Widget* current);
+    Widget* firstNonLayoutWidget() const;
+    int childIndexByDistance(FocusDirection direction, Widget* base, bool nearest);
+    float distanceTo(Widget* base, bool nearest) const;
     Widget* giveFocusToChild(FocusDirection direction, Widget* current);
     bool isLastWidgetInContainer(Widget* widget, FocusDirection direction) const;
     bool isWidgetAncestorSupportLoopFocus(Widget* widget, FocusDirection direction) const;

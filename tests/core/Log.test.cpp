@@ -65,6 +65,21 @@ TEST(Log, LongLinesAreKeptWhole)
     EXPECT_EQ(capture.lines()[0].text, "Test: " + big + "!");
 }
 
+TEST(Log, OverlongLinesAreCutToTheLineLimit)
+{
+    test::LogCapture capture;
+    const std::string big(20000, 'y');
+    for (size_t length : {engine::kLogLineMaxBytes - 1, engine::kLogLineMaxBytes, engine::kLogLineMaxBytes + 1})
+        engine::log("%s", big.substr(0, length).c_str());
+    engine::log("%s", big.c_str());
+    auto lines = capture.lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].text.size(), 16379u);
+    EXPECT_EQ(lines[1].text.size(), 16380u);
+    EXPECT_EQ(lines[2].text.size(), 16380u);
+    EXPECT_EQ(lines[3].text, big.substr(0, 16380));
+}
+
 TEST(Log, ConsoleHearsOnlyItsOwnThreadUntilRemoved)
 {
     test::LogCapture console;

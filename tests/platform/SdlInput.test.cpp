@@ -5,11 +5,13 @@
 #include "engine/scene/EventListenerKeyboard.h"
 
 #include "support/GlTest.h"
+#include "support/RecordingIME.h"
 #include "support/RecordingView.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -174,6 +176,55 @@ TEST_F(SdlInputTest, EscapeIsTheBackKey)
     const std::vector<std::pair<KeyCode, bool>> expected = {
         {KeyCode::KEY_BACK, true}, {KeyCode::KEY_BACK, false}, {KeyCode::KEY_B, true}};
     EXPECT_EQ(keys, expected);
+    director->getEventDispatcher()->removeEventListener(listener);
+}
+
+SDL_Event typed(const char* text)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, text, sizeof event.text.text - 1);
+    return event;
+}
+
+SDL_Event composing(const char* text)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTEDITING;
+    std::strncpy(event.edit.text, text, sizeof event.edit.text - 1);
+    return event;
+}
+
+TEST_F(SdlInputTest, TypingReachesTheTextFieldOnlyWhileTextInputIsOn)
+{
+    std::vector<std::pair<engine::EventKeyboard::KeyCode, bool>> keys;
+    auto* listener = engine::EventListenerKeyboard::create();
+    listener->onKeyPressed = [&](engine::EventKeyboard::KeyCode code, engine::Event*) { keys.push_back({code, true}); };
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    test::RecordingIME field;
+    using KeyCode = engine::EventKeyboard::KeyCode;
+
+    feed({typed("a"), key(true, SDLK_BACKSPACE)});
+    EXPECT_TRUE(field.heard.empty());
+    EXPECT_EQ(keys, (std::vector<std::pair<KeyCode, bool>>{{KeyCode::KEY_BACKSPACE, true}}));
+
+    keys.clear();
+    input.setTextInputActive(true);
+    feed({key(true, SDLK_h), typed("h"), key(false, SDLK_h), typed("\xc3\xa9"), key(true, SDLK_BACKSPACE),
+          key(true, SDLK_BACKSPACE, true), key(false, SDLK_BACKSPACE), key(true, SDLK_RETURN), key(true, SDLK_ESCAPE)});
+    EXPECT_EQ(field.heard, (std::vector<std::string>{"text:h", "text:\xc3\xa9", "delete", "delete", "text:\n"}));
+    EXPECT_EQ(keys, (std::vector<std::pair<KeyCode, bool>>{{KeyCode::KEY_BACK, true}})) << "Escape stays the back key";
+
+    input.setTextInputActive(false);
+    field.heard.clear();
+    feed({typed("b")});
+    EXPECT_TRUE(field.heard.empty());
+
+    // What an input method composes is typed when it finishes, or when typing stops.
+    input.setTextInputActive(true);
+    feed({composing("k"), composing("\xe3\x81\x8b"), typed("\xe3\x81\x8b"), composing("n")});
+    input.setTextInputActive(false);
+    EXPECT_EQ(field.heard, (std::vector<std::string>{"text:\xe3\x81\x8b", "text:n"}));
     director->getEventDispatcher()->removeEventListener(listener);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/Touch.h"
 
+#include "support/RecordingIME.h"
 #include "support/XvfbServer.h"
 
 #include <GLES2/gl2.h>
@@ -14,8 +15,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #if ENGINE_HAVE_XTEST
 // After everything else: Xlib defines macros such as None and Status.
@@ -222,6 +225,44 @@ TEST_P(SdlWindowXvfbTest, MouseClickReachesATouchListener)
     director->getEventDispatcher()->removeEventListener(listener);
     director->end();
     director->mainLoop();
+}
+
+// The keyboard opens and closes SDL's text input; typed text that reaches the
+// window then goes to the attached text field.
+TEST_P(SdlWindowXvfbTest, KeyboardStateStartsAndStopsTextInput)
+{
+    SdlWindow::setBlitAllowed(GetParam().blitAllowed);
+    engine::GLViewImpl* view =
+        engine::GLViewImpl::createWindowed("SdlWindowTextTest", GetParam().frameWidth, GetParam().frameHeight);
+    ASSERT_NE(view, nullptr);
+    view->retain();
+    auto* window = static_cast<SdlWindow*>(view->getContext());
+    EXPECT_FALSE(SDL_IsTextInputActive()) << "a new window takes no text";
+    test::RecordingIME field;
+    auto pushText = [](const char* text)
+    {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        std::strncpy(event.text.text, text, sizeof event.text.text - 1);
+        SDL_PushEvent(&event);
+    };
+
+    // The new window's own events (mapping, focus) come first.
+    ASSERT_TRUE(pumpUntil(view, [&] { return (SDL_GetWindowFlags(window->getSdlWindow()) & SDL_WINDOW_SHOWN) != 0; }));
+    view->setIMEKeyboardState(true);
+    view->setIMEKeyboardState(true);
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    EXPECT_TRUE(view->isIMEKeyboardOpen());
+    pushText("q");
+    EXPECT_TRUE(pumpUntil(view, [&] { return field.heard.size() > 2; }));
+    view->setIMEKeyboardState(false);
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    pushText("z");
+    // Taken from the queue, and dropped: typing is off.
+    EXPECT_TRUE(
+        pumpUntil(view, [] { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 0; }));
+    EXPECT_EQ(field.heard, (std::vector<std::string>{"will-show", "did-show", "text:q", "will-hide", "did-hide"}));
+    view->end();
 }
 
 // 640x960 fits the server's screen and is drawn directly; 640x1136 is scaled,

@@ -6,6 +6,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/LayerGradient.h"
 #include "engine/ui/FactoryClasses.h"
+#include "engine/ui/LayoutParameter.h"
 #include "engine/ui/LinearLayoutParameter.h"
 #include "engine/ui/ObjectFactory.h"
 #include "engine/ui/RelativeLayoutParameter.h"
@@ -17,6 +18,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <cfloat>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -387,6 +390,169 @@ TEST_F(LayoutTest, FocusMovesDownAndUpThroughAVerticalLayout)
         Widget::getFocusedWidget()->setFocused(false);
         layout->removeFromParent();
     }
+}
+
+// A widget of `size` points at `position` under `parent`.
+Widget* placeWidget(Node* parent, float x, float y, float size = 20.0f)
+{
+    Widget* widget = Widget::create();
+    widget->setContentSize(Size(size, size));
+    widget->setPosition(Vec2(x, y));
+    parent->addChild(widget);
+    return widget;
+}
+
+// Entering a layout, the focus goes to the child nearest to the widget it
+// leaves, not to the first child.
+TEST_F(LayoutTest, FocusEnteringALayoutGoesToTheNearestChild)
+{
+    Layout* row = Layout::create();
+    row->setLayoutType(Layout::Type::HORIZONTAL);
+    scene->addChild(row);
+    Widget* left = placeWidget(row, 0, 100);
+    Layout* column = Layout::create();
+    column->setPosition(Vec2(100, 0));
+    row->addChild(column);
+    std::vector<Widget*> items;
+    for (float y : {0.0f, 90.0f, 200.0f})
+        items.push_back(placeWidget(column, 0, y));
+
+    left->setFocused(true);
+    EXPECT_EQ(row->findNextFocusedWidget(Widget::FocusDirection::RIGHT, left), items[1]);
+    EXPECT_TRUE(items[1]->isFocused());
+    EXPECT_FALSE(left->isFocused());
+    items[1]->setFocused(false);
+}
+
+TEST_F(LayoutTest, FocusSearchIsNearestAheadAndFarthestAfterAWrap)
+{
+    using D = Widget::FocusDirection;
+    Layout* column = Layout::create();
+    column->setPosition(Vec2(100, 100));
+    scene->addChild(column);
+    // Widgets are anchored at their centres: (100, 100), (100, 130), (150, 100).
+    placeWidget(column, 0, 0);
+    placeWidget(column, 0, 30);
+    placeWidget(column, 50, 0);
+    struct Case
+    {
+        D direction;
+        Vec2 from;
+        int expected;
+    };
+    const Case cases[] = {
+        {D::RIGHT, {0, 140}, 1},   // ahead: the nearest
+        {D::RIGHT, {300, 110}, 1}, // came round: the farthest
+        {D::LEFT, {300, 110}, 2},  {D::LEFT, {0, 100}, 2},   {D::UP, {110, 0}, 0},
+        {D::UP, {110, 300}, 2},    {D::DOWN, {110, 300}, 1}, {D::DOWN, {110, 0}, 1},
+    };
+    Widget* base = placeWidget(scene, 0, 0, 0.0f);
+    for (const Case& c : cases)
+    {
+        base->setPosition(c.from);
+        column->chooseChildSearch(c.direction, base);
+        ASSERT_TRUE(column->onPassFocusToChild);
+        EXPECT_EQ(column->onPassFocusToChild(c.direction, base), c.expected)
+            << "direction " << static_cast<int>(c.direction) << " from " << c.from.x << "," << c.from.y;
+    }
+    // Without a base the search keeps what it had and starts at the first child.
+    column->chooseChildSearch(D::RIGHT, nullptr);
+    EXPECT_EQ(column->onPassFocusToChild(D::RIGHT, nullptr), 0);
+    EXPECT_EQ(column->nearestChildIndex(D::RIGHT, column), 0);
+    EXPECT_EQ(column->nearestChildIndex(static_cast<D>(7), base), 0);
+}
+
+TEST_F(LayoutTest, FocusDistancesSkipWidgetsThatRefuseTheFocus)
+{
+    using D = Widget::FocusDirection;
+    Layout* outer = Layout::create();
+    scene->addChild(outer);
+    Widget* refuses = placeWidget(outer, 0, 0);
+    refuses->setFocusEnabled(false);
+    Layout* inner = Layout::create();
+    inner->setPosition(Vec2(200.6f, 0));
+    outer->addChild(inner);
+    placeWidget(inner, 0, 0); // widgets are anchored at their centres
+    placeWidget(inner, 0, 100.7f);
+    placeWidget(outer, 50, 0);
+    Widget* base = placeWidget(scene, 0, 0, 0.0f);
+
+    EXPECT_EQ(outer->nearestChildIndex(D::LEFT, nullptr), 1) << "first child that takes the focus";
+    EXPECT_EQ(outer->nearestChildIndex(D::LEFT, base), 2);
+    EXPECT_EQ(outer->farthestChildIndex(D::LEFT, base), 1);
+    EXPECT_FLOAT_EQ(inner->nearestDistanceTo(base), 200.0f) << "whole points";
+    EXPECT_FLOAT_EQ(inner->farthestDistanceTo(base), std::trunc(Vec2(200.6f, 100.7f).length()));
+
+    Layout* empty = Layout::create();
+    EXPECT_EQ(empty->nearestDistanceTo(base), FLT_MAX);
+    EXPECT_EQ(empty->farthestDistanceTo(base), -FLT_MAX);
+    EXPECT_EQ(empty->nearestChildIndex(D::UP, base), 0);
+    // An empty layout inside answers the largest float and is never the nearest.
+    inner->addChild(empty);
+    EXPECT_FLOAT_EQ(inner->nearestDistanceTo(base), 200.0f);
+}
+
+TEST_F(LayoutTest, SummedChildSizeAddsMarginsAndSharesAListsCrossAxis)
+{
+    struct Case
+    {
+        Layout::Type type;
+        Size expected;
+    };
+    // Two 20 x 10 widgets with margins (4, 2, 6, 8) each add 25 x 15; a
+    // nested layout adds its own sum of 30 x 40.
+    const Case cases[] = {
+        {Layout::Type::ABSOLUTE, Size(80, 70)},
+        {Layout::Type::HORIZONTAL, Size(80, 35)},
+        {Layout::Type::VERTICAL, Size(40, 70)},
+    };
+    for (const Case& c : cases)
+    {
+        Layout* layout = Layout::create();
+        layout->setLayoutType(c.type);
+        for (int i = 0; i < 2; ++i)
+        {
+            Widget* widget = Widget::create();
+            widget->setContentSize(Size(20, 10));
+            layout->addChild(widget);
+            // A list layout has given the widget its own parameter by now.
+            engine::ui::LayoutParameter* parameter = widget->getLayoutParameter();
+            if (!parameter)
+            {
+                parameter = engine::ui::LayoutParameter::create();
+                widget->storeLayoutParameter(parameter);
+            }
+            parameter->setMargin({4, 2, 6, 8});
+        }
+        Layout* nested = Layout::create();
+        Widget* inside = Widget::create();
+        inside->setContentSize(Size(30, 40));
+        nested->addChild(inside);
+        layout->addChild(nested);
+        layout->addChild(Node::create());
+        EXPECT_EQ(layout->getSummedChildSize(), c.expected) << static_cast<int>(c.type);
+
+        // The world centre of a layout is the centre of that sum.
+        layout->setPosition(Vec2(10, 20));
+        EXPECT_EQ(Layout::getWorldCentre(layout), Vec2(10 + c.expected.width / 2, 20 + c.expected.height / 2));
+    }
+}
+
+TEST_F(LayoutTest, WidgetChildFromLooksAheadThenFromTheStart)
+{
+    Layout* layout = Layout::create();
+    layout->addChild(Node::create());
+    Widget* first = Widget::create();
+    layout->addChild(first);
+    layout->addChild(Node::create());
+    Widget* second = Widget::create();
+    layout->addChild(second);
+    layout->addChild(Node::create());
+    EXPECT_EQ(layout->widgetChildFrom(0), first);
+    EXPECT_EQ(layout->widgetChildFrom(2), second);
+    EXPECT_EQ(layout->widgetChildFrom(4), first);
+    EXPECT_EQ(layout->widgetChildFrom(9), first);
+    EXPECT_EQ(Layout::create()->widgetChildFrom(0), nullptr);
 }
 
 } // namespace

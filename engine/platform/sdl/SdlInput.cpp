@@ -1,6 +1,7 @@
 #include "engine/platform/sdl/SdlInput.h"
 
 #include "engine/core/ApplicationProtocol.h"
+#include "engine/core/IMEDispatcher.h"
 #include "engine/platform/DirectorCaller.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace engine
 {
@@ -157,10 +160,24 @@ void SdlInput::handleEvent(const SDL_Event& event, GLView& view)
         return;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+        if (m_textInput && handleTextKey(event.key.keysym.sym, event.type == SDL_KEYDOWN))
+            return;
         if (event.key.repeat)
             return;
         flush(view);
         dispatchKey(event.key.keysym.sym, event.type == SDL_KEYDOWN);
+        return;
+    case SDL_TEXTEDITING:
+        if (m_textInput)
+            m_markedText.assign(event.edit.text, strnlen(event.edit.text, sizeof event.edit.text));
+        return;
+    case SDL_TEXTINPUT:
+        if (m_textInput)
+        {
+            m_markedText.clear();
+            IMEDispatcher::sharedDispatcher()->dispatchInsertText(event.text.text,
+                                                                  strnlen(event.text.text, sizeof event.text.text));
+        }
         return;
     case SDL_MOUSEWHEEL:
         if (event.wheel.which == SDL_TOUCH_MOUSEID)
@@ -208,6 +225,32 @@ void SdlInput::addPinch(GLView& view, TouchBatch::Phase phase, float distance)
 {
     m_batch.add(view, phase, kWheelTouchIds[0], m_pinchX - distance / 2.0f, m_pinchY);
     m_batch.add(view, phase, kWheelTouchIds[1], m_pinchX + distance / 2.0f, m_pinchY);
+}
+
+void SdlInput::setTextInputActive(bool active)
+{
+    if (!active && !m_markedText.empty())
+    {
+        const std::string marked = std::move(m_markedText);
+        m_markedText.clear();
+        IMEDispatcher::sharedDispatcher()->dispatchInsertText(marked.data(), marked.size());
+    }
+    m_textInput = active;
+}
+
+bool SdlInput::handleTextKey(int sdlKey, bool pressed)
+{
+    if (sdlKey == SDLK_ESCAPE || sdlKey == SDLK_AC_BACK)
+        return false;
+    // Held keys repeat while typing, as a keyboard's do.
+    if (pressed && sdlKey == SDLK_BACKSPACE)
+    {
+        m_markedText.clear();
+        IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
+    }
+    else if (pressed && (sdlKey == SDLK_RETURN || sdlKey == SDLK_KP_ENTER))
+        IMEDispatcher::sharedDispatcher()->dispatchInsertText("\n", 1);
+    return true;
 }
 
 void SdlInput::dispatchKey(int sdlKey, bool pressed)

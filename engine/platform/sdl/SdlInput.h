@@ -3,6 +3,7 @@
 #include "engine/platform/TouchBatch.h"
 
 #include <cstdint>
+#include <string>
 
 union SDL_Event;
 
@@ -21,7 +22,10 @@ class GLView;
 /// turn while the button is held or a pinch runs is ignored.
 /// Losing the window focus cancels every active touch. Keys become keyboard
 /// events (Escape is the back key); closing the window asks the frame driver
-/// to quit. Minimising and restoring the window send the application to the
+/// to quit. While text input is on, typed text, Backspace and Return go to
+/// the text-input dispatcher (Return as a line feed) and no other key
+/// becomes a keyboard event, except Escape, which stays the back key.
+/// Minimising and restoring the window send the application to the
 /// background and bring it back.
 class SdlInput
 {
@@ -47,6 +51,10 @@ public:
     void flush(GLView& view);
 
     bool isMouseDown() const { return m_mouseDown; }
+    /// Turning text input off sends the text an input method was still
+    /// composing to the field, as finished text.
+    void setTextInputActive(bool active);
+    bool isTextInputActive() const { return m_textInput; }
     /// Between a minimise (the application went to the background) and the
     /// restore that brings it back.
     bool isMinimised() const { return m_minimised; }
@@ -58,7 +66,11 @@ private:
     void addPinch(GLView& view, TouchBatch::Phase phase, float distance);
 
     TouchBatch m_batch;
+    bool handleTextKey(int sdlKey, bool pressed);
+
     bool m_mouseDown = false;
+    bool m_textInput = false;
+    std::string m_markedText; // what an input method is composing, not typed yet
     bool m_minimised = false;
     float m_toFrameX = 1.0f;
     float m_toFrameY = 1.0f;

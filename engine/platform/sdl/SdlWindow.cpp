@@ -165,6 +165,8 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int frame
         logError("SdlWindow: no GLES2 context: %s", SDL_GetError());
         return nullptr;
     }
+    // SDL starts desktop windows taking text; the game types only into a field that asks for the keyboard.
+    SDL_StopTextInput();
     // The frame driver paces frames; waiting for vertical sync would double it.
     SDL_GL_SetSwapInterval(0);
 
@@ -374,6 +376,15 @@ void SdlWindow::presentScaled()
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     SDL_GL_SwapWindow(m_window);
     SDL_GL_MakeCurrent(m_window, m_context);
+}
+
+void SdlWindow::setTextInputActive(bool active)
+{
+    if (active)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+    m_input.setTextInputActive(active);
 }
 
 void SdlWindow::pollEvents(GLView& view)

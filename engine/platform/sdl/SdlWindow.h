@@ -43,6 +43,8 @@ public:
     int getWidth() const override { return m_frameWidth; }
     int getHeight() const override { return m_frameHeight; }
     void pollEvents(GLView& view) override;
+    /// Starts or stops SDL's text input (off when the window opens).
+    void setTextInputActive(bool active) override;
 
     /// Window size over frame size: 1 when the frame fits the desktop.
     float getWindowScale() const { return m_windowScale; }

@@ -10,11 +10,13 @@
 #include "engine/scene/Touch.h"
 #include "engine/text/Label.h"
 #include "engine/ui/MenuItemSprite.h"
+#include "engine/ui/alerts/AlertTextField.h"
 #include "engine/ui/alerts/DVLAlertAction.h"
 #include "engine/ui/alerts/DVLAlertManager.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <new>
 #include <utility>
 
@@ -102,10 +104,61 @@ const std::string& DVLAlertController::getFont()
 
 DVLAlertController::~DVLAlertController() = default;
 
-const std::vector<std::string>* DVLAlertController::textFields() const
+void DVLAlertController::setAlertViewStyle(int style)
 {
-    static const std::vector<std::string> none;
-    return m_preferredStyle == STYLE_ACTION_SHEET ? nullptr : &none;
+    m_alertViewStyle = style;
+    if (m_preferredStyle == STYLE_ACTION_SHEET)
+        return;
+    m_textFields.erase(m_textFields.begin(), m_textFields.begin() + static_cast<std::ptrdiff_t>(m_styleFieldCount));
+    std::vector<RefPtr<AlertTextField>> made;
+    auto make = [&made](bool secure, const char* placeholder)
+    {
+        if (AlertTextField* field = AlertTextField::create())
+        {
+            field->setSecureTextEntry(secure);
+            field->setPlaceholder(placeholder);
+            made.emplace_back(field);
+        }
+    };
+    switch (style)
+    {
+    case 1:
+        make(true, "");
+        break;
+    case 2:
+        make(false, "");
+        break;
+    case 3:
+        make(false, "Login");
+        make(true, "Password");
+        break;
+    default:
+        break;
+    }
+    m_styleFieldCount = made.size();
+    m_textFields.insert(m_textFields.begin(), made.begin(), made.end());
+}
+
+const std::vector<RefPtr<AlertTextField>>* DVLAlertController::textFields() const
+{
+    return m_preferredStyle == STYLE_ACTION_SHEET ? nullptr : &m_textFields;
+}
+
+AlertTextField*
+DVLAlertController::addTextFieldWithConfigurationHandler(const std::function<void(AlertTextField* field)>& handler)
+{
+    if (m_preferredStyle == STYLE_ACTION_SHEET)
+    {
+        logWarning("Alert: action sheet \"%s\" takes no text field", m_title.c_str());
+        return nullptr;
+    }
+    AlertTextField* field = AlertTextField::create();
+    if (!field)
+        return nullptr;
+    m_textFields.emplace_back(field);
+    if (handler)
+        handler(field);
+    return field;
 }
 
 void DVLAlertController::addAction(DVLAlertAction* action)
@@ -160,6 +213,9 @@ void DVLAlertController::present()
     touches->setSwallowTouches(true);
     touches->onTouchBegan = [this](Touch* touch, Event*)
     {
+        const int field = textFieldAt(touch);
+        if (field >= 0)
+            m_textFields[static_cast<size_t>(field)]->attachWithIME();
         m_trackedButton = buttonAt(touch);
         if (MenuItem* button = static_cast<MenuItem*>(getButton(m_trackedButton)))
             button->selected();
@@ -212,6 +268,24 @@ void DVLAlertController::present()
     m_touchListener.reset(touches);
     m_keyListener.reset(keys);
     DVLAlertManager::sharedManager()->add(this);
+    if (!m_textFields.empty())
+        m_textFields.front()->attachWithIME();
+}
+
+void DVLAlertController::chainTextFields()
+{
+    for (size_t i = 0; i < m_textFields.size(); ++i)
+    {
+        if (i + 1 < m_textFields.size())
+        {
+            AlertTextField* next = m_textFields[i + 1].get();
+            m_textFields[i]->onReturn = [next](AlertTextField*) { next->attachWithIME(); };
+        }
+        else
+        {
+            m_textFields[i]->onReturn = nullptr;
+        }
+    }
 }
 
 void DVLAlertController::buildLayer()
@@ -237,7 +311,12 @@ void DVLAlertController::buildLayer()
     for (Label* text : texts)
         textHeight += text->getContentSize().height + pad / 2;
     const float textBlock = texts.empty() ? 0.0f : textHeight + 1.5f * pad;
-    const float panelHeight = textBlock + static_cast<float>(m_actions.size()) * (buttonHeight + gap);
+    const bool fields = !sheet && !m_textFields.empty();
+    const float fieldHeight = 30.0f * unit;
+    const float fieldGap = pad / 2;
+    const float fieldBlock =
+        fields ? static_cast<float>(m_textFields.size()) * (fieldHeight + fieldGap) + fieldGap : 0.0f;
+    const float panelHeight = textBlock + fieldBlock + static_cast<float>(m_actions.size()) * (buttonHeight + gap);
 
     auto* layer = LayerColor::create(kDim, win.width, win.height);
     auto* panel = LayerColor::create(kPanel, panelWidth, panelHeight);
@@ -252,8 +331,23 @@ void DVLAlertController::buildLayer()
         top -= text->getContentSize().height + pad / 2;
     }
 
+    float fieldTop = panelHeight - textBlock - fieldGap;
+    for (size_t i = 0; fields && i < m_textFields.size(); ++i)
+    {
+        AlertTextField* field = m_textFields[i].get();
+        // A field shown before keeps its text; it moves to the new panel.
+        field->removeFromParent();
+        field->setFontSize(std::max(1.0f, std::round(13.0f * unit)));
+        field->setContentSize(Size(panelWidth - 2 * pad, fieldHeight));
+        field->setPosition(Vec2(pad, fieldTop - fieldHeight));
+        panel->addChild(field);
+        fieldTop -= fieldHeight + fieldGap;
+    }
+    if (fields)
+        chainTextFields();
+
     m_buttons.assign(m_actions.size(), nullptr);
-    float buttonTop = panelHeight - textBlock;
+    float buttonTop = panelHeight - textBlock - fieldBlock;
     for (int index : buttonOrder())
     {
         const DVLAlertAction* action = m_actions[static_cast<size_t>(index)].get();
@@ -274,6 +368,21 @@ void DVLAlertController::buildLayer()
         buttonTop -= gap + buttonHeight;
     }
     m_layer.reset(layer);
+}
+
+int DVLAlertController::textFieldAt(Touch* touch) const
+{
+    for (size_t i = 0; i < m_textFields.size(); ++i)
+    {
+        const Node* field = m_textFields[i].get();
+        if (!field->getParent())
+            continue;
+        const Vec2 local = field->convertToNodeSpace(touch->getLocation());
+        const Size& size = field->getContentSize();
+        if (local.x >= 0 && local.y >= 0 && local.x < size.width && local.y < size.height)
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 int DVLAlertController::buttonAt(Touch* touch) const
@@ -321,6 +430,12 @@ void DVLAlertController::dismiss()
     m_keyListener.reset();
     m_buttons.clear();
     m_trackedButton = -1;
+    for (const RefPtr<AlertTextField>& field : m_textFields)
+    {
+        field->detachWithIME();
+        field->onReturn = nullptr;
+        field->removeFromParent();
+    }
     m_layer->removeFromParent();
     m_layer.reset();
     DVLAlertManager::sharedManager()->remove(this);

@@ -3,12 +3,14 @@
 #include "engine/core/Ref.h"
 #include "engine/core/RefPtr.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace engine
 {
 
+class AlertTextField;
 class DVLAlertAction;
 class EventListener;
 class Label;
@@ -18,10 +20,17 @@ class Node;
 class Touch;
 
 /// An alert or action sheet drawn by the engine: a modal layer in the
-/// Director's notification node (dim, panel, title, message, one button per
-/// action). While shown it takes every touch before the scene and the back
-/// key runs the cancel action; DVLAlertManager keeps it alive until a button
-/// dismisses it. Main thread only.
+/// Director's notification node (dim, panel, title, message, the text fields
+/// of an alert, one button per action). While shown it takes every touch
+/// before the scene and the back key runs the cancel action; DVLAlertManager
+/// keeps it alive until a button dismisses it.
+///
+/// An alert's text fields come from its text-entry style (first) and from
+/// addTextFieldWithConfigurationHandler (after them). When the alert shows,
+/// its first field takes the keyboard; tapping a field gives it the keyboard,
+/// Return moves on to the next field (the last one gives the keyboard up),
+/// and dismissing closes the keyboard. Action handlers read the typed text
+/// from textFields(). Main thread only.
 class DVLAlertController : public Ref
 {
 public:
@@ -56,10 +65,19 @@ public:
     void setMessage(const std::string& message) { m_message = message; }
     int getPreferredStyle() const { return m_preferredStyle; }
     int getAlertViewStyle() const { return m_alertViewStyle; }
-    /// Stored only: the engine's alerts have no text entry.
-    void setAlertViewStyle(int style) { m_alertViewStyle = style; }
-    /// Empty for an alert, null for an action sheet (there is no text entry).
-    const std::vector<std::string>* textFields() const;
+    /// Text-entry style of an alert: 0 none, 1 one secure field, 2 one plain
+    /// field, 3 a login field and a secure password field. Replaces the
+    /// fields an earlier style made; fields added by handler stay. Another
+    /// value is stored and makes no field; an action sheet stores it only.
+    /// Takes effect when the alert is next shown.
+    void setAlertViewStyle(int style);
+    /// The text fields of an alert, in order (empty without any); null for an
+    /// action sheet, which has no text entry.
+    const std::vector<RefPtr<AlertTextField>>* textFields() const;
+    /// Adds a text field to an alert after the others and hands it to
+    /// `handler` (which may be empty) to set up; returns it. An action sheet
+    /// takes no field: logged, null.
+    AlertTextField* addTextFieldWithConfigurationHandler(const std::function<void(AlertTextField* field)>& handler);
 
     const std::vector<RefPtr<DVLAlertAction>>& actions() const { return m_actions; }
     /// Appends a button; a button's index is its action's index.
@@ -88,12 +106,16 @@ private:
     void buildLayer();
     void dismiss();
     int buttonAt(Touch* touch) const;
+    int textFieldAt(Touch* touch) const;
+    void chainTextFields();
 
     std::string m_title;
     std::string m_message;
     int m_preferredStyle = STYLE_ALERT;
     int m_alertViewStyle = 0;
     std::vector<RefPtr<DVLAlertAction>> m_actions;
+    std::vector<RefPtr<AlertTextField>> m_textFields;
+    size_t m_styleFieldCount = 0; // the first fields, made by the text-entry style
     RefPtr<Node> m_layer;
     std::vector<MenuItem*> m_buttons; // children of m_layer, by action index
     RefPtr<EventListener> m_touchListener;
