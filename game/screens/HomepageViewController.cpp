@@ -48,10 +48,13 @@ engine::Node* makeCloseButton(float unit)
     return button;
 }
 
-/// A left-aligned text of `width`, its top left corner at its position.
+/// A left-aligned text, broken into lines of at most `width`, its top left corner at its position; a
+/// short one is only as wide as its text.
 engine::Label* makeText(const std::string& text, float size, float width, const engine::Color4B& color)
 {
-    engine::Label* label = engine::DVLAlertController::createLabel(text, size, width, color);
+    engine::Label* label = engine::DVLAlertController::createLabel(text, size, 0.0f, color);
+    if (label && label->getContentSize().width > width)
+        label = engine::DVLAlertController::createLabel(text, size, width, color);
     if (!label)
         return nullptr;
     label->setAlignment(engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
@@ -254,7 +257,7 @@ void HomepageViewController::showPage()
             continue;
         const engine::Size shown = label->getContentSize();
         const float bottom = top + gap;
-        auto* underline = engine::LayerColor::create(kLinkColor, std::min(shown.width, width), std::max(1.0f, unit()));
+        auto* underline = engine::LayerColor::create(kLinkColor, shown.width, std::max(1.0f, unit()));
         underline->setPosition(engine::Vec2(margin, bottom - 1.0f * unit()));
         m_content->addChild(underline);
         // The whole line is the link's, and a little around it, for a finger.
