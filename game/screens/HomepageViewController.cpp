@@ -29,6 +29,7 @@ bool s_networkActivity = false;
 
 // A page is read whole into memory: a bigger answer is a failed load.
 constexpr size_t kMaxPageBytes = 2 * 1024 * 1024;
+constexpr size_t kMaxShownBlocks = 400;
 
 /// A 22 x 22 point close button: a white cross.
 engine::Node* makeCloseButton(float unit)
@@ -127,6 +128,8 @@ void HomepageViewController::viewWillDisappear()
     m_address = nullptr;
     m_content = nullptr;
     m_linkAreas.clear();
+    m_scroll = 0.0f;
+    m_scrollRange = 0.0f;
 }
 
 void HomepageViewController::offLine()
@@ -197,8 +200,8 @@ void HomepageViewController::pageArrived(engine::network::HttpResponse* response
     s_networkActivity = false;
     if (!response->isSucceed())
     {
-        engine::logInfo("HomepageViewController: \"%s\" could not be loaded: %s", m_titleName.c_str(),
-                        response->getErrorBuffer().c_str());
+        // The reason names the address's host, which may come from the services settings: not logged.
+        engine::logInfo("HomepageViewController: \"%s\" could not be loaded", m_titleName.c_str());
         m_failed = true;
         offLineAlert();
         return;
@@ -241,10 +244,11 @@ void HomepageViewController::showPage()
         if (engine::Label* title = makeText(m_text.getTitle(), 18.0f * unit(), width, kTextColor))
             place(title, 10.0f * unit());
     }
-    // What does not fit below the page's end is left out.
+    // A very long page is cut: its text would be more labels than a screen should hold.
+    size_t shownBlocks = 0;
     for (const WebPageText::Block& block : m_text.getBlocks())
     {
-        if (top <= 0)
+        if (++shownBlocks > kMaxShownBlocks)
             break;
         const bool link = !block.link.empty();
         const float size = (block.heading ? 16.0f : 13.0f) * unit();
@@ -264,13 +268,25 @@ void HomepageViewController::showPage()
         m_linkAreas.push_back(
             {engine::Rect(0.0f, bottom - gap / 2, page->getContentSize().width, shown.height + gap), block.link});
     }
+    m_scrollRange = std::max(0.0f, margin - top);
+    m_scroll = 0.0f;
+}
+
+void HomepageViewController::onDrag(const engine::Vec2& delta)
+{
+    if (!m_content)
+        return;
+    // Up shows what lies below: the text follows the finger, from its top down to its end.
+    m_scroll = std::clamp(m_scroll + delta.y, 0.0f, m_scrollRange);
+    m_content->setPosition(engine::Vec2(0.0f, m_scroll));
 }
 
 void HomepageViewController::onTap(const engine::Vec2& point)
 {
+    const engine::Vec2 onText = point - engine::Vec2(0.0f, m_scroll);
     for (const LinkArea& link : m_linkAreas)
     {
-        if (link.area.containsPoint(point))
+        if (link.area.containsPoint(onText))
         {
             openLink(link.url);
             return;

@@ -21,7 +21,7 @@ class HttpResponse;
 /// with the bar title and a close button over the page, which is fetched with
 /// the engine's HTTP client and shown as text: the page's own title, then its
 /// text, each link a line of its own that a tap opens through the
-/// application's `openURL`. Nothing in the page runs. Until the page is
+/// application's `openURL`; a drag scrolls a page longer than the screen. Nothing in the page runs. Until the page is
 /// received its address stands on the page, the "loading" indicator over it
 /// and the network activity indicator on.
 ///
@@ -57,7 +57,11 @@ public:
     bool hasFailed() const { return m_failed; }
     /// What the page shows once loaded.
     const WebPageText& getPageText() const { return m_text; }
-    /// Where each shown link lies on the page (page coordinates, origin bottom left) and where it leads.
+    /// How far the text is scrolled up, in points, and how far it can be.
+    float getScroll() const { return m_scroll; }
+    float getScrollRange() const { return m_scrollRange; }
+    /// Where each shown link lies on the page, unscrolled (page coordinates, origin bottom left), and
+    /// where it leads.
     struct LinkArea
     {
         engine::Rect area;
@@ -70,6 +74,8 @@ protected:
     void viewDidAppear() override;
     void viewWillDisappear() override;
     void onTap(const engine::Vec2& point) override;
+    /// Scrolls the page's text.
+    void onDrag(const engine::Vec2& delta) override;
 
 private:
     HomepageViewController() = default;
@@ -98,4 +104,6 @@ private:
     engine::Node* m_address = nullptr;
     engine::Node* m_content = nullptr;
     std::vector<LinkArea> m_linkAreas;
+    float m_scroll = 0.0f;
+    float m_scrollRange = 0.0f;
 };

@@ -265,6 +265,53 @@ TEST_F(HomepageViewTest, TheFetchedPageShowsItsTitleAndTextAndItsLinksOpenThroug
     page->close();
 }
 
+TEST_F(HomepageViewTest, ALongPageScrollsUnderTheFingerAndADragOpensNoLink)
+{
+    std::string html = "<title>Long</title>";
+    for (int i = 0; i < 30; ++i)
+        html += "<p>Paragraph " + std::to_string(i) + "</p>";
+    html += "<p><a href=\"/end\">The end</a></p>";
+    server.route("/long",
+                 [html](const test::LocalHttpServer::Request&)
+                 {
+                     test::LocalHttpServer::Reply reply;
+                     reply.body = html;
+                     return reply;
+                 });
+    engine::RefPtr<HomepageViewController> page(open(server.url("/long")));
+    ASSERT_TRUE(until([&page] { return page->isLoaded(); }));
+    ASSERT_GT(page->getScrollRange(), 0.0f);
+    ASSERT_EQ(page->getLinkAreas().size(), 1u);
+    const engine::Rect link = page->getLinkAreas()[0].area;
+    EXPECT_LT(link.getMaxY(), 0.0f) << "below the screen at first";
+
+    // Dragged up by the link's depth and a little more: the link stands where the finger can reach it.
+    const float lift = -link.getMinY() + 10.0f;
+    const float x = kWidth / 2.0f;
+    down(x, 5.0f);
+    move(x, 5.0f + lift / 2);
+    move(x, 5.0f + lift);
+    up(x, 5.0f + lift);
+    frame();
+    EXPECT_FLOAT_EQ(page->getScroll(), std::min(lift, page->getScrollRange()));
+    EXPECT_TRUE(LinkRecordingApp::instance()->opened.empty()) << "a drag is no tap";
+    const float linkY = link.getMidY() + page->getScroll();
+    tap(x, linkY);
+    frame();
+    EXPECT_EQ(LinkRecordingApp::instance()->opened, (std::vector<std::string>{server.url("/end")}));
+
+    // Never past the text's top or end.
+    down(x, 30.0f);
+    move(x, -1000.0f);
+    up(x, -1000.0f);
+    EXPECT_EQ(page->getScroll(), 0.0f);
+    down(x, 5.0f);
+    move(x, 5000.0f);
+    up(x, 5000.0f);
+    EXPECT_EQ(page->getScroll(), page->getScrollRange());
+    page->close();
+}
+
 TEST_F(HomepageViewTest, APageThatCannotBeFetchedEndsTheIndicatorsAndShowsTheNetworkAlert)
 {
     test::LocalHttpServer closed;
