@@ -11,7 +11,7 @@ start_content_server() {
     "$build/tools/content-server/content-server" --root "$root" --port 0 --port-file "$work/port" \
         --app-id "$(shipped_setting "$shipped" backendApplicationId)" \
         --rest-key "$(shipped_setting "$shipped" backendRestKey)" \
-        --pages "$(pwd)/tools/content-server/pages" 2>"$work/content-server.log" &
+        --pages "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/content-server/pages" 2>"$work/content-server.log" &
     server_pid=$!
     for _ in $(seq 100); do
         [[ -s "$work/port" ]] && break
