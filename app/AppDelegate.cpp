@@ -10,6 +10,7 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/DirectorCaller.h"
 #include "engine/platform/GLViewImpl.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
@@ -230,6 +231,8 @@ void AppDelegate::startServices(bool windowed)
             client->setSSLVerification(pin);
     }
 
+    const std::string opener = m_servicesSettings.getString("urlOpener");
+    engine::UrlOpener::setCommand(opener.empty() ? std::vector<std::string>{} : std::vector<std::string>{opener});
     m_services = std::make_unique<ServiceStandIns>(m_servicesSettings, windowed);
     m_services->setPopupClosedHandler([this](int closeType) { onPopupClosed(closeType); });
     m_services->setVideoFinishedHandler([this](const std::string& key, bool skipped)

@@ -4,6 +4,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/EventListenerTouchOneByOne.h"
@@ -13,13 +14,8 @@
 #include "game/screens/HomepageViewController.h"
 #include "game/screens/ReviewDialogController.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <fstream>
-
-extern char** environ;
 
 namespace
 {
@@ -274,13 +270,8 @@ void ServiceStandIns::openPage(const char* which, const std::string& url, const 
     HomepageViewController* page = HomepageViewController::homepageViewController();
     page->site(url, title);
     page->present();
-    if (!m_windowed || !isWebAddress(url))
-        return;
-    // No shell: the address is one argument of the opener.
-    char* const argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
-    pid_t child = 0;
-    if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, argv, environ) == 0)
-        waitpid(child, nullptr, WNOHANG);
+    if (m_windowed && isWebAddress(url))
+        engine::UrlOpener::open(url);
 }
 
 void ServiceStandIns::cancelLocalNotifications()

@@ -289,7 +289,13 @@ void HttpAsynConnection::startRequest(const PlatformRequest& request)
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &HttpAsynConnection::onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     if (request.cookieJar)
-        request.cookieJar->prepareTransfer(curl);
+    {
+        // The handle's own cookie store stands for the platform's: it gets the jar's cookie for the URL and
+        // applies the rules of each hop, redirects included.
+        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+        if (const CookieInfo* cookie = request.cookieJar->getMatchCookie(request.url))
+            curl_easy_setopt(curl, CURLOPT_COOKIELIST, HttpCookie::toLine(*cookie).c_str());
+    }
 
     const CURLcode result = curl_easy_perform(curl);
     curl_slist_free_all(headers);
@@ -326,12 +332,28 @@ void HttpAsynConnection::startRequest(const PlatformRequest& request)
         long code = 0;
         if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code != m_responseCode)
             setResponseCode(code);
+        if (request.cookieJar)
+            keepCookies(curl, request.cookieJar);
     }
     m_statusString = reasonPhrase(m_responseCode);
     finishFile(result == CURLE_OK && isSuccessCode(m_responseCode));
     curl_easy_cleanup(curl);
     m_request = nullptr;
     m_finish = true;
+}
+
+void HttpAsynConnection::keepCookies(void* curlHandle, HttpCookie* jar)
+{
+    curl_slist* list = nullptr;
+    if (curl_easy_getinfo(static_cast<CURL*>(curlHandle), CURLINFO_COOKIELIST, &list) != CURLE_OK)
+        return;
+    CookieInfo cookie;
+    for (curl_slist* item = list; item; item = item->next)
+    {
+        if (HttpCookie::fromLine(item->data, &cookie))
+            jar->updateOrAddCookie(&cookie);
+    }
+    curl_slist_free_all(list);
 }
 
 void HttpAsynConnection::beginResponse(long code)

@@ -91,6 +91,8 @@ private:
     static size_t onHeader(char* data, size_t size, size_t count, void* self);
     static size_t onData(char* data, size_t size, size_t count, void* self);
     static int onProgress(void* self, int64_t, int64_t, int64_t, int64_t);
+    /// Stores the cookies the handle holds after the transfer in the jar.
+    static void keepCookies(void* curlHandle, HttpCookie* jar);
     void beginResponse(long code);
     void setResponseCode(long code);
     bool openTempFile();

@@ -11,6 +11,7 @@
 #include <curl/curl.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -373,13 +374,34 @@ void HttpClient::dispatchNextResponse()
         response = std::move(m_responseQueue.front());
         m_responseQueue.pop_front();
     }
+    callBack(response.get());
+}
+
+bool HttpClient::dispatchResponseOf(HttpRequest* request)
+{
+    RefPtr<HttpResponse> response;
+    {
+        std::lock_guard<std::mutex> lock(m_responseMutex);
+        auto found = std::find_if(m_responseQueue.begin(), m_responseQueue.end(),
+                                  [request](const auto& queued) { return queued->getHttpRequest() == request; });
+        if (!request || found == m_responseQueue.end())
+            return false;
+        response = std::move(*found);
+        m_responseQueue.erase(found);
+    }
+    callBack(response.get());
+    return true;
+}
+
+void HttpClient::callBack(HttpResponse* response)
+{
     HttpRequest* request = response->getHttpRequest();
     if (!request)
         return;
     if (request->getCallback())
-        request->getCallback()(this, response.get());
+        request->getCallback()(this, response);
     else if (request->getTarget() && request->getSelector())
-        (request->getTarget()->*request->getSelector())(this, response.get());
+        (request->getTarget()->*request->getSelector())(this, response);
 }
 
 } // namespace engine::network

@@ -81,6 +81,12 @@ public:
 
     /// Hands the oldest finished response to its request's callback.
     void dispatchNextResponse();
+    /// Hands the finished response of `request`, when it is queued, to its
+    /// callback now, ahead of older ones; true when it did. For engine-thread
+    /// code that waits for its own answer while the scheduler stands still
+    /// (a page shown over the paused game); the dispatch posted for the
+    /// response later finds one response fewer, and the others keep their order.
+    bool dispatchResponseOf(HttpRequest* request);
 
     /// Waits until every request sent so far has been transferred and its
     /// dispatch posted to the scheduler (so its callback runs in the next
@@ -96,6 +102,8 @@ private:
     void workerLoop();
     void performTransfer(HttpResponse* response, char* messageBuffer);
     void postDispatch();
+    /// Calls the callback of `response`'s request.
+    void callBack(HttpResponse* response);
     void writeCookies();
 
     static std::mutex s_instanceMutex;

@@ -3,10 +3,10 @@
 #include "engine/core/AtomicWrite.h"
 #include "engine/core/Log.h"
 
-#include <curl/curl.h>
-
+#include <algorithm>
+#include <cctype>
 #include <cstring>
-#include <sstream>
+#include <fstream>
 
 namespace engine::network
 {
@@ -14,49 +14,147 @@ namespace engine::network
 namespace
 {
 
-// A handle that only carries options for the jar: it never transfers.
-struct JarHandle
+std::string lowerCase(std::string text)
 {
-    explicit JarHandle(CURLSH* share) : curl(curl_easy_init())
-    {
-        if (curl)
-            curl_easy_setopt(curl, CURLOPT_SHARE, share);
-    }
-    ~JarHandle()
-    {
-        if (!curl)
-            return;
-        curl_easy_setopt(curl, CURLOPT_COOKIEJAR, nullptr); // no second write on cleanup
-        curl_easy_cleanup(curl);
-    }
-    CURL* curl;
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+struct UrlParts
+{
+    bool https = false;
+    std::string host;
+    std::string path;
 };
+
+// Scheme, host (lower case, without user, port or IPv6 brackets) and path of an absolute URL; false for
+// anything else.
+bool splitUrl(const std::string& url, UrlParts* parts)
+{
+    const size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string::npos)
+        return false;
+    const std::string scheme = lowerCase(url.substr(0, schemeEnd));
+    if (scheme != "http" && scheme != "https")
+        return false;
+    parts->https = scheme == "https";
+    const size_t authorityStart = schemeEnd + 3;
+    const size_t authorityEnd = std::min(url.find_first_of("/?#", authorityStart), url.size());
+    std::string authority = url.substr(authorityStart, authorityEnd - authorityStart);
+    const size_t at = authority.rfind('@');
+    if (at != std::string::npos)
+        authority.erase(0, at + 1);
+    if (!authority.empty() && authority[0] == '[')
+    {
+        const size_t close = authority.find(']');
+        if (close == std::string::npos)
+            return false;
+        parts->host = authority.substr(1, close - 1);
+    }
+    else
+        parts->host = authority.substr(0, authority.find(':'));
+    parts->host = lowerCase(parts->host);
+    const size_t pathEnd = std::min(url.find_first_of("?#", authorityEnd), url.size());
+    parts->path = authorityEnd < pathEnd ? url.substr(authorityEnd, pathEnd - authorityEnd) : "/";
+    if (parts->path[0] != '/')
+        parts->path = "/";
+    return !parts->host.empty();
+}
+
+bool domainMatches(const CookieInfo& cookie, const std::string& host)
+{
+    std::string domain = lowerCase(cookie.domain);
+    if (!domain.empty() && domain[0] == '.')
+        domain.erase(0, 1);
+    if (domain.empty())
+        return false;
+    if (host == domain)
+        return true;
+    return cookie.tailmatch && host.size() > domain.size() &&
+           host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
+           host[host.size() - domain.size() - 1] == '.';
+}
+
+bool pathMatches(const std::string& cookiePath, const std::string& path)
+{
+    if (cookiePath.empty() || cookiePath == "/")
+        return true;
+    if (path.compare(0, cookiePath.size(), cookiePath) != 0)
+        return false;
+    return path.size() == cookiePath.size() || cookiePath.back() == '/' || path[cookiePath.size()] == '/';
+}
 
 } // namespace
 
-HttpCookie::HttpCookie(const std::string& fileName) : m_fileName(fileName)
+HttpCookie::HttpCookie(const std::string& fileName) : m_fileName(fileName) {}
+
+CookieInfo* HttpCookie::getMatchCookie(const std::string& url)
 {
-    CURLSH* share = curl_share_init();
-    if (share)
-        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    m_share = share;
+    readFileOnce();
+    UrlParts parts;
+    if (!splitUrl(url, &parts))
+        return nullptr;
+    // Matched on the URL's host, never anywhere in its text: a site's cookie must not go to another
+    // site that merely names it in its path or query.
+    for (CookieInfo& cookie : m_cookies)
+    {
+        if (domainMatches(cookie, parts.host) && pathMatches(cookie.path, parts.path) &&
+            (!cookie.secure || parts.https))
+            return &cookie;
+    }
+    return nullptr;
 }
 
-HttpCookie::~HttpCookie()
+void HttpCookie::updateOrAddCookie(const CookieInfo* cookie)
 {
-    if (m_share)
-        curl_share_cleanup(static_cast<CURLSH*>(m_share));
-}
-
-void HttpCookie::prepareTransfer(void* curlHandle)
-{
-    if (!m_share)
+    if (!cookie)
         return;
     readFileOnce();
-    CURL* curl = static_cast<CURL*>(curlHandle);
-    curl_easy_setopt(curl, CURLOPT_SHARE, m_share);
-    // An empty cookie file name turns the cookie engine on without reading anything.
-    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+    auto same = std::find_if(m_cookies.begin(), m_cookies.end(),
+                             [cookie](const CookieInfo& held) { return held.domain == cookie->domain; });
+    if (same != m_cookies.end())
+        *same = *cookie;
+    else
+        m_cookies.push_back(*cookie);
+}
+
+std::vector<CookieInfo> HttpCookie::getCookies()
+{
+    readFileOnce();
+    return m_cookies;
+}
+
+std::string HttpCookie::toLine(const CookieInfo& cookie)
+{
+    return cookie.domain + "\t" + (cookie.tailmatch ? "TRUE" : "FALSE") + "\t" + cookie.path + "\t" +
+           (cookie.secure ? "TRUE" : "FALSE") + "\t" + cookie.expires + "\t" + cookie.name + "\t" + cookie.value;
+}
+
+bool HttpCookie::fromLine(const std::string& line, CookieInfo* cookie)
+{
+    static const std::string kHttpOnly = "#HttpOnly_";
+    std::string text = line;
+    if (!text.empty() && text.back() == '\r')
+        text.pop_back();
+    if (text.compare(0, kHttpOnly.size(), kHttpOnly) == 0)
+        text.erase(0, kHttpOnly.size());
+    else if (text.empty() || text[0] == '#')
+        return false;
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t tab = text.find('\t'); fields.size() < 6 && tab != std::string::npos; tab = text.find('\t', start))
+    {
+        fields.push_back(text.substr(start, tab - start));
+        start = tab + 1;
+    }
+    fields.push_back(text.substr(start)); // the value may hold tabs of its own
+    if (fields.size() < 6)
+        return false;
+    fields.resize(7);
+    *cookie =
+        CookieInfo{fields[0], fields[1] == "TRUE", fields[2], fields[3] == "TRUE", fields[5], fields[6], fields[4]};
+    return true;
 }
 
 void HttpCookie::readFileOnce()
@@ -64,67 +162,25 @@ void HttpCookie::readFileOnce()
     if (m_fileRead)
         return;
     m_fileRead = true;
-    JarHandle jar(static_cast<CURLSH*>(m_share));
-    if (!jar.curl)
-        return;
-    curl_easy_setopt(jar.curl, CURLOPT_COOKIEFILE, m_fileName.c_str()); // a missing file is an empty jar
-    curl_easy_setopt(jar.curl, CURLOPT_COOKIELIST, "RELOAD");
-}
-
-std::vector<CookieInfo> HttpCookie::getCookies()
-{
-    std::vector<CookieInfo> cookies;
-    if (!m_share)
-        return cookies;
-    readFileOnce();
-    JarHandle jar(static_cast<CURLSH*>(m_share));
-    if (!jar.curl)
-        return cookies;
-    curl_slist* list = nullptr;
-    if (curl_easy_getinfo(jar.curl, CURLINFO_COOKIELIST, &list) != CURLE_OK)
-        return cookies;
-    for (curl_slist* item = list; item; item = item->next)
+    std::ifstream in(m_fileName, std::ios::binary); // a missing file is an empty jar
+    CookieInfo cookie;
+    for (std::string line; std::getline(in, line);)
     {
-        // Netscape fields: domain, tailmatch, path, secure, expires, name, value.
-        std::vector<std::string> fields;
-        std::istringstream line(item->data);
-        std::string field;
-        while (std::getline(line, field, '\t'))
-            fields.push_back(field);
-        if (fields.size() < 6)
-            continue;
-        fields.resize(7);
-        std::string domain = fields[0];
-        const std::string httpOnly = "#HttpOnly_";
-        if (domain.compare(0, httpOnly.size(), httpOnly) == 0)
-            domain.erase(0, httpOnly.size());
-        cookies.push_back(
-            CookieInfo{domain, fields[1] == "TRUE", fields[2], fields[3] == "TRUE", fields[5], fields[6], fields[4]});
+        if (fromLine(line, &cookie))
+            updateOrAddCookie(&cookie);
     }
-    curl_slist_free_all(list);
-    return cookies;
 }
 
 bool HttpCookie::writeFile()
 {
-    JarHandle jar(static_cast<CURLSH*>(m_share));
-    if (!m_share || !jar.curl)
-        return false;
-    curl_slist* list = nullptr;
-    if (curl_easy_getinfo(jar.curl, CURLINFO_COOKIELIST, &list) != CURLE_OK)
-    {
-        logError("HttpCookie: cannot read the jar to write %s", m_fileName.c_str());
-        return false;
-    }
+    readFileOnce();
     std::string text = "# Netscape HTTP Cookie File\n"
                        "# https://curl.se/docs/http-cookies.html\n"
                        "# Generated by the engine's HTTP client. Edit at your own risk.\n"
-                       "# Kept for tests and inspection; nothing but this client reads it.\n"
+                       "# Kept for tests and inspection; the client reads it back when it starts.\n"
                        "\n";
-    // libcurl lists each cookie as one Netscape line already.
-    for (curl_slist* item = list; item; item = item->next)
-        text.append(item->data).append("\n");
-    curl_slist_free_all(list);
+    for (const CookieInfo& cookie : m_cookies)
+        text.append(toLine(cookie)).append("\n");
     int error = 0;
     if (!writeFileAtomically(m_fileName, text.data(), text.size(), &error))
     {

@@ -19,39 +19,56 @@ struct CookieInfo
     std::string expires;
 };
 
-/// The HTTP client's cookie jar, kept by libcurl's cookie engine (which
-/// matches cookies to URLs by domain, path and the secure flag) and mirrored
-/// in a Netscape-format cookie file.
+/// The HTTP client's cookie jar: at most one cookie per domain, in insertion
+/// order, mirrored in a Netscape-format cookie file (one line per cookie:
+/// domain, tailmatch, path, secure, expires, name, value, tab-separated).
 ///
-/// The file is read before the first transfer and replaced whole by
-/// `writeFile` (engine::writeFileAtomically). Worker thread only (and the
-/// client's destructor, after the worker has ended).
+/// A transfer asks the jar for the cookie of its URL (`getMatchCookie`) and
+/// stores each cookie the server set (`updateOrAddCookie`). The file is read
+/// before the jar is first used and replaced whole by `writeFile`
+/// (engine::writeFileAtomically). Worker thread only (and the client's
+/// destructor, after the worker has ended).
 class HttpCookie
 {
 public:
     explicit HttpCookie(const std::string& fileName);
-    ~HttpCookie();
     HttpCookie(const HttpCookie&) = delete;
     HttpCookie& operator=(const HttpCookie&) = delete;
 
     const std::string& getFileName() const { return m_fileName; }
 
-    /// Gives the transfer about to start on `curlHandle` (a CURL*) this jar,
-    /// reading the file into it the first time.
-    void prepareTransfer(void* curlHandle);
+    /// The first cookie, in jar order, that may go with a request for `url`,
+    /// or null. The URL's host must be the cookie's domain (a leading "." is
+    /// ignored) or, for a tail-matching cookie, end in "." and that domain;
+    /// the URL's path must lie under the cookie's path; a secure cookie goes
+    /// over https only. A cookie without a domain goes nowhere. The pointer
+    /// stays valid until the jar changes.
+    CookieInfo* getMatchCookie(const std::string& url);
 
-    /// Every cookie in the jar.
+    /// Overwrites the first cookie whose domain is byte-for-byte the given
+    /// one with all of `cookie`'s fields, or appends a copy when there is
+    /// none. Null does nothing.
+    void updateOrAddCookie(const CookieInfo* cookie);
+
+    /// Every cookie in the jar, in jar order.
     std::vector<CookieInfo> getCookies();
 
     /// Writes the jar to the file, replacing it whole; false (and the old
     /// file kept) when it cannot.
     bool writeFile();
 
+    /// One cookie as a Netscape cookie-file line (no line end).
+    static std::string toLine(const CookieInfo& cookie);
+    /// Reads a Netscape cookie-file line (libcurl's "#HttpOnly_" prefix
+    /// dropped); false for a comment, an empty line or one with fewer than
+    /// six fields.
+    static bool fromLine(const std::string& line, CookieInfo* cookie);
+
 private:
     void readFileOnce();
 
     std::string m_fileName;
-    void* m_share = nullptr;
+    std::vector<CookieInfo> m_cookies;
     bool m_fileRead = false;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/DirectorCaller.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/text/TextServices.h"
 
 #include <algorithm>
@@ -101,8 +102,7 @@ const char* Application::getCurrentLanguageCode()
 
 bool Application::openURL(const std::string& url)
 {
-    logWarning("Application: no browser on this platform, not opening %s", url.c_str());
-    return false;
+    return UrlOpener::open(url);
 }
 
 void Application::applicationScreenSizeChanged(int, int) {}

@@ -30,6 +30,8 @@ public:
     const char* getCurrentLanguageCode() override;
     Platform getTargetPlatform() override { return m_targetPlatform; }
     void setTargetPlatform(Platform platform) { m_targetPlatform = platform; }
+    /// Opens an http, https or mailto address in the desktop's own programs
+    /// (UrlOpener); whether it could.
     bool openURL(const std::string& url) override;
     virtual void applicationScreenSizeChanged(int width, int height);
 

@@ -85,10 +85,18 @@ void BaseViewController::present()
     touches->onTouchBegan = [this](engine::Touch* touch, engine::Event*)
     {
         m_leftPressed = m_leftButton && contains(m_leftButton, touch->getLocation());
+        m_touchStart = touch->getLocation();
+        m_dragging = false;
         return true; // full screen: nothing below sees the touch
     };
+    touches->onTouchMoved = [this](engine::Touch* touch, engine::Event*)
+    { moveTouch(touch->getLocation(), touch->getPreviousLocation()); };
     touches->onTouchEnded = [this](engine::Touch* touch, engine::Event*) { endTouch(touch->getLocation()); };
-    touches->onTouchCancelled = [this](engine::Touch*, engine::Event*) { m_leftPressed = false; };
+    touches->onTouchCancelled = [this](engine::Touch*, engine::Event*)
+    {
+        m_leftPressed = false;
+        m_dragging = false;
+    };
     director->getEventDispatcher()->addEventListenerWithFixedPriority(touches, kTouchPriority);
     m_touches.reset(touches);
 
@@ -103,10 +111,25 @@ void BaseViewController::present()
     viewDidAppear();
 }
 
+void BaseViewController::moveTouch(const engine::Vec2& location, const engine::Vec2& previous)
+{
+    if (!m_dragging && location.distance(m_touchStart) > kDragStart * unit())
+    {
+        m_dragging = true;
+        m_leftPressed = false;
+        onDrag(location - m_touchStart); // the way to here counts too
+        return;
+    }
+    if (m_dragging)
+        onDrag(location - previous);
+}
+
 void BaseViewController::endTouch(const engine::Vec2& location)
 {
     // The page may close (and go) during the action.
     engine::RefPtr<BaseViewController> keep(this);
+    if (std::exchange(m_dragging, false))
+        return;
     const bool left = std::exchange(m_leftPressed, false);
     if (left && m_leftButton && contains(m_leftButton, location))
     {
@@ -154,6 +177,8 @@ void BaseViewController::viewDidLoad()
 }
 
 void BaseViewController::onTap(const engine::Vec2&) {}
+
+void BaseViewController::onDrag(const engine::Vec2&) {}
 
 void BaseViewController::setBarColor(const engine::Color3B& color)
 {

@@ -33,6 +33,7 @@ public:
     static const engine::Color3B kBarColor;
     /// Listener priority of pages: after every alert, before every scene listener.
     static constexpr int kTouchPriority = -99000;
+    static constexpr float kDragStart = 8.0f;
 
     ~BaseViewController() override;
 
@@ -72,6 +73,9 @@ protected:
     virtual void viewWillDisappear() {}
     /// A tap on the page below the bar, in the page's coordinates (origin bottom left).
     virtual void onTap(const engine::Vec2& point);
+    /// A finger that moved on the page by `delta` points since the last move; a touch that moves more than
+    /// kDragStart points in all is a drag and no tap.
+    virtual void onDrag(const engine::Vec2& delta);
 
     /// Points per point of a 320-point-wide screen.
     float unit() const;
@@ -94,6 +98,7 @@ protected:
 
 private:
     void endTouch(const engine::Vec2& location);
+    void moveTouch(const engine::Vec2& location, const engine::Vec2& previous);
 
     engine::RefPtr<engine::LayerColor> m_view;
     engine::LayerColor* m_bar = nullptr;
@@ -104,5 +109,7 @@ private:
     std::function<void()> m_leftAction;
     engine::RefPtr<engine::EventListener> m_touches;
     bool m_leftPressed = false;
+    engine::Vec2 m_touchStart;
+    bool m_dragging = false;
     std::string m_titleStr;
 };

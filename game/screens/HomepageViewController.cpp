@@ -1,7 +1,13 @@
 #include "game/screens/HomepageViewController.h"
 
-#include "engine/core/Color4B.h"
+#include "engine/core/ApplicationProtocol.h"
 #include "engine/core/Log.h"
+#include "engine/network/HttpClient.h"
+#include "engine/network/HttpRequest.h"
+#include "engine/network/HttpResponse.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/scene/EventListenerCustom.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/text/Label.h"
 #include "engine/ui/alerts/DVLAlertAction.h"
@@ -13,11 +19,17 @@
 #include <algorithm>
 
 const engine::Color3B HomepageViewController::kPageBarColor(249, 214, 52);
+const engine::Color4B HomepageViewController::kTextColor(51, 51, 51, 255);
+const engine::Color4B HomepageViewController::kLinkColor(0, 102, 204, 255);
 
 namespace
 {
 
 bool s_networkActivity = false;
+
+// A page is read whole into memory: a bigger answer is a failed load.
+constexpr size_t kMaxPageBytes = 2 * 1024 * 1024;
+constexpr size_t kMaxShownBlocks = 400;
 
 /// A 22 x 22 point close button: a white cross.
 engine::Node* makeCloseButton(float unit)
@@ -37,6 +49,20 @@ engine::Node* makeCloseButton(float unit)
     return button;
 }
 
+/// A left-aligned text, broken into lines of at most `width`, its top left corner at its position; a
+/// short one is only as wide as its text.
+engine::Label* makeText(const std::string& text, float size, float width, const engine::Color4B& color)
+{
+    engine::Label* label = engine::DVLAlertController::createLabel(text, size, 0.0f, color);
+    if (label && label->getContentSize().width > width)
+        label = engine::DVLAlertController::createLabel(text, size, width, color);
+    if (!label)
+        return nullptr;
+    label->setAlignment(engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
+    label->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
+    return label;
+}
+
 } // namespace
 
 HomepageViewController* HomepageViewController::homepageViewController()
@@ -45,6 +71,8 @@ HomepageViewController* HomepageViewController::homepageViewController()
     page->autorelease();
     return page;
 }
+
+HomepageViewController::~HomepageViewController() = default;
 
 void HomepageViewController::site(const std::string& url, const std::string& name)
 {
@@ -64,13 +92,23 @@ void HomepageViewController::viewDidLoad()
     setTitleView(m_titleName, 20.0f, 0.0f);
     setLeftButton(makeCloseButton(unit()), [this] { close(); });
 
-    // No web view draws the page: its address stands in for it.
-    if (engine::Label* address = engine::DVLAlertController::createLabel(m_url, 12.0f * unit(), 300.0f * unit(),
-                                                                         engine::Color4B(112, 112, 112, 255)))
+    m_loaded = false;
+    m_failed = false;
+    m_content = nullptr;
+    m_linkAreas.clear();
+    // Until the page comes its address stands on it.
+    m_address = engine::DVLAlertController::createLabel(m_url, 12.0f * unit(), 300.0f * unit(),
+                                                        engine::Color4B(112, 112, 112, 255));
+    if (m_address)
     {
-        address->setPosition(engine::Vec2(getPage()->getContentSize().width / 2, pageHeight() - 16.0f * unit()));
-        getPage()->addChild(address);
+        m_address->setPosition(engine::Vec2(getPage()->getContentSize().width / 2, pageHeight() - 16.0f * unit()));
+        getPage()->addChild(m_address);
     }
+    auto* afterDraw = engine::EventListenerCustom::create(engine::Director::EVENT_AFTER_DRAW,
+                                                          [this](engine::EventCustom*) { takeAnswer(); });
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(afterDraw, 1);
+    m_afterDraw.reset(afterDraw);
+
     loadRequest();
     showProgress(localizedString("loading"));
 }
@@ -82,14 +120,24 @@ void HomepageViewController::viewDidAppear()
 
 void HomepageViewController::viewWillDisappear()
 {
+    cancelLoad();
     dismissProgress();
     s_networkActivity = false;
+    engine::Director::getInstance()->getEventDispatcher()->removeEventListener(m_afterDraw.get());
+    m_afterDraw.reset();
+    m_address = nullptr;
+    m_content = nullptr;
+    m_linkAreas.clear();
+    m_scroll = 0.0f;
+    m_scrollRange = 0.0f;
 }
 
 void HomepageViewController::offLine()
 {
     if (!GSUtilIOS::isInternetReachable())
     {
+        cancelLoad();
+        s_networkActivity = false;
         dismissProgress();
         offLineAlert();
         return;
@@ -108,6 +156,152 @@ void HomepageViewController::offLineAlert()
 void HomepageViewController::loadRequest()
 {
     ++m_loads;
-    // The load starts and, there being no web view, never finishes.
     s_networkActivity = true;
+    // Loading the page again while it loads goes on with the load under way.
+    if (m_request && m_request->getUrl() == m_url)
+        return;
+    cancelLoad();
+    engine::network::HttpClient* client = engine::network::HttpClient::getInstance();
+    if (!client)
+        return;
+    m_request = engine::RefPtr<engine::network::HttpRequest>::adopt(new engine::network::HttpRequest());
+    m_request->setRequestType(engine::network::HttpRequest::Type::GET);
+    m_request->setUrl(m_url);
+    m_request->setMaxResponseSize(kMaxPageBytes);
+    m_loadToken = std::make_shared<char>();
+    m_request->setResponseCallback(
+        [this, token = std::weak_ptr<char>(m_loadToken)](engine::network::HttpClient*,
+                                                         engine::network::HttpResponse* response)
+        {
+            if (!token.expired())
+                pageArrived(response);
+        });
+    client->send(m_request.get());
+}
+
+void HomepageViewController::cancelLoad()
+{
+    m_loadToken.reset();
+    m_request.reset();
+}
+
+void HomepageViewController::takeAnswer()
+{
+    if (!m_request)
+        return;
+    if (engine::network::HttpClient* client = engine::network::HttpClient::getInstance())
+        client->dispatchResponseOf(m_request.get());
+}
+
+void HomepageViewController::pageArrived(engine::network::HttpResponse* response)
+{
+    cancelLoad();
+    dismissProgress();
+    s_networkActivity = false;
+    if (!response->isSucceed())
+    {
+        // The reason names the address's host, which may come from the services settings: not logged.
+        engine::logInfo("HomepageViewController: \"%s\" could not be loaded", m_titleName.c_str());
+        m_failed = true;
+        offLineAlert();
+        return;
+    }
+    // An error page is a page too: it is shown, as a browser would.
+    const std::vector<char>& body = response->getResponseData();
+    m_text = WebPageText::parse(std::string(body.begin(), body.end()), m_url);
+    m_loaded = true;
+    m_failed = false;
+    engine::logInfo("HomepageViewController: \"%s\" loaded (HTTP %ld, %zu blocks)", m_titleName.c_str(),
+                    static_cast<long>(response->getResponseCode()), m_text.getBlocks().size());
+    showPage();
+}
+
+void HomepageViewController::showPage()
+{
+    engine::LayerColor* page = getPage();
+    if (!page)
+        return;
+    if (m_address)
+        m_address->removeFromParent();
+    m_address = nullptr;
+    if (m_content)
+        m_content->removeFromParent();
+    m_content = engine::Node::create();
+    page->addChild(m_content);
+    m_linkAreas.clear();
+
+    const float margin = 12.0f * unit();
+    const float width = page->getContentSize().width - 2 * margin;
+    float top = pageHeight() - margin;
+    auto place = [&](engine::Label* label, float gapAfter)
+    {
+        label->setPosition(engine::Vec2(margin, top));
+        m_content->addChild(label);
+        top -= label->getContentSize().height + gapAfter;
+    };
+    if (!m_text.getTitle().empty())
+    {
+        if (engine::Label* title = makeText(m_text.getTitle(), 18.0f * unit(), width, kTextColor))
+            place(title, 10.0f * unit());
+    }
+    // A very long page is cut: its text would be more labels than a screen should hold.
+    size_t shownBlocks = 0;
+    for (const WebPageText::Block& block : m_text.getBlocks())
+    {
+        if (++shownBlocks > kMaxShownBlocks)
+            break;
+        const bool link = !block.link.empty();
+        const float size = (block.heading ? 16.0f : 13.0f) * unit();
+        engine::Label* label = makeText(block.text, size, width, link ? kLinkColor : kTextColor);
+        if (!label)
+            continue;
+        const float gap = 8.0f * unit();
+        place(label, gap);
+        if (!link)
+            continue;
+        const engine::Size shown = label->getContentSize();
+        const float bottom = top + gap;
+        auto* underline = engine::LayerColor::create(kLinkColor, shown.width, std::max(1.0f, unit()));
+        underline->setPosition(engine::Vec2(margin, bottom - 1.0f * unit()));
+        m_content->addChild(underline);
+        // The whole line is the link's, and a little around it, for a finger.
+        m_linkAreas.push_back(
+            {engine::Rect(0.0f, bottom - gap / 2, page->getContentSize().width, shown.height + gap), block.link});
+    }
+    m_scrollRange = std::max(0.0f, margin - top);
+    m_scroll = 0.0f;
+}
+
+void HomepageViewController::onDrag(const engine::Vec2& delta)
+{
+    if (!m_content)
+        return;
+    // Up shows what lies below: the text follows the finger, from its top down to its end.
+    m_scroll = std::clamp(m_scroll + delta.y, 0.0f, m_scrollRange);
+    m_content->setPosition(engine::Vec2(0.0f, m_scroll));
+}
+
+void HomepageViewController::onTap(const engine::Vec2& point)
+{
+    const engine::Vec2 onText = point - engine::Vec2(0.0f, m_scroll);
+    for (const LinkArea& link : m_linkAreas)
+    {
+        if (link.area.containsPoint(onText))
+        {
+            openLink(link.url);
+            return;
+        }
+    }
+}
+
+bool HomepageViewController::openLink(const std::string& url)
+{
+    engine::ApplicationProtocol* application = engine::ApplicationProtocol::getRegisteredInstance();
+    if (!application)
+    {
+        engine::logWarning("HomepageViewController: no application to open a link with");
+        return false;
+    }
+    engine::logInfo("HomepageViewController: a link of \"%s\" opened", m_titleName.c_str());
+    return application->openURL(url);
 }

@@ -162,3 +162,32 @@ TEST_F(HttpClientThreads, WaitUntilIdleLeavesEveryReplyForTheNextUpdate)
     for (int i = 0; i < kRequests; ++i)
         EXPECT_TRUE(results[i].called) << i;
 }
+
+// A page over the paused game takes its own answer while the scheduler stands still; the others wait for
+// the scheduler and keep their order.
+TEST_F(HttpClientThreads, OneResponseCanBeTakenAheadWhileTheSchedulerStandsStill)
+{
+    std::vector<HttpResult> results(3);
+    std::vector<engine::RefPtr<HttpRequest>> requests;
+    std::vector<int> order;
+    for (int i = 0; i < 3; ++i)
+    {
+        requests.push_back(makeRequest(HttpRequest::Type::GET, m_server.url("/echo"), &results[i]));
+        auto record = requests.back()->getCallback();
+        requests.back()->setResponseCallback(
+            [record, &order, i](HttpClient* client, HttpResponse* response)
+            {
+                order.push_back(i);
+                record(client, response);
+            });
+        client()->send(requests.back().get());
+    }
+    ASSERT_TRUE(HttpClient::waitUntilIdle(20.0));
+    EXPECT_TRUE(client()->dispatchResponseOf(requests[1].get()));
+    EXPECT_TRUE(results[1].called);
+    EXPECT_FALSE(results[0].called);
+    EXPECT_FALSE(client()->dispatchResponseOf(requests[1].get())) << "handed over once";
+    EXPECT_FALSE(client()->dispatchResponseOf(nullptr));
+    m_scheduler->update(0.016f);
+    EXPECT_EQ(order, (std::vector<int>{1, 0, 2}));
+}

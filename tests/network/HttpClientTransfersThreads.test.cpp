@@ -576,6 +576,31 @@ TEST_F(HttpClientTest, CookiesComeBackAndSurviveANewClient)
     HttpClient::destroyInstance(); // writes the jar while its folder is still there
 }
 
+TEST_F(HttpClientTest, TheJarKeepsOneCookiePerSiteAndRefusesOnesForOtherSites)
+{
+    m_server.route("/login",
+                   [](const LocalHttpServer::Request&)
+                   {
+                       LocalHttpServer::Reply reply;
+                       reply.headers = {{"Set-Cookie", "theirs=1; Domain=maker.example; Path=/"},
+                                        {"Set-Cookie", "first=1; Path=/"},
+                                        {"Set-Cookie", "sid=abc123; Path=/"}};
+                       return reply;
+                   });
+    test::TempDir folder;
+    const std::string jar = folder.file("cookies.txt");
+    client()->setCookieFilename(jar);
+    EXPECT_TRUE(fetch(m_server.url("/login")).succeed);
+    // A page that names another site in its address still gets only its own cookie.
+    EXPECT_TRUE(fetch(m_server.url("/echo?next=maker.example")).succeed);
+    EXPECT_EQ(m_server.requests().back().header("Cookie"), "sid=abc123");
+    HttpClient::destroyInstance();
+    const std::string saved = readFile(jar);
+    EXPECT_EQ(saved.find("maker.example"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("\tfirst\t"), std::string::npos) << "one cookie per domain, the last set\n" << saved;
+    EXPECT_NE(saved.find("127.0.0.1\tFALSE\t/\tFALSE\t0\tsid\tabc123\n"), std::string::npos) << saved;
+}
+
 TEST_F(HttpClientTest, WithoutACookieFileNoCookieIsKept)
 {
     m_server.route("/login",

@@ -96,3 +96,129 @@ TEST(HttpCookie, TheFileIsReplacedWholeKeepingItsPermissions)
     EXPECT_EQ(text.rfind("# Netscape HTTP Cookie File\n", 0), 0u) << text;
     EXPECT_NE(text.find("example.com\tFALSE\t/\tFALSE\t0\tsid\tsecret\n"), std::string::npos) << text;
 }
+
+namespace
+{
+
+engine::network::CookieInfo jarCookie(const std::string& domain, bool tailmatch, const std::string& path, bool secure,
+                                      const std::string& name)
+{
+    return engine::network::CookieInfo{domain, tailmatch, path, secure, name, name + "-value", "0"};
+}
+
+} // namespace
+
+TEST(HttpCookie, TheMatchIsTheFirstCookieOfTheUrlsHostNeverOneNamedElsewhereInIt)
+{
+    test::TempDir folder;
+    HttpCookie jar(folder.file("cookies.txt"));
+    const engine::network::CookieInfo cookies[] = {
+        jarCookie("maker.example", false, "/", false, "host"),
+        jarCookie(".shop.example", true, "/", false, "tail"),
+        jarCookie("secure.example", false, "/", true, "secure"),
+        jarCookie("paths.example", false, "/cart", false, "cart"),
+        jarCookie("", true, "/", false, "nodomain"),
+        jarCookie("127.0.0.1", false, "/", false, "ip"),
+    };
+    for (const auto& cookie : cookies)
+        jar.updateOrAddCookie(&cookie);
+    struct Case
+    {
+        const char* url;
+        const char* name; // null: no cookie
+    };
+    const Case cases[] = {
+        {"http://maker.example/", "host"},
+        {"https://MAKER.example:8443/page?q=1", "host"},
+        {"http://user@maker.example/", "host"},
+        {"http://sub.maker.example/", nullptr}, // host-only
+        {"http://evil.example/?next=maker.example", nullptr},
+        {"http://maker.example.evil.example/", nullptr},
+        {"http://evilmaker.example/", nullptr},
+        {"http://shop.example/", "tail"},
+        {"http://www.shop.example/a", "tail"},
+        {"http://notshop.example/", nullptr},
+        {"https://secure.example/", "secure"},
+        {"http://secure.example/", nullptr},
+        {"http://paths.example/cart", "cart"},
+        {"http://paths.example/cart/items", "cart"},
+        {"http://paths.example/cartoon", nullptr},
+        {"http://paths.example/", nullptr},
+        {"http://127.0.0.1:8080/echo", "ip"},
+        {"http://localhost/", nullptr},
+        {"ftp://maker.example/", nullptr},
+        {"maker.example", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        const engine::network::CookieInfo* match = jar.getMatchCookie(c.url);
+        if (c.name)
+        {
+            ASSERT_NE(match, nullptr) << c.url;
+            EXPECT_EQ(match->name, c.name) << c.url;
+        }
+        else
+        {
+            EXPECT_EQ(match, nullptr) << c.url << " got " << (match ? match->name : "");
+        }
+    }
+
+    // Several matches: the earliest in jar order.
+    const auto wide = jarCookie(".maker.example", true, "/", false, "wide");
+    jar.updateOrAddCookie(&wide);
+    EXPECT_EQ(jar.getMatchCookie("http://maker.example/")->name, "host");
+    EXPECT_EQ(jar.getMatchCookie("http://sub.maker.example/")->name, "wide");
+}
+
+TEST(HttpCookie, OneCookiePerDomainInInsertionOrderWrittenAsNetscapeLines)
+{
+    test::TempDir folder;
+    const std::string path = folder.file("cookies.txt");
+    HttpCookie jar(path);
+    const auto first = jarCookie("a.example", false, "/", false, "sid");
+    const auto second = jarCookie(".b.example", true, "/shop", true, "cart");
+    jar.updateOrAddCookie(&first);
+    jar.updateOrAddCookie(&second);
+    jar.updateOrAddCookie(nullptr);
+    // The same domain with another name replaces the stored cookie, every field of it, in its place.
+    engine::network::CookieInfo replacement{"a.example", true, "/x", true, "csrf", "t0k", "4102444800"};
+    jar.updateOrAddCookie(&replacement);
+    // Domains are compared byte for byte.
+    const auto upper = jarCookie("A.example", false, "/", false, "upper");
+    jar.updateOrAddCookie(&upper);
+
+    const auto cookies = jar.getCookies();
+    ASSERT_EQ(cookies.size(), 3u);
+    EXPECT_EQ(cookies[0].name, "csrf");
+    EXPECT_EQ(cookies[0].value, "t0k");
+    EXPECT_EQ(cookies[0].path, "/x");
+    EXPECT_TRUE(cookies[0].tailmatch);
+    EXPECT_TRUE(cookies[0].secure);
+    EXPECT_EQ(cookies[0].expires, "4102444800");
+    EXPECT_EQ(cookies[1].name, "cart");
+    EXPECT_EQ(cookies[2].name, "upper");
+
+    ASSERT_TRUE(jar.writeFile());
+    const std::string text = jarFileText(path);
+    const std::string header = "# Netscape HTTP Cookie File\n";
+    ASSERT_EQ(text.rfind(header, 0), 0u) << text;
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 8u) << text;
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(lines[i].rfind("# ", 0), 0u) << lines[i];
+    EXPECT_EQ(lines[4], "");
+    EXPECT_EQ(lines[5], "a.example\tTRUE\t/x\tTRUE\t4102444800\tcsrf\tt0k");
+    EXPECT_EQ(lines[6], ".b.example\tTRUE\t/shop\tTRUE\t0\tcart\tcart-value");
+    EXPECT_EQ(lines[7], "A.example\tFALSE\t/\tFALSE\t0\tupper\tupper-value");
+
+    // Read back in the same order.
+    HttpCookie again(path);
+    const auto read = again.getCookies();
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[0].name, "csrf");
+    EXPECT_EQ(read[1].domain, ".b.example");
+    EXPECT_EQ(read[2].domain, "A.example");
+}

@@ -14,6 +14,11 @@
 namespace test
 {
 
+std::string ContentServerProcess::pagesFolder()
+{
+    return CONTENT_SERVER_PAGES_DIR;
+}
+
 namespace
 {
 
@@ -74,6 +79,8 @@ bool ContentServerProcess::start(const Options& options, const std::vector<std::
         arguments.insert(arguments.end(), {"--tls-cert", options.tlsCertificateFile, "--tls-key", options.tlsKeyFile});
     if (!options.faultsFile.empty())
         arguments.insert(arguments.end(), {"--faults", options.faultsFile});
+    if (!options.pagesRoot.empty())
+        arguments.insert(arguments.end(), {"--pages", options.pagesRoot});
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
     m_tls = !options.tlsCertificateFile.empty();
     m_pid = spawn(arguments, m_logFile);

@@ -22,6 +22,8 @@ public:
         std::string tlsCertificateFile; ///< both, or neither for plain HTTP
         std::string tlsKeyFile;
         std::string faultsFile;
+        /// The web pages' folder (empty: none), such as `pagesFolder()`.
+        std::string pagesRoot;
         /// Where the port file and the log go.
         std::string workFolder;
     };
@@ -43,6 +45,9 @@ public:
     /// The lines the program wrote to standard error so far.
     std::vector<std::string> logLines() const;
     const std::string& error() const { return m_error; }
+
+    /// The pages the game links to, as the repository ships them for the server.
+    static std::string pagesFolder();
 
     /// Runs the program to its end with only these arguments; its exit status.
     static int runToExit(const std::vector<std::string>& arguments, const std::string& logFile);

@@ -268,3 +268,43 @@ TEST_F(ContentServerTest, BadOptionsExitWithAReason)
 }
 
 } // namespace
+
+TEST_F(ContentServerTest, PagesServeTheFilesOfThePagesFolderOnly)
+{
+    test::TempDir pages;
+    mkdir(pages.file("apps").c_str(), 0755);
+    mkdir(pages.file(".hidden").c_str(), 0755);
+    writeFile(pages.file("index.html"), "<p>home</p>");
+    writeFile(pages.file("apps/index.html"), "<p>apps</p>");
+    writeFile(pages.file("apps/list.txt"), "a list");
+    writeFile(pages.file(".hidden/index.html"), "not served");
+    writeFile(pages.file(".secret"), "not served");
+    options.pagesRoot = pages.path();
+    ASSERT_TRUE(start()) << server.error();
+    struct Case
+    {
+        const char* path;
+        const char* body;
+        const char* type;
+    };
+    for (const Case& c : {Case{"/", "<p>home</p>", "text/html; charset=utf-8"},
+                          Case{"/apps/?appid=7", "<p>apps</p>", "text/html; charset=utf-8"},
+                          Case{"/apps/index.html", "<p>apps</p>", "text/html; charset=utf-8"},
+                          Case{"/apps/list.txt", "a list", "text/plain; charset=utf-8"}})
+    {
+        const Fetched fetched = fetch(server.url(c.path));
+        EXPECT_EQ(fetched.status, 200) << c.path;
+        EXPECT_EQ(fetched.body, c.body) << c.path;
+        EXPECT_EQ(fetched.contentType, c.type) << c.path;
+    }
+    // The content folder's own files stay where they are served.
+    EXPECT_EQ(fetch(server.url("/files/TrevanidInfo.plist")).body, "<plist>creatures</plist>");
+    for (const char* path : {"/apps", "/missing.html", "/../record.json", "/apps/../index.html", "/apps//index.html",
+                             "/.hidden/", "/.secret", "/%2E%2E/record.json", "/record.json"})
+    {
+        const Fetched fetched = fetch(server.url(path));
+        EXPECT_EQ(fetched.status, 404) << path;
+        EXPECT_EQ(fetched.body.find("not served"), std::string::npos) << path;
+        EXPECT_EQ(fetched.body.find("objectId"), std::string::npos) << path;
+    }
+}

@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -64,6 +65,12 @@ std::string contentTypeOf(const std::string& name)
         return "application/xml";
     if (extension == "json")
         return "application/json";
+    if (extension == "html" || extension == "htm")
+        return "text/html; charset=utf-8";
+    if (extension == "css")
+        return "text/css";
+    if (extension == "txt")
+        return "text/plain; charset=utf-8";
     return "application/octet-stream";
 }
 
@@ -293,7 +300,29 @@ ContentServer::Reply ContentServer::answerPlain(const std::string& method, const
         reply.headers.emplace_back("Content-Type", contentTypeOf(name));
         return reply;
     }
+    if (!m_options.pagesRoot.empty())
+        return answerPage(path);
     return jsonError(404, "not found");
+}
+
+ContentServer::Reply ContentServer::answerPage(const std::string& path) const
+{
+    // Each step a plain, visible name: nothing climbs out of the folder or into a hidden one.
+    std::string file = path.empty() || path.back() == '/' ? path + "index.html" : path;
+    size_t start = 1;
+    while (start <= file.size())
+    {
+        const size_t slash = std::min(file.find('/', start), file.size());
+        const std::string step = file.substr(start, slash - start);
+        if (!isPlainName(step) || step[0] == '.')
+            return jsonError(404, "no such page");
+        start = slash + 1;
+    }
+    Reply reply;
+    if (file.empty() || file[0] != '/' || !readFile(m_options.pagesRoot + file, &reply.body))
+        return jsonError(404, "no such page");
+    reply.headers.emplace_back("Content-Type", contentTypeOf(file));
+    return reply;
 }
 
 void ContentServer::applyFaults(const std::string& path, Reply* reply) const

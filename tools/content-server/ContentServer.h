@@ -13,10 +13,10 @@ namespace tools
 
 /// The game's content backend for tests and local play, on 127.0.0.1 only: the class query
 /// "/1/classes/Trevanid" (with the application id and REST key headers) answers the record of the content
-/// folder, and "/files/NAME" serves that folder's files. A faults file, read again for every request, can
-/// change any path's status, headers and body, delay the answer, cut the body short or trickle it
-/// out byte by byte. Each request is
-/// logged as one line on standard error; header values (the keys) never are.
+/// folder, "/files/NAME" serves that folder's files, and, when a pages folder is given, other paths serve
+/// the web pages the game links to (the maker's home page, the recommended apps). A faults file, read again for every
+/// request, can change any path's status, headers and body, delay the answer, cut the body short or trickle it out byte
+/// by byte. Each request is logged as one line on standard error; header values (the keys) never are.
 class ContentServer
 {
 public:
@@ -29,6 +29,9 @@ public:
         std::string tlsCertificateFile; ///< both PEM files, or neither for plain HTTP
         std::string tlsKeyFile;
         std::string faultsFile; ///< may be absent (no faults)
+        /// Web pages (empty: none): any other path is a file below this folder, "index.html" for a path
+        /// ending in "/". Nothing outside the folder, hidden or of another kind is served.
+        std::string pagesRoot;
     };
 
     using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -66,6 +69,7 @@ public:
 private:
     Reply answerPlain(const std::string& method, const std::string& path, const std::string& appId,
                       const std::string& restKey) const;
+    Reply answerPage(const std::string& path) const;
     void applyFaults(const std::string& path, Reply* reply) const;
     std::string baseUrl() const;
 

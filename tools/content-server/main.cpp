@@ -14,7 +14,7 @@ namespace
 
 constexpr const char* kUsage =
     "usage: content-server --root DIR --app-id ID --rest-key KEY [--port N (0: any)] [--port-file FILE]\n"
-    "                      [--tls-cert FILE --tls-key FILE] [--faults FILE]\n";
+    "                      [--tls-cert FILE --tls-key FILE] [--faults FILE] [--pages DIR]\n";
 
 int usage(const char* problem)
 {
@@ -74,6 +74,8 @@ int main(int argc, char** argv)
             options.tlsKeyFile = value;
         else if (option == "--faults")
             options.faultsFile = value;
+        else if (option == "--pages")
+            options.pagesRoot = value;
         else
             return usage(("unknown option " + option).c_str());
     }

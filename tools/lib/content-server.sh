@@ -10,7 +10,8 @@ start_content_server() {
     local shipped="$build/app/services.json"
     "$build/tools/content-server/content-server" --root "$root" --port 0 --port-file "$work/port" \
         --app-id "$(shipped_setting "$shipped" backendApplicationId)" \
-        --rest-key "$(shipped_setting "$shipped" backendRestKey)" 2>"$work/content-server.log" &
+        --rest-key "$(shipped_setting "$shipped" backendRestKey)" \
+        --pages "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/content-server/pages" 2>"$work/content-server.log" &
     server_pid=$!
     for _ in $(seq 100); do
         [[ -s "$work/port" ]] && break
@@ -35,10 +36,14 @@ stop_content_server() {
 shipped_setting() { sed -n "s/^ *\"$2\": \"\([^\"]*\)\".*/\1/p" "$1"; }
 
 # write_services BUILD OUT [STORE_OUTCOME]: the shipped services settings pointed at the running server over
-# plain http (accepted for a loopback address only), the local store answering STORE_OUTCOME when given.
+# plain http (accepted for a loopback address only), the web pages the game links to included, the local
+# store answering STORE_OUTCOME when given.
 write_services() {
     local build=$1 out=$2 outcome=${3:-}
-    local edits=(-e "s|\"contentBaseUrl\": \"[^\"]*\"|\"contentBaseUrl\": \"http://127.0.0.1:$server_port\"|"
+    local base="http://127.0.0.1:$server_port"
+    local edits=(-e "s|\"contentBaseUrl\": \"[^\"]*\"|\"contentBaseUrl\": \"$base\"|"
+        -e "s|\"makerHomepageUrl\": \"http://127.0.0.1/|\"makerHomepageUrl\": \"$base/|"
+        -e "s|\"recommendAppsUrl\": \"http://127.0.0.1/|\"recommendAppsUrl\": \"$base/|"
         -e 's|"contentCertificatePin": "[^"]*"|"contentCertificatePin": ""|')
     if [[ -n "$outcome" ]]; then
         edits+=(-e "s|\"storeOutcome\": \"[^\"]*\"|\"storeOutcome\": \"$outcome\"|")

@@ -121,6 +121,31 @@ PresentLayer* PresentLayer::getInstance()
     return s_instance;
 }
 
+void PresentLayer::setZukanDM(ZukanDM* value)
+{
+    m_zukanDM.reset(value);
+}
+
+void PresentLayer::setVoiceZukanDM(VoiceZukanDM* value)
+{
+    m_voiceZukanDM.reset(value);
+}
+
+void PresentLayer::setMissionDM(MissionDM* value)
+{
+    m_missionDM.reset(value);
+}
+
+void PresentLayer::setSerifu(Serifu* value)
+{
+    // Retained first: the new serifu may be the one held now.
+    if (value)
+        value->retain();
+    if (m_serifu)
+        m_serifu->release();
+    m_serifu = value;
+}
+
 int PresentLayer::countStep(int amount)
 {
     return amount < 20 ? 1 : amount / 20;

@@ -89,23 +89,50 @@ public:
     int getZukanOpenCnt() const;
     void clearStockCnt(int id);
 
+    // Property pairs. The data managers are retained (RefPtr); the serifu is owned: its setter retains
+    // the new one and releases the old. The nodes belong to the node tree: their setters only store.
     virtual int getLightCnt() const { return m_lightCnt; }
+    virtual void setLightCnt(int value) { m_lightCnt = value; }
     virtual int getSelectID() const { return m_selectID; }
+    virtual void setSelectID(int value) { m_selectID = value; }
     virtual int getPresentID() const { return m_presentID; }
+    virtual void setPresentID(int value) { m_presentID = value; }
     virtual int getNextSelectID() const { return m_nextSelectID; }
+    virtual void setNextSelectID(int value) { m_nextSelectID = value; }
     virtual int getGiveCnt() const { return m_giveCnt; }
+    virtual void setGiveCnt(int value) { m_giveCnt = value; }
     virtual ZukanDM* getZukanDM() const { return m_zukanDM.get(); }
+    virtual void setZukanDM(ZukanDM* value);
     virtual VoiceZukanDM* getVoiceZukanDM() const { return m_voiceZukanDM.get(); }
+    virtual void setVoiceZukanDM(VoiceZukanDM* value);
     virtual int getLightTickCnt() const { return m_lightTickCnt; }
+    virtual void setLightTickCnt(int value) { m_lightTickCnt = value; }
     virtual float getScrollPosY() const { return m_scrollPosY; }
+    virtual void setScrollPosY(float value) { m_scrollPosY = value; }
     virtual int getLastRow() const { return m_lastRow; }
+    virtual void setLastRow(int value) { m_lastRow = value; }
     virtual Serifu* getSerifu() const { return m_serifu; }
+    virtual void setSerifu(Serifu* value);
     virtual engine::Sprite* getSerifuBg() const { return m_serifuBg; }
+    virtual void setSerifuBg(engine::Sprite* value) { m_serifuBg = value; }
+    virtual engine::Sprite* getHand() const { return m_hand; }
+    virtual void setHand(engine::Sprite* value) { m_hand = value; }
+    virtual bool getHandFlg() const { return m_handFlg; }
+    virtual void setHandFlg(bool value) { m_handFlg = value; }
+    virtual MissionDM* getMissionDM() const { return m_missionDM.get(); }
+    virtual void setMissionDM(MissionDM* value);
     virtual bool getStageFlg() const { return m_stageFlg; }
+    virtual void setStageFlg(bool value) { m_stageFlg = value; }
+    virtual bool getSelectClearFlg() const { return m_selectClearFlg; }
+    virtual void setSelectClearFlg(bool value) { m_selectClearFlg = value; }
     virtual bool getTouchCloseFlg() const { return m_touchCloseFlg; }
+    virtual void setTouchCloseFlg(bool value) { m_touchCloseFlg = value; }
     virtual ScrollViewEx* getScrollView() const { return m_scrollView; }
+    virtual void setScrollView(ScrollViewEx* value) { m_scrollView = value; }
     virtual engine::Menu* getMenu() const { return m_menu; }
+    virtual void setMenu(engine::Menu* value) { m_menu = value; }
     virtual ScrollMenu* getScrollMenu() const { return m_scrollMenu; }
+    virtual void setScrollMenu(ScrollMenu* value) { m_scrollMenu = value; }
 
     engine::MenuItemSprite* getPresentButton() const { return m_presentButton; }
     engine::MenuItemSprite* getCloseButton() const { return m_closeButton; }

@@ -1,12 +1,21 @@
 #include "game/screens/HomepageViewController.h"
 
+#include "engine/core/ApplicationProtocol.h"
 #include "engine/core/Scheduler.h"
+#include "engine/network/HttpClient.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/text/Label.h"
 
+#include "support/LocalHttpServer.h"
+#include "support/LogCapture.h"
 #include "tests/game/screens/DialogFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,6 +23,70 @@ using engine::Color4B;
 
 namespace
 {
+
+// The application object whose openURL the page's links reach: it only records.
+class LinkRecordingApp : public engine::ApplicationProtocol
+{
+public:
+    static LinkRecordingApp* instance()
+    {
+        // Never destroyed: the base's destructor ends the autorelease pools of the whole process.
+        static auto* app = new LinkRecordingApp();
+        return app;
+    }
+    void install() { registerInstance(this); }
+    void uninstall() { registerInstance(nullptr); }
+
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+    void setAnimationInterval(float) override {}
+    int getCurrentLanguage() override { return 0; }
+    const char* getCurrentLanguageCode() override { return "en"; }
+    Platform getTargetPlatform() override { return Platform::OS_IPHONE; }
+    bool openURL(const std::string& url) override
+    {
+        opened.push_back(url);
+        return true;
+    }
+
+    std::vector<std::string> opened;
+};
+
+// Holds the page's answer back until the test lets it go.
+class AnswerGate
+{
+public:
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+    void open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
+
+const char* const kPage = R"(<!DOCTYPE html>
+<html><head><title>  Maker
+  home </title><style>p { color: red }</style><script>document.write("never shown")</script></head>
+<body><h1>Welcome</h1>
+<p>We make   small
+ games.</p>
+<script>alert("never run")</script>
+<ul><li><a href="/games/">Our games</a></li><li><a href="mailto:info@maker.example">Write to us</a></li></ul>
+<p>Text <b>in bold</b> and <a href="#top">a place on the page</a>.</p>
+</body></html>)";
 
 class HomepageViewTest : public test::DialogTest
 {
@@ -25,14 +98,53 @@ protected:
             return;
         scene->addChild(engine::LayerColor::create(Color4B(200, 0, 0, 255)));
         addListenerBehind(&heard);
+        ASSERT_TRUE(server.start());
+        engine::network::HttpClient::setScheduler(director->getScheduler());
+        auto gate = m_gate;
+        server.route("/",
+                     [gate](const test::LocalHttpServer::Request&)
+                     {
+                         gate->wait();
+                         test::LocalHttpServer::Reply reply;
+                         reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+                         reply.body = kPage;
+                         return reply;
+                     });
+        LinkRecordingApp::instance()->opened.clear();
+        LinkRecordingApp::instance()->install();
     }
-    HomepageViewController* open()
+    void TearDown() override
+    {
+        LinkRecordingApp::instance()->uninstall();
+        m_gate->open();
+        engine::network::HttpClient::destroyInstance();
+        engine::network::HttpClient::setScheduler(nullptr);
+        server.stop();
+        DialogTest::TearDown();
+    }
+
+    HomepageViewController* open(const std::string& url)
     {
         HomepageViewController* page = HomepageViewController::homepageViewController();
-        page->site("https://maker.example/", "制作会社");
+        page->site(url, "制作会社");
         page->present();
         frame();
         return page;
+    }
+    HomepageViewController* open() { return open(server.url("/")); }
+
+    /// Lets the answers go and runs frames until `done` holds (the Director is paused under the page).
+    bool until(const std::function<bool()>& done)
+    {
+        m_gate->open();
+        for (int i = 0; i < 100; ++i)
+        {
+            if (done())
+                return true;
+            engine::network::HttpClient::waitUntilIdle(5.0);
+            frame();
+        }
+        return done();
     }
 
     void tapNode(engine::Node* node)
@@ -43,7 +155,30 @@ protected:
         frame();
     }
 
+    /// The labels shown on the page, top to bottom.
+    static std::vector<engine::Label*> shownLabels(const HomepageViewController* page)
+    {
+        std::vector<engine::Label*> labels;
+        std::function<void(engine::Node*)> walk = [&](engine::Node* node)
+        {
+            if (auto* label = dynamic_cast<engine::Label*>(node); label && node->isVisible())
+                labels.push_back(label);
+            for (engine::Node* child : node->getChildren())
+                walk(child);
+        };
+        for (engine::Node* child : page->getView()->getChildren())
+        {
+            if (child != page->getBar())
+                walk(child);
+        }
+        return labels;
+    }
+
     std::vector<std::string> heard;
+    test::LocalHttpServer server;
+
+private:
+    std::shared_ptr<AnswerGate> m_gate = std::make_shared<AnswerGate>();
 };
 
 TEST_F(HomepageViewTest, DrawsBarAndLoadingOverTheGameAndPausesIt)
@@ -53,6 +188,7 @@ TEST_F(HomepageViewTest, DrawsBarAndLoadingOverTheGameAndPausesIt)
     EXPECT_TRUE(page->isProgressShown());
     EXPECT_TRUE(HomepageViewController::isNetworkActivityIndicatorVisible());
     EXPECT_EQ(page->getLoadCount(), 2) << "loaded with the view, again when it appears";
+    EXPECT_TRUE(server.waitForRequests(1, std::chrono::seconds(5)));
 
     // The bar across the top in the page colour, the page white, the loading box dark in the middle.
     EXPECT_EQ(readPixel(50, kHeight - 2), Color4B(249, 214, 52, 255));
@@ -73,6 +209,146 @@ TEST_F(HomepageViewTest, DrawsBarAndLoadingOverTheGameAndPausesIt)
     frame();
     EXPECT_EQ(readPixel(50, kHeight - 2), Color4B(200, 0, 0, 255));
     EXPECT_TRUE(heard.empty());
+
+    // The answer that comes after the close is let go.
+    EXPECT_FALSE(until([&page] { return page->isLoaded(); }));
+    EXPECT_EQ(server.requests().size(), 1u) << "the second load went on with the first";
+}
+
+TEST_F(HomepageViewTest, TheFetchedPageShowsItsTitleAndTextAndItsLinksOpenThroughTheApplication)
+{
+    engine::RefPtr<HomepageViewController> page(open());
+    EXPECT_EQ(readPixel(8, kHeight - 16), Color4B(255, 255, 255, 255));
+    ASSERT_TRUE(until([&page] { return page->isLoaded(); }));
+    EXPECT_TRUE(director->isPaused()) << "taken while the game stands still";
+    EXPECT_FALSE(page->isProgressShown());
+    EXPECT_FALSE(HomepageViewController::isNetworkActivityIndicatorVisible());
+    EXPECT_FALSE(page->hasFailed());
+
+    EXPECT_EQ(page->getPageText().getTitle(), "Maker home");
+    EXPECT_EQ(page->getPageText().getText(), "Welcome\nWe make small games.\nOur games\nWrite to us\nText in bold "
+                                             "and\na place on the page\n.\n");
+    std::vector<std::string> texts;
+    for (engine::Label* label : shownLabels(page.get()))
+        texts.push_back(label->getString());
+    EXPECT_EQ(texts, (std::vector<std::string>{"Maker home", "Welcome", "We make small games.", "Our games",
+                                               "Write to us", "Text in bold and", "a place on the page", "."}));
+    EXPECT_EQ(shownLabels(page.get())[3]->getTextColor(), HomepageViewController::kLinkColor);
+    EXPECT_EQ(shownLabels(page.get())[2]->getTextColor(), HomepageViewController::kTextColor);
+    frame();
+    // Text stands where the address stood, at the page's top left.
+    bool drawn = false;
+    for (int x = 1; x < kWidth / 2 && !drawn; ++x)
+    {
+        for (int y = kHeight - 30; y < kHeight - 9 && !drawn; ++y)
+            drawn = readPixel(x, y) != Color4B(255, 255, 255, 255);
+    }
+    EXPECT_TRUE(drawn);
+
+    // Only real links are tappable, each opening its absolute address.
+    const auto& links = page->getLinkAreas();
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0].url, server.url("/games/"));
+    EXPECT_EQ(links[1].url, "mailto:info@maker.example");
+    for (const auto& link : links)
+    {
+        const engine::Vec2 centre = page->getView()->convertToWorldSpace(
+            link.area.origin + engine::Vec2(link.area.size.width / 2, link.area.size.height / 2));
+        tap(centre.x, centre.y);
+        frame();
+    }
+    EXPECT_EQ(LinkRecordingApp::instance()->opened,
+              (std::vector<std::string>{server.url("/games/"), "mailto:info@maker.example"}));
+    tap(kWidth / 2, 2); // below the text
+    EXPECT_EQ(LinkRecordingApp::instance()->opened.size(), 2u);
+    EXPECT_TRUE(page->isPresented());
+    page->close();
+}
+
+TEST_F(HomepageViewTest, ALongPageScrollsUnderTheFingerAndADragOpensNoLink)
+{
+    std::string html = "<title>Long</title>";
+    for (int i = 0; i < 30; ++i)
+        html += "<p>Paragraph " + std::to_string(i) + "</p>";
+    html += "<p><a href=\"/end\">The end</a></p>";
+    server.route("/long",
+                 [html](const test::LocalHttpServer::Request&)
+                 {
+                     test::LocalHttpServer::Reply reply;
+                     reply.body = html;
+                     return reply;
+                 });
+    engine::RefPtr<HomepageViewController> page(open(server.url("/long")));
+    ASSERT_TRUE(until([&page] { return page->isLoaded(); }));
+    ASSERT_GT(page->getScrollRange(), 0.0f);
+    ASSERT_EQ(page->getLinkAreas().size(), 1u);
+    const engine::Rect link = page->getLinkAreas()[0].area;
+    EXPECT_LT(link.getMaxY(), 0.0f) << "below the screen at first";
+
+    // Dragged up by the link's depth and a little more: the link stands where the finger can reach it.
+    const float lift = -link.getMinY() + 10.0f;
+    const float x = kWidth / 2.0f;
+    down(x, 5.0f);
+    move(x, 5.0f + lift / 2);
+    move(x, 5.0f + lift);
+    up(x, 5.0f + lift);
+    frame();
+    EXPECT_FLOAT_EQ(page->getScroll(), std::min(lift, page->getScrollRange()));
+    EXPECT_TRUE(LinkRecordingApp::instance()->opened.empty()) << "a drag is no tap";
+    const float linkY = link.getMidY() + page->getScroll();
+    tap(x, linkY);
+    frame();
+    EXPECT_EQ(LinkRecordingApp::instance()->opened, (std::vector<std::string>{server.url("/end")}));
+
+    // Never past the text's top or end.
+    down(x, 30.0f);
+    move(x, -1000.0f);
+    up(x, -1000.0f);
+    EXPECT_EQ(page->getScroll(), 0.0f);
+    down(x, 5.0f);
+    move(x, 5000.0f);
+    up(x, 5000.0f);
+    EXPECT_EQ(page->getScroll(), page->getScrollRange());
+    page->close();
+}
+
+TEST_F(HomepageViewTest, APageThatCannotBeFetchedEndsTheIndicatorsAndShowsTheNetworkAlert)
+{
+    test::LocalHttpServer closed;
+    ASSERT_TRUE(closed.start());
+    const std::string url = closed.url("/");
+    closed.stop();
+    test::LogCapture log;
+    engine::RefPtr<HomepageViewController> page(open(url));
+    ASSERT_TRUE(until([&page] { return page->hasFailed(); }));
+    EXPECT_FALSE(page->isProgressShown());
+    EXPECT_FALSE(HomepageViewController::isNetworkActivityIndicatorVisible());
+    EXPECT_FALSE(page->isLoaded());
+    engine::DVLAlertController* alert = topAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->getMessage(), HomepageViewController::kOfflineMessage);
+    EXPECT_TRUE(log.problems().empty());
+    tapButton(alert, 0);
+    EXPECT_TRUE(page->isPresented());
+    page->close();
+}
+
+TEST_F(HomepageViewTest, AnErrorPageIsShownLikeAnyPage)
+{
+    server.route("/missing",
+                 [](const test::LocalHttpServer::Request&)
+                 {
+                     test::LocalHttpServer::Reply reply;
+                     reply.status = 404;
+                     reply.body = "<title>Not here</title><p>No such page.</p>";
+                     return reply;
+                 });
+    engine::RefPtr<HomepageViewController> page(open(server.url("/missing")));
+    ASSERT_TRUE(until([&page] { return page->isLoaded(); }));
+    EXPECT_EQ(page->getPageText().getTitle(), "Not here");
+    EXPECT_EQ(page->getPageText().getText(), "No such page.\n");
+    EXPECT_EQ(topAlert(), nullptr);
+    page->close();
 }
 
 TEST_F(HomepageViewTest, OfflineShowsTheNetworkAlertAndNoIndicator)
@@ -80,17 +356,19 @@ TEST_F(HomepageViewTest, OfflineShowsTheNetworkAlertAndNoIndicator)
     platform.reachable = false;
     engine::RefPtr<HomepageViewController> page(open());
     EXPECT_FALSE(page->isProgressShown());
+    EXPECT_FALSE(HomepageViewController::isNetworkActivityIndicatorVisible());
     engine::DVLAlertController* alert = topAlert();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->getTitle(), "");
     EXPECT_EQ(alert->getMessage(), "ネットワーク環境が悪いため\n表示出来ませんでした");
     EXPECT_EQ(actionTitles(alert), (std::vector<std::string>{"OK"}));
 
-    // The alert is answered first; the page stays until closed.
+    // The alert is answered first; the page stays until closed, and the load begun with the view is dropped.
     tapButton(alert, 0);
     EXPECT_EQ(topAlert(), nullptr);
     EXPECT_TRUE(page->isPresented());
     EXPECT_TRUE(director->isPaused());
+    EXPECT_FALSE(until([&page] { return page->isLoaded(); }));
     page->close();
     EXPECT_FALSE(director->isPaused());
     EXPECT_TRUE(heard.empty());

@@ -7,7 +7,10 @@
 #include "engine/ui/MenuItemSprite.h"
 
 #include "game/data/GSUtil.h"
+#include "game/data/MissionDM.h"
 #include "game/data/TutorialDM.h"
+#include "game/data/VoiceZukanDM.h"
+#include "game/data/ZukanDM.h"
 #include "game/screens/LabelRPGFont.h"
 #include "game/screens/MissionClearLayer.h"
 #include "game/screens/ScrollMenu.h"
@@ -665,3 +668,101 @@ TEST_F(PresentLayerTest, AfterAGiftTheNextVisibleItemIsSelectedOrNone)
 }
 
 } // namespace
+
+// Every property pair reads back what its setter stored; the records and the serifu stay alive while held.
+TEST_F(PresentLayerTest, PropertySettersStoreWhatTheGettersRead)
+{
+    clearCollections();
+    hold(0, 1);
+    PresentLayer* present = openPresent();
+    ASSERT_NE(present, nullptr);
+
+    present->setLightCnt(3);
+    present->setSelectID(7);
+    present->setPresentID(8);
+    present->setNextSelectID(9);
+    present->setGiveCnt(4);
+    present->setLightTickCnt(5);
+    present->setScrollPosY(-12.5f);
+    present->setLastRow(6);
+    EXPECT_EQ(present->getLightCnt(), 3);
+    EXPECT_EQ(present->getSelectID(), 7);
+    EXPECT_EQ(present->getPresentID(), 8);
+    EXPECT_EQ(present->getNextSelectID(), 9);
+    EXPECT_EQ(present->getGiveCnt(), 4);
+    EXPECT_EQ(present->getLightTickCnt(), 5);
+    EXPECT_EQ(present->getScrollPosY(), -12.5f);
+    EXPECT_EQ(present->getLastRow(), 6);
+
+    for (bool flag : {true, false})
+    {
+        present->setHandFlg(flag);
+        present->setStageFlg(flag);
+        present->setSelectClearFlg(flag);
+        present->setTouchCloseFlg(flag);
+        EXPECT_EQ(present->getHandFlg(), flag);
+        EXPECT_EQ(present->getStageFlg(), flag);
+        EXPECT_EQ(present->getSelectClearFlg(), flag);
+        EXPECT_EQ(present->getTouchCloseFlg(), flag);
+    }
+
+    // The nodes belong to the tree: the setters only store them.
+    engine::Sprite* hand = present->getHand();
+    engine::Sprite* bubble = present->getSerifuBg();
+    ScrollViewEx* view = present->getScrollView();
+    engine::Menu* menu = present->getMenu();
+    ScrollMenu* list = present->getScrollMenu();
+    present->setHand(nullptr);
+    present->setSerifuBg(nullptr);
+    present->setScrollView(nullptr);
+    present->setMenu(nullptr);
+    present->setScrollMenu(nullptr);
+    EXPECT_EQ(present->getHand(), nullptr);
+    EXPECT_EQ(present->getSerifuBg(), nullptr);
+    EXPECT_EQ(present->getScrollView(), nullptr);
+    EXPECT_EQ(present->getMenu(), nullptr);
+    EXPECT_EQ(present->getScrollMenu(), nullptr);
+    present->setHand(hand);
+    present->setSerifuBg(bubble);
+    present->setScrollView(view);
+    present->setMenu(menu);
+    present->setScrollMenu(list);
+    EXPECT_EQ(present->getHand(), hand);
+    EXPECT_EQ(present->getSerifuBg(), bubble);
+    EXPECT_EQ(present->getScrollView(), view);
+    EXPECT_EQ(present->getMenu(), menu);
+    EXPECT_EQ(present->getScrollMenu(), list);
+
+    // The records are retained while held, and let go when replaced.
+    engine::RefPtr<ZukanDM> zukan(ZukanDM::create());
+    engine::RefPtr<VoiceZukanDM> voices(VoiceZukanDM::create());
+    engine::RefPtr<MissionDM> missions(MissionDM::create());
+    const unsigned missionsCount = missions->getReferenceCount();
+    const unsigned heldByLayer = present->getMissionDM() == missions.get() ? 1 : 0;
+    present->setZukanDM(zukan.get());
+    present->setVoiceZukanDM(voices.get());
+    present->setMissionDM(missions.get());
+    EXPECT_EQ(present->getZukanDM(), zukan.get());
+    EXPECT_EQ(present->getVoiceZukanDM(), voices.get());
+    EXPECT_EQ(present->getMissionDM(), missions.get());
+    EXPECT_EQ(missions->getReferenceCount(), missionsCount + 1 - heldByLayer);
+    present->setMissionDM(nullptr);
+    EXPECT_EQ(present->getMissionDM(), nullptr);
+    EXPECT_EQ(missions->getReferenceCount(), missionsCount - heldByLayer);
+
+    // The serifu is owned: setting the one held again keeps it; a new one replaces it.
+    Serifu* held = present->getSerifu();
+    if (held)
+    {
+        const unsigned heldCount = held->getReferenceCount();
+        present->setSerifu(held);
+        EXPECT_EQ(present->getSerifu(), held);
+        EXPECT_EQ(held->getReferenceCount(), heldCount);
+    }
+    auto* serifu = new Serifu();
+    present->setSerifu(serifu);
+    serifu->release(); // the layer's reference is the only one now
+    EXPECT_EQ(present->getSerifu(), serifu);
+    EXPECT_EQ(serifu->getReferenceCount(), 1u);
+    present->removeFromParentAndCleanup(true);
+}
