@@ -130,14 +130,14 @@ std::vector<Expected> expectedFiles()
     e.push_back({"patern.png", 64, 64});
     e.push_back({"img_title_4.png", 320, 300});
     e.push_back({"img_title_5.png", 320, 340});
-    addRange(e, "bg_tutorial_srif_10%d.png", 0, 1, 300, 120);
+    addRange(e, "bg_tutorial_srif_10%d.png", 0, 1, 290, 120);
     addRange(e, "bg_serif_10%d.png", 0, 2, 300, 110);
     addRange(e, "bg_newcam_10%d.png", 0, 1, 320, 430);
     e.push_back({"bg_right01.png", 320, 200});
     e.push_back({"bg_right02.png", 300, 300});
     addRange(e, "txt_newcam_10%d.png", 1, 4, 220, 40);
     addRange(e, "big/cb_1%02d.png", 0, 39, 160, 160);
-    e.push_back({"bg_itemArea.png", 300, 160});
+    e.push_back({"bg_itemArea.png", 300, 200});
     e.push_back({"bg_setumei.png", 300, 70});
     for (const char* name : {"GameLabo.png", "GameBack100.png", "GameBack101.png", "GameBack102.png", "GameBack300.png",
                              "GameShop.png", "bg_profile.png"})
@@ -160,7 +160,7 @@ std::vector<Expected> expectedFiles()
     e.push_back({"bg_zukan_voice.png", 300, 420});
     e.push_back({"ray.png", 320, 320});
     e.push_back({"bg_mc.png", 320, 320});
-    e.push_back({"txt_mc.png", 240, 50});
+    e.push_back({"txt_mc.png", 240, 76});
     e.push_back({"scrollbar_vertical.png", 10, 20});
     e.push_back({"scrollbar_horizontal.png", 20, 10});
     return e;
@@ -207,20 +207,20 @@ std::map<std::string, std::vector<Expected>> expectedFrames()
         {"bg_discription02.png", 280, 64},
         {"btn_present.png", 120, 44},
         {"btn_close02.png", 36, 36},
-        {"bg_item.png", 70, 120},
+        {"bg_item.png", 70, 100},
         {"btn_tukau.png", 100, 40},
         {"btn_yameru.png", 100, 40},
-        {"bg_itemArea.png", 300, 160},
+        {"bg_itemArea.png", 300, 200},
         {"bg_setumei.png", 300, 70},
-        {"ttl_lvlup.png", 140, 30},
+        {"ttl_lvlup.png", 108, 30},
         {"bg_perlwhite.png", 300, 24},
-        {"frame_itm.png", 300, 64},
-        {"bg_list_lvup.png", 300, 90},
-        {"prgb_bg.png", 120, 14},
-        {"prgb_val.png", 116, 10},
-        {"prgb_max.png", 116, 10},
-        {"btn_lvup_02.png", 64, 32},
-        {"btn_lvup_02_max.png", 64, 32},
+        {"frame_itm.png", 276, 64},
+        {"bg_list_lvup.png", 300, 120},
+        {"prgb_bg.png", 120, 9},
+        {"prgb_val.png", 116, 5},
+        {"prgb_max.png", 116, 5},
+        {"btn_lvup_02.png", 56, 32},
+        {"btn_lvup_02_max.png", 56, 32},
         {"levelup.png", 200, 48},
         {"btn_yes.png", 100, 40},
         {"btn_stop.png", 100, 40},
@@ -272,7 +272,9 @@ std::map<std::string, std::vector<Expected>> expectedFrames()
     };
     ui = uiFixed;
     addRange(ui, "ttl_Aqua10%d.png", 0, 3, 120, 30);
-    addRange(ui, "Aquarium10%d.png", 0, 2, 150, 120);
+    ui.push_back({"Aquarium100.png", 150, 120});
+    ui.push_back({"Aquarium101.png", 120, 120});
+    ui.push_back({"Aquarium102.png", 150, 120});
     ui.push_back({"Aquarium103.png", 170, 130});
     addRange(ui, "story_1%02d.png", 1, 10, 48, 40);
     addRange(ui, "nextmark10%d.png", 0, 2, 18, 14);
@@ -281,7 +283,7 @@ std::map<std::string, std::vector<Expected>> expectedFrames()
     addRange(ui, "img_Lv_Aqua10%d.png", 0, 3, 60, 60);
     for (int base : {100, 300, 400, 500})
     {
-        addRange(ui, "icon_mission_%d.png", base, base + 1, 26, 26);
+        addRange(ui, "icon_mission_%d.png", base, base + 1, 30, 30);
     }
 
     std::vector<Expected>& creatures = sheets["Trevanid_Trevanid.png"];

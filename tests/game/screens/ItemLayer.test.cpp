@@ -39,9 +39,9 @@ protected:
             return;
         writeItems(3);
         for (const auto& f : std::initializer_list<std::pair<const char*, std::pair<int, int>>>{
-                 {"bg_itemArea.png", {300, 160}},
+                 {"bg_itemArea.png", {300, 200}},
                  {"bg_setumei.png", {300, 70}},
-                 {"bg_item.png", {70, 120}},
+                 {"bg_item.png", {70, 100}},
                  {"btn_yameru.png", {100, 40}},
                  {"btn_tukau.png", {100, 40}},
                  {"img_hand01", {40, 40}},
