@@ -70,12 +70,12 @@ void addLockBadge(engine::Sprite* card)
     engine::Label* word = LabWidgets::outlinedLabel("未开放", 14, engine::Color4B(0, 0, 0, 255), 2);
     if (!word)
         return;
-    word->setPosition(Vec2(0.5f * size.width, 0.5f * size.height - 14.0f));
+    word->setPosition(Vec2(0.5f * size.width, 0.5f * size.height - 18.0f));
     card->addChild(word, 1);
     if (engine::Sprite* lock = engine::Sprite::createWithSpriteFrameName("ico_rock.png"))
     {
         lock->setScale(1.5f);
-        lock->setPosition(Vec2(0.5f * size.width, 0.5f * size.height + 14.0f));
+        lock->setPosition(Vec2(0.5f * size.width, 0.5f * size.height + 22.0f));
         card->addChild(lock, 1);
     }
 }

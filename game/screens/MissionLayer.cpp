@@ -156,8 +156,8 @@ void MissionLayer::setupMissionList()
         if (engine::Label* title = lineLabel(mission.title, titleSize))
         {
             title->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
-            // On the progress line's top edge: any lower and the two lines overlap whatever the line's height.
-            title->setPosition(engine::Vec2(40.0f, h * 0.42f));
+            // Just above the progress line's top edge: any lower and the two overlap whatever the line's height.
+            title->setPosition(engine::Vec2(40.0f, h * 0.42f + 1.0f));
             title->setTextColor(engine::Color4B(255, 255, 0, 255));
             title->enableOutline(engine::Color4B(0, 0, 0, 255), 1);
             if (mission.done)

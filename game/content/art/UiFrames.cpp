@@ -200,8 +200,10 @@ std::vector<Picture> uiFrames()
     for (int n = 0; n < 4; ++n)
     {
         f.push_back(title(numbered("ttl_Aqua10%d.png", n), 120, 30, tankColours[n], SharedNames::aquariumNames()[n]));
-        // Card 1 stands 60 points from the left edge of a tall screen: it is no wider than twice that.
-        f.push_back(picture(numbered("Aquarium10%d.png", n), n == 3 ? 170 : n == 1 ? 120 : 150, n == 3 ? 130 : 120,
+        // Card 1 stands 60 points from the left edge of a tall screen, card 0 70 from the right edge of a short
+        // one: neither is wider than twice that.
+        const double cardWidth = n == 3 ? 170 : n == 1 ? 120 : n == 0 ? 140 : 150;
+        f.push_back(picture(numbered("Aquarium10%d.png", n), cardWidth, n == 3 ? 130 : 120,
                             [n](cairo_t* cr, double w, double h) { labCard(cr, w, h, n); }));
         f.push_back(picture(numbered("img_Lv_Aqua10%d.png", n), 60, 60,
                             [n, c = tankColours[n]](cairo_t* cr, double w, double h)
@@ -398,7 +400,7 @@ std::vector<Picture> uiFrames()
                             strokeWith(cr, rgb(200, 206, 224), 1.5);
                         }));
     f.push_back(plainPanel("frame_itm.png", 276, 64, panelStyle(white, 10, 0)));
-    f.push_back(picture("bg_list_lvup.png", 300, 120,
+    f.push_back(picture("bg_list_lvup.png", 300, 130,
                         [](cairo_t* cr, double w, double h)
                         {
                             panel(cr, Box{0, 0, w, h}, panelStyle(cream, 12));
@@ -415,7 +417,7 @@ std::vector<Picture> uiFrames()
                                  progress(cr, w, h, gold);
                                  for (double x = 6; x < w; x += 14)
                                  {
-                                     sparkle(cr, x, h / 2, 3, white, 0.9);
+                                     sparkle(cr, x, h / 2, h * 0.3, white, 0.9);
                                  }
                              }));
     f.push_back(pill("btn_lvup_02.png", 56, 32, green, "升级"));

@@ -215,7 +215,7 @@ std::map<std::string, std::vector<Expected>> expectedFrames()
         {"ttl_lvlup.png", 108, 30},
         {"bg_perlwhite.png", 300, 24},
         {"frame_itm.png", 276, 64},
-        {"bg_list_lvup.png", 300, 120},
+        {"bg_list_lvup.png", 300, 130},
         {"prgb_bg.png", 120, 9},
         {"prgb_val.png", 116, 5},
         {"prgb_max.png", 116, 5},
@@ -272,7 +272,7 @@ std::map<std::string, std::vector<Expected>> expectedFrames()
     };
     ui = uiFixed;
     addRange(ui, "ttl_Aqua10%d.png", 0, 3, 120, 30);
-    ui.push_back({"Aquarium100.png", 150, 120});
+    ui.push_back({"Aquarium100.png", 140, 120});
     ui.push_back({"Aquarium101.png", 120, 120});
     ui.push_back({"Aquarium102.png", 150, 120});
     ui.push_back({"Aquarium103.png", 170, 130});
@@ -591,6 +591,49 @@ TEST(ArtCatalogue, PanelsLoadedBothWaysAndBigCreaturesMatchTheirFrames)
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(render(*file, 2).pixels, render(*frame, 2).pixels);
     }
+}
+
+// The screens place these pictures by their own sizes; sized wrong, what they hold overlaps or leaves a
+// 320 x 480 screen (the narrowest and the shortest the game supports).
+TEST(ArtCatalogue, PicturesFitThePositionsThatUseThem)
+{
+    std::vector<content::Picture> files = content::imageFiles();
+    auto size = [&](const std::string& name)
+    {
+        const content::Picture* p = findPicture(files, name);
+        if (!p)
+            p = findFrame(name);
+        EXPECT_NE(p, nullptr) << name;
+        return p ? std::make_pair(p->width, p->height) : std::make_pair(0.0, 0.0);
+    };
+    // Mission clear: the caption centred at 1.5 of its height, the OK button at half its width.
+    EXPECT_GE(1.5 * size("txt_mc.png").second - 0.5 * size("txt_mc.png").second,
+              0.5 * size("btn_ok.png").first + 0.5 * size("btn_ok.png").second);
+    // Gold packs: a row centred on the screen, its buy button centred at the row's width less a quarter of the
+    // button's (in the row list's coordinates).
+    EXPECT_LE(size("frame_itm.png").first + 0.5 * size("btn_itm_purchase.png").first, 320.0);
+    // Lab card 1 centred 60 points from the left edge of a tall screen, card 0 70 from the right of a short one.
+    EXPECT_LE(size("Aquarium101.png").first, 120.0);
+    EXPECT_LE(size("Aquarium100.png").first, 140.0);
+    // The mixing tutorial's bubble centred at 0.6 of its width.
+    EXPECT_LE(1.1 * size("bg_tutorial_srif_101.png").first, 320.0);
+    // Level-up row: bar groove (centred at 1.5 of its height) under the "to next level" line at 28, the name
+    // standing on 0.3 of the row above that line, the level text ending at 225 left of the row's button.
+    const double groove = size("prgb_bg.png").second;
+    EXPECT_LE(2.0 * groove, 19.0);
+    EXPECT_LE(size("prgb_val.png").second, groove - 2.0);
+    EXPECT_GE(0.3 * size("bg_list_lvup.png").second, 38.0);
+    EXPECT_GE(size("bg_list_lvup.png").first - 0.55 * size("btn_lvup_02.png").first -
+                  0.5 * size("btn_lvup_02.png").first,
+              225.0 + 2.0);
+    // Item panel: the cells (centred at 0.4625 of the panel's height, 24 up) keep their count line (20 under
+    // their lower edge) above the buttons (centred at 0.8 of their height).
+    const double panel = size("bg_itemArea.png").second;
+    EXPECT_GE(24.0 + 0.4625 * panel - 0.5 * size("bg_item.png").second - 10.0,
+              1.3 * size("btn_tukau.png").second + 2.0);
+    EXPECT_LE(24.0 + 0.4625 * panel + 0.5 * size("bg_item.png").second, panel);
+    // Mission lines: the icon centred 15 points in, left of the text at 40; its rarity word at half size.
+    EXPECT_LE(size("icon_mission_300.png").first, 30.0);
 }
 
 TEST(ArtCatalogue, FamiliesThatSwapPicturesShareOneSize)
