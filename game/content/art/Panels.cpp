@@ -211,7 +211,8 @@ std::vector<Picture> panelFiles()
                             strokeWith(cr, grey, 1);
                             drawText(cr, "广告", w / 2, h / 2, outlined(16, white, 3, grey));
                         }));
-    f.push_back(picture("pop_bg_sho.png", 290, 300, [](cairo_t* cr, double w, double h) { popup(cr, w, h, amber); }));
+    // The shop's panel stands on the footer: on a 480-point screen a taller one runs under the shop's tabs.
+    f.push_back(picture("pop_bg_sho.png", 290, 276, [](cairo_t* cr, double w, double h) { popup(cr, w, h, amber); }));
     f.push_back(picture("pop_bg_mis.png", 300, 440, [](cairo_t* cr, double w, double h) { popup(cr, w, h, pink); }));
     f.push_back(plain("bg_sound_setting.png", 280, 200, panelStyle(settingsBlue, 18, 8, white)));
     f.push_back(plain("bg_zukan_voice.png", 300, 420, panelStyle(galleryPink, 20, 8, white)));

@@ -80,7 +80,8 @@ void labCard(cairo_t* cr, double w, double h, int n)
     panel(cr, Box{0, 0, w, h}, panelStyle(frames[n], 12));
     Box glass{7, 7, w - 14, h - 14};
     roundedRect(cr, glass, 8);
-    fillVertical(cr, glass.y, glass.y + glass.h, lighter(waters[n], 0.2), darker(waters[n], 0.2));
+    // Deeper towards the foot, where the timer plate's name and level stand in white.
+    fillVertical(cr, glass.y, glass.y + glass.h, lighter(waters[n], 0.2), darker(waters[n], 0.55));
     cairo_new_path(cr);
     Pcg32 random = Pcg32::forName(numbered("Aquarium10%d.png", n));
     cairo_save(cr);
@@ -273,7 +274,7 @@ std::vector<Picture> uiFrames()
                         [](cairo_t* cr, double w, double h)
                         {
                             // Labels fill the plate: name and level along the top, the countdown along the foot.
-                            panel(cr, Box{0, 0, w, h}, panelStyle(slate, 8, 0, white, 0.9));
+                            panel(cr, Box{0, 0, w, h}, panelStyle(darker(slate, 0.45), 8, 0, white, 0.95));
                             cairo_move_to(cr, 8, h * 0.55);
                             cairo_line_to(cr, w - 8, h * 0.55);
                             strokeWith(cr, sky, 1, 0.6);
@@ -465,7 +466,9 @@ std::vector<Picture> uiFrames()
     }
     f.push_back(pill("btn_buy.png", 100, 40, amber, "购买"));
     f.push_back(pill("btn_itm_purchase.png", 80, 34, amber, "购买"));
-    f.push_back(pill("btn_Levelup.png", 80, 34, amber, ""));
+    // The gold-pack panel centres it a quarter of its width in from its row's right end: at most 40 wide it
+    // stays on the row.
+    f.push_back(pill("btn_Levelup.png", 40, 34, amber, ""));
     f.push_back(title("ttl_zukan.png", 100, 30, lavender, "收藏"));
     f.push_back(picture("btn_antyan.png", 200, 60,
                         [](cairo_t* cr, double w, double h) { hubButton(cr, w, h, pink, Icon::Heart, "她的相册"); }));

@@ -153,7 +153,7 @@ std::vector<Expected> expectedFiles()
     e.push_back({"bg_story.png", 300, 130});
     e.push_back({"txt_vg.png", 220, 44});
     e.push_back({"bannerAd.png", 320, 50});
-    e.push_back({"pop_bg_sho.png", 290, 300});
+    e.push_back({"pop_bg_sho.png", 290, 276});
     e.push_back({"pop_bg_mis.png", 300, 440});
     e.push_back({"img_profile.png", 260, 340});
     e.push_back({"bg_sound_setting.png", 280, 200});
@@ -234,7 +234,7 @@ std::map<std::string, std::vector<Expected>> expectedFrames()
         {"tb_gold_on.png", 100, 36},
         {"btn_buy.png", 100, 40},
         {"btn_itm_purchase.png", 80, 34},
-        {"btn_Levelup.png", 80, 34},
+        {"btn_Levelup.png", 40, 34},
         {"ttl_zukan.png", 100, 30},
         {"btn_antyan.png", 200, 60},
         {"btn_story.png", 200, 60},
@@ -612,6 +612,8 @@ TEST(ArtCatalogue, PicturesFitThePositionsThatUseThem)
     // Gold packs: a row centred on the screen, its buy button centred at the row's width less a quarter of the
     // button's (in the row list's coordinates).
     EXPECT_LE(size("frame_itm.png").first + 0.5 * size("btn_itm_purchase.png").first, 320.0);
+    // The gold-pack panel does the same with the level-up row and its own button.
+    EXPECT_LE(size("bg_list_lvup.png").first + 0.5 * size("btn_Levelup.png").first, 320.0);
     // Lab card 1 centred 60 points from the left edge of a tall screen, card 0 70 from the right of a short one.
     EXPECT_LE(size("Aquarium101.png").first, 120.0);
     EXPECT_LE(size("Aquarium100.png").first, 140.0);
