@@ -39,6 +39,8 @@
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/Serifu.h"
 
+#include <algorithm>
+
 using engine::Value;
 using engine::Vec2;
 
@@ -49,6 +51,34 @@ constexpr int kCards = LabCountdown::kAquariums;
 constexpr int kPopupTag = 900;
 constexpr int kLevelTag = 100;
 constexpr int kCountdownTag = 200;
+const engine::Color4B kDimColour(0, 0, 0, 100);
+// The level-up screen lies on the lab without a panel of its own: the lab under it is all but covered, only the
+// points plate (above the dim layer) stays, as the screen counts the points down on it.
+const engine::Color4B kLevelupBackdrop(12, 40, 92, 248);
+
+void setDimColour(engine::LayerColor* dim, const engine::Color4B& colour)
+{
+    dim->setColor(engine::Color3B(colour.r, colour.g, colour.b));
+    dim->setOpacity(colour.a);
+}
+
+/// A lock and the word "locked" on a closed card: darkened to a silhouette, a card alone does not say it is closed.
+/// The card's colour and opacity do not reach its children.
+void addLockBadge(engine::Sprite* card)
+{
+    const engine::Size size = card->getContentSize();
+    engine::Label* word = LabWidgets::outlinedLabel("未开放", 14, engine::Color4B(0, 0, 0, 255), 2);
+    if (!word)
+        return;
+    word->setPosition(Vec2(0.5f * size.width, 0.5f * size.height - 18.0f));
+    card->addChild(word, 1);
+    if (engine::Sprite* lock = engine::Sprite::createWithSpriteFrameName("ico_rock.png"))
+    {
+        lock->setScale(1.5f);
+        lock->setPosition(Vec2(0.5f * size.width, 0.5f * size.height + 22.0f));
+        card->addChild(lock, 1);
+    }
+}
 
 LabScene* s_instance = nullptr;
 
@@ -172,7 +202,7 @@ void LabScene::setup()
     if (MenuComponent* footer = MenuComponent::create(&tab))
         addComponent(footer);
 
-    m_dimLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 100));
+    m_dimLayer = engine::LayerColor::create(kDimColour);
     m_dimLayer->setVisible(false);
     addChild(m_dimLayer, 50);
 
@@ -283,8 +313,11 @@ void LabScene::buildCard(int i)
         nameLabel->setPosition(Vec2(0.0f, 0.9f * plateSize.height));
         plate->addChild(nameLabel, 0);
         levelLabel->setAnchorPoint(Vec2(0.0f, 0.5f));
-        levelLabel->setPosition(Vec2(nameLabel->getPositionX() + 0.5f * nameLabel->getContentSize().width +
-                                         levelLabel->getContentSize().width,
+        // After the name at least: a name wider than twice the level text would run under it.
+        const float nameRight = nameLabel->getPositionX() + nameLabel->getContentSize().width;
+        levelLabel->setPosition(Vec2(std::max(nameLabel->getPositionX() + 0.5f * nameLabel->getContentSize().width +
+                                                  levelLabel->getContentSize().width,
+                                              nameRight + 3.0f),
                                      nameLabel->getPositionY()));
         plate->addChild(levelLabel, 0, kLevelTag);
         countdown->setPosition(Vec2(0.5f * plateSize.width, 8.0f));
@@ -296,6 +329,7 @@ void LabScene::buildCard(int i)
         card->setColor(engine::Color3B(0, 0, 0));
         card->setOpacity(120);
         plate->setVisible(false);
+        addLockBadge(card);
     }
     m_aquariumLayer->addChild(card, 0, i);
 }
@@ -498,6 +532,7 @@ void LabScene::openCard(int tag, bool open)
         return;
     GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
     reorderChild(m_dimLayer, 70);
+    setDimColour(m_dimLayer, kDimColour);
     m_dimLayer->setVisible(true);
     setMenusEnabled(false);
     m_touchEnabled = false;
@@ -515,6 +550,7 @@ void LabScene::levelupTapped()
 {
     GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
     reorderChild(m_dimLayer, 50);
+    setDimColour(m_dimLayer, kLevelupBackdrop);
     m_dimLayer->setVisible(true);
     setMenusEnabled(false);
     m_touchEnabled = false;

@@ -155,11 +155,13 @@ bool LevelupLayer::setup()
     {
         ticker->setTextColor(kBlack);
         ticker->setAnchorPoint(Vec2::ZERO);
-        ticker->setPosition(Vec2(10.0f, -7.0f));
+        // Centred in the bar: the stencil is the bar, so any line lower than that loses its lower half.
+        const Vec2 start(10.0f, (barSize.height - ticker->getContentSize().height) / 2.0f);
+        ticker->setPosition(start);
         const float run = -1.2f * ticker->getContentSize().width;
         ticker->runAction(engine::Repeat::create(
             engine::Sequence::create(engine::DelayTime::create(1.0f), engine::MoveBy::create(7.0f, Vec2(run, 0.0f)),
-                                     engine::CallFunc::create([ticker] { ticker->setPosition(Vec2(10.0f, -7.0f)); }),
+                                     engine::CallFunc::create([ticker, start] { ticker->setPosition(start); }),
                                      nullptr),
             4294967295u));
         engine::Sprite* stencil = engine::Sprite::createWithSpriteFrameName("bg_perlwhite.png");

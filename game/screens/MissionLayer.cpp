@@ -27,6 +27,8 @@
 #include "game/screens/heroine/GirlScene.h"
 #include "game/screens/heroine/PresentLayer.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -130,8 +132,10 @@ void MissionLayer::setupMissionList()
     const engine::Size bg = m_popupBg->getContentSize();
     engine::SpriteFrame* rowFrame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("bg_list.png");
     const float rowHeight = rowFrame ? rowFrame->getOriginalSize().height : 60.0f;
-    // Counted from the table: a line left out below still keeps its room.
-    const float listHeight = static_cast<float>(lines.size()) * rowHeight * 1.2f;
+    // Counted from the table: a line left out below still keeps its room. A list shorter than the view is
+    // stretched to it by the view, so the lines are laid from the view's top, not from an empty band above them.
+    const float viewHeight = bg.height * 0.8f;
+    const float listHeight = std::max(static_cast<float>(lines.size()) * rowHeight * 1.2f, viewHeight);
 
     m_listLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), bg.width, listHeight);
     engine::Vector<engine::MenuItem*> items;
@@ -152,7 +156,8 @@ void MissionLayer::setupMissionList()
         if (engine::Label* title = lineLabel(mission.title, titleSize))
         {
             title->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
-            title->setPosition(engine::Vec2(40.0f, h * 0.28f));
+            // Just above the progress line's top edge: any lower and the two overlap whatever the line's height.
+            title->setPosition(engine::Vec2(40.0f, h * 0.42f + 1.0f));
             title->setTextColor(engine::Color4B(255, 255, 0, 255));
             title->enableOutline(engine::Color4B(0, 0, 0, 255), 1);
             if (mission.done)
@@ -207,7 +212,7 @@ void MissionLayer::setupMissionList()
     m_scrollView->setPosition(engine::Vec2(bg.width * 0.51f, bg.height * 0.88f));
     m_scrollView->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
     m_scrollView->setBounceEnabled(true);
-    m_scrollView->setContentSize(engine::Size(bg.width, bg.height * 0.8f));
+    m_scrollView->setContentSize(engine::Size(bg.width, viewHeight));
     m_scrollView->setInnerContainerSize(m_listLayer->getContentSize());
     m_scrollView->addChild(m_listLayer);
     m_scrollView->setScrollBarEnabled(false);

@@ -105,8 +105,8 @@ std::string visitSaves(const test::TempDir& dir)
     return saves;
 }
 
-// From the title: (160, 240) anywhere on the title, (224, 338) closed card 3, (215, 118) the message's stop, (250, 198)
-// card 0, (284, 453) the aquarium's back button, (272, 453) the level-up button, (265, 347) the first row's button,
+// From the title: (160, 240) anywhere on the title, (224, 338) closed card 3, (215, 149) the message's stop, (250, 198)
+// card 0, (284, 453) the aquarium's back button, (272, 453) the level-up button, (265, 327) the first row's button,
 // (160, 150) the announcement's OK.
 const char* const kLabVisit = R"(wait 2
 tap 160 240
@@ -120,7 +120,7 @@ expect-sound Sound_Tap 0.2 5
 wait 20
 expect-text 要前往商店吗
 screenshot message
-tap 215 118
+tap 215 149
 expect-sound Sound_Tap 0.2 5
 wait 10
 tap 250 198
@@ -132,7 +132,7 @@ expect-sound Sound_Bell 0.2 60
 tap 272 453
 wait 30
 screenshot levelup
-tap 265 347
+tap 265 327
 expect-sound Sound_Gauge 0.2 10
 expect-sound Sound_LvUp 0.2 120
 wait 60
@@ -141,7 +141,7 @@ tap 160 150
 expect-sound Sound_Tap 0.2 10
 expect-save GameData AquariumLevelKey_0 2
 expect-save GameData ShiikuPointKey 800
-tap 265 347
+tap 265 327
 expect-sound Sound_Gauge 0.2 10
 wait 20
 kill

@@ -60,7 +60,7 @@ int changedPixels(const std::string& a, const std::string& b, int left, int top,
 
 // Window points, origin lower left: tabs at y 498 (x 60, 160, 260), the first
 // row of a list at y 441 (the next 77 lower), the panel's buy buttons at
-// y 135, its close button at (294, 393), the popup's OK at (160, 150) and the
+// y 135, its close button at (294, 367), the popup's OK at (160, 150) and the
 // packs' buy buttons at x 290.
 const char* const kPlay = R"(# items, the panel, an item, an aquarium, a gold pack
 expect-scene TitleScene 600
@@ -78,7 +78,7 @@ wait 30
 expect-save ItemStockData ItemID_101 1
 expect-save GameData MoneyKey 19900
 expect-text 19,900G 30
-tap 294 393
+tap 294 367
 expect-sound Sound_Cancel 0.2
 tap 160 498
 wait 5

@@ -111,7 +111,7 @@ std::string chapterWord(int chapter)
 
 Picture itemAreaPanel(const std::string& name)
 {
-    return picture(name, 300, 160,
+    return picture(name, 300, 200,
                    [](cairo_t* cr, double w, double h) {
                        panel(cr, Box{0, 0, w, h}, panelStyle(palette::sky, 16, 7, rgb(236, 250, 255), 0.97));
                    });
@@ -129,9 +129,10 @@ std::vector<Picture> panelFiles()
 {
     using namespace palette;
     std::vector<Picture> f;
-    f.push_back(picture("bg_tutorial_srif_100.png", 300, 120,
+    f.push_back(picture("bg_tutorial_srif_100.png", 290, 120,
                         [](cairo_t* cr, double w, double h) { dialogueBox(cr, w, h, amber); }));
-    f.push_back(picture("bg_tutorial_srif_101.png", 300, 120,
+    // The mixing tutorial stands its bubble at 0.6 of its width: 290 keeps the right edge on a 320 screen.
+    f.push_back(picture("bg_tutorial_srif_101.png", 290, 120,
                         [](cairo_t* cr, double w, double h) { dialogueBox(cr, w, h, sky); }));
     const Rgb speakers[] = {pink, outlineBlue, green};
     for (int user = 0; user < 3; ++user)
@@ -210,11 +211,12 @@ std::vector<Picture> panelFiles()
                             strokeWith(cr, grey, 1);
                             drawText(cr, "广告", w / 2, h / 2, outlined(16, white, 3, grey));
                         }));
-    f.push_back(picture("pop_bg_sho.png", 290, 300, [](cairo_t* cr, double w, double h) { popup(cr, w, h, amber); }));
+    // The shop's panel stands on the footer: on a 480-point screen a taller one runs under the shop's tabs.
+    f.push_back(picture("pop_bg_sho.png", 290, 276, [](cairo_t* cr, double w, double h) { popup(cr, w, h, amber); }));
     f.push_back(picture("pop_bg_mis.png", 300, 440, [](cairo_t* cr, double w, double h) { popup(cr, w, h, pink); }));
     f.push_back(plain("bg_sound_setting.png", 280, 200, panelStyle(settingsBlue, 18, 8, white)));
     f.push_back(plain("bg_zukan_voice.png", 300, 420, panelStyle(galleryPink, 20, 8, white)));
-    f.push_back(captionPicture("txt_mc.png", 240, 50, "任务完成！", yellow, amber, darker(amber, 0.5)));
+    f.push_back(captionPicture("txt_mc.png", 240, 76, "任务完成！", yellow, amber, darker(amber, 0.5)));
     // The vertical bar is cut by pixel insets: its size is pixels in every folder.
     Picture bar = picture("scrollbar_vertical.png", 10, 20,
                           [](cairo_t* cr, double w, double h)

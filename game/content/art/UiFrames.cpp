@@ -80,7 +80,8 @@ void labCard(cairo_t* cr, double w, double h, int n)
     panel(cr, Box{0, 0, w, h}, panelStyle(frames[n], 12));
     Box glass{7, 7, w - 14, h - 14};
     roundedRect(cr, glass, 8);
-    fillVertical(cr, glass.y, glass.y + glass.h, lighter(waters[n], 0.2), darker(waters[n], 0.2));
+    // Deeper towards the foot, where the timer plate's name and level stand in white.
+    fillVertical(cr, glass.y, glass.y + glass.h, lighter(waters[n], 0.2), darker(waters[n], 0.55));
     cairo_new_path(cr);
     Pcg32 random = Pcg32::forName(numbered("Aquarium10%d.png", n));
     cairo_save(cr);
@@ -200,7 +201,10 @@ std::vector<Picture> uiFrames()
     for (int n = 0; n < 4; ++n)
     {
         f.push_back(title(numbered("ttl_Aqua10%d.png", n), 120, 30, tankColours[n], SharedNames::aquariumNames()[n]));
-        f.push_back(picture(numbered("Aquarium10%d.png", n), n == 3 ? 170 : 150, n == 3 ? 130 : 120,
+        // Card 1 stands 60 points from the left edge of a tall screen, card 0 70 from the right edge of a short
+        // one: neither is wider than twice that.
+        const double cardWidth = n == 3 ? 170 : n == 1 ? 120 : n == 0 ? 140 : 150;
+        f.push_back(picture(numbered("Aquarium10%d.png", n), cardWidth, n == 3 ? 130 : 120,
                             [n](cairo_t* cr, double w, double h) { labCard(cr, w, h, n); }));
         f.push_back(picture(numbered("img_Lv_Aqua10%d.png", n), 60, 60,
                             [n, c = tankColours[n]](cairo_t* cr, double w, double h)
@@ -270,7 +274,7 @@ std::vector<Picture> uiFrames()
                         [](cairo_t* cr, double w, double h)
                         {
                             // Labels fill the plate: name and level along the top, the countdown along the foot.
-                            panel(cr, Box{0, 0, w, h}, panelStyle(slate, 8, 0, white, 0.9));
+                            panel(cr, Box{0, 0, w, h}, panelStyle(darker(slate, 0.45), 8, 0, white, 0.95));
                             cairo_move_to(cr, 8, h * 0.55);
                             cairo_line_to(cr, w - 8, h * 0.55);
                             strokeWith(cr, sky, 1, 0.6);
@@ -376,7 +380,7 @@ std::vector<Picture> uiFrames()
                             drawIcon(cr, Icon::Gift, h * 0.6, h / 2, h * 0.6, yellow);
                             drawText(cr, "赠送", w * 0.6, h / 2, outlined(20, darker(pink, 0.45), 4));
                         }));
-    f.push_back(picture("bg_item.png", 70, 120,
+    f.push_back(picture("bg_item.png", 70, 100,
                         [](cairo_t* cr, double w, double h)
                         {
                             panel(cr, Box{0, 0, w, h}, panelStyle(sky, 10, 5, white));
@@ -388,7 +392,7 @@ std::vector<Picture> uiFrames()
     f.push_back(pill("btn_yameru.png", 100, 40, grey, "取消"));
     f.push_back(itemAreaPanel("bg_itemArea.png"));
     f.push_back(descriptionPanel("bg_setumei.png"));
-    f.push_back(title("ttl_lvlup.png", 140, 30, green, "水族馆升级"));
+    f.push_back(title("ttl_lvlup.png", 108, 30, green, "水族馆升级"));
     f.push_back(picture("bg_perlwhite.png", 300, 24,
                         [](cairo_t* cr, double w, double h)
                         {
@@ -396,8 +400,8 @@ std::vector<Picture> uiFrames()
                             fillVertical(cr, 0, h, white, rgb(232, 236, 246));
                             strokeWith(cr, rgb(200, 206, 224), 1.5);
                         }));
-    f.push_back(plainPanel("frame_itm.png", 300, 64, panelStyle(white, 10, 0)));
-    f.push_back(picture("bg_list_lvup.png", 300, 90,
+    f.push_back(plainPanel("frame_itm.png", 276, 64, panelStyle(white, 10, 0)));
+    f.push_back(picture("bg_list_lvup.png", 300, 130,
                         [](cairo_t* cr, double w, double h)
                         {
                             panel(cr, Box{0, 0, w, h}, panelStyle(cream, 12));
@@ -405,20 +409,20 @@ std::vector<Picture> uiFrames()
                             setColour(cr, sky, 0.5);
                             cairo_fill(cr);
                         }));
-    f.push_back(picture("prgb_bg.png", 120, 14, [](cairo_t* cr, double w, double h) { groove(cr, w, h); }));
+    f.push_back(picture("prgb_bg.png", 120, 9, [](cairo_t* cr, double w, double h) { groove(cr, w, h); }));
     f.push_back(
-        wholePicture("prgb_val.png", 116, 10, [](cairo_t* cr, double w, double h) { progress(cr, w, h, mint); }));
-    f.push_back(wholePicture("prgb_max.png", 116, 10,
+        wholePicture("prgb_val.png", 116, 5, [](cairo_t* cr, double w, double h) { progress(cr, w, h, mint); }));
+    f.push_back(wholePicture("prgb_max.png", 116, 5,
                              [](cairo_t* cr, double w, double h)
                              {
                                  progress(cr, w, h, gold);
                                  for (double x = 6; x < w; x += 14)
                                  {
-                                     sparkle(cr, x, h / 2, 3, white, 0.9);
+                                     sparkle(cr, x, h / 2, h * 0.3, white, 0.9);
                                  }
                              }));
-    f.push_back(pill("btn_lvup_02.png", 64, 32, green, "升级"));
-    f.push_back(pill("btn_lvup_02_max.png", 64, 32, grey, "MAX"));
+    f.push_back(pill("btn_lvup_02.png", 56, 32, green, "升级"));
+    f.push_back(pill("btn_lvup_02_max.png", 56, 32, grey, "MAX"));
     f.push_back(picture("levelup.png", 200, 48,
                         [](cairo_t* cr, double w, double h)
                         {
@@ -462,7 +466,9 @@ std::vector<Picture> uiFrames()
     }
     f.push_back(pill("btn_buy.png", 100, 40, amber, "购买"));
     f.push_back(pill("btn_itm_purchase.png", 80, 34, amber, "购买"));
-    f.push_back(pill("btn_Levelup.png", 80, 34, amber, ""));
+    // The gold-pack panel centres it a quarter of its width in from its row's right end: at most 40 wide it
+    // stays on the row.
+    f.push_back(pill("btn_Levelup.png", 40, 34, amber, ""));
     f.push_back(title("ttl_zukan.png", 100, 30, lavender, "收藏"));
     f.push_back(picture("btn_antyan.png", 200, 60,
                         [](cairo_t* cr, double w, double h) { hubButton(cr, w, h, pink, Icon::Heart, "她的相册"); }));
@@ -522,14 +528,14 @@ std::vector<Picture> uiFrames()
     f.push_back(pill("btn_fovapp.png", 200, 44, settingsBlue, "推荐应用"));
     f.push_back(pill("btn_gotosttaf.png", 200, 44, settingsBlue, "制作人员"));
     f.push_back(pill("btn_gotoHP.png", 200, 44, settingsBlue, "官方网站"));
-    f.push_back(plainPanel("bg_mission_list.png", 280, 60, panelStyle(cream, 12)));
+    f.push_back(plainPanel("bg_mission_list.png", 280, 60, panelStyle(darker(pink, 0.35), 12)));
     const std::pair<int, Icon> missionIcons[] = {
         {100, Icon::Heart}, {300, Icon::Star}, {400, Icon::Speaker}, {500, Icon::Book}};
     for (auto [base, icon] : missionIcons)
     {
         for (int done = 0; done < 2; ++done)
         {
-            f.push_back(picture(numbered("icon_mission_%d.png", base + done), 26, 26,
+            f.push_back(picture(numbered("icon_mission_%d.png", base + done), 30, 30,
                                 [icon = icon, done](cairo_t* cr, double w, double h)
                                 { missionIcon(cr, w, h, icon, done == 1); }));
         }

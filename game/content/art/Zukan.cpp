@@ -57,7 +57,8 @@ std::vector<Picture> rarityFrames()
                                   text.fillBottom = lighter(c, 0.4);
                                   text.outline = darker(c, 0.35);
                                   text.outlineWidth = 4.5;
-                                  text.maxWidth = w - 4;
+                                  // The mission list shows the word at half size on a 30-point icon.
+                                  text.maxWidth = w / 2 - 4;
                                   drawText(cr, word, w / 2, h / 2, text);
                               }));
     }

@@ -121,6 +121,20 @@ std::string packIcon(int pack)
     return engine::StringUtils::format("shop_icon40%d", pack);
 }
 
+/// Top edge of `button` in the confirmation panel (its menu is a child of the panel).
+float topInPanel(const engine::Node* button)
+{
+    return button->getParent()->getPositionY() + button->getPositionY() + 0.5f * button->getContentSize().height;
+}
+
+/// `label` at `y`, or higher when that would not leave it wholly above `floor` (the rule's heights scale with the
+/// label's own height, which on some screens is too small to clear what lies under it).
+void placeAbove(engine::Label* label, float y, float floor)
+{
+    const float gap = 2.0f;
+    label->setPositionY(std::max(y, floor + gap + 0.5f * label->getContentSize().height));
+}
+
 int packGold(int pack)
 {
     const std::vector<std::string> ids = PaidGold::consumableIds();
@@ -549,7 +563,10 @@ void ShopScene::buildConfirmPanel()
     engine::Label* description = label("能养很多哦。", 10);
     description->setTextColor(engine::Color4B(255, 255, 0, 255));
     description->setAnchorPoint(Vec2(0.0f, 0.5f));
-    description->setPosition(Vec2(10.0f, name->getPositionY() - description->getContentSize().height * 0.75f));
+    // Under the name: lowered by its own height alone it would still sit on the name's lower half.
+    description->setPosition(Vec2(10.0f, std::min(name->getPositionY() - description->getContentSize().height * 0.75f,
+                                                  name->getPositionY() - 0.5f * name->getContentSize().height -
+                                                      0.5f * description->getContentSize().height)));
     m_confirmPanel->addChild(description, 1, kDescriptionTag);
 
     engine::Sprite* icon = frameSprite("Aquarium100.png");
@@ -865,12 +882,16 @@ void ShopScene::showConfirm()
         stockLabel->setString(engine::StringUtils::format("持有数 %d/%d个", held, kMaxStock));
         confirm->setPosition(Vec2(m_confirmPanel->getContentSize().width / 2.0f,
                                   itemMenu->getPositionY() + confirm->getContentSize().height * 2.1f));
+        placeAbove(confirm, confirm->getPositionY(), topInPanel(itemBuy));
+        const float textTop = confirm->getPositionY() + 0.5f * confirm->getContentSize().height;
+        placeAbove(stockLabel, confirm->getPositionY() + description->getContentSize().height * 1.1f, textTop);
         setButtonLook(itemBuy, sold && held < kMaxStock && price <= m_money);
     }
     else
     {
         confirm->setPosition(Vec2(m_confirmPanel->getContentSize().width / 2.0f,
                                   aquariumMenu->getPositionY() + confirm->getContentSize().height * 1.9f));
+        placeAbove(confirm, confirm->getPositionY(), topInPanel(aquariumBuy));
         setButtonLook(aquariumBuy, sold && price <= m_money);
     }
 

@@ -130,14 +130,14 @@ std::vector<Expected> expectedFiles()
     e.push_back({"patern.png", 64, 64});
     e.push_back({"img_title_4.png", 320, 300});
     e.push_back({"img_title_5.png", 320, 340});
-    addRange(e, "bg_tutorial_srif_10%d.png", 0, 1, 300, 120);
+    addRange(e, "bg_tutorial_srif_10%d.png", 0, 1, 290, 120);
     addRange(e, "bg_serif_10%d.png", 0, 2, 300, 110);
     addRange(e, "bg_newcam_10%d.png", 0, 1, 320, 430);
     e.push_back({"bg_right01.png", 320, 200});
     e.push_back({"bg_right02.png", 300, 300});
     addRange(e, "txt_newcam_10%d.png", 1, 4, 220, 40);
     addRange(e, "big/cb_1%02d.png", 0, 39, 160, 160);
-    e.push_back({"bg_itemArea.png", 300, 160});
+    e.push_back({"bg_itemArea.png", 300, 200});
     e.push_back({"bg_setumei.png", 300, 70});
     for (const char* name : {"GameLabo.png", "GameBack100.png", "GameBack101.png", "GameBack102.png", "GameBack300.png",
                              "GameShop.png", "bg_profile.png"})
@@ -153,14 +153,14 @@ std::vector<Expected> expectedFiles()
     e.push_back({"bg_story.png", 300, 130});
     e.push_back({"txt_vg.png", 220, 44});
     e.push_back({"bannerAd.png", 320, 50});
-    e.push_back({"pop_bg_sho.png", 290, 300});
+    e.push_back({"pop_bg_sho.png", 290, 276});
     e.push_back({"pop_bg_mis.png", 300, 440});
     e.push_back({"img_profile.png", 260, 340});
     e.push_back({"bg_sound_setting.png", 280, 200});
     e.push_back({"bg_zukan_voice.png", 300, 420});
     e.push_back({"ray.png", 320, 320});
     e.push_back({"bg_mc.png", 320, 320});
-    e.push_back({"txt_mc.png", 240, 50});
+    e.push_back({"txt_mc.png", 240, 76});
     e.push_back({"scrollbar_vertical.png", 10, 20});
     e.push_back({"scrollbar_horizontal.png", 20, 10});
     return e;
@@ -207,20 +207,20 @@ std::map<std::string, std::vector<Expected>> expectedFrames()
         {"bg_discription02.png", 280, 64},
         {"btn_present.png", 120, 44},
         {"btn_close02.png", 36, 36},
-        {"bg_item.png", 70, 120},
+        {"bg_item.png", 70, 100},
         {"btn_tukau.png", 100, 40},
         {"btn_yameru.png", 100, 40},
-        {"bg_itemArea.png", 300, 160},
+        {"bg_itemArea.png", 300, 200},
         {"bg_setumei.png", 300, 70},
-        {"ttl_lvlup.png", 140, 30},
+        {"ttl_lvlup.png", 108, 30},
         {"bg_perlwhite.png", 300, 24},
-        {"frame_itm.png", 300, 64},
-        {"bg_list_lvup.png", 300, 90},
-        {"prgb_bg.png", 120, 14},
-        {"prgb_val.png", 116, 10},
-        {"prgb_max.png", 116, 10},
-        {"btn_lvup_02.png", 64, 32},
-        {"btn_lvup_02_max.png", 64, 32},
+        {"frame_itm.png", 276, 64},
+        {"bg_list_lvup.png", 300, 130},
+        {"prgb_bg.png", 120, 9},
+        {"prgb_val.png", 116, 5},
+        {"prgb_max.png", 116, 5},
+        {"btn_lvup_02.png", 56, 32},
+        {"btn_lvup_02_max.png", 56, 32},
         {"levelup.png", 200, 48},
         {"btn_yes.png", 100, 40},
         {"btn_stop.png", 100, 40},
@@ -234,7 +234,7 @@ std::map<std::string, std::vector<Expected>> expectedFrames()
         {"tb_gold_on.png", 100, 36},
         {"btn_buy.png", 100, 40},
         {"btn_itm_purchase.png", 80, 34},
-        {"btn_Levelup.png", 80, 34},
+        {"btn_Levelup.png", 40, 34},
         {"ttl_zukan.png", 100, 30},
         {"btn_antyan.png", 200, 60},
         {"btn_story.png", 200, 60},
@@ -272,7 +272,9 @@ std::map<std::string, std::vector<Expected>> expectedFrames()
     };
     ui = uiFixed;
     addRange(ui, "ttl_Aqua10%d.png", 0, 3, 120, 30);
-    addRange(ui, "Aquarium10%d.png", 0, 2, 150, 120);
+    ui.push_back({"Aquarium100.png", 140, 120});
+    ui.push_back({"Aquarium101.png", 120, 120});
+    ui.push_back({"Aquarium102.png", 150, 120});
     ui.push_back({"Aquarium103.png", 170, 130});
     addRange(ui, "story_1%02d.png", 1, 10, 48, 40);
     addRange(ui, "nextmark10%d.png", 0, 2, 18, 14);
@@ -281,7 +283,7 @@ std::map<std::string, std::vector<Expected>> expectedFrames()
     addRange(ui, "img_Lv_Aqua10%d.png", 0, 3, 60, 60);
     for (int base : {100, 300, 400, 500})
     {
-        addRange(ui, "icon_mission_%d.png", base, base + 1, 26, 26);
+        addRange(ui, "icon_mission_%d.png", base, base + 1, 30, 30);
     }
 
     std::vector<Expected>& creatures = sheets["Trevanid_Trevanid.png"];
@@ -589,6 +591,51 @@ TEST(ArtCatalogue, PanelsLoadedBothWaysAndBigCreaturesMatchTheirFrames)
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(render(*file, 2).pixels, render(*frame, 2).pixels);
     }
+}
+
+// The screens place these pictures by their own sizes; sized wrong, what they hold overlaps or leaves a
+// 320 x 480 screen (the narrowest and the shortest the game supports).
+TEST(ArtCatalogue, PicturesFitThePositionsThatUseThem)
+{
+    std::vector<content::Picture> files = content::imageFiles();
+    auto size = [&](const std::string& name)
+    {
+        const content::Picture* p = findPicture(files, name);
+        if (!p)
+            p = findFrame(name);
+        EXPECT_NE(p, nullptr) << name;
+        return p ? std::make_pair(p->width, p->height) : std::make_pair(0.0, 0.0);
+    };
+    // Mission clear: the caption centred at 1.5 of its height, the OK button at half its width.
+    EXPECT_GE(1.5 * size("txt_mc.png").second - 0.5 * size("txt_mc.png").second,
+              0.5 * size("btn_ok.png").first + 0.5 * size("btn_ok.png").second);
+    // Gold packs: a row centred on the screen, its buy button centred at the row's width less a quarter of the
+    // button's (in the row list's coordinates).
+    EXPECT_LE(size("frame_itm.png").first + 0.5 * size("btn_itm_purchase.png").first, 320.0);
+    // The gold-pack panel does the same with the level-up row and its own button.
+    EXPECT_LE(size("bg_list_lvup.png").first + 0.5 * size("btn_Levelup.png").first, 320.0);
+    // Lab card 1 centred 60 points from the left edge of a tall screen, card 0 70 from the right of a short one.
+    EXPECT_LE(size("Aquarium101.png").first, 120.0);
+    EXPECT_LE(size("Aquarium100.png").first, 140.0);
+    // The mixing tutorial's bubble centred at 0.6 of its width.
+    EXPECT_LE(1.1 * size("bg_tutorial_srif_101.png").first, 320.0);
+    // Level-up row: bar groove (centred at 1.5 of its height) under the "to next level" line at 28, the name
+    // standing on 0.3 of the row above that line, the level text ending at 225 left of the row's button.
+    const double groove = size("prgb_bg.png").second;
+    EXPECT_LE(2.0 * groove, 19.0);
+    EXPECT_LE(size("prgb_val.png").second, groove - 2.0);
+    EXPECT_GE(0.3 * size("bg_list_lvup.png").second, 38.0);
+    EXPECT_GE(size("bg_list_lvup.png").first - 0.55 * size("btn_lvup_02.png").first -
+                  0.5 * size("btn_lvup_02.png").first,
+              225.0 + 2.0);
+    // Item panel: the cells (centred at 0.4625 of the panel's height, 24 up) keep their count line (20 under
+    // their lower edge) above the buttons (centred at 0.8 of their height).
+    const double panel = size("bg_itemArea.png").second;
+    EXPECT_GE(24.0 + 0.4625 * panel - 0.5 * size("bg_item.png").second - 10.0,
+              1.3 * size("btn_tukau.png").second + 2.0);
+    EXPECT_LE(24.0 + 0.4625 * panel + 0.5 * size("bg_item.png").second, panel);
+    // Mission lines: the icon centred 15 points in, left of the text at 40; its rarity word at half size.
+    EXPECT_LE(size("icon_mission_300.png").first, 30.0);
 }
 
 TEST(ArtCatalogue, FamiliesThatSwapPicturesShareOneSize)

@@ -62,9 +62,9 @@ protected:
         ScreenRegistry::add("GirlScene", [] { return ScreenRegistry::createPlaceholder("GirlScene"); });
         // The item panel's own images.
         for (const auto& f : std::initializer_list<std::pair<const char*, std::pair<int, int>>>{
-                 {"bg_itemArea.png", {300, 160}},
+                 {"bg_itemArea.png", {300, 200}},
                  {"bg_setumei.png", {300, 70}},
-                 {"bg_item.png", {70, 120}},
+                 {"bg_item.png", {70, 100}},
                  {"btn_yameru.png", {100, 40}},
                  {"img_circle04", {60, 60}},
                  {"item_icon_100", {100, 100}},

@@ -39,9 +39,9 @@ protected:
             return;
         writeItems(3);
         for (const auto& f : std::initializer_list<std::pair<const char*, std::pair<int, int>>>{
-                 {"bg_itemArea.png", {300, 160}},
+                 {"bg_itemArea.png", {300, 200}},
                  {"bg_setumei.png", {300, 70}},
-                 {"bg_item.png", {70, 120}},
+                 {"bg_item.png", {70, 100}},
                  {"btn_yameru.png", {100, 40}},
                  {"btn_tukau.png", {100, 40}},
                  {"img_hand01", {40, 40}},
@@ -136,12 +136,21 @@ protected:
         panel->tableCellTouched(panel->getTable(), cell(idx));
     }
 
-    // Panel 300 x 160 at rest with its lower left corner at (10, 112.5); table at (10, 24) inside it.
+    // Panel 300 x 200 at rest with its lower left corner at (10, 112.5); table at (10, 24) inside it.
     static Vec2 cellCentre(int idx) { return Vec2(20.0f + 74.0f * idx + 37.0f, 112.5f + 24.0f + 60.0f); }
     static constexpr Vec2 kUseButton{105.0f, 144.5f};
     static constexpr Vec2 kCancelButton{215.0f, 144.5f};
 
     int creatures() const { return static_cast<int>(screen->getTrevanidLayer()->getChildrenCount()); }
+
+    /// `node`'s box in window coordinates (nodes here are neither rotated nor skewed).
+    static engine::Rect windowBox(const engine::Node* node)
+    {
+        const engine::Size size = node->getContentSize();
+        const Vec2 low = node->convertToWorldSpace(Vec2::ZERO);
+        const Vec2 high = node->convertToWorldSpace(Vec2(size.width, size.height));
+        return engine::Rect(low.x, low.y, high.x - low.x, high.y - low.y);
+    }
 
     AquariumScene* screen = nullptr;
 };
@@ -160,7 +169,7 @@ TEST_F(ItemLayerTest, CellsShowTheListedItemsWithTheirStock)
     EXPECT_FALSE(screen->getBtnItem()->isVisible());
     const engine::Size size = panel->cellSizeForTable(panel->getTable());
     EXPECT_EQ(size.width, 74.0f);
-    EXPECT_FLOAT_EQ(size.height, 160.0f * 0.95f);
+    EXPECT_FLOAT_EQ(size.height, 200.0f * 0.95f);
     EXPECT_EQ(count(0), "∞");
     EXPECT_EQ(count(1), "x2");
     EXPECT_EQ(count(2), "x0");
@@ -171,6 +180,25 @@ TEST_F(ItemLayerTest, CellsShowTheListedItemsWithTheirStock)
     EXPECT_EQ(panel->getUseButton()->getOpacity(), 120);
     EXPECT_FALSE(panel->getTutorialLock());
     EXPECT_EQ(panel->getHand(), nullptr); // mixing tutorial done
+}
+
+TEST_F(ItemLayerTest, CountsAndDescriptionStayClearOfButtonsAndEdges)
+{
+    ItemLayer* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    touchCell(1);
+    runSeconds(0.3f);
+    for (int idx = 0; idx < 3; ++idx)
+    {
+        SCOPED_TRACE(idx);
+        const engine::Rect counted = windowBox(part(idx, ItemLayer::kCountTag));
+        EXPECT_FALSE(counted.intersectsRect(windowBox(panel->getUseButton())));
+        EXPECT_FALSE(counted.intersectsRect(windowBox(panel->getCancelButton())));
+    }
+    const engine::Rect description = windowBox(panel->getDescriptionLabel());
+    const engine::Rect box = windowBox(panel->getDescriptionPanel());
+    EXPECT_GE(description.getMinY(), box.getMinY());
+    EXPECT_LE(description.getMaxY(), box.getMaxY());
 }
 
 TEST_F(ItemLayerTest, EggsComeFromTheStockAndTheCountIsSavedAfterTheTank)

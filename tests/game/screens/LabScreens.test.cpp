@@ -444,6 +444,15 @@ engine::ProgressTimer* rowBar(LevelupLayer* screen, int aquarium)
     return row ? dynamic_cast<engine::ProgressTimer*>(row->getChildByTag(200 + aquarium)) : nullptr;
 }
 
+/// `node`'s box in window coordinates (nodes here are neither rotated nor skewed).
+engine::Rect windowBox(const engine::Node* node)
+{
+    const engine::Size size = node->getContentSize();
+    const Vec2 low = node->convertToWorldSpace(Vec2::ZERO);
+    const Vec2 high = node->convertToWorldSpace(Vec2(size.width, size.height));
+    return engine::Rect(low.x, low.y, high.x - low.x, high.y - low.y);
+}
+
 struct LevelupRun
 {
     int level;
@@ -839,4 +848,98 @@ TEST_F(LabScreensTest, LevelBarsDrawEmptyHalfAndFull)
     EXPECT_FALSE(same(half.first, empty.first));
     EXPECT_TRUE(same(full.first, full.second));
     EXPECT_FALSE(same(full.second, empty.second));
+}
+
+TEST_F(LabScreensTest, OpenCardsKeepTheirNamesOnScreenAndClosedOnesSayTheyAreClosed)
+{
+    for (bool tall : {false, true})
+    {
+        SCOPED_TRACE(tall);
+        settings()->setTallScreenFlg(tall);
+        openAquariums({1});
+        LabScene* lab = enterLab();
+        ASSERT_NE(lab, nullptr);
+        for (int i = 0; i < 4; ++i)
+        {
+            SCOPED_TRACE(i);
+            engine::Node* card = lab->getAquariumLayer()->getChildByTag(i);
+            const engine::Rect box = windowBox(card);
+            EXPECT_GE(box.getMinX(), 0.0f);
+            EXPECT_LE(box.getMaxX(), 320.0f);
+            engine::Node* plate = card->getChildren().at(0);
+            if (i >= 2)
+            {
+                // Closed: a label on the darkened card, drawn in its own colours.
+                int words = 0;
+                for (engine::Node* child : card->getChildren())
+                {
+                    if (auto* word = dynamic_cast<engine::Label*>(child); word && word->isVisible())
+                    {
+                        ++words;
+                        EXPECT_EQ(word->getOpacity(), 255);
+                    }
+                }
+                EXPECT_EQ(words, 1);
+                continue;
+            }
+            const engine::Rect name = windowBox(plate->getChildren().at(0));
+            const engine::Rect level = windowBox(plate->getChildByTag(100));
+            EXPECT_GE(name.getMinX(), 0.0f);
+            EXPECT_FALSE(name.intersectsRect(level));
+        }
+    }
+}
+
+TEST_F(LabScreensTest, LevelupRowsAndTickerKeepTheirPartsApart)
+{
+    openAquariums({1});
+    settings()->setAquariumLevel(1, 10);
+    LabScene* lab = enterLab();
+    ASSERT_NE(lab, nullptr);
+    lab->levelupTapped();
+    LevelupLayer* screen = LevelupLayer::getInstance();
+    ASSERT_NE(screen, nullptr);
+    frames(2);
+
+    // The whole line of the ticker shows inside its bar.
+    engine::Sprite* bar = screen->getTickerBar();
+    engine::Node* ticker = bar->getChildren().at(0)->getChildren().at(0);
+    const engine::Rect tickerBox = windowBox(ticker);
+    const engine::Rect barBox = windowBox(bar);
+    EXPECT_GE(tickerBox.getMinY(), barBox.getMinY());
+    EXPECT_LE(tickerBox.getMaxY(), barBox.getMaxY());
+
+    for (int i : {0, 1})
+    {
+        SCOPED_TRACE(i);
+        std::vector<engine::Rect> parts;
+        for (int tag : {100, 300, 400})
+            parts.push_back(windowBox(rowLabel(screen, i, tag)));
+        engine::Node* row = screen->getListLayer()->getChildByTag(100 + i);
+        for (engine::Node* child : row->getChildren())
+        {
+            if (auto* name = dynamic_cast<engine::Label*>(child); name && child->getTag() == -1)
+                parts.push_back(windowBox(name));
+        }
+        ASSERT_EQ(parts.size(), 4u);
+        // The bar's groove: the sprite the progress timer stands on.
+        for (engine::Node* child : row->getChildren())
+        {
+            if (dynamic_cast<engine::Sprite*>(child) && child->getTag() == -1 &&
+                child->getContentSize().width > 100.0f)
+                parts.push_back(windowBox(child));
+        }
+        ASSERT_EQ(parts.size(), 5u);
+        parts.push_back(windowBox(screen->getLvupMenu()->getChildByTag(i)));
+        for (size_t a = 0; a < parts.size(); ++a)
+        {
+            for (size_t b = a + 1; b < parts.size(); ++b)
+            {
+                // Points and "to next level" share a line, as do name and level: only overlaps count.
+                if (!rowLabel(screen, i, 400)->isVisible() && (a == 2 || b == 2))
+                    continue;
+                EXPECT_FALSE(parts[a].intersectsRect(parts[b])) << a << " and " << b;
+            }
+        }
+    }
 }

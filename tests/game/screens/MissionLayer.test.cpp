@@ -88,10 +88,29 @@ TEST_F(MissionLayerTest, ALineWithoutItsIconIsLeftOutAndTheOthersMoveUp)
     EXPECT_TRUE(log.contains("MissionLayer: no icon frame \"icon_mission_100.png\"", engine::LogLevel::Warning));
     engine::Node* holder = layer->getScrollMenu();
     ASSERT_EQ(holder->getChildrenCount(), 5u);
-    const float listHeight = 6 * 40.0f * 1.2f;
-    EXPECT_FLOAT_EQ(layer->getListLayer()->getContentSize().height, listHeight) << "the room stays as counted";
+    // Counted, 6 x 40 x 1.2 is less than the view's 0.8 x 440: the list is as tall as the view.
+    const float listHeight = 440.0f * 0.8f;
+    EXPECT_FLOAT_EQ(layer->getListLayer()->getContentSize().height, listHeight);
     EXPECT_FLOAT_EQ(holder->getChildren().at(1)->getPositionY(), listHeight - 20.0f - 40.0f * 1.1f)
         << "the first rarity line moves up into the gift line's place";
+}
+
+TEST_F(MissionLayerTest, AShortListStartsAtTheTopWithEachTitleAboveItsProgress)
+{
+    settings()->setStoryID(1); // no row: the love line alone
+    engine::RefPtr<MissionLayer> layer(MissionLayer::create());
+    ASSERT_NE(layer, nullptr);
+    engine::Node* holder = layer->getScrollMenu();
+    ASSERT_EQ(holder->getChildrenCount(), 1u);
+    engine::Node* line = holder->getChildren().at(0);
+    engine::ui::ScrollView* view = layer->getScrollView();
+    const float top = view->getInnerContainerSize().height;
+    EXPECT_FLOAT_EQ(line->getPositionY() + line->getContentSize().height / 2.0f, top);
+    EXPECT_FLOAT_EQ(layer->getListLayer()->getContentSize().height, top);
+    const std::vector<engine::Label*> labels = labelsOf(line);
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_FALSE(labels[0]->getBoundingBox().intersectsRect(labels[1]->getBoundingBox()));
+    EXPECT_GT(labels[0]->getBoundingBox().getMinY(), labels[1]->getBoundingBox().getMinY());
 }
 
 } // namespace

@@ -232,6 +232,30 @@ TEST_F(ShopSceneTest, TabsSwitchListsAndCloseThePanel)
     EXPECT_EQ(static_cast<engine::MenuItemToggle*>(tab(1))->getSelectedIndex(), 1u);
 }
 
+TEST_F(ShopSceneTest, ThePanelKeepsItsNameDescriptionSentenceStockAndButtonsApart)
+{
+    setMoney(5000);
+    ShopScene* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    engine::Sprite* panel = shop->getConfirmPanel();
+    const auto box = [panel](int tag) { return panel->getChildByTag(tag)->getBoundingBox(); };
+    const auto buttonBox = [](engine::Node* button)
+    {
+        engine::Rect rect = button->getBoundingBox();
+        rect.origin = rect.origin + button->getParent()->getPosition();
+        return rect;
+    };
+    choose(shop->getItemMenu(), 101);
+    EXPECT_FALSE(box(ShopScene::kNameTag).intersectsRect(box(ShopScene::kDescriptionTag)));
+    EXPECT_FALSE(box(ShopScene::kTextTag).intersectsRect(buttonBox(shop->getItemBuyButton())));
+    EXPECT_FALSE(box(ShopScene::kStockTag).intersectsRect(box(ShopScene::kTextTag)));
+
+    shop->aquariumTabTapped(tab(1));
+    choose(shop->getAquariumMenu(), 2);
+    EXPECT_FALSE(box(ShopScene::kNameTag).intersectsRect(box(ShopScene::kDescriptionTag)));
+    EXPECT_FALSE(box(ShopScene::kTextTag).intersectsRect(buttonBox(shop->getAquariumBuyButton())));
+}
+
 TEST_F(ShopSceneTest, TheMessageThatLedHereOpensItsItem)
 {
     useShopItems();
