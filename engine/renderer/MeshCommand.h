@@ -19,7 +19,9 @@ class Material;
 
 /// Indexed geometry in GL buffers of its own (a mesh), drawn with either a
 /// material (its current technique's passes do all state handling) or a
-/// program state, texture and state block of the command.
+/// program state, texture and state block of the command. With a material,
+/// the attribute bindings of its passes name the buffers that are drawn, so
+/// a material serves one mesh.
 ///
 /// Consecutive mesh commands of one material id share the set-up: the
 /// renderer runs preBatchDraw for the first, batchDraw for each (one

@@ -430,10 +430,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
 
     if (child->m_physicsBodyAssociatedWith > 0)
         addPhysicsBodyCount(child->m_physicsBodyAssociatedWith);
-    Node* root = this;
-    while (root->m_parent)
-        root = root->m_parent;
-    if (auto* scene = dynamic_cast<Scene*>(root); scene && scene->getPhysicsWorld())
+    if (Scene* scene = getPhysicsScene())
         scene->addChildToPhysicsWorld(child);
 
     if (m_running)
@@ -903,6 +900,15 @@ void Node::addPhysicsBodyCount(int delta)
         node->m_physicsBodyAssociatedWith += delta;
 }
 
+Scene* Node::getPhysicsScene()
+{
+    Node* root = this;
+    while (root->m_parent)
+        root = root->m_parent;
+    auto* scene = dynamic_cast<Scene*>(root);
+    return scene && scene->getPhysicsWorld() ? scene : nullptr;
+}
+
 void Node::setPhysicsWorld(PhysicsWorld* world)
 {
     m_physicsWorld.reset(world);
@@ -935,11 +941,7 @@ void Node::setPhysicsBody(PhysicsBody* body)
     m_physicsRotationOffset = m_rotationZ_X;
     addPhysicsBodyCount(1);
 
-    Node* root = this;
-    while (root->m_parent)
-        root = root->m_parent;
-    auto* scene = dynamic_cast<Scene*>(root);
-    if (scene && scene->getPhysicsWorld())
+    if (Scene* scene = getPhysicsScene())
     {
         m_physicsTransformDirty = true;
         scene->getPhysicsWorld()->addBody(body);

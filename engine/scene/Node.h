@@ -426,6 +426,8 @@ protected:
     void notifyPhysicsWorld();
     /// Adds `delta` to the body count of this node and every ancestor.
     void addPhysicsBodyCount(int delta);
+    /// The scene at the root of this node's tree when it has a physics world, else null.
+    Scene* getPhysicsScene();
     /// m_transform (holding the rotation) becomes translation x rotation,
     /// with the rotation-skew angles applied.
     void turnAndPlace(const Mat4& translation) const;
