@@ -282,6 +282,17 @@ void GLProgramState::applyUniforms()
         entry.second.apply();
 }
 
+void GLProgramState::setVertexAttribPointer(const std::string& name, GLint size, GLenum type, GLboolean normalized,
+                                            GLsizei stride, const void* pointer)
+{
+    auto found = m_attributes.find(name);
+    if (found == m_attributes.end())
+        return;
+    found->second.setPointer(size, type, normalized, stride, pointer);
+    // The enabled-attribute flags include it from now on.
+    m_uniformAttributeValueDirty = true;
+}
+
 UniformValue* GLProgramState::getUniformValue(const std::string& name)
 {
     updateUniformsAndAttributes();

@@ -168,6 +168,14 @@ public:
     void setUniformTexture(const std::string& name, GLuint textureName);
     void setUniformCallback(const std::string& name, std::function<void(GLProgram*, Uniform*)> callback);
 
+    /// Points the named attribute of the program at `pointer` (an offset into
+    /// the bound array buffer, or client memory that must outlive the state)
+    /// and enables it. Names the program lacks change nothing. States shared
+    /// through the cache are used by every node of their program: give them
+    /// no pointers.
+    void setVertexAttribPointer(const std::string& name, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+                                const void* pointer);
+
     /// The node this state was last given to (not retained).
     void setNodeBinding(Node* node) { m_nodeBinding = node; }
     Node* getNodeBinding() const { return m_nodeBinding; }

@@ -10,6 +10,8 @@
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/GroupCommand.h"
 #include "engine/renderer/GroupCommandManager.h"
+#include "engine/renderer/MeshCommand.h"
+#include "engine/renderer/PrimitiveCommand.h"
 #include "engine/renderer/QuadCommand.h"
 #include "engine/renderer/RenderContext.h"
 #include "engine/renderer/RenderState.h"
@@ -347,15 +349,56 @@ void Renderer::processRenderCommand(RenderCommand* command)
         // It changed program, texture and blend behind the batches' backs.
         m_lastMaterialID = 0;
         break;
+    case RenderCommand::Type::PRIMITIVE_COMMAND:
+        flush();
+        static_cast<PrimitiveCommand*>(command)->execute(*m_context);
+        m_lastMaterialID = 0;
+        break;
+    case RenderCommand::Type::MESH_COMMAND:
+        processMeshCommand(static_cast<MeshCommand*>(command));
+        break;
     default:
-        // Unset commands draw nothing. Mesh and primitive commands arrive with
-        // vertex buffers, which this renderer does not have yet.
+        // Unset commands draw nothing.
         break;
     }
 }
 
+void Renderer::processMeshCommand(MeshCommand* command)
+{
+    flush2D();
+    if (!command->isSkipBatching() && m_lastBatchedMeshCommand &&
+        m_lastBatchedMeshCommand->getMaterialID() == command->getMaterialID())
+    {
+        command->batchDraw(*m_context);
+        return;
+    }
+    endMeshBatch();
+    if (command->isSkipBatching())
+    {
+        command->execute(*m_context);
+    }
+    else
+    {
+        command->preBatchDraw();
+        command->batchDraw(*m_context);
+        m_lastBatchedMeshCommand = command;
+    }
+    // Program, texture and blend changed behind the 2D batches' backs.
+    m_lastMaterialID = 0;
+}
+
+void Renderer::endMeshBatch()
+{
+    if (!m_lastBatchedMeshCommand)
+        return;
+    m_lastBatchedMeshCommand->postBatchDraw();
+    m_lastBatchedMeshCommand = nullptr;
+}
+
 void Renderer::processQuadCommand(QuadCommand* command)
 {
+    if (m_lastBatchedMeshCommand)
+        endMeshBatch();
     if (m_filledIndex > 0)
     {
         drawBatchedTriangles();
@@ -392,6 +435,8 @@ void Renderer::processQuadCommand(QuadCommand* command)
 
 void Renderer::processTrianglesCommand(TrianglesCommand* command)
 {
+    if (m_lastBatchedMeshCommand)
+        endMeshBatch();
     if (m_numberQuads > 0)
     {
         drawBatchedQuads();
@@ -586,6 +631,7 @@ void Renderer::flush2D()
 void Renderer::flush()
 {
     flush2D();
+    endMeshBatch();
 }
 
 void Renderer::clean()
@@ -598,6 +644,7 @@ void Renderer::clean()
     m_filledIndex = 0;
     m_numberQuads = 0;
     m_lastMaterialID = 0;
+    m_lastBatchedMeshCommand = nullptr;
 }
 
 void Renderer::clear()

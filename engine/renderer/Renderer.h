@@ -16,6 +16,7 @@
 namespace engine
 {
 
+class MeshCommand;
 class QuadCommand;
 struct RenderContext;
 class RenderCommand;
@@ -33,11 +34,16 @@ class TrianglesCommand;
 /// - a draw call is issued for the pending quads (or triangles) when a
 ///   command of the other kind arrives, when the array would overflow
 ///   (16384 quads; 65536 vertices or 98304 indices), when a custom, batch or
-///   group command arrives, when a command skips
+///   group, primitive or mesh command arrives, when a command skips
 ///   batching, and at the end of each sub-queue;
 /// - within one such upload, consecutive commands with the same non-zero
 ///   material id share one glDrawElements; a change of id, or id 0, starts
 ///   a new draw call (and binds the new material).
+/// Mesh commands draw from buffers of their own. A run of consecutive mesh
+/// commands with one material id shares the buffer set-up of the first
+/// (its preBatchDraw) and ends with its postBatchDraw, when any other
+/// command arrives or the sub-queue ends; each mesh still issues its own
+/// draw call.
 /// So submission order is always preserved; only the number of draw calls
 /// depends on materials. A single quad command larger than the array is
 /// drawn in several uploads; a triangles command that cannot fit is refused
@@ -150,6 +156,9 @@ private:
     void processRenderCommand(RenderCommand* command);
     void processQuadCommand(QuadCommand* command);
     void processTrianglesCommand(TrianglesCommand* command);
+    void processMeshCommand(MeshCommand* command);
+    /// Ends the open run of batched mesh commands, if any.
+    void endMeshBatch();
     void fillQuads(const QuadCommand* command, int firstQuad, int quadCount);
     void fillVerticesAndIndices(const TrianglesCommand* command);
     /// One glDrawElements of `count` indices from `start`, counted in the statistics.
@@ -170,6 +179,7 @@ private:
     std::vector<bool> m_visitingQueue;
 
     uint32_t m_lastMaterialID = 0;
+    MeshCommand* m_lastBatchedMeshCommand = nullptr; // its run is still open
     std::vector<TrianglesCommand*> m_batchedCommands;
     std::vector<QuadBatch> m_batchQuadCommands;
 

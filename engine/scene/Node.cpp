@@ -12,6 +12,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Touch.h"
 #include "engine/scene/actions/ActionManager.h"
+#include "engine/scene/physics/PhysicsBody.h"
+#include "engine/scene/physics/PhysicsWorld.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +71,8 @@ Node::~Node()
     // Dropped without onRemove: the components outlive nothing of this node.
     m_componentContainer.reset();
 
+    setPhysicsBody(nullptr);
+
     m_actionManager->removeAllActionsFromTarget(this);
     m_scheduler->unscheduleAllForTarget(this);
     m_eventDispatcher->removeEventListenersForTarget(this);
@@ -119,6 +123,7 @@ void Node::setScaleX(float scaleX)
         return;
     m_scaleX = scaleX;
     markTransformDirty();
+    notifyPhysics();
 }
 
 void Node::setScaleY(float scaleY)
@@ -127,6 +132,7 @@ void Node::setScaleY(float scaleY)
         return;
     m_scaleY = scaleY;
     markTransformDirty();
+    notifyPhysics();
 }
 
 void Node::setScaleZ(float scaleZ)
@@ -143,6 +149,7 @@ void Node::setScale(float scale)
         return;
     m_scaleX = m_scaleY = m_scaleZ = scale;
     markTransformDirty();
+    notifyPhysics();
 }
 
 void Node::setScale(float scaleX, float scaleY)
@@ -152,6 +159,7 @@ void Node::setScale(float scaleX, float scaleY)
     m_scaleX = scaleX;
     m_scaleY = scaleY;
     markTransformDirty();
+    notifyPhysics();
 }
 
 void Node::setPosition(const Vec2& position)
@@ -167,6 +175,7 @@ void Node::setPosition(float x, float y)
     m_position.y = y;
     markTransformDirty();
     m_usingNormalizedPosition = false;
+    notifyPhysics();
 }
 
 void Node::getPosition(float* x, float* y) const
@@ -209,6 +218,7 @@ void Node::setNormalizedPosition(const Vec2& position)
     m_usingNormalizedPosition = true;
     m_normalizedPositionDirty = true;
     markTransformDirty();
+    notifyPhysics();
 }
 
 void Node::setSkewX(float skewX)
@@ -262,6 +272,7 @@ void Node::setRotation(float rotation)
         return;
     m_rotationZ_X = m_rotationZ_Y = rotation;
     markTransformDirty();
+    notifyPhysics();
     updateRotationQuat();
 }
 
@@ -416,6 +427,11 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
 
     child->setParent(this);
     child->setOrderOfArrival(s_globalOrderOfArrival++);
+
+    if (child->m_physicsBodyAssociatedWith > 0)
+        addPhysicsBodyCount(child->m_physicsBodyAssociatedWith);
+    if (Scene* scene = getPhysicsScene())
+        scene->addChildToPhysicsWorld(child);
 
     if (m_running)
     {
@@ -605,6 +621,9 @@ void Node::detachChild(Node* child, ssize_t index, bool doCleanup)
         child->onExitTransitionDidStart();
         child->onExit();
     }
+    child->removeFromPhysicsWorld();
+    if (child->m_physicsBodyAssociatedWith > 0)
+        addPhysicsBodyCount(-child->m_physicsBodyAssociatedWith);
     if (doCleanup)
         child->cleanup();
     child->setParent(nullptr);
@@ -631,6 +650,9 @@ void Node::removeAllChildrenWithCleanup(bool cleanup)
             child->onExitTransitionDidStart();
             child->onExit();
         }
+        child->removeFromPhysicsWorld();
+        if (child->m_physicsBodyAssociatedWith > 0)
+            addPhysicsBodyCount(-child->m_physicsBodyAssociatedWith);
         if (cleanup)
             child->cleanup();
         child->setParent(nullptr);
@@ -833,6 +855,9 @@ bool Node::isVisitableByVisitingCamera() const
 
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags)
 {
+    if (m_physicsBody && m_updateTransformFromPhysics)
+        updateTransformFromPhysics(parentTransform, parentFlags);
+
     // Only nodes with a parent can place themselves by its size.
     if (m_usingNormalizedPosition && m_parent &&
         ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || m_normalizedPositionDirty))
@@ -853,9 +878,134 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     if (flags & FLAGS_DIRTY_MASK)
         m_modelViewTransform = transform(parentTransform);
 
-    m_transformUpdated = false;
-    m_contentSizeDirty = false;
+    // While the bodies are posed from the nodes, the flags must survive for the visit.
+    if (m_updateTransformFromPhysics)
+    {
+        m_transformUpdated = false;
+        m_contentSizeDirty = false;
+    }
     return flags;
+}
+
+// --- physics ----------------------------------------------------------------
+
+void Node::notifyPhysicsWorld()
+{
+    m_physicsWorld->setUpdateBodyTransform(true);
+}
+
+void Node::addPhysicsBodyCount(int delta)
+{
+    for (Node* node = this; node; node = node->m_parent)
+        node->m_physicsBodyAssociatedWith += delta;
+}
+
+Scene* Node::getPhysicsScene()
+{
+    Node* root = this;
+    while (root->m_parent)
+        root = root->m_parent;
+    auto* scene = dynamic_cast<Scene*>(root);
+    return scene && scene->getPhysicsWorld() ? scene : nullptr;
+}
+
+void Node::setPhysicsWorld(PhysicsWorld* world)
+{
+    m_physicsWorld.reset(world);
+}
+
+void Node::setPhysicsBody(PhysicsBody* body)
+{
+    if (body == m_physicsBody.get())
+        return;
+
+    if (m_physicsBody)
+    {
+        // Held here until we are done with it: the node may hold the last reference.
+        const RefPtr<PhysicsBody> old = m_physicsBody;
+        old->removeFromWorld();
+        old->setNode(nullptr);
+        m_physicsBody.reset();
+        addPhysicsBodyCount(-1);
+    }
+
+    if (!body)
+        return;
+    const RefPtr<PhysicsBody> held(body);
+    if (Node* owner = body->getNode())
+        owner->setPhysicsBody(nullptr);
+    body->setNode(this);
+    m_physicsBody = held;
+    m_physicsScaleStartX = m_scaleX;
+    m_physicsScaleStartY = m_scaleY;
+    m_physicsRotationOffset = m_rotationZ_X;
+    addPhysicsBodyCount(1);
+
+    if (Scene* scene = getPhysicsScene())
+    {
+        m_physicsTransformDirty = true;
+        scene->getPhysicsWorld()->addBody(body);
+    }
+}
+
+void Node::removeFromPhysicsWorld()
+{
+    if (m_physicsBody)
+        m_physicsBody->removeFromWorld();
+    for (Node* child : m_children)
+        child->removeFromPhysicsWorld();
+}
+
+void Node::updateTransformFromPhysics(const Mat4& parentTransform, uint32_t parentFlags)
+{
+    // Following the body must not make the world re-read it.
+    const bool rereadRequested = m_physicsWorld && m_physicsWorld->isUpdateBodyTransform();
+
+    const Vec2 position = m_physicsBody->getPosition();
+    if (parentFlags || position != m_physicsBody->getRecordedPosition())
+    {
+        m_physicsBody->recordPosition(position);
+        Vec3 local;
+        parentTransform.getInversed().transformPoint(Vec3(position.x, position.y, 0.0f), &local);
+        setPosition(local.x - m_offsetX, local.y - m_offsetY);
+    }
+    m_physicsRotation = m_physicsBody->getRotation();
+    const float parentRotation = m_parent ? m_parent->m_physicsRotation : 0.0f;
+    setRotation(m_physicsRotation - parentRotation + m_physicsRotationOffset);
+
+    if (m_physicsWorld)
+        m_physicsWorld->setUpdateBodyTransform(rereadRequested);
+}
+
+void Node::updatePhysicsBodyTransform(const Mat4& parentTransform, uint32_t parentFlags, float parentScaleX,
+                                      float parentScaleY)
+{
+    m_updateTransformFromPhysics = false;
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    m_updateTransformFromPhysics = true;
+
+    const float scaleX = m_scaleX * parentScaleX;
+    const float scaleY = m_scaleY * parentScaleY;
+    if (m_parent)
+        m_physicsRotation = m_parent->m_physicsRotation + m_rotationZ_X;
+
+    if (m_physicsBody && ((flags & FLAGS_DIRTY_MASK) || m_physicsTransformDirty))
+    {
+        m_physicsTransformDirty = false;
+        Vec3 centre;
+        m_modelViewTransform.transformPoint(Vec3(m_contentSize.width * 0.5f, m_contentSize.height * 0.5f, 0.0f),
+                                            &centre);
+        m_physicsBody->setPosition(Vec2(centre.x, centre.y));
+        Vec3 inParent;
+        parentTransform.getInversed().transformPoint(centre, &inParent);
+        m_offsetX = inParent.x - m_position.x;
+        m_offsetY = inParent.y - m_position.y;
+        m_physicsBody->setScale(scaleX / m_physicsScaleStartX, scaleY / m_physicsScaleStartY);
+        m_physicsBody->setRotation(m_physicsRotation - m_physicsRotationOffset);
+    }
+
+    for (Node* child : m_children)
+        child->updatePhysicsBodyTransform(m_modelViewTransform, flags, scaleX, scaleY);
 }
 
 Rect Node::getBoundingBox() const

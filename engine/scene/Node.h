@@ -29,6 +29,8 @@ class Director;
 class EventDispatcher;
 class GLProgram;
 class GLProgramState;
+class PhysicsBody;
+class PhysicsWorld;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -79,6 +81,10 @@ public:
     /// Stores the value only.
     virtual void storeLocalZOrder(int localZOrder) { m_localZOrder = localZOrder; }
     virtual int getLocalZOrder() const { return m_localZOrder; }
+    // The *Alias operations are second entries of the operation named before
+    // them (kept for subclasses built against both names); each calls it.
+    virtual void setLocalZOrderAlias(int localZOrder) { setLocalZOrder(localZOrder); }
+    virtual int getLocalZOrderAlias() const { return getLocalZOrder(); }
     virtual void setGlobalZOrder(float globalZOrder);
     virtual float getGlobalZOrder() const { return m_globalZOrder; }
     void setOrderOfArrival(int orderOfArrival) { m_orderOfArrival = orderOfArrival; }
@@ -115,6 +121,8 @@ public:
     virtual Vec3 getPosition3D() const { return Vec3(m_position.x, m_position.y, m_positionZ); }
     virtual void setPositionZ(float positionZ);
     virtual float getPositionZ() const { return m_positionZ; }
+    virtual void setPositionZAlias(float positionZ) { setPositionZ(positionZ); }
+    virtual float getPositionZAlias() const { return getPositionZ(); }
 
     virtual void setSkewX(float skewX);
     virtual float getSkewX() const { return m_skewX; }
@@ -142,8 +150,12 @@ public:
     virtual Quaternion getRotationQuat() const { return m_rotationQuat; }
     virtual void setRotationSkewX(float rotationX);
     virtual float getRotationSkewX() const { return m_rotationZ_X; }
+    virtual void setRotationSkewXAlias(float rotationX) { setRotationSkewX(rotationX); }
+    virtual float getRotationSkewXAlias() const { return getRotationSkewX(); }
     virtual void setRotationSkewY(float rotationY);
     virtual float getRotationSkewY() const { return m_rotationZ_Y; }
+    virtual void setRotationSkewYAlias(float rotationY) { setRotationSkewY(rotationY); }
+    virtual float getRotationSkewYAlias() const { return getRotationSkewY(); }
 
     /// When set, the position places the node's lower-left corner rather
     /// than its anchor point.
@@ -252,6 +264,7 @@ public:
     virtual Scene* getScene() const;
     /// The content rectangle in the parent's space.
     virtual Rect getBoundingBox() const;
+    virtual Rect getBoundingBoxAlias() const { return getBoundingBox(); }
 
     // --- services -----------------------------------------------------------
 
@@ -308,14 +321,18 @@ public:
     virtual AffineTransform getNodeToParentAffineTransform(Node* ancestor) const;
     /// Overrides the computed matrix until a geometry setter runs.
     virtual void setNodeToParentTransform(const Mat4& transform);
+    virtual AffineTransform getNodeToParentAffineTransformAlias() const { return getNodeToParentAffineTransform(); }
     /// An extra matrix applied after the node's own; null switches it off.
     void setAdditionalTransform(const Mat4* additionalTransform);
     virtual const Mat4& getParentToNodeTransform() const;
     virtual AffineTransform getParentToNodeAffineTransform() const;
+    virtual AffineTransform getParentToNodeAffineTransformAlias() const { return getParentToNodeAffineTransform(); }
     virtual Mat4 getNodeToWorldTransform() const;
     virtual AffineTransform getNodeToWorldAffineTransform() const;
+    virtual AffineTransform getNodeToWorldAffineTransformAlias() const { return getNodeToWorldAffineTransform(); }
     virtual Mat4 getWorldToNodeTransform() const;
     virtual AffineTransform getWorldToNodeAffineTransform() const;
+    virtual AffineTransform getWorldToNodeAffineTransformAlias() const { return getWorldToNodeAffineTransform(); }
 
     Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
     Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
@@ -330,6 +347,29 @@ public:
     const Mat4& getModelViewTransform() const { return m_modelViewTransform; }
     /// Whether the visiting camera (if any) sees this node.
     bool isVisitableByVisitingCamera() const;
+
+    // --- physics ------------------------------------------------------------
+
+    /// Attaches `body` (retained; null detaches). The old body leaves its
+    /// world; a body that belongs to another node is taken from it. In a
+    /// scene with a physics world the new body joins that world.
+    void setPhysicsBody(PhysicsBody* body);
+    PhysicsBody* getPhysicsBody() const { return m_physicsBody.get(); }
+    /// Bodies attached to this node and its descendants.
+    int getPhysicsBodyCount() const { return m_physicsBodyAssociatedWith; }
+    /// The world this node's bodies live in (set when it joins a scene with one).
+    PhysicsWorld* getPhysicsWorld() const { return m_physicsWorld.get(); }
+    void setPhysicsWorld(PhysicsWorld* world);
+    /// The bodies of this node and its descendants leave their world.
+    void removeFromPhysicsWorld();
+    /// Moves and turns the node to where its body is. The world is not asked
+    /// to re-read body transforms because of it.
+    void updateTransformFromPhysics(const Mat4& parentTransform, uint32_t parentFlags);
+    /// Poses the bodies of this subtree from the nodes: the body sits at the
+    /// centre of its node's content, turned and scaled with it. The visit's
+    /// dirty flags survive for the next visit.
+    virtual void updatePhysicsBodyTransform(const Mat4& parentTransform, uint32_t parentFlags, float parentScaleX,
+                                            float parentScaleY);
 
     // --- colour and opacity -------------------------------------------------
 
@@ -377,6 +417,17 @@ protected:
     bool doEnumerateRecursive(const Node* node, const std::string& name,
                               const std::function<bool(Node*)>& callback) const;
     void markTransformDirty();
+    /// Asks the world to re-read body transforms when this subtree has bodies in one.
+    void notifyPhysics()
+    {
+        if (m_physicsWorld && m_physicsBodyAssociatedWith > 0)
+            notifyPhysicsWorld();
+    }
+    void notifyPhysicsWorld();
+    /// Adds `delta` to the body count of this node and every ancestor.
+    void addPhysicsBodyCount(int delta);
+    /// The scene at the root of this node's tree when it has a physics world, else null.
+    Scene* getPhysicsScene();
     /// m_transform (holding the rotation) becomes translation x rotation,
     /// with the rotation-skew angles applied.
     void turnAndPlace(const Mat4& translation) const;
@@ -438,6 +489,17 @@ protected:
     bool m_cascadeOpacityEnabled = false;
     uint16_t m_cameraMask = 1;
     std::unique_ptr<ComponentContainer> m_componentContainer; // created by the first addComponent
+    RefPtr<PhysicsBody> m_physicsBody;                        // its owner is this node
+    float m_physicsScaleStartX = 1.0f;
+    float m_physicsScaleStartY = 1.0f;
+    float m_physicsRotation = 0.0f; // the body's accumulated world rotation
+    bool m_physicsTransformDirty = true;
+    bool m_updateTransformFromPhysics = true;
+    RefPtr<PhysicsWorld> m_physicsWorld;
+    int m_physicsBodyAssociatedWith = 0;
+    float m_physicsRotationOffset = 0.0f;
+    float m_offsetX = 0.0f;
+    float m_offsetY = 0.0f;
     std::function<void()> m_onEnterCallback;
     std::function<void()> m_onExitCallback;
     std::function<void()> m_onEnterTransitionDidFinishCallback;

@@ -2,6 +2,8 @@
 
 #include "engine/core/RefPtr.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/physics/PhysicsBody.h"
 
 #include <algorithm>
 #include <new>
@@ -64,6 +66,17 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag)
     child->setParent(this);
     child->setOrderOfArrival(nextOrderOfArrival());
 
+    // The first scene up the tree with a physics world takes the subtree in.
+    for (Node* node = this; node; node = node->getParent())
+    {
+        auto* scene = dynamic_cast<Scene*>(node);
+        if (scene && scene->getPhysicsWorld())
+        {
+            scene->addChildToPhysicsWorld(child);
+            break;
+        }
+    }
+
     if (m_running)
     {
         child->onEnter();
@@ -94,6 +107,9 @@ void ProtectedNode::detachProtectedChild(Node* child, bool cleanup)
         child->onExitTransitionDidStart();
         child->onExit();
     }
+    // Only the child's own body: its subtree stays in the world.
+    if (PhysicsBody* body = child->getPhysicsBody())
+        body->removeFromWorld();
     if (cleanup)
         child->cleanup();
     child->setParent(nullptr);

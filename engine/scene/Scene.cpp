@@ -1,7 +1,6 @@
 #include "engine/scene/Scene.h"
 
 #include "engine/core/RefPtr.h"
-
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Camera.h"
@@ -10,9 +9,12 @@
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/EventListenerCustom.h"
 #include "engine/scene/navmesh/NavMesh.h"
+#include "engine/scene/physics/PhysicsBody.h"
+#include "engine/scene/physics/PhysicsWorld.h"
 #include "engine/scene/physics3d/Physics3DWorld.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 
 namespace engine
@@ -75,6 +77,36 @@ std::string Scene::getDescription() const
     return StringUtils::format("<Scene | tag = %d>", m_tag);
 }
 
+void Scene::addChild(Node* child, int localZOrder, int tag)
+{
+    Node::addChild(child, localZOrder, tag);
+    if (child && child->getParent() == this)
+        addChildToPhysicsWorld(child);
+}
+
+void Scene::addChild(Node* child, int localZOrder, const std::string& name)
+{
+    Node::addChild(child, localZOrder, name);
+    if (child && child->getParent() == this)
+        addChildToPhysicsWorld(child);
+}
+
+void Scene::addChildToPhysicsWorld(Node* child)
+{
+    if (!m_physicsWorld || !child)
+        return;
+    PhysicsWorld* world = m_physicsWorld.get();
+    std::function<void(Node*)> place = [world, &place](Node* node)
+    {
+        node->setPhysicsWorld(world);
+        if (PhysicsBody* body = node->getPhysicsBody())
+            world->addBody(body);
+        for (Node* grandChild : node->getChildren())
+            place(grandChild);
+    };
+    place(child);
+}
+
 void Scene::removeAllChildren()
 {
     Camera* defaultCamera = m_defaultCamera;
@@ -118,12 +150,15 @@ void Scene::render(Renderer* renderer)
     // meanwhile does not render.
     const std::vector<Camera*>& current = getCameras();
     const std::vector<RefPtr<Camera>> cameras(current.begin(), current.end());
+    Camera* passDefaultCamera = nullptr;
     for (const RefPtr<Camera>& held : cameras)
     {
         Camera* camera = held.get();
         if (!camera->isVisible() || camera->getCameraScene() != this)
             continue;
         Camera::setVisitingCamera(camera);
+        if (camera->getCameraFlag() == 1)
+            passDefaultCamera = camera;
 
         director->pushMatrix(MatrixStackType::PROJECTION);
         director->loadMatrix(MatrixStackType::PROJECTION, camera->getViewProjectionMatrix());
@@ -138,29 +173,59 @@ void Scene::render(Renderer* renderer)
 
         visit(renderer, transform, 0);
         const bool isDefault = camera == m_defaultCamera;
-        if (m_physics3DWorld && isDefault)
-            m_physics3DWorld->debugDraw(renderer);
         if (m_navMesh && (m_navMeshCamera ? camera == m_navMeshCamera : isDefault))
             m_navMesh->debugDraw(renderer);
         renderer->render(context);
 
         director->popMatrix(MatrixStackType::PROJECTION);
     }
+
+    // The 3D physics debug drawing is a pass of its own, over everything the cameras drew.
+    if (m_physics3DWorld && m_physics3DWorld->isDebugDrawEnabled())
+        renderPhysics3DDebug(renderer, context, passDefaultCamera);
     Camera::setVisitingCamera(nullptr);
     experimental::FrameBuffer::applyDefaultFBO();
 }
 
+void Scene::renderPhysics3DDebug(Renderer* renderer, RenderContext context, Camera* passDefaultCamera)
+{
+    Camera* camera = m_physics3DDebugCamera ? m_physics3DDebugCamera.get() : passDefaultCamera;
+    if (!camera)
+        return; // no camera to see it by: nothing rendered this frame
+    Director* director = Director::getInstance();
+    director->pushMatrix(MatrixStackType::PROJECTION);
+    director->loadMatrix(MatrixStackType::PROJECTION, camera->getViewProjectionMatrix());
+    context.projection = camera->getViewProjectionMatrix();
+    context.cameraView = camera->getViewMatrix();
+    RenderContext::Scope scope(context);
+    m_physics3DWorld->debugDraw(renderer);
+    renderer->render(context);
+    director->popMatrix(MatrixStackType::PROJECTION);
+}
+
 void Scene::stepPhysicsAndNavigation(float deltaTime)
 {
+    if (m_physicsWorld && m_physicsWorld->isAutoStep())
+        m_physicsWorld->update(deltaTime);
     if (m_physics3DWorld)
         m_physics3DWorld->stepSimulate(deltaTime);
     if (m_navMesh)
         m_navMesh->update(deltaTime);
 }
 
+void Scene::setPhysicsWorld(PhysicsWorld* world)
+{
+    m_physicsWorld.reset(world);
+}
+
 void Scene::setPhysics3DWorld(Physics3DWorld* world)
 {
     m_physics3DWorld.reset(world);
+}
+
+void Scene::setPhysics3DDebugCamera(Camera* camera)
+{
+    m_physics3DDebugCamera.reset(camera);
 }
 
 void Scene::setNavMesh(NavMesh* navMesh, Camera* camera)

@@ -12,7 +12,9 @@ class Camera;
 class EventListenerCustom;
 class NavMesh;
 class Physics3DWorld;
+class PhysicsWorld;
 class Renderer;
+struct RenderContext;
 
 /// Root of a screen. The Director renders the running scene once a frame,
 /// once per visible camera in render order. Every scene owns a default
@@ -29,6 +31,14 @@ public:
     /// Removes every child but the default camera.
     void removeAllChildren() override;
 
+    using Node::addChild;
+    /// Node's add, then the child's subtree joins the physics world (if any).
+    void addChild(Node* child, int localZOrder, int tag) override;
+    void addChild(Node* child, int localZOrder, const std::string& name) override;
+    /// With a physics world: every node of `child`'s subtree is placed in it
+    /// and its body (if any) added. Nothing without one.
+    void addChildToPhysicsWorld(Node* child);
+
     /// The cameras of this scene in render order. A camera joins the list
     /// when it enters the scene and leaves it on exit.
     const std::vector<Camera*>& getCameras();
@@ -39,12 +49,22 @@ public:
     /// what was queued.
     virtual void render(Renderer* renderer);
 
-    /// Steps the 3D physics world, then the navigation mesh, each when present.
+    /// Steps the physics world (when it steps itself), the 3D physics world,
+    /// then the navigation mesh, each when present.
     void stepPhysicsAndNavigation(float deltaTime);
 
-    /// The scene's 3D physics world (retained; null: none). Its debug drawing joins the default camera's pass.
+    /// The scene's 2D physics world (retained; null: none). Set it before
+    /// adding the nodes whose bodies it should hold.
+    void setPhysicsWorld(PhysicsWorld* world);
+    PhysicsWorld* getPhysicsWorld() const { return m_physicsWorld.get(); }
+    /// The scene's 3D physics world (retained; null: none). Its debug drawing
+    /// is rendered after the camera passes, seen by the debug camera.
     void setPhysics3DWorld(Physics3DWorld* world);
     Physics3DWorld* getPhysics3DWorld() const { return m_physics3DWorld.get(); }
+    /// The camera the 3D physics debug drawing is seen by (retained); null:
+    /// the default camera of the last render, when it rendered.
+    void setPhysics3DDebugCamera(Camera* camera);
+    Camera* getPhysics3DDebugCamera() const { return m_physics3DDebugCamera.get(); }
     /// The scene's navigation mesh (retained; null: none), debug-drawn in the pass of `camera` (null: the
     /// default camera).
     void setNavMesh(NavMesh* navMesh, Camera* camera = nullptr);
@@ -60,11 +80,17 @@ protected:
 private:
     friend class Camera;
 
+    /// Renders the 3D physics world's debug drawing seen by the debug camera,
+    /// or else by `passDefaultCamera`; nothing when neither exists.
+    void renderPhysics3DDebug(Renderer* renderer, RenderContext context, Camera* passDefaultCamera);
+
     std::vector<Camera*> m_cameras; // not retained: each camera is a node of the tree
     Camera* m_defaultCamera = nullptr;
     bool m_cameraOrderDirty = true;
     EventListenerCustom* m_eventProjectionChangedListener = nullptr; // retained
+    RefPtr<PhysicsWorld> m_physicsWorld;
     RefPtr<Physics3DWorld> m_physics3DWorld;
+    RefPtr<Camera> m_physics3DDebugCamera;
     RefPtr<NavMesh> m_navMesh;
     Camera* m_navMeshCamera = nullptr; // not retained: one of m_cameras, or null for the default
 };

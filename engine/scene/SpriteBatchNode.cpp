@@ -365,7 +365,12 @@ void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t f
     if (!m_textureAtlas || m_textureAtlas->getTotalQuads() == 0 || !renderer)
         return;
     for (Node* child : m_children)
+    {
+        // A sprite with a body is first moved to where the body is.
+        if (child->getPhysicsBody())
+            child->updateTransformFromPhysics(transform, flags);
         child->updateTransform();
+    }
     m_batchCommand.init(m_globalZOrder, getGLProgram(), m_blendFunc, m_textureAtlas, transform, flags);
     renderer->addCommand(&m_batchCommand);
 }

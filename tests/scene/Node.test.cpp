@@ -637,3 +637,87 @@ TEST_F(NodeTest, SetterEdgeCases)
     EXPECT_EQ(takeLog(), (std::vector<std::string>{"r:draw"}));
     EXPECT_NE(recorder->lastFlags & Node::FLAGS_TRANSFORM_DIRTY, 0u);
 }
+
+// --- alias entries ----------------------------------------------------------
+
+namespace
+{
+
+// Overrides each operation that has an alias entry and records the call, so
+// the alias is seen to reach the override.
+class AliasProbe : public Node
+{
+public:
+    using Node::getNodeToParentAffineTransform;
+    static AliasProbe* create()
+    {
+        auto* node = new AliasProbe();
+        node->autorelease();
+        return node;
+    }
+    void setLocalZOrder(int) override { calls.push_back("setLocalZOrder"); }
+    int getLocalZOrder() const override { return calls.push_back("getLocalZOrder"), 0; }
+    void setPositionZ(float) override { calls.push_back("setPositionZ"); }
+    float getPositionZ() const override { return calls.push_back("getPositionZ"), 0.0f; }
+    void setRotationSkewX(float) override { calls.push_back("setRotationSkewX"); }
+    float getRotationSkewX() const override { return calls.push_back("getRotationSkewX"), 0.0f; }
+    void setRotationSkewY(float) override { calls.push_back("setRotationSkewY"); }
+    float getRotationSkewY() const override { return calls.push_back("getRotationSkewY"), 0.0f; }
+    engine::Rect getBoundingBox() const override { return calls.push_back("getBoundingBox"), engine::Rect(); }
+    engine::AffineTransform getNodeToParentAffineTransform() const override
+    {
+        return calls.push_back("getNodeToParentAffineTransform"), engine::AffineTransform();
+    }
+    engine::AffineTransform getParentToNodeAffineTransform() const override
+    {
+        return calls.push_back("getParentToNodeAffineTransform"), engine::AffineTransform();
+    }
+    engine::AffineTransform getNodeToWorldAffineTransform() const override
+    {
+        return calls.push_back("getNodeToWorldAffineTransform"), engine::AffineTransform();
+    }
+    engine::AffineTransform getWorldToNodeAffineTransform() const override
+    {
+        return calls.push_back("getWorldToNodeAffineTransform"), engine::AffineTransform();
+    }
+    mutable std::vector<std::string> calls;
+};
+
+} // namespace
+
+TEST_F(NodeTest, AliasEntriesCallTheNamedOperation)
+{
+    AliasProbe* probe = AliasProbe::create();
+    const std::vector<std::pair<std::function<void()>, std::string>> cases = {
+        {[probe] { probe->setLocalZOrderAlias(1); }, "setLocalZOrder"},
+        {[probe] { probe->getLocalZOrderAlias(); }, "getLocalZOrder"},
+        {[probe] { probe->setPositionZAlias(1); }, "setPositionZ"},
+        {[probe] { probe->getPositionZAlias(); }, "getPositionZ"},
+        {[probe] { probe->setRotationSkewXAlias(1); }, "setRotationSkewX"},
+        {[probe] { probe->getRotationSkewXAlias(); }, "getRotationSkewX"},
+        {[probe] { probe->setRotationSkewYAlias(1); }, "setRotationSkewY"},
+        {[probe] { probe->getRotationSkewYAlias(); }, "getRotationSkewY"},
+        {[probe] { probe->getBoundingBoxAlias(); }, "getBoundingBox"},
+        {[probe] { probe->getNodeToParentAffineTransformAlias(); }, "getNodeToParentAffineTransform"},
+        {[probe] { probe->getParentToNodeAffineTransformAlias(); }, "getParentToNodeAffineTransform"},
+        {[probe] { probe->getNodeToWorldAffineTransformAlias(); }, "getNodeToWorldAffineTransform"},
+        {[probe] { probe->getWorldToNodeAffineTransformAlias(); }, "getWorldToNodeAffineTransform"},
+    };
+    for (const auto& [call, expected] : cases)
+    {
+        probe->calls.clear();
+        call();
+        EXPECT_EQ(probe->calls, std::vector<std::string>{expected});
+    }
+
+    // On a plain node the aliases give what the operations give.
+    Node* node = Node::create();
+    node->setLocalZOrderAlias(4);
+    node->setPositionZAlias(2);
+    node->setRotationSkewXAlias(10);
+    node->setRotationSkewYAlias(20);
+    EXPECT_EQ(node->getLocalZOrderAlias(), 4);
+    EXPECT_FLOAT_EQ(node->getPositionZAlias(), 2.0f);
+    EXPECT_FLOAT_EQ(node->getRotationSkewXAlias(), 10.0f);
+    EXPECT_FLOAT_EQ(node->getRotationSkewYAlias(), 20.0f);
+}

@@ -1,6 +1,7 @@
 #include "engine/scene/physics3d/Physics3DWorld.h"
 
 #include "engine/renderer/Renderer.h"
+#include "engine/scene/Camera.h"
 #include "engine/scene/physics3d/Physics3DCollider.h"
 #include "engine/scene/physics3d/Physics3DComponent.h"
 #include "engine/scene/physics3d/Physics3DObject.h"
@@ -99,6 +100,28 @@ TEST_F(Physics3DWorldTest, DebugDrawSubmitsOnlyWhenEnabled)
     world->setDebugDrawEnable(false);
     frame();
     EXPECT_EQ(director->getRenderer()->getDrawnBatches(), without);
+}
+
+// The debug drawing is rendered after the camera passes, seen by the debug
+// camera, or by the default camera when that one rendered.
+TEST_F(Physics3DWorldTest, DebugDrawingIsAPassOfItsOwnSeenByTheDebugCamera)
+{
+    engine::Scene* scene = runScene();
+    Physics3DWorld* world = nullptr;
+    dropSphere(scene, &world);
+    world->setDebugDrawEnable(true);
+    frame();
+    EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1);
+
+    scene->getDefaultCamera()->setVisible(false);
+    frame();
+    EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 0); // no camera to see it by
+
+    engine::Camera* debugCamera = engine::Camera::create();
+    scene->setPhysics3DDebugCamera(debugCamera);
+    EXPECT_EQ(scene->getPhysics3DDebugCamera(), debugCamera);
+    frame();
+    EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1);
 }
 
 TEST_F(Physics3DWorldTest, ConversionsKeepTheAffineMap)

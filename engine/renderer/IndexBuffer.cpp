@@ -1,0 +1,58 @@
+#include "engine/renderer/IndexBuffer.h"
+
+#include "engine/core/Log.h"
+
+#include <new>
+
+namespace engine
+{
+
+IndexBuffer* IndexBuffer::create(IndexType type, int number, GLenum usage)
+{
+    auto* buffer = new (std::nothrow) IndexBuffer();
+    if (buffer && buffer->init(type, number, usage))
+    {
+        buffer->autorelease();
+        return buffer;
+    }
+    delete buffer;
+    return nullptr;
+}
+
+bool IndexBuffer::init(IndexType type, int number, GLenum usage)
+{
+    if (number <= 0)
+    {
+        logWarning("IndexBuffer: %d indices can't be held", number);
+        return false;
+    }
+    m_type = type;
+    m_indexNumber = number;
+    glGenBuffers(1, &m_vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_vbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(getSizePerIndex()) * number, nullptr, usage);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    return true;
+}
+
+IndexBuffer::~IndexBuffer()
+{
+    if (m_vbo)
+        glDeleteBuffers(1, &m_vbo);
+}
+
+bool IndexBuffer::updateIndices(const void* indices, int count, int begin)
+{
+    if (!indices || count <= 0 || begin < 0 || count > m_indexNumber - begin)
+    {
+        logWarning("IndexBuffer: can't write %d indices at %d into a buffer of %d", count, begin, m_indexNumber);
+        return false;
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_vbo);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(begin) * getSizePerIndex(),
+                    static_cast<GLsizeiptr>(count) * getSizePerIndex(), indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    return true;
+}
+
+} // namespace engine
