@@ -15,6 +15,7 @@
 #include "engine/network/HttpClient.h"
 #include "engine/platform/headless/EglContext.h"
 #include "engine/renderer/SpriteFrameCache.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/Layer.h"
@@ -47,6 +48,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,6 +102,24 @@ std::string readFile(const std::string& path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+/// The texture cache's pixels in megabytes, from its debug dump ("... rc=N ... => K KB" a texture): all
+/// it holds, and the part something besides the cache holds too (the screen's sprites and labels).
+void setTextureCounters(benchmark::State& state, const std::string& dump)
+{
+    static const std::regex line("rc=([0-9]+) .* => ([0-9]+) KB");
+    double cached = 0;
+    double inUse = 0;
+    for (std::sregex_iterator it(dump.begin(), dump.end(), line), end; it != end; ++it)
+    {
+        const double megabytes = std::stod((*it)[2].str()) / 1024.0;
+        cached += megabytes;
+        if (std::stoul((*it)[1].str()) > 1)
+            inUse += megabytes;
+    }
+    state.counters["textures_MB"] = cached;
+    state.counters["in_use_MB"] = inUse;
 }
 
 /// The game as the executable sets it up for the phone profile, over the fixture save.
@@ -298,6 +318,7 @@ void BM_Screen(benchmark::State& state, const Case& c)
         glFinish();
     }
     setPercentiles(state, frames);
+    setTextureCounters(state, director->getTextureCache()->dumpDebugInfo());
 }
 
 // Start-up ---------------------------------------------------------------
@@ -368,7 +389,8 @@ bool waitForLine(int fd, const std::string& marker, std::string& seen)
     return false;
 }
 
-int finish(Child& child)
+/// Waits for the child's end; its resource use (peak resident memory) in `usage` when given.
+int finish(Child& child, rusage* usage = nullptr)
 {
     int status = 0;
     if (child.out >= 0)
@@ -380,7 +402,7 @@ int finish(Child& child)
         close(child.out);
     }
     if (child.pid > 0)
-        waitpid(child.pid, &status, 0);
+        wait4(child.pid, &status, 0, usage);
     return status;
 }
 
@@ -390,11 +412,12 @@ struct ContentServer
     pid_t pid = -1;
     std::string baseUrl;
 
-    bool start(const std::string& work, const std::string& appId, const std::string& restKey)
+    bool start(const std::string& work, const std::string& appId, const std::string& restKey,
+               const std::string& root = CONTENT_ROOT)
     {
         const std::string portFile = work + "/port";
         std::vector<std::string> arguments = {
-            CONTENT_SERVER_PROGRAM, "--root", CONTENT_ROOT, "--port", "0", "--port-file", portFile, "--app-id", appId,
+            CONTENT_SERVER_PROGRAM, "--root", root, "--port", "0", "--port-file", portFile, "--app-id", appId,
             "--rest-key",           restKey};
         Child child = spawn(arguments);
         if (child.out >= 0)
@@ -428,26 +451,52 @@ std::string shippedSetting(const std::string& text, const std::string& key)
     return std::regex_search(text, match, std::regex("\"" + key + "\": \"([^\"]*)\"")) ? match[1].str() : std::string();
 }
 
+/// A work folder with the game's own folders, the content server over `root` and the shipped services
+/// settings pointed at it (the local store answering `storeOutcome` when given).
+struct ServedGame
+{
+    std::string work;
+    ContentServer server;
+    std::vector<std::string> environment;
+
+    bool open(const std::string& name, const std::string& root, const std::string& storeOutcome = "")
+    {
+        work = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()));
+        std::filesystem::remove_all(work);
+        std::filesystem::create_directories(work + "/documents");
+        std::filesystem::create_directories(work + "/caches");
+        std::string services = readFile(SERVICES_DEFAULT_FILE);
+        if (!server.start(work, shippedSetting(services, "backendApplicationId"),
+                          shippedSetting(services, "backendRestKey"), root))
+            return false;
+        services = std::regex_replace(services, std::regex("\"contentBaseUrl\": \"[^\"]*\""),
+                                      "\"contentBaseUrl\": \"" + server.baseUrl + "\"");
+        if (!storeOutcome.empty())
+            services = std::regex_replace(services, std::regex("\"storeOutcome\": \"[^\"]*\""),
+                                          "\"storeOutcome\": \"" + storeOutcome + "\"");
+        std::ofstream(work + "/services.json", std::ios::binary) << services;
+        // The game's own folders, no display: it draws off-screen.
+        environment = {"ENGINE_WRITABLE_DIR=" + work + "/documents/", "ENGINE_CACHES_DIR=" + work + "/caches/",
+                       "DISPLAY=", "WAYLAND_DISPLAY="};
+        return true;
+    }
+    ~ServedGame()
+    {
+        if (!work.empty())
+            std::filesystem::remove_all(work);
+    }
+};
+
 void BM_StartupToTitle(benchmark::State& state)
 {
-    const std::string work = std::filesystem::temp_directory_path() / ("startup_bench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(work + "/documents");
-    std::filesystem::create_directories(work + "/caches");
-    std::string services = readFile(SERVICES_DEFAULT_FILE);
-    ContentServer server;
-    if (!server.start(work, shippedSetting(services, "backendApplicationId"),
-                      shippedSetting(services, "backendRestKey")))
+    ServedGame served;
+    if (!served.open("startup_bench", CONTENT_ROOT))
     {
         state.SkipWithError("the content server did not start");
         return;
     }
-    services = std::regex_replace(services, std::regex("\"contentBaseUrl\": \"[^\"]*\""),
-                                  "\"contentBaseUrl\": \"" + server.baseUrl + "\"");
-    std::ofstream(work + "/services.json", std::ios::binary) << services;
-    // The game's own folders, no display: it draws off-screen.
-    const std::vector<std::string> environment = {"ENGINE_WRITABLE_DIR=" + work + "/documents/",
-                                                  "ENGINE_CACHES_DIR=" + work + "/caches/",
-                                                  "DISPLAY=", "WAYLAND_DISPLAY="};
+    const std::string& work = served.work;
+    const std::vector<std::string>& environment = served.environment;
     const std::vector<std::string> arguments = {
         GAME_EXECUTABLE,         "--headless",      "--clock",    "stepped",  "--services",
         work + "/services.json", "--exit-at-scene", "TitleScene", "--frames", "20000"};
@@ -482,7 +531,64 @@ void BM_StartupToTitle(benchmark::State& state)
         launches.push_back(seconds);
     }
     setPercentiles(state, launches);
-    std::filesystem::remove_all(work);
+}
+
+// Memory -----------------------------------------------------------------
+
+/// The peak resident memory of a child `game` process, in megabytes: idle at the title (until the first
+/// frame drawn with it, the content current), or through the whole-game play (tests/play/full.play against
+/// the content tuned for it, as tools/full-play.sh plays it) in sd (320 x 480) or hd (640 x 1136).
+void BM_PeakMemory(benchmark::State& state, const std::string& what)
+{
+    const bool title = what == "title";
+    ServedGame served;
+    std::string root = CONTENT_ROOT;
+    if (!title)
+    {
+        root = std::filesystem::temp_directory_path() / ("memory_bench_content_" + std::to_string(getpid()));
+        std::filesystem::remove_all(root);
+        Child kit = spawn({FULL_PLAY_KIT, "content", CONTENT_ROOT, root});
+        if (finish(kit) != 0)
+        {
+            state.SkipWithError("full-play-kit could not write the tuned content");
+            return;
+        }
+    }
+    if (!served.open("memory_bench", root, title ? "" : "purchased"))
+    {
+        state.SkipWithError("the content server did not start");
+        return;
+    }
+    std::vector<std::string> arguments = {GAME_EXECUTABLE, "--headless", "--services", served.work + "/services.json"};
+    if (title)
+        arguments.insert(arguments.end(), {"--clock", "stepped", "--exit-at-scene", "TitleScene", "--frames", "20000"});
+    else
+        arguments.insert(arguments.end(), {"--script", FULL_PLAY_SCRIPT, "--out", served.work + "/out", "--seed", "44",
+                                           "--local-time", "2030-04-01T09:00", "--profile",
+                                           what == "full_hd" ? "640x1136" : "320x480"});
+    std::vector<double> peaks;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        Child child = spawn(arguments, served.environment);
+        rusage usage{};
+        const int status = finish(child, &usage);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        {
+            state.SkipWithError("the game did not end well (run it by hand: tools/full-play.sh)");
+            break;
+        }
+        peaks.push_back(static_cast<double>(usage.ru_maxrss) / 1024.0);
+    }
+    if (!peaks.empty())
+    {
+        // The median: the title's first launch downloads the content, the others find it current.
+        std::sort(peaks.begin(), peaks.end());
+        state.counters["peak_MB"] = peaks[peaks.size() / 2];
+    }
+    if (!title)
+        std::filesystem::remove_all(root);
 }
 
 } // namespace
@@ -494,6 +600,14 @@ int main(int argc, char** argv)
         ->Iterations(10)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+    for (const char* what : {"title", "full_sd", "full_hd"})
+    {
+        benchmark::RegisterBenchmark((std::string("BM_PeakMemory/") + what).c_str(),
+                                     [what](benchmark::State& state) { BM_PeakMemory(state, what); })
+            ->Iterations(what == std::string("title") ? 3 : 1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
 
     GameStage stage;
     std::string error;
