@@ -17,7 +17,8 @@ struct Entry
 
 // clang-format off
 const Entry kEntries[] = {
-    {"*", "placeholder-never-shown", "placeholder-never-shown", "keeps the table's form while it is empty"},
+    {"AquariumScene", "button 'navi_off_01.png'", "button 'navi_off_01.png'",
+     "the tutorial's own heroine button lies on the footer's heroine tab, so the tap it asks for lands on it"},
 };
 // clang-format on
 

@@ -17,6 +17,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/MenuItem.h"
 #include "engine/ui/MenuItemSprite.h"
+#include "engine/ui/MenuItemToggle.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/extension/ScrollView.h"
@@ -137,6 +138,12 @@ std::string whereOf(const engine::Node* node)
 
 std::string buttonName(engine::Node* node)
 {
+    // A toggle shows its selected item.
+    if (auto* toggle = dynamic_cast<engine::MenuItemToggle*>(node))
+    {
+        if (engine::MenuItem* selected = toggle->getSelectedItem())
+            node = selected;
+    }
     std::string picture;
     if (auto* item = dynamic_cast<engine::MenuItemSprite*>(node))
         picture = ShownFrames::pictureName(item->getNormalImage());
@@ -313,6 +320,9 @@ private:
         if (node->getDisplayedOpacity() == 0)
             return;
         Shown item;
+        // A toggle's items are parts of the toggle.
+        if (dynamic_cast<engine::MenuItemToggle*>(node->getParent()))
+            return;
         if (dynamic_cast<engine::MenuItem*>(node) || dynamic_cast<engine::ui::Button*>(node))
         {
             item.kind = Kind::BUTTON;

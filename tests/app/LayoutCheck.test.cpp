@@ -8,13 +8,17 @@
 #include "engine/text/Label.h"
 #include "engine/ui/MenuItemSprite.h"
 
+#include "app/ScriptCommand.h"
 #include "app/ScriptPlayer.h"
+
+#include "PlayRun.h"
 #include "support/ImageFixtures.h"
 #include "text/FontFixtures.h"
 #include "ui/UiFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -204,6 +208,57 @@ TEST_F(LayoutCheckTest, PlayerChecksTheNextFrameEvenWhenFramesAreSkipped)
     ASSERT_TRUE(player.layoutChecked(problems));
     ASSERT_EQ(problems.size(), 1u) << joined(problems);
     EXPECT_NE(problems[0].find("overlaps"), std::string::npos) << problems[0];
+}
+
+// A failing check fails the play at its line, naming what it found; with LAYOUT_REPORT set it appends the same
+// to that file and passes.
+TEST_F(LayoutCheckTest, ProblemsFailThePlayOrGoToTheReport)
+{
+    label("Price", 24, 22);
+    button(20, 20);
+    const std::string reportPath = dir.file("layout.txt");
+    for (bool report : {false, true})
+    {
+        SCOPED_TRACE(report);
+        if (report)
+            setenv("LAYOUT_REPORT", reportPath.c_str(), 1);
+        ScriptPlayer player;
+        std::vector<std::string> errors;
+        ASSERT_TRUE(player.loadText("", "t.play", errors));
+        player.start();
+        player.checkLayoutOfNextFrame();
+        frame();
+        judgeLayout(player, "screenshot shop.png");
+        player.stop();
+        unsetenv("LAYOUT_REPORT");
+        if (report)
+        {
+            EXPECT_EQ(player.getFailure(), "");
+            const std::string written = test::fileBytes(reportPath);
+            EXPECT_EQ(written.rfind("t.play:0 screenshot shop.png on LayerColor: button 'btn_ok.png' overlaps ", 0), 0u)
+                << written;
+        }
+        else
+        {
+            EXPECT_EQ(player.getFailure().rfind("t.play:0: expected a clean layout (screenshot shop.png on LayerColor), "
+                                                "got button 'btn_ok.png' overlaps label 'Price'",
+                                                0),
+                      0u)
+                << player.getFailure();
+        }
+    }
+}
+
+TEST(LayoutScriptCommands, ScreenshotOptsOutByOneWordOnly)
+{
+    ScriptPlayer player;
+    std::vector<std::string> errors;
+    EXPECT_TRUE(player.loadText("screenshot a no-layout-check\nexpect-clean-layout\n", "t.play", errors));
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FALSE(player.loadText("screenshot a unchecked\nexpect-clean-layout now\n", "t.play", errors));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("the second word may only be no-layout-check"), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[1].rfind("t.play:2: ", 0), 0u) << errors[1];
 }
 
 } // namespace
