@@ -419,6 +419,13 @@ Rect uncovered(const Shown& item, const std::vector<Cover>& covers)
     return seen;
 }
 
+/// The pixels of one colour cell (4 bits a channel) under a text box.
+struct Bucket
+{
+    long count = 0;
+    long sums[3] = {0, 0, 0};
+};
+
 class Checker
 {
 public:
@@ -534,15 +541,11 @@ private:
     /// there, unless that is the ink's and another colour covers a fifth of the box (bold glyphs outweigh
     /// their background).
     engine::Color3B background(int x0, int x1, int y0, int y1, const engine::Color3B& fill,
-                               const engine::Color3B* outline) const
+                               const engine::Color3B* outline)
     {
-        struct Bucket
-        {
-            long count = 0;
-            long sums[3] = {0, 0, 0};
-        };
         // 4 bits a channel; a few thousand samples measure well enough.
-        std::vector<Bucket> buckets(4096);
+        std::vector<Bucket>& buckets = m_buckets;
+        buckets.assign(4096, Bucket());
         const int step = std::max(1, static_cast<int>(std::sqrt((x1 - x0) * (y1 - y0) / 4096.0)));
         long samples = 0;
         for (int y = y0; y < y1; y += step)
@@ -591,6 +594,7 @@ private:
     std::string m_screen;
     Rect m_visible;
     std::vector<std::string> m_problems;
+    std::vector<Bucket> m_buckets;
 };
 
 float luminance(const engine::Color3B& colour)

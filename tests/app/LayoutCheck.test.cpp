@@ -7,6 +7,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
 #include "engine/ui/MenuItemSprite.h"
+#include "engine/ui/ScrollView.h"
 
 #include "app/ScriptCommand.h"
 #include "app/ScriptPlayer.h"
@@ -145,6 +146,55 @@ TEST_F(LayoutCheckTest, GlyphsCutByAClippingNodeAreNamed)
     ASSERT_EQ(problems.size(), 1u) << joined(problems);
     EXPECT_NE(problems[0].find("label 'Ab' has its glyphs cut by a clipping node (top, bottom)"), std::string::npos)
         << problems[0];
+}
+
+// A line wider than its window slides through it: only its top and bottom may not be cut.
+TEST_F(LayoutCheckTest, ATickerMayRunPastItsWindowsSides)
+{
+    engine::ClippingNode* clip = engine::ClippingNode::create();
+    engine::Sprite* stencil = engine::Sprite::createWithSpriteFrameName("btn_ok.png");
+    stencil->setPosition(Vec2(32, 30));
+    clip->setStencil(stencil);
+    scene->addChild(clip);
+    label("A long ticker line", 32, 30, kInk, clip);
+    const std::vector<std::string> problems = check();
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
+// A list cuts its rows at its edges while it scrolls; at rest a cut row is a fault.
+TEST_F(LayoutCheckTest, AScrollViewCutsOnlyWhileItScrolls)
+{
+    engine::ui::ScrollView* view = engine::ui::ScrollView::create();
+    view->setContentSize(engine::Size(64, 20));
+    view->setInnerContainerSize(engine::Size(64, 20));
+    view->setPosition(Vec2(0, 22));
+    scene->addChild(view);
+    label("Ab", 32, 20, kInk, view);
+    std::vector<std::string> problems = check();
+    ASSERT_EQ(problems.size(), 1u) << joined(problems);
+    EXPECT_NE(problems[0].find("label 'Ab' has its glyphs cut by a scroll view (top)"), std::string::npos)
+        << problems[0];
+
+    down(32, 30);
+    problems = check();
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+    up(32, 30);
+}
+
+// A bar drawn across the screen (a footer) hides what passes under it, past the screen's edge too.
+TEST_F(LayoutCheckTest, WhatPassesUnderAFooterIsNotChecked)
+{
+    button(32, 2);
+    std::vector<std::string> problems = check();
+    ASSERT_EQ(problems.size(), 1u) << joined(problems);
+    EXPECT_NE(problems[0].find("lies past the screen's bottom edge"), std::string::npos) << problems[0];
+
+    engine::Sprite* footer = engine::Sprite::createWithSpriteFrameName("btn_ok.png");
+    footer->setScale(4.0f, 0.75f);
+    footer->setPosition(Vec2(32, 6));
+    scene->addChild(footer, 2);
+    problems = check();
+    EXPECT_TRUE(problems.empty()) << joined(problems);
 }
 
 TEST_F(LayoutCheckTest, WhiteOnWhiteIsHardToRead)
