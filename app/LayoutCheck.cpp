@@ -233,8 +233,7 @@ struct Clip
 bool isScrolling(engine::Node* node)
 {
     if (auto* view = dynamic_cast<engine::ui::ScrollView*>(node))
-        return view->isInertiaScrolling() || view->isAutoScrolling() || view->isBouncingBack() ||
-               view->isHighlighted();
+        return view->isInertiaScrolling() || view->isAutoScrolling() || view->isBouncingBack() || view->isHighlighted();
     if (auto* view = dynamic_cast<engine::extension::ScrollView*>(node))
         return view->isDragging() || view->isTouchMoved();
     return false;
@@ -249,8 +248,7 @@ Clip clipFor(engine::Node* node, const Clip& clip)
         if (!stencil || clipper->isInverted())
             return clip;
         const engine::Mat4 toWorld = clipper->getNodeToWorldTransform() * stencil->getNodeToParentTransform();
-        return clip.narrowed(worldBox(toWorld, Rect(Vec2::ZERO, stencil->getContentSize())), false,
-                             "a clipping node");
+        return clip.narrowed(worldBox(toWorld, Rect(Vec2::ZERO, stencil->getContentSize())), false, "a clipping node");
     }
     if (auto* view = dynamic_cast<engine::extension::ScrollView*>(node))
     {
@@ -298,8 +296,8 @@ public:
         children = byZOrder(children);
         std::vector<engine::Node*> protectedChildren;
         if (auto* protectedNode = dynamic_cast<engine::ProtectedNode*>(node))
-            protectedChildren = byZOrder(
-                {protectedNode->getProtectedChildren().begin(), protectedNode->getProtectedChildren().end()});
+            protectedChildren =
+                byZOrder({protectedNode->getProtectedChildren().begin(), protectedNode->getProtectedChildren().end()});
         auto below = [](const engine::Node* child) { return child->getLocalZOrder() < 0; };
         const auto childSplit = std::partition_point(children.begin(), children.end(), below);
         const auto protectedSplit = std::partition_point(protectedChildren.begin(), protectedChildren.end(), below);
@@ -366,10 +364,10 @@ private:
         const float area = box.size.width * box.size.height;
         // A picture hides what it covers when it fills most of the screen (a popup's backdrop) or runs across
         // it (a header, a footer, a banner); smaller ones are parts of the layout the check looks at.
-        const bool hides = layer ? node->getDisplayedOpacity() >= 64
-                                 : node->getDisplayedOpacity() >= 128 &&
-                                       (area >= 0.5f * m_screen.size.width * m_screen.size.height ||
-                                        box.size.width >= 0.98f * m_screen.size.width);
+        const bool hides =
+            layer ? node->getDisplayedOpacity() >= 64
+                  : node->getDisplayedOpacity() >= 128 && (area >= 0.5f * m_screen.size.width * m_screen.size.height ||
+                                                           box.size.width >= 0.98f * m_screen.size.width);
         if (!hides)
             return;
         // A bar on a screen edge also hides what lies past that edge.
@@ -532,8 +530,9 @@ private:
             return;
         char figures[128];
         std::snprintf(figures, sizeof(figures), " is hard to read: text %s%s%s on %s, contrast %.1f",
-                      colourText(fill).c_str(), outlined ? " outlined " : "", outlined ? colourText(outline).c_str() : "",
-                      colourText(under).c_str(), static_cast<double>(ratio));
+                      colourText(fill).c_str(), outlined ? " outlined " : "",
+                      outlined ? colourText(outline).c_str() : "", colourText(under).c_str(),
+                      static_cast<double>(ratio));
         m_problems.push_back(item.fullName() + figures);
     }
 
@@ -570,7 +569,8 @@ private:
         auto isInk = [&](const engine::Color3B& colour)
         {
             const unsigned char channels[3] = {colour.r, colour.g, colour.b};
-            return distance(channels, fill) <= kInkDistance || (outline && distance(channels, *outline) <= kInkDistance);
+            return distance(channels, fill) <= kInkDistance ||
+                   (outline && distance(channels, *outline) <= kInkDistance);
         };
         const Bucket* top = nullptr;
         const Bucket* topOther = nullptr;

@@ -290,10 +290,11 @@ TEST_F(LayoutCheckTest, ProblemsFailThePlayOrGoToTheReport)
         }
         else
         {
-            EXPECT_EQ(player.getFailure().rfind("t.play:0: expected a clean layout (screenshot shop.png on LayerColor), "
-                                                "got button 'btn_ok.png' overlaps label 'Price'",
-                                                0),
-                      0u)
+            EXPECT_EQ(
+                player.getFailure().rfind("t.play:0: expected a clean layout (screenshot shop.png on LayerColor), "
+                                          "got button 'btn_ok.png' overlaps label 'Price'",
+                                          0),
+                0u)
                 << player.getFailure();
         }
     }
