@@ -2,7 +2,10 @@
 
 #include "engine/core/Mat4.h"
 #include "engine/core/Rect.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Vec3.h"
+#include "engine/renderer/Image.h"
+#include "engine/renderer/Texture2D.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LabelProtocol.h"
@@ -12,6 +15,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TransitionScene.h"
+#include "engine/text/BMFontConfiguration.h"
 #include "engine/text/Label.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
@@ -29,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 namespace
 {
@@ -417,6 +422,73 @@ Rect uncovered(const Shown& item, const std::vector<Cover>& covers)
     return seen;
 }
 
+/// The colours a bitmap font's page draws its glyphs in: the most common colour of its opaque pixels and,
+/// when a second one covers a fifth as much (a baked-in outline), that one too.
+struct PageInks
+{
+    bool known = false;
+    bool twoTone = false;
+    engine::Color3B fill;
+    engine::Color3B edge;
+};
+
+PageInks pageInks(const std::string& fntFile)
+{
+    // Each page is read once a run: plays show the same few number fonts on every screen.
+    static std::map<std::string, PageInks> read;
+    const auto found = read.find(fntFile);
+    if (found != read.end())
+        return found->second;
+    PageInks inks;
+    engine::BMFontConfiguration* config = engine::BMFontConfiguration::load(fntFile);
+    auto image = engine::RefPtr<engine::Image>::adopt(new engine::Image());
+    if (config && !config->getAtlasName().empty() && image->initWithImageFile(config->getAtlasName()) &&
+        image->getRenderFormat() == engine::Texture2D::PixelFormat::RGBA8888)
+    {
+        std::map<int, std::pair<long, long[3]>> cells;
+        const unsigned char* pixel = image->getData();
+        const ssize_t count = static_cast<ssize_t>(image->getWidth()) * image->getHeight();
+        for (ssize_t i = 0; i < count && (i + 1) * 4 <= image->getDataLen(); ++i, pixel += 4)
+        {
+            if (pixel[3] < 200)
+                continue;
+            auto& cell = cells[(pixel[0] >> 4) << 8 | (pixel[1] >> 4) << 4 | pixel[2] >> 4];
+            ++cell.first;
+            for (int c = 0; c < 3; ++c)
+                cell.second[c] += pixel[c];
+        }
+        const std::pair<long, long[3]>* first = nullptr;
+        const std::pair<long, long[3]>* second = nullptr;
+        for (const auto& cell : cells)
+        {
+            if (!first || cell.second.first > first->first)
+            {
+                second = first;
+                first = &cell.second;
+            }
+            else if (!second || cell.second.first > second->first)
+            {
+                second = &cell.second;
+            }
+        }
+        auto colourOf = [](const std::pair<long, long[3]>& cell)
+        {
+            return engine::Color3B(static_cast<uint8_t>(cell.second[0] / cell.first),
+                                   static_cast<uint8_t>(cell.second[1] / cell.first),
+                                   static_cast<uint8_t>(cell.second[2] / cell.first));
+        };
+        if (first)
+        {
+            inks.known = true;
+            inks.fill = colourOf(*first);
+            inks.twoTone = second && second->first * 5 >= first->first;
+            inks.edge = inks.twoTone ? colourOf(*second) : inks.fill;
+        }
+    }
+    read[fntFile] = inks;
+    return inks;
+}
+
 /// The pixels of one colour cell (4 bits a channel) under a text box.
 struct Bucket
 {
@@ -502,16 +574,37 @@ private:
         if (!label || m_frame.pixels.empty() || !m_frame.toPixels || item.node->getDisplayedOpacity() < 255)
             return;
         const engine::Label::LabelType type = label->getLabelType();
-        if (type != engine::Label::LabelType::TTF && type != engine::Label::LabelType::STRING_TEXTURE)
-            return;
-        const engine::Color4B text = label->getTextColor();
-        const engine::Color3B fill = multiplied(engine::Color3B(text.r, text.g, text.b), label->getDisplayedColor());
-        const bool outlined = label->getLabelEffectType() == engine::LabelEffect::OUTLINE;
-        const engine::Color4F& effect = label->getEffectColor();
-        const engine::Color3B outline(static_cast<uint8_t>(effect.r * 255.0f), static_cast<uint8_t>(effect.g * 255.0f),
+        engine::Color3B fill;
+        engine::Color3B outline;
+        bool outlined = false;
+        if (type == engine::Label::LabelType::BMFONT)
+        {
+            const PageInks inks = pageInks(label->getBMFontFilePath());
+            if (!inks.known)
+                return;
+            fill = multiplied(inks.fill, label->getDisplayedColor());
+            outline = multiplied(inks.edge, label->getDisplayedColor());
+            outlined = inks.twoTone;
+        }
+        else if (type == engine::Label::LabelType::TTF || type == engine::Label::LabelType::STRING_TEXTURE)
+        {
+            const engine::Color4B text = label->getTextColor();
+            fill = multiplied(engine::Color3B(text.r, text.g, text.b), label->getDisplayedColor());
+            outlined = label->getLabelEffectType() == engine::LabelEffect::OUTLINE;
+            const engine::Color4F& effect = label->getEffectColor();
+            outline = engine::Color3B(static_cast<uint8_t>(effect.r * 255.0f), static_cast<uint8_t>(effect.g * 255.0f),
                                       static_cast<uint8_t>(effect.b * 255.0f));
+        }
+        else
+        {
+            return;
+        }
 
-        const Rect area = common(item.seen, m_visible);
+        // With a margin: dense glyphs can fill their own box.
+        const float margin = std::max(2.0f, 0.2f * item.seen.size.height);
+        const Rect area = common(Rect(item.seen.getMinX() - margin, item.seen.getMinY() - margin,
+                                      item.seen.size.width + 2 * margin, item.seen.size.height + 2 * margin),
+                                 m_visible);
         const Vec2 topLeft = m_frame.toPixels(Vec2(area.getMinX(), area.getMaxY()));
         const Vec2 bottomRight = m_frame.toPixels(Vec2(area.getMaxX(), area.getMinY()));
         const int x0 = std::max(0, static_cast<int>(std::floor(topLeft.x)));
@@ -536,9 +629,9 @@ private:
         m_problems.push_back(item.fullName() + figures);
     }
 
-    /// The colour under a text box (frame pixels [x0, x1) x [y0, y1), rows from the top): the most common colour
-    /// there, unless that is the ink's and another colour covers a fifth of the box (bold glyphs outweigh
-    /// their background).
+    /// The colour under a text box and a margin around it (frame pixels [x0, x1) x [y0, y1), rows from the top):
+    /// the most common colour there, unless that is the ink's and another colour covers a fifth of the box (bold glyphs
+    /// outweigh their background).
     engine::Color3B background(int x0, int x1, int y0, int y1, const engine::Color3B& fill,
                                const engine::Color3B* outline)
     {

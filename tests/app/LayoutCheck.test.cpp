@@ -14,6 +14,7 @@
 
 #include "PlayRun.h"
 #include "support/ImageFixtures.h"
+#include "text/BitmapFontFixtures.h"
 #include "text/FontFixtures.h"
 #include "ui/UiFixture.h"
 
@@ -211,6 +212,24 @@ TEST_F(LayoutCheckTest, WhiteOnWhiteIsHardToRead)
         << problems[0];
 }
 
+// A bitmap font's colour is its page's, tinted by the label's colour.
+TEST_F(LayoutCheckTest, ABitmapFontsInkComesFromItsPage)
+{
+    const std::string font = test::writeFnt(dir, "white.fnt", test::FntSpec(), false);
+    engine::Label* pale = engine::Label::createWithBMFont(font, "AVA");
+    ASSERT_NE(pale, nullptr);
+    pale->setPosition(Vec2(20, 40));
+    scene->addChild(pale);
+    engine::Label* tinted = engine::Label::createWithBMFont(font, "VAV");
+    tinted->setColor(engine::Color3B(0, 0, 128));
+    tinted->setPosition(Vec2(44, 20));
+    scene->addChild(tinted);
+    const std::vector<std::string> problems = check();
+    ASSERT_EQ(problems.size(), 1u) << joined(problems);
+    EXPECT_NE(problems[0].find("label 'AVA' is hard to read: text (255,255,255) on (255,255,255)"), std::string::npos)
+        << problems[0];
+}
+
 TEST_F(LayoutCheckTest, AnOutlineCarriesPaleText)
 {
     engine::Label* outlined = label("Gold", 32, 32, kWhite);
@@ -267,11 +286,15 @@ TEST_F(LayoutCheckTest, ProblemsFailThePlayOrGoToTheReport)
     label("Price", 24, 22);
     button(20, 20);
     const std::string reportPath = dir.file("layout.txt");
+    const char* outer = std::getenv("LAYOUT_REPORT");
+    const std::string outerReport = outer ? outer : "";
     for (bool report : {false, true})
     {
         SCOPED_TRACE(report);
         if (report)
             setenv("LAYOUT_REPORT", reportPath.c_str(), 1);
+        else
+            unsetenv("LAYOUT_REPORT");
         ScriptPlayer player;
         std::vector<std::string> errors;
         ASSERT_TRUE(player.loadText("", "t.play", errors));
@@ -280,7 +303,10 @@ TEST_F(LayoutCheckTest, ProblemsFailThePlayOrGoToTheReport)
         frame();
         judgeLayout(player, "screenshot shop.png");
         player.stop();
-        unsetenv("LAYOUT_REPORT");
+        if (outerReport.empty())
+            unsetenv("LAYOUT_REPORT");
+        else
+            setenv("LAYOUT_REPORT", outerReport.c_str(), 1);
         if (report)
         {
             EXPECT_EQ(player.getFailure(), "");
