@@ -600,11 +600,7 @@ private:
             return;
         }
 
-        // With a margin: dense glyphs can fill their own box.
-        const float margin = std::max(2.0f, 0.2f * item.seen.size.height);
-        const Rect area = common(Rect(item.seen.getMinX() - margin, item.seen.getMinY() - margin,
-                                      item.seen.size.width + 2 * margin, item.seen.size.height + 2 * margin),
-                                 m_visible);
+        const Rect area = common(item.seen, m_visible);
         const Vec2 topLeft = m_frame.toPixels(Vec2(area.getMinX(), area.getMaxY()));
         const Vec2 bottomRight = m_frame.toPixels(Vec2(area.getMaxX(), area.getMinY()));
         const int x0 = std::max(0, static_cast<int>(std::floor(topLeft.x)));
@@ -629,7 +625,7 @@ private:
         m_problems.push_back(item.fullName() + figures);
     }
 
-    /// The colour under a text box and a margin around it (frame pixels [x0, x1) x [y0, y1), rows from the top):
+    /// The colour under a text box (frame pixels [x0, x1) x [y0, y1), rows from the top):
     /// the most common colour there, unless that is the ink's and another colour covers a fifth of the box (bold glyphs
     /// outweigh their background).
     engine::Color3B background(int x0, int x1, int y0, int y1, const engine::Color3B& fill,

@@ -24,9 +24,8 @@ class Node;
 ///   ticker sliding through it: only its top and bottom count);
 /// - a label whose text colour, and its outline colour when it has one,
 ///   both have a contrast ratio below 3 with the colour drawn under it: the
-///   most common colour of the frame's pixels in its glyph box and a small
-///   margin (the one after it when that is the ink's own and the other fills
-///   a fifth of the area).
+///   most common colour of the frame's pixels in its glyph box (the one after
+///   it when that is the ink's own and the other fills a fifth of the box).
 ///   A bitmap font's colours are those of its page image (the most common
 ///   opaque colour, and a second one as its outline when the page has one).
 /// A node counts as visible when it and its parents are visible, it is not
