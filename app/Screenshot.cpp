@@ -10,17 +10,24 @@
 #include <cstring>
 #include <vector>
 
-bool saveScreenshot(const std::string& path, int width, int height)
+std::vector<unsigned char> readFramePixels(int width, int height)
 {
     if (width <= 0 || height <= 0)
+        return {};
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * 4 * static_cast<size_t>(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+bool savePixels(const std::string& path, int width, int height, std::vector<unsigned char> pixels)
+{
+    const size_t rowBytes = static_cast<size_t>(std::max(width, 0)) * 4;
+    if (width <= 0 || height <= 0 || pixels.size() != rowBytes * static_cast<size_t>(height))
     {
         engine::logWarning("Screenshot: nothing to capture at %d x %d", width, height);
         return false;
     }
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
-    std::vector<unsigned char> pixels(rowBytes * static_cast<size_t>(height));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
 
     // GL hands the bottom row first; images start at the top.
     std::vector<unsigned char> row(rowBytes);
@@ -41,4 +48,9 @@ bool saveScreenshot(const std::string& path, int width, int height)
         return false;
     }
     return true;
+}
+
+bool saveScreenshot(const std::string& path, int width, int height)
+{
+    return savePixels(path, width, height, readFramePixels(width, height));
 }

@@ -150,6 +150,7 @@ ScriptCommandTable::ScriptCommandTable()
     registerMusicScriptCommands(*this);
     registerFrameScriptCommands(*this);
     registerSessionScriptCommands(*this);
+    registerLayoutScriptCommands(*this);
 }
 
 void ScriptCommandTable::add(const std::string& name, Entry entry)

@@ -8,6 +8,11 @@
 
 class ScriptPlayer;
 
+namespace engine
+{
+class Node;
+}
+
 /// One line of a play script, split into its command name and arguments.
 ///
 /// Arguments are separated by blanks; a double-quoted argument keeps its
@@ -99,6 +104,10 @@ void registerStartupScriptCommands(ScriptCommandTable& table);
 /// Whether the running scene is screen `name`: no transition running and its
 /// first layer has that class or node name. `got` describes what runs.
 bool runningSceneIs(const std::string& name, std::string& got);
+/// The class of `node` with its namespace ("engine::Layer", "AquariumScene").
+std::string nodeClassName(const engine::Node* node);
+/// The class of the running scene's first layer; empty during a transition or without one.
+std::string runningScreenName();
 
 /// Registers the checks of what is heard, shown and saved, the hard stop and
 /// the start on a given screen or under a message (expect-sound, expect-text,
@@ -120,5 +129,17 @@ void registerPinchScriptCommands(ScriptCommandTable& table);
 void registerMusicScriptCommands(ScriptCommandTable& table);
 /// Registers `tap-frame NAME [N]` and `hold-frame NAME FRAMES [N]` (touches aimed at a shown picture).
 void registerFrameScriptCommands(ScriptCommandTable& table);
+/// Registers `expect-clean-layout` (the layout check on the next frame, drawn for it).
+void registerLayoutScriptCommands(ScriptCommandTable& table);
+/// The word that keeps a `screenshot` line from checking the layout.
+inline const char* const kNoLayoutCheck = "no-layout-check";
+/// The file named by LAYOUT_REPORT; null when unset. With one, every layout
+/// check (opted out or not) appends its problems there, one line each, and
+/// passes: a way to list every problem of a play at once.
+const char* layoutReportPath();
+/// After `ScriptPlayer::checkLayoutOfNextFrame` and a frame: fails the play
+/// on what the check found (`what` names the line, "screenshot 03-card1"),
+/// or reports it when LAYOUT_REPORT is set.
+void judgeLayout(ScriptPlayer& player, const std::string& what);
 /// Registers `away SECONDS`, `dump-state NAME`, `snapshot NAME` and `quit`.
 void registerSessionScriptCommands(ScriptCommandTable& table);

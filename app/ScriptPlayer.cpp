@@ -6,6 +6,7 @@
 #include "engine/scene/GLView.h"
 
 #include "app/FrameSync.h"
+#include "app/LayoutCheck.h"
 #include "app/Screenshot.h"
 
 #include <filesystem>
@@ -140,7 +141,10 @@ void ScriptPlayer::start()
     {
         director->setDrawFilter(
             [this, listening = m_listening, director]
-            { return !*listening || !m_pendingCapture.empty() || director->getTotalFrames() % m_drawEvery == 0; });
+            {
+                return !*listening || !m_pendingCapture.empty() || m_layoutPending ||
+                       director->getTotalFrames() % m_drawEvery == 0;
+            });
     }
     engine::DirectorCaller::setBeforeStep([this] { beforeStep(); });
 }
@@ -251,16 +255,43 @@ bool ScriptPlayer::captureWritten(std::string& error) const
     return m_captureDone && m_captureError.empty();
 }
 
+void ScriptPlayer::checkLayoutOfNextFrame()
+{
+    m_layoutPending = true;
+    m_layoutDone = false;
+    m_layoutProblems.clear();
+}
+
+bool ScriptPlayer::layoutChecked(std::vector<std::string>& problems) const
+{
+    problems = m_layoutProblems;
+    return m_layoutDone;
+}
+
 void ScriptPlayer::onAfterDraw()
 {
-    if (m_pendingCapture.empty())
+    if (m_pendingCapture.empty() && !m_layoutPending)
         return;
     engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
     const engine::Size size = view ? view->getFrameSize() : engine::Size::ZERO;
-    if (!saveScreenshot(m_pendingCapture, static_cast<int>(size.width), static_cast<int>(size.height)))
-        m_captureError = "no file written to " + m_pendingCapture;
-    m_captureDone = true;
-    m_pendingCapture.clear();
+    LayoutCheck::Frame frame;
+    frame.width = static_cast<int>(size.width);
+    frame.height = static_cast<int>(size.height);
+    frame.pixels = readFramePixels(frame.width, frame.height);
+    if (!m_pendingCapture.empty())
+    {
+        if (!savePixels(m_pendingCapture, frame.width, frame.height, frame.pixels))
+            m_captureError = "no file written to " + m_pendingCapture;
+        m_captureDone = true;
+        m_pendingCapture.clear();
+    }
+    if (m_layoutPending)
+    {
+        frame.toPixels = [this](const engine::Vec2& point) { return toFramePixels(point); };
+        m_layoutProblems = LayoutCheck::runOnStage(frame);
+        m_layoutPending = false;
+        m_layoutDone = true;
+    }
 }
 
 bool ScriptPlayer::takeLogLine(const std::string& text)

@@ -90,6 +90,11 @@ public:
     /// Whether the last capture asked for has been written; empty `error`
     /// while it is pending.
     bool captureWritten(std::string& error) const;
+    /// Runs the layout check (`LayoutCheck`) on the next frame, which is then
+    /// drawn whatever the drawing rate.
+    void checkLayoutOfNextFrame();
+    /// Whether the check asked for last has run; `problems` then holds what it found.
+    bool layoutChecked(std::vector<std::string>& problems) const;
     /// Whether a line logged since the last match contains `text`; a match
     /// moves past the matched line.
     bool takeLogLine(const std::string& text);
@@ -137,6 +142,9 @@ private:
     std::string m_pendingCapture;
     std::string m_captureError;
     bool m_captureDone = false;
+    bool m_layoutPending = false;
+    bool m_layoutDone = false;
+    std::vector<std::string> m_layoutProblems;
     std::shared_ptr<bool> m_listening;
     uint64_t m_drawEvery = 1;
 

@@ -31,13 +31,6 @@ std::string spriteName(const engine::Sprite* sprite)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string pictureName(const engine::Node* node)
-{
-    if (const auto* nine = dynamic_cast<const engine::ui::Scale9Sprite*>(node))
-        return spriteName(nine->getImageSprite());
-    return spriteName(dynamic_cast<const engine::Sprite*>(node));
-}
-
 std::vector<engine::Node*> byZOrder(const std::vector<engine::Node*>& nodes)
 {
     std::vector<engine::Node*> sorted = nodes;
@@ -85,7 +78,7 @@ private:
     {
         if (node->getDisplayedOpacity() == 0)
             return;
-        const std::string name = pictureName(node);
+        const std::string name = ShownFrames::pictureName(node);
         if (name.empty())
             return;
         const engine::Size& size = node->getContentSize();
@@ -115,6 +108,13 @@ std::vector<ShownFrames::Shown> ShownFrames::collectOnStage()
 {
     engine::Director* director = engine::Director::getInstance();
     return collect({static_cast<engine::Node*>(director->getRunningScene()), director->getNotificationNode()});
+}
+
+std::string ShownFrames::pictureName(const engine::Node* node)
+{
+    if (const auto* nine = dynamic_cast<const engine::ui::Scale9Sprite*>(node))
+        return spriteName(nine->getImageSprite());
+    return spriteName(dynamic_cast<const engine::Sprite*>(node));
 }
 
 bool ShownFrames::matches(const std::string& pattern, const std::string& name)

@@ -33,6 +33,9 @@ public:
     /// The same for the running scene and the notification node above it.
     static std::vector<Shown> collectOnStage();
 
+    /// The name a picture node is shown under (see above); empty for other nodes.
+    static std::string pictureName(const engine::Node* node);
+
     /// Whether `pattern` names `name`: the same text, or, for a pattern
     /// ending in '*', a name starting with what precedes it.
     static bool matches(const std::string& pattern, const std::string& name);

@@ -46,7 +46,9 @@ bool point(const ScriptLine& line, size_t index, Vec2& out, std::string& error)
     return line.decimal(index, "X", out.x, error) && line.decimal(index + 1, "Y", out.y, error);
 }
 
-std::string className(const engine::Node* node)
+} // namespace
+
+std::string nodeClassName(const engine::Node* node)
 {
     const char* mangled = typeid(*node).name();
     int status = 0;
@@ -55,6 +57,9 @@ std::string className(const engine::Node* node)
     std::free(demangled);
     return name;
 }
+
+namespace
+{
 
 std::string unqualified(const std::string& name)
 {
@@ -151,7 +156,7 @@ bool runningSceneIs(const std::string& name, std::string& got)
     {
         if (!dynamic_cast<engine::Layer*>(child))
             continue;
-        const std::string type = className(child);
+        const std::string type = nodeClassName(child);
         if (name == child->getName() || name == type || name == unqualified(type))
             return true;
         got = "scene '" + unqualified(type) + "'";
@@ -161,6 +166,19 @@ bool runningSceneIs(const std::string& name, std::string& got)
     }
     got = "a scene without a layer";
     return false;
+}
+
+std::string runningScreenName()
+{
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene || dynamic_cast<engine::TransitionScene*>(scene))
+        return {};
+    for (engine::Node* child : scene->getChildren())
+    {
+        if (dynamic_cast<engine::Layer*>(child))
+            return unqualified(nodeClassName(child));
+    }
+    return {};
 }
 
 void registerStartupScriptCommands(ScriptCommandTable& table)
@@ -269,12 +287,18 @@ void registerStartupScriptCommands(ScriptCommandTable& table)
                        },
                        nullptr});
 
-    table.add("screenshot", {"screenshot NAME",
+    // The layout check runs on the same frame unless the line ends in the opt-out word.
+    table.add("screenshot", {"screenshot NAME [no-layout-check]",
                              [](const ScriptLine& line, std::string& error) -> std::unique_ptr<ScriptCommand>
                              {
                                  std::string name;
-                                 if (!line.argumentCount(1, 1, error) || !line.text(0, "NAME", name, error))
+                                 if (!line.argumentCount(1, 2, error) || !line.text(0, "NAME", name, error))
                                      return nullptr;
+                                 if (line.args.size() == 2 && line.args[1] != kNoLayoutCheck)
+                                 {
+                                     error = "the second word may only be " + std::string(kNoLayoutCheck);
+                                     return nullptr;
+                                 }
                                  if (!plainFileName(name))
                                  {
                                      error = "NAME must be a plain file name: " + name;
@@ -282,18 +306,23 @@ void registerStartupScriptCommands(ScriptCommandTable& table)
                                  }
                                  if (name.size() < 4 || name.compare(name.size() - 4, 4, ".png") != 0)
                                      name += ".png";
+                                 const bool checked = line.args.size() == 1 || layoutReportPath();
                                  return make(
-                                     [name](ScriptPlayer& player, int call)
+                                     [name, checked](ScriptPlayer& player, int call)
                                      {
                                          if (call == 0)
                                          {
                                              player.captureNextFrame(name);
+                                             if (checked)
+                                                 player.checkLayoutOfNextFrame();
                                              return Step::NEXT_FRAME;
                                          }
                                          std::string problem;
                                          if (!player.captureWritten(problem))
                                              player.fail("screenshot " + name,
                                                          problem.empty() ? "no frame drawn" : problem);
+                                         else if (checked)
+                                             judgeLayout(player, "screenshot " + name);
                                          return Step::DONE;
                                      });
                              },

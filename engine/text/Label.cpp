@@ -21,7 +21,9 @@
 #include "engine/text/FontAtlas.h"
 #include "engine/text/FontAtlasCache.h"
 #include "engine/text/LabelLetter.h"
+#include "engine/text/SystemTextLayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -674,6 +676,37 @@ Rect Label::getBoundingBox() const
     return Node::getBoundingBox();
 }
 
+Rect Label::getTextBounds() const
+{
+    const Size& size = getContentSize();
+    if (m_currentLabelType == LabelType::STRING_TEXTURE || !m_fontAtlas)
+        return m_utf8Text.empty() ? Rect() : Rect(Vec2::ZERO, size);
+    bool any = false;
+    Rect bounds;
+    for (int index = 0; index < m_lengthOfString && index < static_cast<int>(m_lettersInfo.size()); ++index)
+    {
+        const LetterInfo& info = m_lettersInfo[index];
+        FontLetterDefinition def;
+        if (!info.valid || info.lineIndex >= static_cast<int>(m_linesOffsetX.size()) ||
+            !m_fontAtlas->getLetterDefinitionForChar(info.utf16Char, def) || def.width <= 0.0f || def.height <= 0.0f)
+            continue;
+        float top = info.positionY + m_letterOffsetY;
+        float bottom = top - def.height;
+        // Only what the quads keep of letters outside a fixed height.
+        if (m_labelHeight > 0.0f)
+        {
+            top = std::min(top, m_tailoredTopY);
+            bottom = std::max(bottom, m_tailoredBottomY);
+            if (top <= bottom)
+                continue;
+        }
+        const Rect letter(info.positionX + m_linesOffsetX[info.lineIndex], bottom, def.width, top - bottom);
+        bounds = any ? bounds.unionWithRect(letter) : letter;
+        any = true;
+    }
+    return bounds;
+}
+
 void Label::updateContent()
 {
     if (m_systemFontDirty)
@@ -780,6 +813,40 @@ void Label::startLine(float& lineY)
     lineY -= m_lineHeight;
 }
 
+/// The layout state before a letter (character wrap) or a word (word wrap) where a line may break.
+struct Label::BreakMark
+{
+    int index;
+    float rightEdge;
+    float longestLine;
+    float highestTop;
+    float lowestBottom;
+};
+
+Label::BreakMark Label::breakMark(int index, float rightEdge, float longestLine) const
+{
+    return {index, rightEdge, longestLine, m_highestTop, m_lowestBottom};
+}
+
+int Label::kinsokuBreak(const std::vector<BreakMark>& marks, int index) const
+{
+    // Closing punctuation may not start a line nor opening punctuation end one: the break moves back to the
+    // latest place it may go, which carries the letters after it over. The first mark is the line's start.
+    auto allowed = [this](int at)
+    {
+        return !SystemTextLayout::mayNotStartLine(m_utf16Text[at]) &&
+               !SystemTextLayout::mayNotEndLine(m_utf16Text[at - 1]);
+    };
+    if (allowed(index))
+        return static_cast<int>(marks.size());
+    for (size_t k = marks.size(); k-- > 1;)
+    {
+        if (allowed(marks[k].index))
+            return static_cast<int>(k);
+    }
+    return -1;
+}
+
 void Label::multilineTextWrapByChar()
 {
     const int count = static_cast<int>(m_utf16Text.length());
@@ -791,7 +858,9 @@ void Label::multilineTextWrapByChar()
     float longestLine = 0.0f;
     m_highestTop = 0.0f;
     m_lowestBottom = 0.0f;
-    for (int i = 0; i < count; ++i)
+    std::vector<BreakMark> marks;
+    int i = 0;
+    while (i < count)
     {
         const char16_t ch = m_utf16Text[i];
         if (isLineFeed(ch))
@@ -802,26 +871,50 @@ void Label::multilineTextWrapByChar()
             penX = 0.0f;
             startLine(lineY);
             recordLetter(i, penX, lineY, lineIndex, rightEdge);
+            marks.clear();
+            ++i;
             continue;
         }
         FontLetterDefinition def;
-        if (ch != u'\r' && m_fontAtlas->getLetterDefinitionForChar(ch, def) && m_maxLineWidth > 0.0f && penX > 0.0f &&
-            (penX + def.offsetX) / c + def.width > m_maxLineWidth)
+        const bool known = ch != u'\r' && m_fontAtlas->getLetterDefinitionForChar(ch, def);
+        if (known && m_maxLineWidth > 0.0f && penX > 0.0f && (penX + def.offsetX) / c + def.width > m_maxLineWidth)
         {
-            m_linesWidth.push_back(rightEdge);
-            rightEdge = 0.0f;
-            ++lineIndex;
-            penX = 0.0f;
-            startLine(lineY);
+            // No earlier place to break: closing marks hang past the width.
+            const int mark = kinsokuBreak(marks, i);
+            if (mark >= 0)
+            {
+                if (mark < static_cast<int>(marks.size()))
+                {
+                    const BreakMark& back = marks[mark];
+                    i = back.index;
+                    rightEdge = back.rightEdge;
+                    longestLine = back.longestLine;
+                    m_highestTop = back.highestTop;
+                    m_lowestBottom = back.lowestBottom;
+                }
+                m_linesWidth.push_back(rightEdge);
+                rightEdge = 0.0f;
+                ++lineIndex;
+                penX = 0.0f;
+                startLine(lineY);
+                marks.clear();
+                continue;
+            }
         }
+        if (known)
+            marks.push_back(breakMark(i, rightEdge, longestLine));
         float letterRight = rightEdge;
         if (!recordLetter(i, penX, lineY, lineIndex, letterRight))
+        {
+            ++i;
             continue;
+        }
         rightEdge = letterRight;
         if (!m_horizontalKernings.empty() && i + 1 < count)
             penX += m_horizontalKernings[i + 1];
         penX += def.xAdvance + m_additionalKerning;
         longestLine = std::max(longestLine, rightEdge);
+        ++i;
     }
     m_linesWidth.push_back(rightEdge);
     m_numberOfLines = lineIndex + 1;
@@ -840,6 +933,7 @@ void Label::multilineTextWrapByWord()
     float longestLine = 0.0f;
     m_highestTop = 0.0f;
     m_lowestBottom = 0.0f;
+    std::vector<BreakMark> marks;
     int i = 0;
     while (i < count)
     {
@@ -851,13 +945,16 @@ void Label::multilineTextWrapByWord()
             penX = 0.0f;
             startLine(lineY);
             recordLetter(i, penX, lineY, lineIndex, rightEdge);
+            marks.clear();
             ++i;
             continue;
         }
         const int length = wordLength(m_utf16Text, i);
+        const BreakMark before = breakMark(i, rightEdge, longestLine);
         float wordPenX = penX;
         float wordRight = rightEdge;
         bool broke = false;
+        bool hangs = false;
         for (int k = i; k < i + length; ++k)
         {
             const char16_t ch = m_utf16Text[k];
@@ -867,16 +964,35 @@ void Label::multilineTextWrapByWord()
                 recordLetter(k, wordPenX, lineY, lineIndex, wordRight);
                 continue;
             }
-            if (penX > 0.0f && (wordPenX + def.offsetX) / c + def.width > m_maxLineWidth)
+            if (!hangs && penX > 0.0f && (wordPenX + def.offsetX) / c + def.width > m_maxLineWidth)
             {
-                // The word does not fit: it starts the next line whole.
-                m_linesWidth.push_back(rightEdge);
-                rightEdge = 0.0f;
-                ++lineIndex;
-                penX = 0.0f;
-                startLine(lineY);
-                broke = true;
-                break;
+                // The word does not fit: it starts the next line whole, unless the break may not go before
+                // it; then an earlier word goes too, or with no earlier place the word hangs past the width.
+                const int mark = kinsokuBreak(marks, i);
+                if (mark < 0)
+                {
+                    hangs = true;
+                }
+                else
+                {
+                    if (mark < static_cast<int>(marks.size()))
+                    {
+                        const BreakMark& back = marks[mark];
+                        i = back.index;
+                        rightEdge = back.rightEdge;
+                        longestLine = back.longestLine;
+                        m_highestTop = back.highestTop;
+                        m_lowestBottom = back.lowestBottom;
+                    }
+                    m_linesWidth.push_back(rightEdge);
+                    rightEdge = 0.0f;
+                    ++lineIndex;
+                    penX = 0.0f;
+                    startLine(lineY);
+                    marks.clear();
+                    broke = true;
+                    break;
+                }
             }
             recordLetter(k, wordPenX, lineY, lineIndex, wordRight);
             if (!m_horizontalKernings.empty() && k + 1 < count)
@@ -885,6 +1001,7 @@ void Label::multilineTextWrapByWord()
         }
         if (broke)
             continue;
+        marks.push_back(before);
         penX = wordPenX;
         rightEdge = wordRight;
         longestLine = std::max(longestLine, rightEdge);

@@ -135,6 +135,8 @@ public:
                               const Size& offset = Size(2.0f, -2.0f), int blurRadius = 0);
     virtual void enableOutline(const Color4B& outlineColor, int outlineSize = -1);
     virtual void enableGlow(const Color4B& glowColor);
+    /// The outline or glow colour while one is on.
+    const Color4F& getEffectColor() const { return m_effectColorF; }
     /// Glow, then outline, then shadow.
     virtual void disableEffect();
     virtual void disableEffect(LabelEffect effect);
@@ -163,6 +165,10 @@ public:
     void setLineHeight(float height);
     float getLineHeight() const { return m_lineHeight; }
 
+    /// The box the drawn glyphs cover, in the label's own space (points); the content box for system-font
+    /// text; an empty rectangle at the origin when nothing is drawn.
+    Rect getTextBounds() const;
+
     int getStringLength();
     int getStringNumLines();
     LabelType getLabelType() const { return m_currentLabelType; }
@@ -189,6 +195,11 @@ private:
     void releaseBatchNodes();
     void giveBackAtlas();
     void computeAlignmentOffsets();
+    struct BreakMark;
+    BreakMark breakMark(int index, float rightEdge, float longestLine) const;
+    /// Where a line that overflows at letter `index` breaks: `marks.size()` before `index`, an earlier mark
+    /// (`marks` hold this line's places to break, the first its start), or -1 for nowhere (it hangs).
+    int kinsokuBreak(const std::vector<BreakMark>& marks, int index) const;
     void multilineTextWrapByChar();
     void multilineTextWrapByWord();
     /// Places letter `index` at pen x / line y; false when it has no usable definition.

@@ -139,7 +139,7 @@ void breakParagraph(const std::u32string& text, const std::vector<float>& advanc
 
 bool SystemTextLayout::mayNotStartLine(char32_t ch)
 {
-    static const std::u32string closing = U"、。，．！？）」』】ー…";
+    static const std::u32string closing = U"、。，．：；！？）］｝」』】〕〉》〗〙’”ー…‥・";
     static const std::u32string smallKana =
         U"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶㇰㇱㇲㇳㇴㇵㇶㇷㇸㇹㇺㇻㇼㇽㇾㇿ";
     return closing.find(ch) != std::u32string::npos || smallKana.find(ch) != std::u32string::npos;
@@ -147,7 +147,7 @@ bool SystemTextLayout::mayNotStartLine(char32_t ch)
 
 bool SystemTextLayout::mayNotEndLine(char32_t ch)
 {
-    static const std::u32string opening = U"（「『【";
+    static const std::u32string opening = U"（［｛「『【〔〈《〖〘‘“";
     return opening.find(ch) != std::u32string::npos;
 }
 

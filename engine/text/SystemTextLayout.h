@@ -9,7 +9,8 @@ namespace engine
 /// Line breaking of system-font text: lines at line feeds; inside a paragraph greedy wrapping by words (each
 /// CJK character and each space a word of its own, other runs one word), a word wider than the box broken by
 /// character, spaces at a line's end hanging past the box. Kinsoku: no line starts with closing punctuation,
-/// the prolonged sound mark or a small kana, none ends with an opening bracket.
+/// the prolonged sound mark or a small kana, none ends with an opening bracket or quote. Atlas labels
+/// (`Label`) break by the same two rules.
 class SystemTextLayout
 {
 public:

@@ -76,7 +76,7 @@ expect-scene CollectionAnSwipeLayer
 wait 30
 tap 280 284
 wait 20
-screenshot gallery
+screenshot gallery no-layout-check
 tap 38 150
 wait 20
 screenshot voices
@@ -103,7 +103,7 @@ open CollectionStoryLayer
 expect-scene CollectionStoryLayer
 expect-music BGMGirl01 0.3 5
 wait 30
-screenshot stories
+screenshot stories no-layout-check
 open SettingLayer
 expect-scene SettingLayer
 wait 70
@@ -259,14 +259,14 @@ expect-scene CollectionZukan 60
 wait 60
 drag 160 150 160 450 20
 wait 60
-screenshot grid-after-catch
+screenshot grid-after-catch no-layout-check
 tap 160 76
 expect-scene CollectionScene 60
 wait 60
 tap 160 309
 expect-scene CollectionStoryLayer 60
 wait 30
-screenshot stories-from-hub
+screenshot stories-from-hub no-layout-check
 tap 272 540
 expect-scene CollectionScene 60
 wait 60
@@ -288,7 +288,7 @@ wait 60
 screenshot settings-from-profile
 tap 160 183
 wait 60
-screenshot credits
+screenshot credits no-layout-check
 )";
 
 TEST(CollectionPlay, HubGridPagesACatchAndTheProfileWithTheFooterInBetween)

@@ -54,7 +54,7 @@ expect-text 在这里可以培育各种各样的海洋生物哦。
 tap 160 240
 wait 200
 expect-text 先点一下这个水族馆吧！
-screenshot hand
+screenshot hand no-layout-check
 tap 250 198
 expect-sound Sound_Tap 0.2 5
 expect-scene AquariumScene 60
@@ -114,7 +114,7 @@ expect-sound Sound_Tap 0.2 5
 expect-scene LabScene 60
 expect-sound Sound_Bell 0.2 60
 expect-text 可以成长哦！ 30
-screenshot cards
+screenshot cards no-layout-check
 tap 224 338
 expect-sound Sound_Tap 0.2 5
 wait 20
@@ -131,7 +131,7 @@ expect-scene LabScene 60
 expect-sound Sound_Bell 0.2 60
 tap 272 453
 wait 30
-screenshot levelup
+screenshot levelup no-layout-check
 tap 265 327
 expect-sound Sound_Gauge 0.2 10
 expect-sound Sound_LvUp 0.2 120

@@ -269,14 +269,59 @@ TEST_F(LabelTest, MixedCjkTextBreaksBeforeAnyCjkCharacterOnly)
             }
         }
     }
-    // The full stop may start a line: at a width that just fits all but it, it moves alone.
+    // The full stop may not start a line: at a width that just fits all but it, the letter before it goes along.
     Label* label = Label::createWithTTF("最终。", test::kMicroHei, 16.0f);
     ASSERT_NE(label, nullptr);
     const float twoWide = quadBox(label, 1).right + 1.0f;
     label->setMaxLineWidth(twoWide);
     const std::vector<std::u16string> lines = linesOf(label);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1], u"。");
+    EXPECT_EQ(lines[1], u"终。");
+}
+
+// No line starts with closing punctuation nor ends with opening punctuation: the letter before a closing mark is
+// carried over with it, an opening mark goes to the next line, and with no earlier place to break the closing
+// marks hang past the width. Text without such marks breaks as before.
+TEST_F(LabelTest, CjkPunctuationNeverStartsOrEndsTheWrongLine)
+{
+    struct Case
+    {
+        const char* text;
+        /// The width in full-width characters.
+        int wide;
+        std::vector<std::u16string> lines;
+    };
+    const Case cases[] = {
+        {"最终。", 2, {u"最", u"终。"}},
+        {"你好，世界", 2, {u"你", u"好，", u"世界"}},
+        {"我们、你们", 2, {u"我", u"们、", u"你们"}},
+        {"等等…", 2, {u"等", u"等…"}},
+        {"真的？好", 2, {u"真", u"的？", u"好"}},
+        {"我说「好」", 3, {u"我说", u"「好」"}},
+        {"他（她）好", 2, {u"他", u"（她）", u"好"}},
+        {"对了。」好", 3, {u"对", u"了。」", u"好"}},
+        {"好。", 1, {u"好。"}},
+        {"好啊！」", 2, {u"好", u"啊！」"}},
+        {"春夏秋冬", 3, {u"春夏秋", u"冬"}},
+        {"ab最终", 3, {u"ab最", u"终"}},
+    };
+    Label* probe = Label::createWithTTF("最最", test::kMicroHei, 16.0f);
+    ASSERT_NE(probe, nullptr);
+    probe->getContentSize();
+    const float advance = probe->getLetterInfos()[1].positionX - probe->getLetterInfos()[0].positionX;
+    ASSERT_GT(advance, 8.0f);
+    for (bool byCharacter : {false, true})
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.text) + (byCharacter ? " by character" : " by word"));
+            Label* label = Label::createWithTTF(c.text, test::kMicroHei, 16.0f);
+            ASSERT_NE(label, nullptr);
+            label->setMaxLineWidth((static_cast<float>(c.wide) + 0.2f) * advance);
+            label->setLineBreakWithoutSpace(byCharacter);
+            EXPECT_EQ(linesOf(label), c.lines);
+        }
+    }
 }
 
 TEST_F(LabelTest, FixedHeightClipsLinesOutsideTheBox)

@@ -76,11 +76,14 @@ TEST(SystemTextLayoutTest, KinsokuKeepsClosingMarksOffLineStartsAndOpeningOnesOf
             }
         }
     }
-    for (char32_t ch : std::u32string(U"、。，．！？）」』】ー…ぁっゃョ"))
+    // Chinese text's colons, title marks and curly quotes too.
+    for (char32_t ch : std::u32string(U"、。，．：；！？）］」』】》〉’”ー…ぁっゃョ"))
         EXPECT_TRUE(SystemTextLayout::mayNotStartLine(ch));
-    for (char32_t ch : std::u32string(U"（「『【"))
+    for (char32_t ch : std::u32string(U"（［「『【《〈‘“"))
         EXPECT_TRUE(SystemTextLayout::mayNotEndLine(ch));
     EXPECT_FALSE(SystemTextLayout::mayNotStartLine(U'ね'));
+    EXPECT_FALSE(SystemTextLayout::mayNotStartLine(U'!'));
+    EXPECT_FALSE(SystemTextLayout::mayNotEndLine(U'('));
 }
 
 TEST(SystemTextLayoutTest, AClosingMarkWithNoEarlierBreakHangsPastTheBox)

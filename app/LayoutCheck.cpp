@@ -1,0 +1,736 @@
+#include "app/LayoutCheck.h"
+
+#include "engine/core/Mat4.h"
+#include "engine/core/Rect.h"
+#include "engine/core/RefPtr.h"
+#include "engine/core/Vec3.h"
+#include "engine/renderer/Image.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/LabelProtocol.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/ProtectedNode.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/TransitionScene.h"
+#include "engine/text/BMFontConfiguration.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/MenuItem.h"
+#include "engine/ui/MenuItemSprite.h"
+#include "engine/ui/MenuItemToggle.h"
+#include "engine/ui/Scale9Sprite.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/extension/ScrollView.h"
+
+#include "app/IntendedOverlaps.h"
+#include "app/ScriptCommand.h"
+#include "app/ShownFrames.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace
+{
+
+using engine::Rect;
+using engine::Vec2;
+
+/// Edges this close (design points) touch rather than overlap or stick out.
+constexpr float kSlack = 2.0f;
+/// A pixel this close (largest channel difference) to an ink colour is ink.
+constexpr int kInkDistance = 40;
+
+Rect worldBox(const engine::Mat4& toWorld, const Rect& local)
+{
+    float minX = INFINITY;
+    float minY = INFINITY;
+    float maxX = -INFINITY;
+    float maxY = -INFINITY;
+    for (const Vec2& corner : {Vec2(local.getMinX(), local.getMinY()), Vec2(local.getMaxX(), local.getMinY()),
+                               Vec2(local.getMinX(), local.getMaxY()), Vec2(local.getMaxX(), local.getMaxY())})
+    {
+        engine::Vec3 point(corner.x, corner.y, 0.0f);
+        toWorld.transformPoint(&point);
+        minX = std::min(minX, point.x);
+        minY = std::min(minY, point.y);
+        maxX = std::max(maxX, point.x);
+        maxY = std::max(maxY, point.y);
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+Rect contentBox(const engine::Node* node)
+{
+    return worldBox(node->getNodeToWorldTransform(), Rect(Vec2::ZERO, node->getContentSize()));
+}
+
+/// The common part; a size of 0 or less when there is none.
+Rect common(const Rect& a, const Rect& b)
+{
+    const float minX = std::max(a.getMinX(), b.getMinX());
+    const float minY = std::max(a.getMinY(), b.getMinY());
+    return Rect(minX, minY, std::min(a.getMaxX(), b.getMaxX()) - minX, std::min(a.getMaxY(), b.getMaxY()) - minY);
+}
+
+bool isEmpty(const Rect& rect)
+{
+    return rect.size.width <= 0.0f || rect.size.height <= 0.0f;
+}
+
+/// The edges of `inner` past `outer` by more than the slack ("left, top").
+std::string sidesPast(const Rect& outer, const Rect& inner)
+{
+    std::string sides;
+    auto add = [&sides](bool past, const char* side)
+    {
+        if (past)
+            sides += (sides.empty() ? "" : ", ") + std::string(side);
+    };
+    add(inner.getMinX() < outer.getMinX() - kSlack, "left");
+    add(inner.getMaxX() > outer.getMaxX() + kSlack, "right");
+    add(inner.getMaxY() > outer.getMaxY() + kSlack, "top");
+    add(inner.getMinY() < outer.getMinY() - kSlack, "bottom");
+    return sides;
+}
+
+bool blank(const std::string& text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+/// The first `count` characters of UTF-8 `text` on one line.
+std::string shortText(const std::string& text, size_t count)
+{
+    std::string out;
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if ((byte & 0xC0) != 0x80 && characters++ == count)
+            return out + "...";
+        out += text[i] == '\n' || text[i] == '\r' ? ' ' : text[i];
+    }
+    return out;
+}
+
+bool isAncestor(const engine::Node* ancestor, const engine::Node* node)
+{
+    for (const engine::Node* parent = node->getParent(); parent; parent = parent->getParent())
+    {
+        if (parent == ancestor)
+            return true;
+    }
+    return false;
+}
+
+/// " in X": the game class the node belongs to, for finding it in the code.
+std::string whereOf(const engine::Node* node)
+{
+    for (const engine::Node* parent = node->getParent(); parent; parent = parent->getParent())
+    {
+        const std::string type = nodeClassName(parent);
+        if (type.compare(0, 8, "engine::") != 0)
+            return " in " + type;
+    }
+    return {};
+}
+
+std::string buttonName(engine::Node* node)
+{
+    // A toggle shows its selected item.
+    if (auto* toggle = dynamic_cast<engine::MenuItemToggle*>(node))
+    {
+        if (engine::MenuItem* selected = toggle->getSelectedItem())
+            node = selected;
+    }
+    std::string picture;
+    if (auto* item = dynamic_cast<engine::MenuItemSprite*>(node))
+        picture = ShownFrames::pictureName(item->getNormalImage());
+    else if (auto* button = dynamic_cast<engine::ui::Button*>(node))
+        picture = ShownFrames::pictureName(button->getRendererNormal());
+    if (picture.empty())
+    {
+        for (engine::Node* child : node->getChildren())
+        {
+            if (const auto* label = dynamic_cast<const engine::LabelProtocol*>(child))
+                return "button '" + shortText(label->getString(), 16) + "'";
+        }
+        const std::string type = nodeClassName(node);
+        picture = type.substr(type.rfind(':') == std::string::npos ? 0 : type.rfind(':') + 1);
+    }
+    return "button '" + picture + "'";
+}
+
+engine::Color3B multiplied(const engine::Color3B& a, const engine::Color3B& b)
+{
+    return engine::Color3B(static_cast<uint8_t>(a.r * b.r / 255), static_cast<uint8_t>(a.g * b.g / 255),
+                           static_cast<uint8_t>(a.b * b.b / 255));
+}
+
+std::string colourText(const engine::Color3B& colour)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "(%d,%d,%d)", colour.r, colour.g, colour.b);
+    return text;
+}
+
+int distance(const unsigned char* pixel, const engine::Color3B& colour)
+{
+    return std::max({std::abs(pixel[0] - colour.r), std::abs(pixel[1] - colour.g), std::abs(pixel[2] - colour.b)});
+}
+
+enum class Kind
+{
+    LABEL,
+    BUTTON,
+};
+
+struct Shown
+{
+    engine::Node* node = nullptr;
+    Kind kind = Kind::LABEL;
+    std::string name;
+    /// Whole box and the part inside its clipping, world points.
+    Rect box;
+    Rect seen;
+    int order = 0;
+    /// The clipping over it (`clipped` false: none).
+    bool clipped = false;
+    Rect clip;
+    bool scrolling = false;
+    std::string clipBy;
+
+    std::string fullName() const { return name + whereOf(node); }
+};
+
+/// What a colour layer or a screen-sized picture hides once drawn.
+struct Cover
+{
+    const engine::Node* node;
+    Rect box;
+    int order;
+};
+
+struct Clip
+{
+    bool on = false;
+    Rect rect;
+    bool scrolling = false;
+    std::string by;
+
+    Clip narrowed(const Rect& to, bool isScrolling, const std::string& what) const
+    {
+        Clip next;
+        next.on = true;
+        next.rect = on ? common(rect, to) : to;
+        next.scrolling = scrolling || isScrolling;
+        next.by = what;
+        return next;
+    }
+};
+
+bool isScrolling(engine::Node* node)
+{
+    if (auto* view = dynamic_cast<engine::ui::ScrollView*>(node))
+        return view->isInertiaScrolling() || view->isAutoScrolling() || view->isBouncingBack() || view->isHighlighted();
+    if (auto* view = dynamic_cast<engine::extension::ScrollView*>(node))
+        return view->isDragging() || view->isTouchMoved();
+    return false;
+}
+
+/// The clipping `node` sets for its children.
+Clip clipFor(engine::Node* node, const Clip& clip)
+{
+    if (auto* clipper = dynamic_cast<engine::ClippingNode*>(node))
+    {
+        engine::Node* stencil = clipper->getStencil();
+        if (!stencil || clipper->isInverted())
+            return clip;
+        const engine::Mat4 toWorld = clipper->getNodeToWorldTransform() * stencil->getNodeToParentTransform();
+        return clip.narrowed(worldBox(toWorld, Rect(Vec2::ZERO, stencil->getContentSize())), false, "a clipping node");
+    }
+    if (auto* view = dynamic_cast<engine::extension::ScrollView*>(node))
+    {
+        if (!view->isClippingToBounds())
+            return clip;
+        return clip.narrowed(view->getViewRect(), isScrolling(node), "a scroll view");
+    }
+    if (auto* layout = dynamic_cast<engine::ui::Layout*>(node))
+    {
+        if (!layout->isClippingEnabled())
+            return clip;
+        const bool scroll = dynamic_cast<engine::ui::ScrollView*>(node) != nullptr;
+        return clip.narrowed(contentBox(node), isScrolling(node), scroll ? "a scroll view" : "a clipping layout");
+    }
+    return clip;
+}
+
+std::vector<engine::Node*> byZOrder(const std::vector<engine::Node*>& nodes)
+{
+    std::vector<engine::Node*> sorted = nodes;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const engine::Node* a, const engine::Node* b)
+                     { return a->getLocalZOrder() < b->getLocalZOrder(); });
+    return sorted;
+}
+
+/// Collects the shown labels and buttons and the covers, in drawing order.
+class Walker
+{
+public:
+    explicit Walker(const Rect& screen) : m_screen(screen) {}
+
+    void visit(engine::Node* node, const Clip& clip)
+    {
+        if (!node || !node->isVisible())
+            return;
+        const Clip inner = clipFor(node, clip);
+        // A scroll view lists its inner container's children as its own; they are visited through the container.
+        std::vector<engine::Node*> children;
+        for (engine::Node* child : node->getChildren())
+        {
+            if (child->getParent() == node)
+                children.push_back(child);
+        }
+        children = byZOrder(children);
+        std::vector<engine::Node*> protectedChildren;
+        if (auto* protectedNode = dynamic_cast<engine::ProtectedNode*>(node))
+            protectedChildren =
+                byZOrder({protectedNode->getProtectedChildren().begin(), protectedNode->getProtectedChildren().end()});
+        auto below = [](const engine::Node* child) { return child->getLocalZOrder() < 0; };
+        const auto childSplit = std::partition_point(children.begin(), children.end(), below);
+        const auto protectedSplit = std::partition_point(protectedChildren.begin(), protectedChildren.end(), below);
+        std::for_each(children.begin(), childSplit, [&](engine::Node* child) { visit(child, inner); });
+        std::for_each(protectedChildren.begin(), protectedSplit, [&](engine::Node* child) { visit(child, inner); });
+        self(node, clip);
+        std::for_each(protectedSplit, protectedChildren.end(), [&](engine::Node* child) { visit(child, inner); });
+        std::for_each(childSplit, children.end(), [&](engine::Node* child) { visit(child, inner); });
+    }
+
+    std::vector<Shown> shown;
+    std::vector<Cover> covers;
+
+private:
+    void self(engine::Node* node, const Clip& clip)
+    {
+        const int order = m_order++;
+        if (node->getDisplayedOpacity() == 0)
+            return;
+        Shown item;
+        // A toggle's items are parts of the toggle.
+        if (dynamic_cast<engine::MenuItemToggle*>(node->getParent()))
+            return;
+        if (dynamic_cast<engine::MenuItem*>(node) || dynamic_cast<engine::ui::Button*>(node))
+        {
+            item.kind = Kind::BUTTON;
+            item.name = buttonName(node);
+            item.box = contentBox(node);
+        }
+        else if (const auto* text = dynamic_cast<const engine::LabelProtocol*>(node))
+        {
+            if (blank(text->getString()))
+                return;
+            item.kind = Kind::LABEL;
+            item.name = "label '" + shortText(text->getString(), 16) + "'";
+            const auto* label = dynamic_cast<const engine::Label*>(node);
+            item.box = label ? worldBox(node->getNodeToWorldTransform(), label->getTextBounds()) : contentBox(node);
+        }
+        else
+        {
+            addCover(node, order);
+            return;
+        }
+        item.seen = clip.on ? common(item.box, clip.rect) : item.box;
+        // Parked off the screen or scrolled out of view: not shown.
+        if (isEmpty(item.box) || isEmpty(item.seen) || isEmpty(common(item.seen, m_screen)))
+            return;
+        item.node = node;
+        item.order = order;
+        item.clipped = clip.on;
+        item.clip = clip.rect;
+        item.scrolling = clip.scrolling;
+        item.clipBy = clip.by;
+        shown.push_back(item);
+    }
+
+    void addCover(engine::Node* node, int order)
+    {
+        const bool layer = dynamic_cast<engine::LayerColor*>(node) != nullptr;
+        const bool picture = dynamic_cast<engine::Sprite*>(node) || dynamic_cast<engine::ui::Scale9Sprite*>(node);
+        if (!layer && !picture)
+            return;
+        Rect box = contentBox(node);
+        const float area = box.size.width * box.size.height;
+        // A picture hides what it covers when it fills most of the screen (a popup's backdrop) or runs across
+        // it (a header, a footer, a banner); smaller ones are parts of the layout the check looks at.
+        const bool hides =
+            layer ? node->getDisplayedOpacity() >= 64
+                  : node->getDisplayedOpacity() >= 128 && (area >= 0.5f * m_screen.size.width * m_screen.size.height ||
+                                                           box.size.width >= 0.98f * m_screen.size.width);
+        if (!hides)
+            return;
+        // A bar on a screen edge also hides what lies past that edge.
+        const float far = 1e6f;
+        const float left = box.getMinX() <= m_screen.getMinX() + 1.0f ? -far : box.getMinX();
+        const float right = box.getMaxX() >= m_screen.getMaxX() - 1.0f ? far : box.getMaxX();
+        const float bottom = box.getMinY() <= m_screen.getMinY() + 1.0f ? -far : box.getMinY();
+        const float top = box.getMaxY() >= m_screen.getMaxY() - 1.0f ? far : box.getMaxY();
+        box = Rect(left, bottom, right - left, top - bottom);
+        covers.push_back({node, box, order});
+    }
+
+    Rect m_screen;
+    int m_order = 0;
+};
+
+/// The part of what `item` shows that nothing drawn after it hides; empty when it is hidden whole. A cover
+/// across one end of it takes that end off; one over its middle leaves it whole.
+Rect uncovered(const Shown& item, const std::vector<Cover>& covers)
+{
+    Rect seen = item.seen;
+    for (const Cover& cover : covers)
+    {
+        if (cover.order <= item.order || isAncestor(cover.node, item.node) || isAncestor(item.node, cover.node))
+            continue;
+        const Rect& over = cover.box;
+        const bool acrossX = over.getMinX() <= seen.getMinX() + 0.5f && over.getMaxX() >= seen.getMaxX() - 0.5f;
+        const bool acrossY = over.getMinY() <= seen.getMinY() + 0.5f && over.getMaxY() >= seen.getMaxY() - 0.5f;
+        float minX = seen.getMinX();
+        float maxX = seen.getMaxX();
+        float minY = seen.getMinY();
+        float maxY = seen.getMaxY();
+        if (acrossX && acrossY)
+            return Rect();
+        if (acrossX && over.getMinY() <= minY && over.getMaxY() > minY)
+            minY = over.getMaxY();
+        else if (acrossX && over.getMaxY() >= maxY && over.getMinY() < maxY)
+            maxY = over.getMinY();
+        else if (acrossY && over.getMinX() <= minX && over.getMaxX() > minX)
+            minX = over.getMaxX();
+        else if (acrossY && over.getMaxX() >= maxX && over.getMinX() < maxX)
+            maxX = over.getMinX();
+        seen = Rect(minX, minY, maxX - minX, maxY - minY);
+        if (isEmpty(seen))
+            return Rect();
+    }
+    return seen;
+}
+
+/// The colours a bitmap font's page draws its glyphs in: the most common colour of its opaque pixels and,
+/// when a second one covers a fifth as much (a baked-in outline), that one too.
+struct PageInks
+{
+    bool known = false;
+    bool twoTone = false;
+    engine::Color3B fill;
+    engine::Color3B edge;
+};
+
+PageInks pageInks(const std::string& fntFile)
+{
+    // Each page is read once a run: plays show the same few number fonts on every screen.
+    static std::map<std::string, PageInks> read;
+    const auto found = read.find(fntFile);
+    if (found != read.end())
+        return found->second;
+    PageInks inks;
+    engine::BMFontConfiguration* config = engine::BMFontConfiguration::load(fntFile);
+    auto image = engine::RefPtr<engine::Image>::adopt(new engine::Image());
+    if (config && !config->getAtlasName().empty() && image->initWithImageFile(config->getAtlasName()) &&
+        image->getRenderFormat() == engine::Texture2D::PixelFormat::RGBA8888)
+    {
+        std::map<int, std::pair<long, long[3]>> cells;
+        const unsigned char* pixel = image->getData();
+        const ssize_t count = static_cast<ssize_t>(image->getWidth()) * image->getHeight();
+        for (ssize_t i = 0; i < count && (i + 1) * 4 <= image->getDataLen(); ++i, pixel += 4)
+        {
+            if (pixel[3] < 200)
+                continue;
+            auto& cell = cells[(pixel[0] >> 4) << 8 | (pixel[1] >> 4) << 4 | pixel[2] >> 4];
+            ++cell.first;
+            for (int c = 0; c < 3; ++c)
+                cell.second[c] += pixel[c];
+        }
+        const std::pair<long, long[3]>* first = nullptr;
+        const std::pair<long, long[3]>* second = nullptr;
+        for (const auto& cell : cells)
+        {
+            if (!first || cell.second.first > first->first)
+            {
+                second = first;
+                first = &cell.second;
+            }
+            else if (!second || cell.second.first > second->first)
+            {
+                second = &cell.second;
+            }
+        }
+        auto colourOf = [](const std::pair<long, long[3]>& cell)
+        {
+            return engine::Color3B(static_cast<uint8_t>(cell.second[0] / cell.first),
+                                   static_cast<uint8_t>(cell.second[1] / cell.first),
+                                   static_cast<uint8_t>(cell.second[2] / cell.first));
+        };
+        if (first)
+        {
+            inks.known = true;
+            inks.fill = colourOf(*first);
+            inks.twoTone = second && second->first * 5 >= first->first;
+            inks.edge = inks.twoTone ? colourOf(*second) : inks.fill;
+        }
+    }
+    read[fntFile] = inks;
+    return inks;
+}
+
+/// The pixels of one colour cell (4 bits a channel) under a text box.
+struct Bucket
+{
+    long count = 0;
+    long sums[3] = {0, 0, 0};
+};
+
+class Checker
+{
+public:
+    Checker(const LayoutCheck::Frame& frame, std::string screen, const Rect& visible)
+        : m_frame(frame), m_screen(std::move(screen)), m_visible(visible)
+    {
+    }
+
+    std::vector<std::string> run(const std::vector<Shown>& shown)
+    {
+        for (const Shown& item : shown)
+        {
+            const std::string off = sidesPast(m_visible, item.seen);
+            if (!off.empty())
+                m_problems.push_back(item.fullName() + " lies past the screen's " + off + " edge");
+            if (item.kind == Kind::LABEL)
+            {
+                checkCut(item);
+                checkContrast(item);
+            }
+        }
+        for (size_t i = 0; i < shown.size(); ++i)
+        {
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                checkOverlap(shown[i], shown[j]);
+        }
+        return m_problems;
+    }
+
+private:
+    void checkCut(const Shown& item)
+    {
+        if (!item.clipped || item.scrolling)
+            return;
+        // A cut edge counts where it shows: not where a bar drawn later hides it.
+        const bool wide = item.box.size.width > item.clip.size.width;
+        std::string sides;
+        auto add = [&sides](bool cut, const char* side)
+        {
+            if (cut)
+                sides += (sides.empty() ? "" : ", ") + std::string(side);
+        };
+        // A line wider than its window slides through it (a ticker): only its top and bottom count.
+        add(!wide && item.box.getMinX() < item.clip.getMinX() - kSlack &&
+                item.seen.getMinX() <= item.clip.getMinX() + kSlack,
+            "left");
+        add(!wide && item.box.getMaxX() > item.clip.getMaxX() + kSlack &&
+                item.seen.getMaxX() >= item.clip.getMaxX() - kSlack,
+            "right");
+        add(item.box.getMaxY() > item.clip.getMaxY() + kSlack && item.seen.getMaxY() >= item.clip.getMaxY() - kSlack,
+            "top");
+        add(item.box.getMinY() < item.clip.getMinY() - kSlack && item.seen.getMinY() <= item.clip.getMinY() + kSlack,
+            "bottom");
+        if (!sides.empty())
+            m_problems.push_back(item.fullName() + " has its glyphs cut by " + item.clipBy + " (" + sides + ")");
+    }
+
+    void checkOverlap(const Shown& a, const Shown& b)
+    {
+        if (isAncestor(a.node, b.node) || isAncestor(b.node, a.node))
+            return;
+        const Rect both = common(a.seen, b.seen);
+        if (both.size.width <= kSlack || both.size.height <= kSlack)
+            return;
+        if (IntendedOverlaps::allows(m_screen, a.name, b.name))
+            return;
+        char size[48];
+        std::snprintf(size, sizeof(size), " by %.0f x %.0f points", static_cast<double>(both.size.width),
+                      static_cast<double>(both.size.height));
+        m_problems.push_back(a.fullName() + " overlaps " + b.fullName() + size);
+    }
+
+    void checkContrast(const Shown& item)
+    {
+        const auto* label = dynamic_cast<const engine::Label*>(item.node);
+        if (!label || m_frame.pixels.empty() || !m_frame.toPixels || item.node->getDisplayedOpacity() < 255)
+            return;
+        const engine::Label::LabelType type = label->getLabelType();
+        engine::Color3B fill;
+        engine::Color3B outline;
+        bool outlined = false;
+        if (type == engine::Label::LabelType::BMFONT)
+        {
+            const PageInks inks = pageInks(label->getBMFontFilePath());
+            if (!inks.known)
+                return;
+            fill = multiplied(inks.fill, label->getDisplayedColor());
+            outline = multiplied(inks.edge, label->getDisplayedColor());
+            outlined = inks.twoTone;
+        }
+        else if (type == engine::Label::LabelType::TTF || type == engine::Label::LabelType::STRING_TEXTURE)
+        {
+            const engine::Color4B text = label->getTextColor();
+            fill = multiplied(engine::Color3B(text.r, text.g, text.b), label->getDisplayedColor());
+            outlined = label->getLabelEffectType() == engine::LabelEffect::OUTLINE;
+            const engine::Color4F& effect = label->getEffectColor();
+            outline = engine::Color3B(static_cast<uint8_t>(effect.r * 255.0f), static_cast<uint8_t>(effect.g * 255.0f),
+                                      static_cast<uint8_t>(effect.b * 255.0f));
+        }
+        else
+        {
+            return;
+        }
+
+        const Rect area = common(item.seen, m_visible);
+        const Vec2 topLeft = m_frame.toPixels(Vec2(area.getMinX(), area.getMaxY()));
+        const Vec2 bottomRight = m_frame.toPixels(Vec2(area.getMaxX(), area.getMinY()));
+        const int x0 = std::max(0, static_cast<int>(std::floor(topLeft.x)));
+        const int x1 = std::min(m_frame.width, static_cast<int>(std::ceil(bottomRight.x)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(topLeft.y)));
+        const int y1 = std::min(m_frame.height, static_cast<int>(std::ceil(bottomRight.y)));
+        if (x1 <= x0 || y1 <= y0 ||
+            m_frame.pixels.size() < static_cast<size_t>(m_frame.width) * static_cast<size_t>(m_frame.height) * 4)
+            return;
+        const engine::Color3B under = background(x0, x1, y0, y1, fill, outlined ? &outline : nullptr);
+        // The text reads when its fill or its outline stands out.
+        const float fillRatio = LayoutCheck::contrastRatio(fill, under);
+        const float outlineRatio = outlined ? LayoutCheck::contrastRatio(outline, under) : 0.0f;
+        const float ratio = std::max(fillRatio, outlineRatio);
+        if (ratio >= LayoutCheck::kLeastContrast)
+            return;
+        char figures[128];
+        std::snprintf(figures, sizeof(figures), " is hard to read: text %s%s%s on %s, contrast %.1f",
+                      colourText(fill).c_str(), outlined ? " outlined " : "",
+                      outlined ? colourText(outline).c_str() : "", colourText(under).c_str(),
+                      static_cast<double>(ratio));
+        m_problems.push_back(item.fullName() + figures);
+    }
+
+    /// The colour under a text box (frame pixels [x0, x1) x [y0, y1), rows from the top):
+    /// the most common colour there, unless that is the ink's and another colour covers a fifth of the box (bold glyphs
+    /// outweigh their background).
+    engine::Color3B background(int x0, int x1, int y0, int y1, const engine::Color3B& fill,
+                               const engine::Color3B* outline)
+    {
+        // 4 bits a channel; a few thousand samples measure well enough.
+        std::vector<Bucket>& buckets = m_buckets;
+        buckets.assign(4096, Bucket());
+        const int step = std::max(1, static_cast<int>(std::sqrt((x1 - x0) * (y1 - y0) / 4096.0)));
+        long samples = 0;
+        for (int y = y0; y < y1; y += step)
+        {
+            const size_t row = static_cast<size_t>(m_frame.height - 1 - y) * static_cast<size_t>(m_frame.width);
+            for (int x = x0; x < x1; x += step)
+            {
+                const unsigned char* pixel = m_frame.pixels.data() + (row + static_cast<size_t>(x)) * 4;
+                Bucket& bucket = buckets[(pixel[0] >> 4) << 8 | (pixel[1] >> 4) << 4 | pixel[2] >> 4];
+                ++bucket.count;
+                for (int c = 0; c < 3; ++c)
+                    bucket.sums[c] += pixel[c];
+                ++samples;
+            }
+        }
+        auto colourOf = [](const Bucket& bucket)
+        {
+            return engine::Color3B(static_cast<uint8_t>(bucket.sums[0] / bucket.count),
+                                   static_cast<uint8_t>(bucket.sums[1] / bucket.count),
+                                   static_cast<uint8_t>(bucket.sums[2] / bucket.count));
+        };
+        auto isInk = [&](const engine::Color3B& colour)
+        {
+            const unsigned char channels[3] = {colour.r, colour.g, colour.b};
+            return distance(channels, fill) <= kInkDistance ||
+                   (outline && distance(channels, *outline) <= kInkDistance);
+        };
+        const Bucket* top = nullptr;
+        const Bucket* topOther = nullptr;
+        for (const Bucket& bucket : buckets)
+        {
+            if (bucket.count == 0)
+                continue;
+            if (!top || bucket.count > top->count)
+                top = &bucket;
+            if (!isInk(colourOf(bucket)) && (!topOther || bucket.count > topOther->count))
+                topOther = &bucket;
+        }
+        if (!top)
+            return fill;
+        if (isInk(colourOf(*top)) && topOther && topOther->count * 5 >= samples)
+            return colourOf(*topOther);
+        return colourOf(*top);
+    }
+
+    const LayoutCheck::Frame& m_frame;
+    std::string m_screen;
+    Rect m_visible;
+    std::vector<std::string> m_problems;
+    std::vector<Bucket> m_buckets;
+};
+
+float luminance(const engine::Color3B& colour)
+{
+    auto channel = [](uint8_t value)
+    {
+        const float c = static_cast<float>(value) / 255.0f;
+        return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * channel(colour.r) + 0.7152f * channel(colour.g) + 0.0722f * channel(colour.b);
+}
+
+} // namespace
+
+std::vector<std::string> LayoutCheck::run(const std::vector<engine::Node*>& roots, const Frame& frame,
+                                          const std::string& screen)
+{
+    engine::Director* director = engine::Director::getInstance();
+    const Vec2 origin = director->getVisibleOrigin();
+    const engine::Size size = director->getVisibleSize();
+    const Rect visible(origin.x, origin.y, size.width, size.height);
+
+    Walker walker(visible);
+    for (engine::Node* root : roots)
+        walker.visit(root, Clip());
+    std::vector<Shown> shown;
+    for (Shown item : walker.shown)
+    {
+        item.seen = uncovered(item, walker.covers);
+        if (!isEmpty(item.seen))
+            shown.push_back(item);
+    }
+    return Checker(frame, screen, visible).run(shown);
+}
+
+std::vector<std::string> LayoutCheck::runOnStage(const Frame& frame)
+{
+    engine::Director* director = engine::Director::getInstance();
+    engine::Scene* scene = director->getRunningScene();
+    if (!scene || dynamic_cast<engine::TransitionScene*>(scene))
+        return {};
+    return run({scene, director->getNotificationNode()}, frame, runningScreenName());
+}
+
+float LayoutCheck::contrastRatio(const engine::Color3B& a, const engine::Color3B& b)
+{
+    const float first = luminance(a);
+    const float second = luminance(b);
+    return (std::max(first, second) + 0.05f) / (std::min(first, second) + 0.05f);
+}

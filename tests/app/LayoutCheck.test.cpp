@@ -1,0 +1,337 @@
+#include "app/LayoutCheck.h"
+
+#include "engine/renderer/SpriteFrame.h"
+#include "engine/renderer/SpriteFrameCache.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Sprite.h"
+#include "engine/text/Label.h"
+#include "engine/ui/MenuItemSprite.h"
+#include "engine/ui/ScrollView.h"
+
+#include "app/ScriptCommand.h"
+#include "app/ScriptPlayer.h"
+
+#include "PlayRun.h"
+#include "support/ImageFixtures.h"
+#include "text/BitmapFontFixtures.h"
+#include "text/FontFixtures.h"
+#include "ui/UiFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using engine::Color4B;
+using engine::Vec2;
+
+const Color4B kInk(0, 0, 0, 255);
+const Color4B kWhite(255, 255, 255, 255);
+
+/// A white 64 x 64 screen; labels of 8-point DejaVu Sans and 16 x 16 grey buttons ("btn_ok.png") placed on it
+/// by centre.
+class LayoutCheckTest : public test::UiFixture
+{
+protected:
+    void SetUp() override
+    {
+        UiFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        test::PngSpec png;
+        png.width = 16;
+        png.height = 16;
+        for (int i = 0; i < 16 * 16; ++i)
+            png.rows.insert(png.rows.end(), {0x60, 0x60, 0x60, 0xff});
+        const test::Bytes bytes = test::makePng(png);
+        std::ofstream(dir.file("grey.png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        engine::Sprite* grey = engine::Sprite::create("grey.png");
+        ASSERT_NE(grey, nullptr);
+        engine::SpriteFrameCache::getInstance()->addSpriteFrame(
+            engine::SpriteFrame::createWithTexture(grey->getTexture(), engine::Rect(0, 0, 16, 16)), "btn_ok.png");
+        scene->addChild(engine::LayerColor::create(kWhite, 64, 64), -10);
+    }
+
+    engine::Label* label(const std::string& text, float x, float y, const Color4B& colour = kInk,
+                         engine::Node* parent = nullptr)
+    {
+        engine::Label* made = engine::Label::createWithTTF(text, test::kDejaVuSans, 8.0f);
+        EXPECT_NE(made, nullptr);
+        made->setTextColor(colour);
+        made->setPosition(Vec2(x, y));
+        (parent ? parent : scene)->addChild(made, 1);
+        return made;
+    }
+
+    engine::MenuItemSprite* button(float x, float y)
+    {
+        auto* item = engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName("btn_ok.png"), nullptr);
+        item->setPosition(Vec2(x, y));
+        scene->addChild(item);
+        return item;
+    }
+
+    /// Draws a frame and checks it.
+    std::vector<std::string> check()
+    {
+        frame();
+        LayoutCheck::Frame drawn;
+        drawn.width = kWidth;
+        drawn.height = kHeight;
+        drawn.pixels = readPixels();
+        drawn.toPixels = [](const Vec2& point) { return Vec2(point.x, kHeight - point.y); };
+        return LayoutCheck::run({scene}, drawn, "Fixture");
+    }
+
+    static std::string joined(const std::vector<std::string>& problems)
+    {
+        std::string text;
+        for (const std::string& problem : problems)
+            text += problem + "\n";
+        return text;
+    }
+};
+
+TEST_F(LayoutCheckTest, CleanScreenPasses)
+{
+    label("Title", 32, 54);
+    button(20, 20);
+    button(44, 20);
+    // A label out of the screen, one under a hidden parent and one faded out are not shown.
+    label("Parked", 200, 30);
+    engine::Node* hidden = engine::Node::create();
+    hidden->setVisible(false);
+    scene->addChild(hidden);
+    label("Hidden", 20, 20, kInk, hidden);
+    label("Faded", 44, 20)->setOpacity(0);
+    const std::vector<std::string> problems = check();
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
+TEST_F(LayoutCheckTest, LabelOverAButtonIsNamed)
+{
+    label("Price", 24, 22);
+    button(20, 20);
+    const std::vector<std::string> problems = check();
+    ASSERT_EQ(problems.size(), 1u) << joined(problems);
+    EXPECT_NE(problems[0].find("button 'btn_ok.png' overlaps label 'Price' by "), std::string::npos) << problems[0];
+}
+
+TEST_F(LayoutCheckTest, ButtonOverTheEdgeIsNamed)
+{
+    button(60, 32);
+    const std::vector<std::string> problems = check();
+    ASSERT_EQ(problems.size(), 1u) << joined(problems);
+    EXPECT_NE(problems[0].find("button 'btn_ok.png' lies past the screen's right edge"), std::string::npos)
+        << problems[0];
+}
+
+TEST_F(LayoutCheckTest, GlyphsCutByAClippingNodeAreNamed)
+{
+    engine::ClippingNode* clip = engine::ClippingNode::create();
+    engine::Sprite* stencil = engine::Sprite::createWithSpriteFrameName("btn_ok.png");
+    stencil->setScaleY(0.25f);
+    stencil->setPosition(Vec2(32, 30));
+    clip->setStencil(stencil);
+    scene->addChild(clip);
+    // The window is 2 points high around y 30: the line sticks out above and below.
+    label("Ab", 32, 30, kInk, clip);
+    const std::vector<std::string> problems = check();
+    ASSERT_EQ(problems.size(), 1u) << joined(problems);
+    EXPECT_NE(problems[0].find("label 'Ab' has its glyphs cut by a clipping node (top, bottom)"), std::string::npos)
+        << problems[0];
+}
+
+// A line wider than its window slides through it: only its top and bottom may not be cut.
+TEST_F(LayoutCheckTest, ATickerMayRunPastItsWindowsSides)
+{
+    engine::ClippingNode* clip = engine::ClippingNode::create();
+    engine::Sprite* stencil = engine::Sprite::createWithSpriteFrameName("btn_ok.png");
+    stencil->setPosition(Vec2(32, 30));
+    clip->setStencil(stencil);
+    scene->addChild(clip);
+    label("A long ticker line", 32, 30, kInk, clip);
+    const std::vector<std::string> problems = check();
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
+// A list cuts its rows at its edges while it scrolls; at rest a cut row is a fault.
+TEST_F(LayoutCheckTest, AScrollViewCutsOnlyWhileItScrolls)
+{
+    engine::ui::ScrollView* view = engine::ui::ScrollView::create();
+    view->setContentSize(engine::Size(64, 20));
+    view->setInnerContainerSize(engine::Size(64, 20));
+    view->setPosition(Vec2(0, 22));
+    scene->addChild(view);
+    label("Ab", 32, 20, kInk, view);
+    std::vector<std::string> problems = check();
+    ASSERT_EQ(problems.size(), 1u) << joined(problems);
+    EXPECT_NE(problems[0].find("label 'Ab' has its glyphs cut by a scroll view (top)"), std::string::npos)
+        << problems[0];
+
+    down(32, 30);
+    problems = check();
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+    up(32, 30);
+}
+
+// A bar drawn across the screen (a footer) hides what passes under it, past the screen's edge too.
+TEST_F(LayoutCheckTest, WhatPassesUnderAFooterIsNotChecked)
+{
+    button(32, 2);
+    std::vector<std::string> problems = check();
+    ASSERT_EQ(problems.size(), 1u) << joined(problems);
+    EXPECT_NE(problems[0].find("lies past the screen's bottom edge"), std::string::npos) << problems[0];
+
+    engine::Sprite* footer = engine::Sprite::createWithSpriteFrameName("btn_ok.png");
+    footer->setScale(4.0f, 0.75f);
+    footer->setPosition(Vec2(32, 6));
+    scene->addChild(footer, 2);
+    problems = check();
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
+TEST_F(LayoutCheckTest, WhiteOnWhiteIsHardToRead)
+{
+    label("Faint", 32, 40, kWhite);
+    // The same colour on a dark panel reads well.
+    engine::LayerColor* panel = engine::LayerColor::create(Color4B(20, 40, 90, 255), 64, 20);
+    scene->addChild(panel);
+    label("Clear", 32, 10, kWhite);
+    const std::vector<std::string> problems = check();
+    ASSERT_EQ(problems.size(), 1u) << joined(problems);
+    EXPECT_NE(problems[0].find("label 'Faint' is hard to read: text (255,255,255) on (255,255,255), contrast 1.0"),
+              std::string::npos)
+        << problems[0];
+}
+
+// A bitmap font's colour is its page's (tinted by the label's colour).
+TEST_F(LayoutCheckTest, ABitmapFontsInkComesFromItsPage)
+{
+    const std::string font = test::writeFnt(dir, "white.fnt", test::FntSpec(), false);
+    engine::Label* pale = engine::Label::createWithBMFont(font, "AVA");
+    ASSERT_NE(pale, nullptr);
+    pale->setPosition(Vec2(20, 40));
+    scene->addChild(pale);
+    const std::vector<std::string> problems = check();
+    ASSERT_EQ(problems.size(), 1u) << joined(problems);
+    EXPECT_NE(problems[0].find("label 'AVA' is hard to read: text (255,255,255) on (255,255,255)"), std::string::npos)
+        << problems[0];
+}
+
+TEST_F(LayoutCheckTest, AnOutlineCarriesPaleText)
+{
+    engine::Label* outlined = label("Gold", 32, 32, kWhite);
+    outlined->enableOutline(kInk, 1);
+    const std::vector<std::string> problems = check();
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
+// A popup's dimmer hides the screen under it: what lies below overlaps nothing.
+TEST_F(LayoutCheckTest, WhatADimmerHidesIsNotChecked)
+{
+    label("Under", 24, 22);
+    scene->addChild(engine::LayerColor::create(Color4B(0, 0, 0, 160), 64, 64), 5);
+    engine::MenuItemSprite* over = button(20, 20);
+    over->setLocalZOrder(6);
+    const std::vector<std::string> problems = check();
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
+TEST(LayoutCheck, ContrastRatioFollowsRelativeLuminance)
+{
+    EXPECT_NEAR(LayoutCheck::contrastRatio(engine::Color3B(0, 0, 0), engine::Color3B(255, 255, 255)), 21.0f, 0.01f);
+    EXPECT_NEAR(LayoutCheck::contrastRatio(engine::Color3B(255, 255, 255), engine::Color3B(255, 255, 255)), 1.0f,
+                0.001f);
+    // Mid grey #777 is the darkest grey that stays under 4.5 against white.
+    EXPECT_NEAR(LayoutCheck::contrastRatio(engine::Color3B(0x77, 0x77, 0x77), engine::Color3B(255, 255, 255)), 4.48f,
+                0.01f);
+}
+
+// The player draws the frame it checks, whatever the drawing rate.
+TEST_F(LayoutCheckTest, PlayerChecksTheNextFrameEvenWhenFramesAreSkipped)
+{
+    label("Price", 24, 22);
+    button(20, 20);
+    ScriptPlayer player;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(player.loadText("", "t.play", errors));
+    player.setDrawEvery(1000);
+    player.start();
+    std::vector<std::string> problems;
+    player.checkLayoutOfNextFrame();
+    EXPECT_FALSE(player.layoutChecked(problems));
+    frame();
+    player.stop();
+    ASSERT_TRUE(player.layoutChecked(problems));
+    ASSERT_EQ(problems.size(), 1u) << joined(problems);
+    EXPECT_NE(problems[0].find("overlaps"), std::string::npos) << problems[0];
+}
+
+// A failing check fails the play at its line, naming what it found; with LAYOUT_REPORT set it appends the same
+// to that file and passes.
+TEST_F(LayoutCheckTest, ProblemsFailThePlayOrGoToTheReport)
+{
+    label("Price", 24, 22);
+    button(20, 20);
+    const std::string reportPath = dir.file("layout.txt");
+    const char* outer = std::getenv("LAYOUT_REPORT");
+    const std::string outerReport = outer ? outer : "";
+    for (bool report : {false, true})
+    {
+        SCOPED_TRACE(report);
+        if (report)
+            setenv("LAYOUT_REPORT", reportPath.c_str(), 1);
+        else
+            unsetenv("LAYOUT_REPORT");
+        ScriptPlayer player;
+        std::vector<std::string> errors;
+        ASSERT_TRUE(player.loadText("", "t.play", errors));
+        player.start();
+        player.checkLayoutOfNextFrame();
+        frame();
+        judgeLayout(player, "screenshot shop.png");
+        player.stop();
+        if (outerReport.empty())
+            unsetenv("LAYOUT_REPORT");
+        else
+            setenv("LAYOUT_REPORT", outerReport.c_str(), 1);
+        if (report)
+        {
+            EXPECT_EQ(player.getFailure(), "");
+            const std::string written = test::fileBytes(reportPath);
+            EXPECT_EQ(written.rfind("t.play:0 screenshot shop.png on LayerColor: button 'btn_ok.png' overlaps ", 0), 0u)
+                << written;
+        }
+        else
+        {
+            EXPECT_EQ(
+                player.getFailure().rfind("t.play:0: expected a clean layout (screenshot shop.png on LayerColor), "
+                                          "got button 'btn_ok.png' overlaps label 'Price'",
+                                          0),
+                0u)
+                << player.getFailure();
+        }
+    }
+}
+
+TEST(LayoutScriptCommands, ScreenshotOptsOutByOneWordOnly)
+{
+    ScriptPlayer player;
+    std::vector<std::string> errors;
+    EXPECT_TRUE(player.loadText("screenshot a no-layout-check\nexpect-clean-layout\n", "t.play", errors));
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FALSE(player.loadText("screenshot a unchecked\nexpect-clean-layout now\n", "t.play", errors));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("the second word may only be no-layout-check"), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[1].rfind("t.play:2: ", 0), 0u) << errors[1];
+}
+
+} // namespace
