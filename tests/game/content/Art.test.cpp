@@ -351,6 +351,41 @@ void expectExactly(const std::vector<content::Picture>& actual, const std::vecto
     EXPECT_EQ(actual.size(), expected.size()) << where;
 }
 
+/// Mean colour (0-255 per channel) of the opaque pixels in the middle fifth of a picture drawn at scale 2.
+struct MeanColour
+{
+    double r = 0;
+    double g = 0;
+    double b = 0;
+};
+
+MeanColour middleColour(const content::Picture& picture)
+{
+    Rendering r = render(picture, 2);
+    MeanColour sum;
+    int count = 0;
+    for (int y = r.height * 2 / 5; y < r.height * 3 / 5; ++y)
+    {
+        for (int x = r.width * 2 / 5; x < r.width * 3 / 5; ++x)
+        {
+            uint32_t p = r.at(x, y);
+            if ((p >> 24) != 0xFF)
+                continue;
+            sum.r += (p >> 16) & 0xFF;
+            sum.g += (p >> 8) & 0xFF;
+            sum.b += p & 0xFF;
+            ++count;
+        }
+    }
+    if (count > 0)
+    {
+        sum.r /= count;
+        sum.g /= count;
+        sum.b /= count;
+    }
+    return sum;
+}
+
 } // namespace
 
 TEST(ArtPictures, EachDrawsInsideItsBoundsAtBothScales)
@@ -589,6 +624,35 @@ TEST(ArtCatalogue, PanelsLoadedBothWaysAndBigCreaturesMatchTheirFrames)
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(render(*file, 2).pixels, render(*frame, 2).pixels);
     }
+}
+
+// The egg a used item puts in the tank is the free egg's: its icon must show that egg, not another.
+TEST(ArtCatalogue, FreeEggIconShowsTheEggInTheTank)
+{
+    const content::Picture* icon = findFrame("item_icon_100");
+    ASSERT_NE(icon, nullptr);
+    const MeanColour free = middleColour(*icon);
+    for (const char* tankEgg : {"c_100.png", "c_101.png"})
+    {
+        SCOPED_TRACE(tankEgg);
+        const content::Picture* frame = findFrame(tankEgg);
+        ASSERT_NE(frame, nullptr);
+        const MeanColour egg = middleColour(*frame);
+        EXPECT_NEAR(egg.r, free.r, 30);
+        EXPECT_NEAR(egg.g, free.g, 30);
+        EXPECT_NEAR(egg.b, free.b, 30);
+    }
+}
+
+TEST(ArtCatalogue, GoldenEggIconIsGold)
+{
+    const content::Picture* icon = findFrame("item_icon_102");
+    ASSERT_NE(icon, nullptr);
+    const MeanColour c = middleColour(*icon);
+    // Gold: red strongest, then green, little blue.
+    EXPECT_GT(c.r, 200);
+    EXPECT_GT(c.r, c.g);
+    EXPECT_GT(c.g, c.b + 60);
 }
 
 TEST(ArtCatalogue, FamiliesThatSwapPicturesShareOneSize)
