@@ -3,6 +3,7 @@
 #include "game/content/art/Paint.h"
 #include "game/content/art/Widgets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -1233,6 +1234,11 @@ void drawFigure(cairo_t* cr, const Costume& c)
 }
 
 } // namespace
+
+void drawHeroine(cairo_t* cr, int costume)
+{
+    drawFigure(cr, kCostumes[(std::max(1, std::min(6, costume)) - 1)]);
+}
 
 Picture heroinePortrait(const std::string& name, double w, double h)
 {

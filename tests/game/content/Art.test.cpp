@@ -128,8 +128,8 @@ std::vector<Expected> expectedFiles()
     std::vector<Expected> e;
     addRange(e, "bg_Aquarium10%d.png", 0, 3, 320, 570);
     e.push_back({"patern.png", 64, 64});
-    e.push_back({"img_title_4.png", 320, 300});
-    e.push_back({"img_title_5.png", 320, 340});
+    e.push_back({"img_title_4.png", 320, 480});
+    e.push_back({"img_title_5.png", 320, 568});
     addRange(e, "bg_tutorial_srif_10%d.png", 0, 1, 300, 120);
     addRange(e, "bg_serif_10%d.png", 0, 2, 300, 110);
     addRange(e, "bg_newcam_10%d.png", 0, 1, 320, 430);
