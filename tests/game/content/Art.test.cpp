@@ -655,6 +655,70 @@ TEST(ArtCatalogue, GoldenEggIconIsGold)
     EXPECT_GT(c.g, c.b + 60);
 }
 
+// Her six costume pictures are six outfits, not one figure recoloured: their outlines differ.
+TEST(ArtCatalogue, HeroineCostumesDifferInShape)
+{
+    std::vector<std::vector<bool>> masks;
+    const std::vector<content::Picture> files = content::imageFiles();
+    for (int k = 1; k <= 6; ++k)
+    {
+        const content::Picture* p = findPicture(files, format("c_%d00.png", k));
+        ASSERT_NE(p, nullptr) << k;
+        Rendering r = render(*p, 0.25);
+        std::vector<bool> mask;
+        for (uint32_t pixel : r.pixels)
+            mask.push_back((pixel >> 24) > 0x80);
+        masks.push_back(mask);
+    }
+    for (size_t a = 0; a < masks.size(); ++a)
+    {
+        for (size_t b = a + 1; b < masks.size(); ++b)
+        {
+            size_t differ = 0;
+            for (size_t i = 0; i < masks[a].size(); ++i)
+                differ += masks[a][i] != masks[b][i];
+            EXPECT_GT(differ, masks[a].size() / 100) << "c_" << a + 1 << "00 and c_" << b + 1 << "00";
+        }
+    }
+}
+
+// The tank screen's footer covers the bottom 105 points of its background: the floor must stand above it, or the
+// player sees bare water.
+TEST(ArtCatalogue, TankFloorShowsAboveTheFooter)
+{
+    const std::vector<content::Picture> files = content::imageFiles();
+    for (int n = 0; n < 4; ++n)
+    {
+        const std::string name = format("bg_Aquarium10%d.png", n);
+        SCOPED_TRACE(name);
+        const content::Picture* p = findPicture(files, name);
+        ASSERT_NE(p, nullptr);
+        Rendering r = render(*p, 1);
+        auto rowMean = [&](int y)
+        {
+            double sum[3] = {0, 0, 0};
+            for (int x = 0; x < r.width; ++x)
+            {
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += (r.at(x, y) >> (8 * c)) & 0xFF;
+            }
+            return std::vector<double>{sum[0] / r.width, sum[1] / r.width, sum[2] / r.width};
+        };
+        // The floor's edge: a sharp step in the rows' colour between the middle of the screen and the footer.
+        double steepest = 0;
+        for (int y = 300; y + 6 < r.height - 105; ++y)
+        {
+            std::vector<double> above = rowMean(y);
+            std::vector<double> below = rowMean(y + 6);
+            double step = 0;
+            for (int c = 0; c < 3; ++c)
+                step += std::abs(below[static_cast<size_t>(c)] - above[static_cast<size_t>(c)]);
+            steepest = std::max(steepest, step);
+        }
+        EXPECT_GT(steepest, 60);
+    }
+}
+
 TEST(ArtCatalogue, FamiliesThatSwapPicturesShareOneSize)
 {
     std::vector<content::Picture> files = content::imageFiles();
