@@ -61,7 +61,8 @@ void markings(cairo_t* cr, Box b, EggKind kind)
         const double spots[][3] = {{-0.22, 0.34, 7}, {0.2, 0.5, 9}, {-0.12, 0.7, 8}, {0.3, 0.78, 6}, {0.02, 0.22, 5}};
         for (int i = 0; i < 5; ++i)
         {
-            ellipsePath(cr, b.cx() + spots[i][0] * b.w, b.y + spots[i][1] * b.h, spots[i][2] * u, spots[i][2] * u * 0.9);
+            ellipsePath(cr, b.cx() + spots[i][0] * b.w, b.y + spots[i][1] * b.h, spots[i][2] * u,
+                        spots[i][2] * u * 0.9);
             setColour(cr, i % 2 ? palette::sky : rgb(255, 150, 180), 0.9);
             cairo_fill(cr);
         }
@@ -103,7 +104,8 @@ void markings(cairo_t* cr, Box b, EggKind kind)
         break;
     case EggKind::Rainbow:
     {
-        const Rgb bands[] = {palette::red, palette::amber, palette::yellow, palette::green, palette::sky, palette::violet};
+        const Rgb bands[] = {palette::red,   palette::amber, palette::yellow,
+                             palette::green, palette::sky,   palette::violet};
         for (int i = 0; i < 6; ++i)
         {
             double y = b.y + b.h * (0.3 + i * 0.1);

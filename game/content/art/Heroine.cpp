@@ -1178,7 +1178,8 @@ void headwear(cairo_t* cr, const Costume& c)
     case Look::WhiteDress:
     {
         // A crown of flowers.
-        const Rgb colours[] = {palette::galleryPink, palette::white, palette::pink, palette::white, palette::galleryPink};
+        const Rgb colours[] = {palette::galleryPink, palette::white, palette::pink, palette::white,
+                               palette::galleryPink};
         for (int i = 0; i < 9; ++i)
         {
             double a = kPi * (1.15 + i * 0.0875);
