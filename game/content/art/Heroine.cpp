@@ -659,8 +659,8 @@ void frontHair(cairo_t* cr, const Costume& c)
     double sideEnd = c.look == Look::WinterCoat ? 330 : 396;
     for (int side = -1; side <= 1; side += 2)
     {
-        lock(cr, Pt{kCx + side * 74, 80}, Pt{kCx + side * 106, 240}, Pt{kCx + side * 98, sideEnd}, 40);
-        lock(cr, Pt{kCx + side * 62, 90}, Pt{kCx + side * 92, 230}, Pt{kCx + side * 80, sideEnd - 60}, 28);
+        lock(cr, Pt{kCx + side * 66, 92}, Pt{kCx + side * 106, 240}, Pt{kCx + side * 98, sideEnd}, 40);
+        lock(cr, Pt{kCx + side * 56, 100}, Pt{kCx + side * 92, 230}, Pt{kCx + side * 80, sideEnd - 60}, 28);
     }
     // The crown, then locks from the parting across the forehead.
     cairo_move_to(cr, kCx - 98, 170);
