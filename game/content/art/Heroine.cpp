@@ -79,7 +79,8 @@ const Costume kCostumes[] = {
      150},
     {Look::WinterCoat, palette::coral, rgb(90, 60, 80), palette::cream, rgb(130, 80, 60), rgb(80, 60, 90), 600, 640,
      116},
-    {Look::WhiteDress, rgb(255, 244, 232), palette::cream, palette::gold, palette::white, palette::skin, 2000, 958, 150},
+    {Look::WhiteDress, rgb(255, 244, 232), palette::cream, palette::gold, palette::white, palette::skin, 2000, 958,
+     150},
 };
 
 // Skeleton points shared by the body and the clothes.
