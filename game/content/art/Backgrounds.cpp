@@ -581,8 +581,9 @@ void titleArt(cairo_t* cr, double w, double h, const std::string& name)
         double floorY;
     };
     const bool tall = h > 500;
-    const Layout layout = tall ? Layout{92, 164, 0.44, 360, 418, 428, 468, 496}
-                               : Layout{72, 124, 0.4, 252, 296, 296, 372, 404};
+    // The top 64 points stay open water: the logo starts below them.
+    const Layout layout = tall ? Layout{104, 174, 0.44, 364, 418, 428, 468, 496}
+                               : Layout{100, 152, 0.4, 262, 298, 298, 372, 404};
     Pcg32 random = Pcg32::forName(name);
     verticalBackground(cr, w, h, rgb(120, 220, 250), palette::aqua, palette::sea);
     waterRays(cr, w, h, 0.3, Pcg32::hashName(name));
@@ -627,7 +628,7 @@ void titleArt(cairo_t* cr, double w, double h, const std::string& name)
     cairo_pattern_destroy(fade);
     for (int i = 0; i < 14; ++i)
     {
-        bubble(cr, random.range(0, w), random.range(0, layout.floorY), random.range(3, 10));
+        bubble(cr, random.range(0, w), random.range(layout.logoY - 20, layout.floorY), random.range(3, 10));
     }
     TextStyle title;
     title.size = 40;
