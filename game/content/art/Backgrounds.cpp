@@ -1,6 +1,7 @@
 #include "game/content/art/Backgrounds.h"
 
 #include "game/content/SharedNames.h"
+#include "game/content/art/Heroine.h"
 #include "game/content/art/Paint.h"
 #include "game/content/art/Pcg32.h"
 #include "game/content/art/Widgets.h"
@@ -61,7 +62,11 @@ void coral(cairo_t* cr, double x, double floor, double size, Rgb c, Pcg32& rando
     }
 }
 
-void seaScene(cairo_t* cr, double w, double h, const SeaLook& look, const std::string& name)
+/// Sand from `floor` to the bottom edge, with seaweed and coral standing on it, `plants` times their usual height.
+void seabed(cairo_t* cr, double w, double h, double floor, const SeaLook& look, Pcg32& random, double plants = 1);
+
+/// Open water over a sea floor at `floor` x the height.
+void seaScene(cairo_t* cr, double w, double h, const SeaLook& look, const std::string& name, double floor = 0.86)
 {
     Pcg32 random = Pcg32::forName(name);
     verticalBackground(cr, w, h, look.top, look.middle, look.bottom);
@@ -80,7 +85,28 @@ void seaScene(cairo_t* cr, double w, double h, const SeaLook& look, const std::s
         softDisc(cr, random.range(0, w), random.range(h * 0.3, h * 0.8), random.range(30, 70), 40,
                  lighter(look.middle, 0.2), 0.25);
     }
-    double floor = h * 0.86;
+    // A far reef, faint in the water behind the floor.
+    double reef = h * floor;
+    cairo_move_to(cr, 0, reef + 10);
+    for (int i = 0; i <= 6; ++i)
+    {
+        double x = w * i / 6.0;
+        cairo_curve_to(cr, x - w / 18, reef - random.range(40, 90), x, reef - random.range(30, 80), x,
+                       reef - random.range(10, 40));
+    }
+    cairo_line_to(cr, w, reef + 10);
+    cairo_close_path(cr);
+    fillVertical(cr, reef - 90, reef, look.middle, look.bottom, 0.45);
+    cairo_new_path(cr);
+    seabed(cr, w, h, h * floor, look, random);
+    for (int i = 0; i < 18; ++i)
+    {
+        bubble(cr, random.range(0, w), random.range(0, h * floor), random.range(2, 7), random.range(0.5, 1));
+    }
+}
+
+void seabed(cairo_t* cr, double w, double h, double floor, const SeaLook& look, Pcg32& random, double plants)
+{
     cairo_move_to(cr, 0, floor);
     for (int i = 0; i <= 8; ++i)
     {
@@ -98,18 +124,47 @@ void seaScene(cairo_t* cr, double w, double h, const SeaLook& look, const std::s
         softDisc(cr, random.range(0, w), random.range(floor + 8, h), random.range(0.8, 2), 0.6, darker(look.sand, 0.3),
                  0.5);
     }
+    // Rocks half sunk in the sand, shells scattered before them.
+    for (int i = 0; i < 3; ++i)
+    {
+        double x = random.range(0, w);
+        double r = random.range(18, 34) * plants;
+        double y = floor + random.range(2, 14);
+        for (int k = 0; k < 3; ++k)
+        {
+            ellipsePath(cr, x + (k - 1) * r * 0.8, y - (k == 1 ? r * 0.35 : 0), r * (k == 1 ? 0.9 : 0.65),
+                        r * (k == 1 ? 0.75 : 0.5));
+        }
+        fillVertical(cr, y - r, y + r * 0.5, lighter(palette::grey, 0.25), darker(palette::grey, 0.35));
+        cairo_new_path(cr);
+        softDisc(cr, x - r * 0.3, y - r * 0.6, r * 0.2, r * 0.2, palette::white, 0.35);
+    }
+    for (int i = 0; i < 6; ++i)
+    {
+        double x = random.range(10, w - 10);
+        double y = random.range(floor + 20, h - 6);
+        double r = random.range(4, 7);
+        cairo_move_to(cr, x, y + r * 0.4);
+        for (int k = 0; k <= 4; ++k)
+        {
+            double a = kPi + k * kPi / 4;
+            cairo_line_to(cr, x + std::cos(a) * r, y + std::sin(a) * r);
+        }
+        cairo_close_path(cr);
+        fillVertical(cr, y - r, y + r * 0.4, palette::white, i % 2 ? palette::peach : palette::galleryPink);
+        setColour(cr, darker(palette::peach, 0.3), 0.7);
+        cairo_set_line_width(cr, 0.8);
+        cairo_stroke(cr);
+    }
     for (int i = 0; i < 7; ++i)
     {
-        seaweed(cr, random.range(0, w), floor + random.range(4, 20), random.range(50, 120), look.plant, random);
+        seaweed(cr, random.range(0, w), floor + random.range(4, 20), random.range(50, 120) * plants, look.plant,
+                random);
     }
     for (int i = 0; i < 4; ++i)
     {
         Rgb c = i % 2 ? palette::coral : palette::pink;
-        coral(cr, random.range(10, w - 10), floor + random.range(6, 24), random.range(24, 40), c, random);
-    }
-    for (int i = 0; i < 18; ++i)
-    {
-        bubble(cr, random.range(0, w), random.range(0, floor), random.range(2, 7), random.range(0.5, 1));
+        coral(cr, random.range(10, w - 10), floor + random.range(6, 24), random.range(24, 40) * plants, c, random);
     }
 }
 
@@ -507,17 +562,74 @@ void hall(cairo_t* cr, double w, double h)
     }
 }
 
+/// The title picture covers the whole screen of its screen type: the logo at the top, the heroine waving below it,
+/// a calm lit band where the screen's blinking "tap" caption sits, and the sea floor along the bottom.
 void titleArt(cairo_t* cr, double w, double h, const std::string& name)
 {
+    struct Layout
+    {
+        double logoY;
+        double figureTop;
+        double figureScale;
+        /// Her picture fades out between these two heights.
+        double fadeFrom;
+        double fadeTo;
+        /// The caption's band (the caption stands 120 points above the screen's bottom edge; tablets show only the
+        /// top 427 points of the short picture).
+        double bandTop;
+        double bandBottom;
+        double floorY;
+    };
+    const bool tall = h > 500;
+    // The top 64 points stay open water: the logo starts below them.
+    const Layout layout = tall ? Layout{104, 174, 0.44, 364, 418, 428, 468, 496}
+                               : Layout{100, 152, 0.4, 262, 298, 298, 372, 404};
     Pcg32 random = Pcg32::forName(name);
     verticalBackground(cr, w, h, rgb(120, 220, 250), palette::aqua, palette::sea);
     waterRays(cr, w, h, 0.3, Pcg32::hashName(name));
+    // Fish far off.
+    for (int i = 0; i < 7; ++i)
+    {
+        double x = random.range(10, w - 10);
+        double y = random.range(layout.figureTop, layout.floorY - 40);
+        double s = random.range(5, 9);
+        double dir = i % 2 ? 1 : -1;
+        ellipsePath(cr, x, y, s, s * 0.5);
+        cairo_move_to(cr, x - dir * s * 0.8, y);
+        cairo_line_to(cr, x - dir * s * 1.6, y - s * 0.5);
+        cairo_line_to(cr, x - dir * s * 1.6, y + s * 0.5);
+        cairo_close_path(cr);
+        setColour(cr, palette::deepSea, 0.18);
+        cairo_fill(cr);
+    }
+    const SeaLook floor{rgb(120, 226, 240), rgb(40, 170, 210), rgb(20, 110, 170), rgb(250, 226, 170), palette::green,
+                        false};
+    seabed(cr, w, h, layout.floorY, floor, random, 0.5);
+    // Light gathers where the caption blinks.
+    cairo_save(cr);
+    cairo_translate(cr, w / 2, (layout.bandTop + layout.bandBottom) / 2);
+    cairo_scale(cr, w * 0.55, (layout.bandBottom - layout.bandTop) * 0.75);
+    glow(cr, 0, 0, 1, palette::white, 0.55);
+    cairo_restore(cr);
+    // Her, waving from behind the title, fading into the water below her waist.
+    glow(cr, w / 2, layout.figureTop + 90, w * 0.42, palette::white, 0.45);
+    cairo_push_group(cr);
+    cairo_save(cr);
+    cairo_translate(cr, w / 2, layout.figureTop);
+    cairo_scale(cr, layout.figureScale, layout.figureScale);
+    cairo_translate(cr, -335, -40);
+    drawHeroine(cr, 1);
+    cairo_restore(cr);
+    cairo_pop_group_to_source(cr);
+    cairo_pattern_t* fade = cairo_pattern_create_linear(0, layout.fadeFrom, 0, layout.fadeTo);
+    cairo_pattern_add_color_stop_rgba(fade, 0, 0, 0, 0, 1);
+    cairo_pattern_add_color_stop_rgba(fade, 1, 0, 0, 0, 0);
+    cairo_mask(cr, fade);
+    cairo_pattern_destroy(fade);
     for (int i = 0; i < 14; ++i)
     {
-        bubble(cr, random.range(0, w), random.range(0, h), random.range(3, 10));
+        bubble(cr, random.range(0, w), random.range(layout.logoY - 20, layout.floorY), random.range(3, 10));
     }
-    // A soft arch of light behind the title.
-    glow(cr, w / 2, h * 0.45, w * 0.45, palette::white, 0.5);
     TextStyle title;
     title.size = 40;
     title.fill = palette::white;
@@ -526,13 +638,15 @@ void titleArt(cairo_t* cr, double w, double h, const std::string& name)
     title.outline = palette::pink;
     title.outlineWidth = 6;
     title.maxWidth = w - 30;
-    drawText(cr, "海底水族馆", w / 2, h * 0.4, title);
+    drawText(cr, "海底水族馆", w / 2, layout.logoY, title);
     TextStyle sub = outlined(18, palette::outlineBlue, 4);
     sub.maxWidth = w - 60;
-    drawText(cr, "和她一起养育海洋生物", w / 2, h * 0.4 + 42, sub);
+    drawText(cr, "和她一起养育海洋生物", w / 2, layout.logoY + 42, sub);
     for (int i = 0; i < 8; ++i)
     {
-        sparkle(cr, random.range(20, w - 20), random.range(h * 0.2, h * 0.65), random.range(4, 9), palette::yellow);
+        // Beside her, not over her face.
+        double x = i % 2 ? random.range(16, w * 0.3) : random.range(w * 0.7, w - 16);
+        sparkle(cr, x, random.range(layout.logoY - 50, layout.fadeFrom), random.range(4, 9), palette::yellow);
     }
 }
 
@@ -664,7 +778,9 @@ std::vector<Picture> backgroundFiles()
         std::snprintf(name, sizeof name, "bg_Aquarium10%d.png", n);
         SeaLook look = tanks[n];
         std::string file = name;
-        out.push_back(screen(file, [look, file](cairo_t* cr, double w, double h) { seaScene(cr, w, h, look, file); }));
+        // The tank screen's footer covers the bottom 105 points: the floor stands above it.
+        out.push_back(
+            screen(file, [look, file](cairo_t* cr, double w, double h) { seaScene(cr, w, h, look, file, 0.7); }));
     }
     out.push_back(screen("GameLabo.png", [](cairo_t* cr, double w, double h) { lab(cr, w, h); }));
     const RoomLook rooms[] = {
@@ -724,7 +840,8 @@ std::vector<Picture> backgroundFiles()
     for (int type = 4; type <= 5; ++type)
     {
         std::string file = "img_title_" + std::to_string(type) + ".png";
-        out.push_back(picture(file, 320, type == 4 ? 300 : 340,
+        // Each fills its screen: 480 points high for type 4 (tablets show its top 427), 568 for type 5.
+        out.push_back(picture(file, 320, type == 4 ? 480 : 568,
                               [file](cairo_t* cr, double w, double h) { titleArt(cr, w, h, file); }));
     }
     out.push_back(wholePicture("patern.png", 64, 64,

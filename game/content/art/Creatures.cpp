@@ -1,6 +1,7 @@
 #include "game/content/art/Creatures.h"
 
 #include "game/content/SharedNames.h"
+#include "game/content/art/Eggs.h"
 #include "game/content/art/Paint.h"
 #include "game/content/art/Pcg32.h"
 
@@ -406,43 +407,14 @@ Picture creaturePicture(const std::string& name, int id)
     return picture(name, 160, 160, [id](cairo_t* cr, double, double) { drawCreature(cr, id); });
 }
 
-void egg(cairo_t* cr, double w, double h, Rgb shell, Rgb spots, bool glowing)
+/// The egg every used egg item becomes in the tank; the tutorial's glows.
+void tankEgg(cairo_t* cr, double w, double h, bool glowing)
 {
     if (glowing)
     {
         glow(cr, w / 2, h / 2, std::min(w, h) / 2, palette::yellow, 0.5);
     }
-    double cx = w / 2;
-    double top = h * 0.08;
-    double bottom = h * 0.94;
-    double rx = w * 0.36;
-    // Widest below the middle, narrower at the top.
-    double cy = (top + bottom) / 2;
-    double hh = (bottom - top) / 2;
-    cairo_move_to(cr, cx, top);
-    cairo_curve_to(cr, cx + rx * 0.63, top, cx + rx, cy - hh * 0.23, cx + rx, cy + hh * 0.23);
-    cairo_curve_to(cr, cx + rx, cy + hh * 0.73, cx + rx * 0.53, bottom, cx, bottom);
-    cairo_curve_to(cr, cx - rx * 0.53, bottom, cx - rx, cy + hh * 0.73, cx - rx, cy + hh * 0.23);
-    cairo_curve_to(cr, cx - rx, cy - hh * 0.23, cx - rx * 0.63, top, cx, top);
-    cairo_close_path(cr);
-    fillVertical(cr, top, bottom, lighter(shell, 0.5), shell);
-    cairo_path_t* outline = cairo_copy_path(cr);
-    cairo_save(cr);
-    cairo_clip(cr);
-    for (int i = 0; i < 5; ++i)
-    {
-        ellipsePath(cr, cx + (i % 2 ? -1 : 1) * rx * 0.4 * (i % 3), top + (bottom - top) * (0.3 + i * 0.13), w * 0.07,
-                    w * 0.06);
-    }
-    setColour(cr, spots, 0.8);
-    cairo_fill(cr);
-    cairo_restore(cr);
-    cairo_append_path(cr, outline);
-    cairo_path_destroy(outline);
-    strokeWith(cr, darker(shell, 0.4), 2);
-    ellipsePath(cr, cx - rx * 0.4, top + (bottom - top) * 0.25, w * 0.06, h * 0.09);
-    setColour(cr, palette::white, 0.7);
-    cairo_fill(cr);
+    drawEgg(cr, Box{0, h * 0.08, w, h * 0.86}, EggKind::Plain);
 }
 
 void baby(cairo_t* cr, double w, double h, Rgb c, double stage)
@@ -516,10 +488,9 @@ std::vector<Picture> creatureSheetFrames()
 {
     std::vector<Picture> out;
     out.push_back(picture("c_100.png", 48, 56,
-                          [](cairo_t* cr, double w, double h)
-                          { egg(cr, w, h, palette::galleryPink, palette::pink, true); }));
+                          [](cairo_t* cr, double w, double h) { tankEgg(cr, w, h, true); }));
     out.push_back(picture("c_101.png", 48, 56,
-                          [](cairo_t* cr, double w, double h) { egg(cr, w, h, palette::sky, palette::white, false); }));
+                          [](cairo_t* cr, double w, double h) { tankEgg(cr, w, h, false); }));
     out.push_back(
         picture("c_102.png", 56, 56, [](cairo_t* cr, double w, double h) { baby(cr, w, h, palette::sky, 0); }));
     out.push_back(

@@ -307,16 +307,6 @@ void drawIcon(cairo_t* cr, Icon icon, double x, double y, double s, Rgb c)
         cairo_close_path(cr);
         finish(cr, c, s);
         break;
-    case Icon::Egg:
-        // Widest below the middle, narrower at the top.
-        cairo_move_to(cr, 0, -s * 0.44);
-        cairo_curve_to(cr, s * 0.24, -s * 0.44, s * 0.38, -s * 0.1, s * 0.38, s * 0.1);
-        cairo_curve_to(cr, s * 0.38, s * 0.32, s * 0.2, s * 0.44, 0, s * 0.44);
-        cairo_curve_to(cr, -s * 0.2, s * 0.44, -s * 0.38, s * 0.32, -s * 0.38, s * 0.1);
-        cairo_curve_to(cr, -s * 0.38, -s * 0.1, -s * 0.24, -s * 0.44, 0, -s * 0.44);
-        cairo_close_path(cr);
-        finish(cr, c, s);
-        break;
     }
     cairo_restore(cr);
 }

@@ -35,7 +35,6 @@ enum class Icon
     ArrowLeft,
     ArrowRight,
     ArrowDown,
-    Egg,
 };
 
 void drawIcon(cairo_t* cr, Icon icon, double x, double y, double s, Rgb c);

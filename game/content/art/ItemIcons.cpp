@@ -1,6 +1,7 @@
 #include "game/content/art/ItemIcons.h"
 
 #include "game/content/SharedNames.h"
+#include "game/content/art/Eggs.h"
 #include "game/content/art/Icons.h"
 #include "game/content/art/Pcg32.h"
 #include "game/content/art/Widgets.h"
@@ -17,23 +18,18 @@ namespace
 /// Draws item `id` into a 100 x 100 box.
 void item(cairo_t* cr, int id)
 {
-    const Rgb eggColours[] = {palette::galleryPink, palette::sky, palette::mint, palette::lavender, palette::gold};
+    const Rgb glowColours[] = {palette::galleryPink, palette::sky, palette::gold, palette::lavender, palette::violet};
     const Rgb timeColours[] = {palette::sky, palette::amber, palette::pink, palette::mint, palette::violet};
     int kind = id % 100;
     if (id < 200)
     {
-        Rgb c = eggColours[kind % 5];
-        glow(cr, 50, 52, 48, lighter(c, 0.4), 0.6);
-        drawIcon(cr, Icon::Egg, 50, 52, 84, c);
+        // The same egg as in the tank and the shop, on a glow of its colour.
+        glow(cr, 50, 52, 48, lighter(glowColours[kind % 5], 0.4), 0.6);
+        drawEgg(cr, Box{13, 14, 74, 76}, eggKindOfItem(id));
         Pcg32 random = Pcg32::forName("item_icon_" + std::to_string(id));
         for (int i = 0; i < 2 + kind; ++i)
         {
             sparkle(cr, random.range(14, 86), random.range(14, 86), random.range(4, 8), palette::white);
-        }
-        if (id == 100)
-        {
-            // The free egg carries a ribbon.
-            drawIcon(cr, Icon::Heart, 72, 76, 24, palette::pink);
         }
         return;
     }

@@ -128,8 +128,8 @@ std::vector<Expected> expectedFiles()
     std::vector<Expected> e;
     addRange(e, "bg_Aquarium10%d.png", 0, 3, 320, 570);
     e.push_back({"patern.png", 64, 64});
-    e.push_back({"img_title_4.png", 320, 300});
-    e.push_back({"img_title_5.png", 320, 340});
+    e.push_back({"img_title_4.png", 320, 480});
+    e.push_back({"img_title_5.png", 320, 568});
     addRange(e, "bg_tutorial_srif_10%d.png", 0, 1, 290, 120);
     addRange(e, "bg_serif_10%d.png", 0, 2, 300, 110);
     addRange(e, "bg_newcam_10%d.png", 0, 1, 320, 430);
@@ -351,6 +351,41 @@ void expectExactly(const std::vector<content::Picture>& actual, const std::vecto
         EXPECT_TRUE(wanted.count(p.name)) << where << " has an unexpected picture " << p.name;
     }
     EXPECT_EQ(actual.size(), expected.size()) << where;
+}
+
+/// Mean colour (0-255 per channel) of the opaque pixels in the middle fifth of a picture drawn at scale 2.
+struct MeanColour
+{
+    double r = 0;
+    double g = 0;
+    double b = 0;
+};
+
+MeanColour middleColour(const content::Picture& picture)
+{
+    Rendering r = render(picture, 2);
+    MeanColour sum;
+    int count = 0;
+    for (int y = r.height * 2 / 5; y < r.height * 3 / 5; ++y)
+    {
+        for (int x = r.width * 2 / 5; x < r.width * 3 / 5; ++x)
+        {
+            uint32_t p = r.at(x, y);
+            if ((p >> 24) != 0xFF)
+                continue;
+            sum.r += (p >> 16) & 0xFF;
+            sum.g += (p >> 8) & 0xFF;
+            sum.b += p & 0xFF;
+            ++count;
+        }
+    }
+    if (count > 0)
+    {
+        sum.r /= count;
+        sum.g /= count;
+        sum.b /= count;
+    }
+    return sum;
 }
 
 } // namespace
@@ -636,6 +671,99 @@ TEST(ArtCatalogue, PicturesFitThePositionsThatUseThem)
     EXPECT_LE(24.0 + 0.4625 * panel + 0.5 * size("bg_item.png").second, panel);
     // Mission lines: the icon centred 15 points in, left of the text at 40; its rarity word at half size.
     EXPECT_LE(size("icon_mission_300.png").first, 30.0);
+}
+
+// The egg a used item puts in the tank is the free egg's: its icon must show that egg, not another.
+TEST(ArtCatalogue, FreeEggIconShowsTheEggInTheTank)
+{
+    const content::Picture* icon = findFrame("item_icon_100");
+    ASSERT_NE(icon, nullptr);
+    const MeanColour free = middleColour(*icon);
+    for (const char* tankEgg : {"c_100.png", "c_101.png"})
+    {
+        SCOPED_TRACE(tankEgg);
+        const content::Picture* frame = findFrame(tankEgg);
+        ASSERT_NE(frame, nullptr);
+        const MeanColour egg = middleColour(*frame);
+        EXPECT_NEAR(egg.r, free.r, 30);
+        EXPECT_NEAR(egg.g, free.g, 30);
+        EXPECT_NEAR(egg.b, free.b, 30);
+    }
+}
+
+TEST(ArtCatalogue, GoldenEggIconIsGold)
+{
+    const content::Picture* icon = findFrame("item_icon_102");
+    ASSERT_NE(icon, nullptr);
+    const MeanColour c = middleColour(*icon);
+    // Gold: red strongest, then green, little blue.
+    EXPECT_GT(c.r, 200);
+    EXPECT_GT(c.r, c.g);
+    EXPECT_GT(c.g, c.b + 60);
+}
+
+// Her six costume pictures are six outfits, not one figure recoloured: their outlines differ.
+TEST(ArtCatalogue, HeroineCostumesDifferInShape)
+{
+    std::vector<std::vector<bool>> masks;
+    const std::vector<content::Picture> files = content::imageFiles();
+    for (int k = 1; k <= 6; ++k)
+    {
+        const content::Picture* p = findPicture(files, format("c_%d00.png", k));
+        ASSERT_NE(p, nullptr) << k;
+        Rendering r = render(*p, 0.25);
+        std::vector<bool> mask;
+        for (uint32_t pixel : r.pixels)
+            mask.push_back((pixel >> 24) > 0x80);
+        masks.push_back(mask);
+    }
+    for (size_t a = 0; a < masks.size(); ++a)
+    {
+        for (size_t b = a + 1; b < masks.size(); ++b)
+        {
+            size_t differ = 0;
+            for (size_t i = 0; i < masks[a].size(); ++i)
+                differ += masks[a][i] != masks[b][i];
+            EXPECT_GT(differ, masks[a].size() / 100) << "c_" << a + 1 << "00 and c_" << b + 1 << "00";
+        }
+    }
+}
+
+// The tank screen's footer covers the bottom 105 points of its background: the floor must stand above it, or the
+// player sees bare water.
+TEST(ArtCatalogue, TankFloorShowsAboveTheFooter)
+{
+    const std::vector<content::Picture> files = content::imageFiles();
+    for (int n = 0; n < 4; ++n)
+    {
+        const std::string name = format("bg_Aquarium10%d.png", n);
+        SCOPED_TRACE(name);
+        const content::Picture* p = findPicture(files, name);
+        ASSERT_NE(p, nullptr);
+        Rendering r = render(*p, 1);
+        auto rowMean = [&](int y)
+        {
+            double sum[3] = {0, 0, 0};
+            for (int x = 0; x < r.width; ++x)
+            {
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += (r.at(x, y) >> (8 * c)) & 0xFF;
+            }
+            return std::vector<double>{sum[0] / r.width, sum[1] / r.width, sum[2] / r.width};
+        };
+        // The floor's edge: a sharp step in the rows' colour between the middle of the screen and the footer.
+        double steepest = 0;
+        for (int y = 300; y + 6 < r.height - 105; ++y)
+        {
+            std::vector<double> above = rowMean(y);
+            std::vector<double> below = rowMean(y + 6);
+            double step = 0;
+            for (int c = 0; c < 3; ++c)
+                step += std::abs(below[static_cast<size_t>(c)] - above[static_cast<size_t>(c)]);
+            steepest = std::max(steepest, step);
+        }
+        EXPECT_GT(steepest, 60);
+    }
 }
 
 TEST(ArtCatalogue, FamiliesThatSwapPicturesShareOneSize)
