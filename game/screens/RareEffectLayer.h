@@ -3,6 +3,7 @@
 #include "engine/scene/Layer.h"
 
 #include <string>
+#include <vector>
 
 namespace engine
 {
@@ -76,5 +77,7 @@ private:
     engine::MenuItemSprite* m_okButton = nullptr;
     engine::LayerColor* m_effectLayer = nullptr;
     engine::Sprite* m_creatureImage = nullptr;
+    /// The captions and buttons the cries keep off: children of the layer, alive as long as it is.
+    std::vector<const engine::Node*> m_keptClear;
     unsigned m_generation = 0;
 };
