@@ -237,6 +237,7 @@ void RareEffectLayer::setup()
     m_creatureImage->setAnchorPoint(Vec2(0.5f, 1.0f));
     m_creatureImage->setPosition(Vec2(panel.width * 0.5f, pad ? titleY + 25.0f : titleY - 25.0f));
     m_panel->addChild(m_creatureImage, 10);
+    m_keptClear.push_back(m_creatureImage);
     const engine::Size image = m_creatureImage->getContentSize();
 
     if (rareLv == 4)
@@ -326,8 +327,8 @@ void RareEffectLayer::dispEffectFont(int rareLv)
     const float w = box.width * label->getScaleX(), h = box.height * label->getScaleY();
     const auto candidate = [&]
     { return Vec2(util->randomFloat(w / 2, win.width - w / 2), util->randomFloat(h / 2 + 50.0f, win.height - h / 2)); };
-    // A spot is free when the label would cover none of the captions and buttons, and lies outside the box
-    // (1.5 times the size) of the cry under test; a spot inside that box moves the test on to the next cry.
+    // A spot is free when the label would cover neither the creature, its captions nor the buttons, and lies outside
+    // the box (1.5 times the size) of the cry under test; a spot inside that box moves the test on to the next cry.
     const auto overCaptions = [&](const Vec2& at)
     {
         const engine::Rect spot(at.x - w / 2, at.y - h / 2, w, h);

@@ -488,10 +488,11 @@ std::vector<Picture> uiFrames()
     f.push_back(picture("btn_opening.png", 280, 44,
                         [](cairo_t* cr, double w, double h)
                         {
-                            panel(cr, Box{0, 0, w, h}, panelStyle(galleryPink, 12));
+                            // Deep enough for the white first line the story list prints on it.
+                            panel(cr, Box{0, 0, w, h}, panelStyle(darker(pink, 0.2), 12));
                             // Beside the caption: the first line runs the whole width and the new mark takes the
                             // top right corner.
-                            drawIcon(cr, Icon::Play, 88, 10, 14, pink);
+                            drawIcon(cr, Icon::Play, 88, 10, 14, white);
                         }));
     f.push_back(picture("txt_oped100.png", 60, 18,
                         [](cairo_t* cr, double w, double h)

@@ -171,13 +171,13 @@ engine::Rect worldBox(const engine::Node* node)
     return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
 }
 
-TEST_F(RareEffectLayerTest, CriesKeepOffTheNameLineSubtitleAndButtons)
+TEST_F(RareEffectLayerTest, CriesKeepOffTheCreatureItsCaptionsAndTheButtons)
 {
     RareEffectLayer* layer = show(3);
-    std::vector<const engine::Node*> kept = {layer->getOkButton(), layer->getShareButton()};
+    std::vector<const engine::Node*> kept = {layer->getOkButton(), layer->getShareButton(), layer->getCreatureImage()};
     for (engine::Node* child : layer->getCreatureImage()->getChildren())
         kept.push_back(child); // the subtitle and the name line
-    ASSERT_EQ(kept.size(), 4u);
+    ASSERT_EQ(kept.size(), 5u);
     // Every cry of some forty generations, each checked where it was placed.
     for (int second = 0; second < 60; ++second)
     {
