@@ -520,7 +520,9 @@ std::vector<Picture> uiFrames()
     f.push_back(iconButton("btn_voice.png", 48, pink, Icon::Speaker, white));
     f.push_back(iconButton("btn_saisei_off.png", 48, settingsBlue, Icon::Play, white));
     f.push_back(iconButton("btn_saisei_on.png", 48, pink, Icon::Pause, white));
-    f.push_back(iconButton("btn_zoom.png", 48, settingsBlue, Icon::Zoom, white));
+    // A little smaller than its neighbours: stacked 1.2 heights over the voice button, it stays under the picture
+    // page's left arrow on the 480-point phones.
+    f.push_back(iconButton("btn_zoom.png", 44, settingsBlue, Icon::Zoom, white));
     f.push_back(title("ttl_profile.png", 110, 30, pink, "资料"));
     f.push_back(title("ttl_setting.png", 100, 30, settingsBlue, "设定"));
     f.push_back(title("ttl_sttafcredit.png", 130, 30, settingsBlue, "制作人员"));

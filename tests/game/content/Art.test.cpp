@@ -256,7 +256,7 @@ std::map<std::string, std::vector<Expected>> expectedFrames()
         {"btn_voice.png", 48, 48},
         {"btn_saisei_off.png", 48, 48},
         {"btn_saisei_on.png", 48, 48},
-        {"btn_zoom.png", 48, 48},
+        {"btn_zoom.png", 44, 44},
         {"bg_voice.png", 64, 64},
         {"ttl_profile.png", 110, 30},
         {"ttl_setting.png", 100, 30},
