@@ -327,32 +327,39 @@ void RareEffectLayer::dispEffectFont(int rareLv)
     const float w = box.width * label->getScaleX(), h = box.height * label->getScaleY();
     const auto candidate = [&]
     { return Vec2(util->randomFloat(w / 2, win.width - w / 2), util->randomFloat(h / 2 + 50.0f, win.height - h / 2)); };
-    // Spots are drawn and tested in this layer's space, which is the window's once the pop-in is over: the
-    // ranges above are the window's, and the panel holding the cries is shorter than the window. A spot is free
-    // when the label would cover neither the creature, its captions nor the buttons, nor come within the box
-    // (1.5 times the size) of another cry.
-    const auto isFree = [&](const Vec2& at)
+    // A spot is free when the label would cover neither the creature, its captions nor the buttons, and lies outside
+    // the box (1.5 times the size) of the cry under test; a spot inside that box moves the test on to the next cry.
+    const auto overCaptions = [&](const Vec2& at)
     {
         const engine::Rect spot(at.x - w / 2, at.y - h / 2, w, h);
         for (const engine::Node* kept : m_keptClear)
         {
-            if (kept->isVisible() && spot.intersectsRect(boxIn(kept, this)))
-                return false;
+            if (kept->isVisible() && spot.intersectsRect(boxIn(kept, m_effectLayer)))
+                return true;
         }
-        for (const engine::Node* other : m_effectLayer->getChildren())
-        {
-            const engine::Rect cry = boxIn(other, this);
-            const engine::Rect wide(cry.getMidX() - 0.75f * cry.size.width, cry.getMidY() - 0.75f * cry.size.height,
-                                    1.5f * cry.size.width, 1.5f * cry.size.height);
-            if (spot.intersectsRect(wide))
-                return false;
-        }
-        return true;
+        return false;
     };
     Vec2 at = candidate();
-    for (int draws = 1; draws < kMaxSpotDraws && !isFree(at); ++draws)
+    const auto& labels = m_effectLayer->getChildren();
+    size_t i = 0;
+    for (int draws = 1; draws < kMaxSpotDraws; ++draws)
+    {
+        bool free = !overCaptions(at);
+        if (free && !labels.empty())
+        {
+            const engine::Node* other = labels.at(i);
+            const engine::Size otherSize = other->getContentSize();
+            const float ow = 1.5f * otherSize.width * other->getScaleX();
+            const float oh = 1.5f * otherSize.height * other->getScaleY();
+            const Vec2 centre = other->getPosition();
+            free = !engine::Rect(centre.x - ow / 2, centre.y - oh / 2, ow, oh).containsPoint(at);
+            if (!free)
+                i = (i + 1) % labels.size();
+        }
+        if (free)
+            break;
         at = candidate();
-    at -= boxIn(m_effectLayer, this).origin;
+    }
     label->setPosition(at);
     m_effectLayer->addChild(label);
     label->runAction(engine::Sequence::create(engine::FadeTo::create(util->randomFloat(1.0f, 1.5f), 127),
