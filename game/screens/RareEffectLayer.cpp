@@ -26,6 +26,9 @@
 #include "game/screens/PopupHolder.h"
 #include "game/screens/ScreenFactory.h"
 
+#include <algorithm>
+#include <cmath>
+
 using engine::Vec2;
 
 namespace
@@ -50,6 +53,15 @@ const Rarity kRarities[] = {
     {"bg_newcam_101.png", "Sound_GetSR"},
     {"bg_newcam_101.png", "Sound_GetSSR"},
 };
+
+/// `node`'s box in the space of `space`.
+engine::Rect boxIn(const engine::Node* node, const engine::Node* space)
+{
+    const engine::Size size = node->getContentSize();
+    const Vec2 a = space->convertToNodeSpace(node->convertToWorldSpace(Vec2(0.0f, 0.0f)));
+    const Vec2 b = space->convertToNodeSpace(node->convertToWorldSpace(Vec2(size.width, size.height)));
+    return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
 
 bool knownRarity(int rareLv)
 {
@@ -203,6 +215,7 @@ void RareEffectLayer::setup()
             titleY = panel.height - title->getContentSize().height;
             title->setPosition(Vec2(15.0f, titleY));
             m_panel->addChild(title, 100);
+            m_keptClear.push_back(title);
         }
         else
         {
@@ -224,6 +237,7 @@ void RareEffectLayer::setup()
     m_creatureImage->setAnchorPoint(Vec2(0.5f, 1.0f));
     m_creatureImage->setPosition(Vec2(panel.width * 0.5f, pad ? titleY + 25.0f : titleY - 25.0f));
     m_panel->addChild(m_creatureImage, 10);
+    m_keptClear.push_back(m_creatureImage);
     const engine::Size image = m_creatureImage->getContentSize();
 
     if (rareLv == 4)
@@ -245,6 +259,7 @@ void RareEffectLayer::setup()
         subtitleY = subtitle->getContentSize().height * (pad ? -0.25f : -0.5f);
         subtitle->setPosition(Vec2(image.width * 0.5f, subtitleY));
         m_creatureImage->addChild(subtitle, 10);
+        m_keptClear.push_back(subtitle);
     }
 
     auto nameIt = master.find("name");
@@ -255,6 +270,7 @@ void RareEffectLayer::setup()
         line->enableOutline(engine::Color4B(0, 0, 0, 255), 1);
         line->setPosition(Vec2(image.width * 0.5f, subtitleY - 65.0f));
         m_creatureImage->addChild(line);
+        m_keptClear.push_back(line);
         if (!name.empty())
             util->colorKeyWord(line, name, engine::Color3B(255, 255, 0));
     }
@@ -271,6 +287,8 @@ void RareEffectLayer::setup()
     m_menu->addChild(m_okButton);
     m_menu->addChild(m_shareButton);
     addChild(m_menu);
+    m_keptClear.push_back(m_okButton);
+    m_keptClear.push_back(m_shareButton);
 
     m_dimLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 120));
     m_dimLayer->setVisible(false);
@@ -309,23 +327,38 @@ void RareEffectLayer::dispEffectFont(int rareLv)
     const float w = box.width * label->getScaleX(), h = box.height * label->getScaleY();
     const auto candidate = [&]
     { return Vec2(util->randomFloat(w / 2, win.width - w / 2), util->randomFloat(h / 2 + 50.0f, win.height - h / 2)); };
+    // A spot is free when the label would cover neither the creature, its captions nor the buttons, and lies outside
+    // the box (1.5 times the size) of the cry under test; a spot inside that box moves the test on to the next cry.
+    const auto overCaptions = [&](const Vec2& at)
+    {
+        const engine::Rect spot(at.x - w / 2, at.y - h / 2, w, h);
+        for (const engine::Node* kept : m_keptClear)
+        {
+            if (kept->isVisible() && spot.intersectsRect(boxIn(kept, m_effectLayer)))
+                return true;
+        }
+        return false;
+    };
     Vec2 at = candidate();
     const auto& labels = m_effectLayer->getChildren();
-    if (!labels.empty())
+    size_t i = 0;
+    for (int draws = 1; draws < kMaxSpotDraws; ++draws)
     {
-        int draws = 1;
-        for (size_t i = 0; draws < kMaxSpotDraws; i = (i + 1) % labels.size())
+        bool free = !overCaptions(at);
+        if (free && !labels.empty())
         {
             const engine::Node* other = labels.at(i);
             const engine::Size otherSize = other->getContentSize();
             const float ow = 1.5f * otherSize.width * other->getScaleX();
             const float oh = 1.5f * otherSize.height * other->getScaleY();
             const Vec2 centre = other->getPosition();
-            if (!engine::Rect(centre.x - ow / 2, centre.y - oh / 2, ow, oh).containsPoint(at))
-                break;
-            at = candidate();
-            ++draws;
+            free = !engine::Rect(centre.x - ow / 2, centre.y - oh / 2, ow, oh).containsPoint(at);
+            if (!free)
+                i = (i + 1) % labels.size();
         }
+        if (free)
+            break;
+        at = candidate();
     }
     label->setPosition(at);
     m_effectLayer->addChild(label);

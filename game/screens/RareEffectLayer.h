@@ -3,6 +3,7 @@
 #include "engine/scene/Layer.h"
 
 #include <string>
+#include <vector>
 
 namespace engine
 {
@@ -76,5 +77,8 @@ private:
     engine::MenuItemSprite* m_okButton = nullptr;
     engine::LayerColor* m_effectLayer = nullptr;
     engine::Sprite* m_creatureImage = nullptr;
+    /// The creature, its captions and the buttons, which the cries keep off: nodes under the layer, alive as long
+    /// as it is.
+    std::vector<const engine::Node*> m_keptClear;
     unsigned m_generation = 0;
 };

@@ -35,6 +35,8 @@
 #include "game/screens/StoryTitleScene.h"
 #include "game/screens/TintedButton.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -554,11 +556,19 @@ void StoryLayer::showReplayMenu()
         if (item)
             items.pushBack(item);
     }
+    const float padding = 5.0f;
     engine::Menu* menu = engine::Menu::createWithArray(items);
-    menu->alignItemsVerticallyWithPadding(5.0f);
+    menu->alignItemsVerticallyWithPadding(padding);
     menu->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
+    // A menu is placed by its centre. Centred one back button's height above 100 points, the stack would cover
+    // the bubble's last line, which stays to be read: it stands on the bubble instead.
+    float stack = -padding;
+    for (engine::MenuItem* item : items)
+        stack += item->getContentSize().height + padding;
+    const float bubbleTop = m_bubble->getPositionY() + m_bubble->getContentSize().height / 2.0f;
     const float backHeight = back ? back->getContentSize().height : 0.0f;
-    menu->setPosition(engine::Vec2(winSize().width / 2.0f, backHeight + 100.0f));
+    menu->setPosition(
+        engine::Vec2(winSize().width / 2.0f, std::max(backHeight + 100.0f, bubbleTop + padding + stack / 2.0f)));
     addChild(menu, 20);
 }
 

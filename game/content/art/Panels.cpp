@@ -43,7 +43,8 @@ void dialogueBox(cairo_t* cr, double w, double h, Rgb tint)
 {
     Box body{1, 8, w - 2, h - 9};
     roundedRect(cr, body, 16);
-    fillVertical(cr, body.y, body.y + body.h, palette::white, lighter(tint, 0.75), 0.95);
+    // Opaque: whatever stands behind a bubble must not show through its text.
+    fillVertical(cr, body.y, body.y + body.h, palette::white, lighter(tint, 0.75));
     strokeWith(cr, tint, 3);
     roundedRect(cr, body.inset(5), 12);
     const double dashes[] = {4, 3};
@@ -199,7 +200,8 @@ std::vector<Picture> panelFiles()
     f.push_back(picture("prdct_end.png", 320, 400,
                         [](cairo_t* cr, double w, double h)
                         { chapterCard(cr, w, h, "THE END", "完", pink, "prdct_end.png"); }));
-    f.push_back(plain("bg_story.png", 300, 130, panelStyle(cream, 16, 0)));
+    // Tall enough for the chapter title and both part buttons, which the story list stacks from its centre.
+    f.push_back(plain("bg_story.png", 300, 156, panelStyle(cream, 16, 0)));
     f.push_back(captionPicture("txt_vg.png", 220, 44, "获得新语音！", white, galleryPink, pink));
     f.push_back(picture("bannerAd.png", 320, 50,
                         [](cairo_t* cr, double w, double h)

@@ -166,8 +166,13 @@ void missionIcon(cairo_t* cr, double w, double h, Icon icon, bool done)
     }
 }
 
-void soundSwitch(cairo_t* cr, double w, double h, bool on)
+void soundSwitch(cairo_t* cr, double w, double image, bool on)
 {
+    // The settings place their switches 1.5 image heights apart and each label 10 points below its switch's
+    // centre: a 40-point image keeps the 60-point spacing of the labels, and its pill, drawn at the foot of the
+    // image, sits level with its label.
+    const double h = image - 16;
+    cairo_translate(cr, 0, image - h);
     Rgb base = on ? palette::settingsBlue : palette::grey;
     panel(cr, Box{0, 0, w, h}, panelStyle(base, h / 2));
     double knobX = on ? w - h / 2 : h / 2;
@@ -489,8 +494,11 @@ std::vector<Picture> uiFrames()
     f.push_back(picture("btn_opening.png", 280, 44,
                         [](cairo_t* cr, double w, double h)
                         {
-                            panel(cr, Box{0, 0, w, h}, panelStyle(galleryPink, 12));
-                            drawIcon(cr, Icon::Play, w - 20, h / 2, 18, pink);
+                            // Deep enough for the white first line the story list prints on it.
+                            panel(cr, Box{0, 0, w, h}, panelStyle(darker(pink, 0.2), 12));
+                            // Beside the caption: the first line runs the whole width and the new mark takes the
+                            // top right corner.
+                            drawIcon(cr, Icon::Play, 88, 10, 14, white);
                         }));
     f.push_back(picture("txt_oped100.png", 60, 18,
                         [](cairo_t* cr, double w, double h)
@@ -504,11 +512,12 @@ std::vector<Picture> uiFrames()
                             panel(cr, Box{0, 0, w, h}, panelStyle(pink, h / 2));
                             drawText(cr, "结局", w / 2, h / 2, outlined(11, darker(pink, 0.5), 2.5));
                         }));
-    f.push_back(picture("textbox.png", 300, 40,
+    // The voice ticker runs between the speaker and play buttons, white text on a dark strip.
+    f.push_back(picture("textbox.png", 184, 24,
                         [](cairo_t* cr, double w, double h)
                         {
-                            roundedRect(cr, Box{1, 1, w - 2, h - 2}, 10);
-                            setColour(cr, white, 0.92);
+                            roundedRect(cr, Box{1, 1, w - 2, h - 2}, h / 2 - 1);
+                            setColour(cr, darker(pink, 0.55), 0.9);
                             cairo_fill_preserve(cr);
                             strokeWith(cr, galleryPink, 2);
                         }));
@@ -517,14 +526,16 @@ std::vector<Picture> uiFrames()
     f.push_back(iconButton("btn_voice.png", 48, pink, Icon::Speaker, white));
     f.push_back(iconButton("btn_saisei_off.png", 48, settingsBlue, Icon::Play, white));
     f.push_back(iconButton("btn_saisei_on.png", 48, pink, Icon::Pause, white));
-    f.push_back(iconButton("btn_zoom.png", 48, settingsBlue, Icon::Zoom, white));
+    // A little smaller than its neighbours: stacked 1.2 heights over the voice button, it stays under the picture
+    // page's left arrow on the 480-point phones.
+    f.push_back(iconButton("btn_zoom.png", 44, settingsBlue, Icon::Zoom, white));
     f.push_back(title("ttl_profile.png", 110, 30, pink, "资料"));
     f.push_back(title("ttl_setting.png", 100, 30, settingsBlue, "设定"));
     f.push_back(title("ttl_sttafcredit.png", 130, 30, settingsBlue, "制作人员"));
     f.push_back(
-        picture("btn_soundoff.png", 80, 34, [](cairo_t* cr, double w, double h) { soundSwitch(cr, w, h, false); }));
+        picture("btn_soundoff.png", 80, 40, [](cairo_t* cr, double w, double h) { soundSwitch(cr, w, h, false); }));
     f.push_back(
-        picture("btn_soundon.png", 80, 34, [](cairo_t* cr, double w, double h) { soundSwitch(cr, w, h, true); }));
+        picture("btn_soundon.png", 80, 40, [](cairo_t* cr, double w, double h) { soundSwitch(cr, w, h, true); }));
     f.push_back(pill("btn_fovapp.png", 200, 44, settingsBlue, "推荐应用"));
     f.push_back(pill("btn_gotosttaf.png", 200, 44, settingsBlue, "制作人员"));
     f.push_back(pill("btn_gotoHP.png", 200, 44, settingsBlue, "官方网站"));

@@ -21,7 +21,8 @@ Keyword pink(const char* word)
 }
 
 // 100-102 lab, 103-112 first aquarium visit, 200-205 heroine screen and gift popup, 300-304 mixing, 900 gift
-// popup with nothing to give.
+// popup with nothing to give. Lines 202-204 speak of what the heroine screen's rings point at as they show: the
+// love gauge, the mission button, the footer.
 const std::vector<Line>& lines()
 {
     static const std::vector<Line> list{
@@ -41,9 +42,9 @@ const std::vector<Line>& lines()
         {200, "谢谢你来看我！点礼物按钮试试吧。", {pink("礼物")}},
         {201, "选一只想送给我的生物吧。", {}},
         {202, "好开心！送礼物会让亲密度上升哦。", {pink("亲密度")}},
-        {203, "亲密度满了，就能看到新的故事。", {pink("新的故事")}},
-        {204, "这里可以查看现在的任务。", {pink("任务")}},
-        {205, "下面的按钮可以去别的地方。一起加油吧！", {}},
+        {203, "这里可以查看现在的任务。", {pink("任务")}},
+        {204, "下面的按钮可以去别的地方。", {}},
+        {205, "亲密度满了，就能看到新的故事。一起加油吧！", {pink("新的故事")}},
         {300, "这次来教你怎么搅拌吧。", {pink("搅拌")}},
         {301, "按住搅拌按钮，指针就会往上走。", {}},
         {302, "让指针停在黄色的区域里。", {pink("黄色的区域")}},

@@ -179,8 +179,10 @@ void CollectionAnSwipeLayer::buildButtons(float textBoxY)
     const float titleWidth = m_titleSprite->getContentSize().width;
 
     m_profileItem = button("btn_profile.png", [this](engine::Ref* sender) { profileTapped(sender); });
+    // Measured from the title's right end, not its middle: the title is anchored at its left edge, and from the
+    // middle the button would cover its second half.
     m_profileItem->setPosition(
-        engine::Vec2(title.x + titleWidth / 2.0f + m_profileItem->getContentSize().width * 0.6f, title.y - 1.0f));
+        engine::Vec2(title.x + titleWidth + m_profileItem->getContentSize().width * 0.6f, title.y - 1.0f));
     m_backItem = CollectionWidgets::backButton(
         title.y, [this](engine::Ref* sender) { backTapped(sender); }, kScreen);
     m_voiceItem = button("btn_voice.png", [this](engine::Ref* sender) { voiceTapped(sender); });

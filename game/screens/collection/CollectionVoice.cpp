@@ -21,11 +21,15 @@
 #include "game/screens/collection/CollectionAnSwipeLayer.h"
 #include "game/screens/collection/CollectionWidgets.h"
 
+#include <algorithm>
+
 namespace
 {
 
 const char* const kScreen = "CollectionVoice";
 const engine::Color4B kTextColour(90, 60, 60, 255);
+// Points between a row's text and its icon.
+const float kTextGap = 4.0f;
 
 std::string voiceKey(int id)
 {
@@ -161,7 +165,9 @@ void CollectionVoice::setStage()
                 text.clear();
         }
         engine::Label* label = CollectionWidgets::label(text, 14.0f, kScreen);
-        label->setDimensions(0.9f * row.width, 0.0f);
+        // The text wraps before the icon: nine tenths of the row would run its line ends under it.
+        const float iconLeft = icon->getPositionX() - icon->getContentSize().width / 2.0f;
+        label->setDimensions(std::min(0.9f * row.width, iconLeft - kTextGap - 10.0f), 0.0f);
         label->setLineBreakWithoutSpace(true);
         label->setLineHeight(30.0f);
         // The rows are light: the text is drawn dark to be read on them.

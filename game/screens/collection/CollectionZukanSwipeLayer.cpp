@@ -142,7 +142,9 @@ void CollectionZukanSwipeLayer::setup()
     // White on the pale panel: the outline every value label carries keeps it readable.
     m_nameLabel->enableOutline(engine::Color4B(0, 0, 0, 255), 1);
     m_nameLabel->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
-    m_nameLabel->setPosition(engine::Vec2(10.0f, 40.0f));
+    // The name stands on the description's top edge (45) rather than 5 points below it, where the two ran into
+    // each other: the description hangs down towards the footer and cannot go lower.
+    m_nameLabel->setPosition(engine::Vec2(10.0f, 47.0f));
     m_descriptionBg->addChild(m_nameLabel, 0);
     m_descriptionLabel = engine::Label::createWithTTF("", kMediumFont, 12.0f);
     if (!m_descriptionLabel)

@@ -38,6 +38,9 @@ const engine::Color4B kWhite(255, 255, 255, 255);
 const char* const kCreditRoles[] = {"制作人", "程序员", "美工"};
 const char* const kCreditNames[] = {"Aquarium Team", "Aquarium Team", "Aquarium Team"};
 const char* const kEngineName = "Aquarium Engine";
+// Credit lines, in label heights: from a line to the one under it, and from one entry's role to the next.
+const float kCreditLineGap = 1.1f;
+const float kCreditEntryLines = 2.2f;
 
 engine::Label* outlinedLabel(const std::string& text, const engine::Color4B& colour)
 {
@@ -180,16 +183,18 @@ void SettingLayer::setupCredits()
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     m_creditPanel = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), win.width, win.height);
     const float panelHeight = m_creditPanel->getContentSize().height;
+    // Each name stands a little more than one line under its role, and each entry a little more than two lines
+    // under the one before: closer, the centred lines of the same size run into each other.
     float nameY = panelHeight;
     for (int i = 0; i < 3; ++i)
     {
         engine::Label* role = outlinedLabel(kCreditRoles[i], kWhite);
         const float roleHeight = role->getContentSize().height;
-        role->setPosition(engine::Vec2(win.width / 2.0f, panelHeight - roleHeight - i * 2.0f * roleHeight));
+        const float roleY = panelHeight - roleHeight - i * kCreditEntryLines * roleHeight;
+        role->setPosition(engine::Vec2(win.width / 2.0f, roleY));
         m_creditPanel->addChild(role);
         engine::Label* name = outlinedLabel(kCreditNames[i], kYellow);
-        const float nameHeight = name->getContentSize().height;
-        nameY = panelHeight - 1.55f * nameHeight - i * 2.0f * nameHeight;
+        nameY = roleY - kCreditLineGap * name->getContentSize().height;
         name->setPosition(engine::Vec2(win.width / 2.0f, nameY));
         m_creditPanel->addChild(name);
     }
@@ -204,7 +209,8 @@ void SettingLayer::setupCredits()
     poweredBy->setPosition(engine::Vec2(win.width / 2.0f, poweredY));
     m_creditPanel->addChild(poweredBy);
     engine::Label* engineName = outlinedLabel(kEngineName, kYellow);
-    engineName->setPosition(engine::Vec2(win.width / 2.0f, poweredY - 0.55f * engineName->getContentSize().height));
+    engineName->setPosition(
+        engine::Vec2(win.width / 2.0f, poweredY - kCreditLineGap * engineName->getContentSize().height));
     m_creditPanel->addChild(engineName);
 
     engine::Vector<engine::MenuItem*> items;

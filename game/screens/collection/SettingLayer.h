@@ -45,6 +45,8 @@ public:
     virtual void setSettingView(ScrollViewEx* view) { m_settingView = view; }
 
     ScrollViewEx* getCreditView() const { return m_creditView; }
+    engine::LayerColor* getSettingPanel() const { return m_settingPanel; }
+    engine::LayerColor* getCreditPanel() const { return m_creditPanel; }
     ScrollMenu* getSettingMenu() const { return m_settingMenu; }
     ScrollMenu* getCreditMenu() const { return m_creditMenu; }
     engine::MenuItemSprite* getBackItem() const { return m_backItem; }

@@ -54,6 +54,8 @@ namespace
 {
 
 constexpr ScreenArt kArt("GirlScene");
+// Points between the tutorial bubble and the present button under it.
+constexpr float kBubbleGap = 4.0f;
 
 GirlScene* s_instance = nullptr;
 
@@ -293,6 +295,11 @@ void GirlScene::onEnter()
     m_presentItem->setPosition(Vec2(win.width - 0.7f * button.width,
                                     m_serifuBubble->getPositionY() + 0.6f * bubble.height + 0.5f * button.height));
     m_presentItem->setVisible(false);
+    // The tutorial bubble points at the present button with a ring and a hand: it stands above the button rather
+    // than over it, which its place under the head bar would be on every phone and tablet.
+    const float aboveButton = m_presentItem->getPositionY() + 0.5f * button.height + kBubbleGap + 0.5f * tutorialH;
+    if (m_tutorialBubble->getPositionY() < aboveButton)
+        m_tutorialBubble->setPositionY(aboveButton);
 
     m_missionItem = kArt.button("btn_mission.png", [this](engine::Ref* sender) { missionTapped(sender); });
     m_missionItem->setPosition(Vec2(0.615f * win.width, headY + 2.5f));

@@ -196,6 +196,8 @@ void PresentLayer::setup()
         m_nameLabel = engine::Label::create();
     m_nameLabel->setScale(0.6f);
     m_nameLabel->setTextColor(engine::Color4B(0, 0, 0, 255));
+    // Standing 5 points above the panel's lower edge: centred there, its lower half hung off the panel.
+    m_nameLabel->setAnchorPoint(Vec2(0.5f, 0.0f));
     m_nameLabel->setPosition(Vec2(description.width * 0.5f, 5.0f));
     m_descriptionPanel->addChild(m_nameLabel);
 

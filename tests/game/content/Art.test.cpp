@@ -150,7 +150,7 @@ std::vector<Expected> expectedFiles()
     e.push_back({"prdct_tobe.png", 320, 400});
     e.push_back({"prdct_end.png", 320, 400});
     addRange(e, "title_%02d.png", 1, 10, 280, 40);
-    e.push_back({"bg_story.png", 300, 130});
+    e.push_back({"bg_story.png", 300, 156});
     e.push_back({"txt_vg.png", 220, 44});
     e.push_back({"bannerAd.png", 320, 50});
     e.push_back({"pop_bg_sho.png", 290, 276});
@@ -250,20 +250,20 @@ std::map<std::string, std::vector<Expected>> expectedFrames()
         {"btn_opening.png", 280, 44},
         {"txt_oped100.png", 60, 18},
         {"txt_oped101.png", 60, 18},
-        {"textbox.png", 300, 40},
+        {"textbox.png", 184, 24},
         {"ttl_an.png", 130, 30},
         {"btn_profile.png", 60, 30},
         {"btn_voice.png", 48, 48},
         {"btn_saisei_off.png", 48, 48},
         {"btn_saisei_on.png", 48, 48},
-        {"btn_zoom.png", 48, 48},
+        {"btn_zoom.png", 44, 44},
         {"bg_voice.png", 64, 64},
         {"ttl_profile.png", 110, 30},
         {"ttl_setting.png", 100, 30},
         {"ttl_sttafcredit.png", 130, 30},
         {"bg_setting.png", 64, 64},
-        {"btn_soundoff.png", 80, 34},
-        {"btn_soundon.png", 80, 34},
+        {"btn_soundoff.png", 80, 40},
+        {"btn_soundon.png", 80, 40},
         {"btn_fovapp.png", 200, 44},
         {"btn_gotosttaf.png", 200, 44},
         {"btn_gotoHP.png", 200, 44},

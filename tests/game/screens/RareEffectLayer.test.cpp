@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 using engine::Value;
@@ -159,6 +161,35 @@ TEST_F(RareEffectLayerTest, FiveCryLabelsKeepCycling)
     EXPECT_EQ(labels.size(), 5u);
     for (engine::Node* label : labels)
         EXPECT_EQ(static_cast<engine::Label*>(label)->getString(), "呶啦…");
+}
+
+engine::Rect worldBox(const engine::Node* node)
+{
+    const engine::Size size = node->getContentSize();
+    const engine::Vec2 a = node->convertToWorldSpace(engine::Vec2(0.0f, 0.0f));
+    const engine::Vec2 b = node->convertToWorldSpace(engine::Vec2(size.width, size.height));
+    return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+TEST_F(RareEffectLayerTest, CriesKeepOffTheCreatureItsCaptionsAndTheButtons)
+{
+    RareEffectLayer* layer = show(3);
+    std::vector<const engine::Node*> kept = {layer->getOkButton(), layer->getShareButton(), layer->getCreatureImage()};
+    for (engine::Node* child : layer->getCreatureImage()->getChildren())
+        kept.push_back(child); // the subtitle and the name line
+    ASSERT_EQ(kept.size(), 5u);
+    // Every cry of some forty generations, each checked where it was placed.
+    for (int second = 0; second < 60; ++second)
+    {
+        runSeconds(1.0f);
+        for (const engine::Node* cry : layer->getEffectLayer()->getChildren())
+        {
+            for (const engine::Node* node : kept)
+                EXPECT_FALSE(worldBox(cry).intersectsRect(worldBox(node)))
+                    << static_cast<const engine::Label*>(cry)->getString() << " at " << cry->getPositionX() << ", "
+                    << cry->getPositionY();
+        }
+    }
 }
 
 TEST_F(RareEffectLayerTest, ShareBonusNoticeOnlyOnceAfterTheTutorial)

@@ -322,6 +322,10 @@ TEST_F(StoryLayerTest, ReplayMenusFollowChapterPartAndSavedChapter)
         }
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->getChildrenCount(), c.next ? 3u : 2u);
+        // The bubble's last line stays readable under the menu.
+        const float bubbleTop = story->getBubble()->getBoundingBox().getMaxY();
+        for (engine::Node* item : menu->getChildren())
+            EXPECT_GT(menu->getPositionY() + item->getBoundingBox().getMinY(), bubbleTop);
         EXPECT_TRUE(story->getDimLayer()->isVisible());
         EXPECT_EQ(settings()->getCurrentStoryID(), c.saved) << "a replay changes no progress";
     }

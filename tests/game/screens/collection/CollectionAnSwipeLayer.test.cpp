@@ -78,6 +78,18 @@ TEST_F(CollectionAnSwipeLayerTest, StartsOnPictureOneBetweenSixAndTwoAndTurnsRou
     EXPECT_EQ(gallery->currentPageLayer()->getPictureNo(), 6);
 }
 
+// The profile button stands beside the title, and the voice ticker runs between the speaker and play buttons.
+TEST_F(CollectionAnSwipeLayerTest, ControlsLeaveTheTitleAndTheTickerUncovered)
+{
+    CollectionAnSwipeLayer* gallery = open();
+    const engine::Rect title = gallery->getTitleSprite()->getBoundingBox();
+    EXPECT_FALSE(gallery->getProfileItem()->getBoundingBox().intersectsRect(title));
+    EXPECT_FALSE(gallery->getProfileItem()->getBoundingBox().intersectsRect(gallery->getBackItem()->getBoundingBox()));
+    const engine::Rect box = gallery->getTextBox()->getBoundingBox();
+    EXPECT_LT(gallery->getVoiceItem()->getBoundingBox().getMaxX(), box.getMinX());
+    EXPECT_GT(gallery->getPlayToggle()->getBoundingBox().getMinX(), box.getMaxX());
+}
+
 TEST_F(CollectionAnSwipeLayerTest, AnArrowTappedTwiceQuicklyTurnsOnePage)
 {
     CollectionAnSwipeLayer* gallery = open();

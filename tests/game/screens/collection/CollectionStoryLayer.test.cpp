@@ -128,6 +128,34 @@ TEST_F(CollectionStoryLayerTest, ListsTheChaptersReachedWithTheirEndingsOnceDone
     }
 }
 
+engine::Rect worldBounds(const engine::Node* node)
+{
+    const engine::Size size = node->getContentSize();
+    const engine::Vec2 origin = node->convertToWorldSpace(engine::Vec2(0.0f, 0.0f));
+    return engine::Rect(origin.x, origin.y, size.width, size.height);
+}
+
+// Both part buttons of a chapter lie within its row and under its title.
+TEST_F(CollectionStoryLayerTest, PartButtonsStayInTheirRowUnderItsTitle)
+{
+    CollectionStoryLayer* list = open(3, true);
+    const auto& rows = list->getListLayer()->getChildren();
+    ASSERT_EQ(rows.size(), 3u);
+    for (int chapter = 1; chapter <= 3; ++chapter)
+    {
+        const engine::Rect row = worldBounds(rows.at(static_cast<size_t>(chapter - 1)));
+        ASSERT_EQ(rows.at(static_cast<size_t>(chapter - 1))->getChildrenCount(), 1u);
+        const engine::Rect title = worldBounds(rows.at(static_cast<size_t>(chapter - 1))->getChildren().at(0));
+        for (int part = 0; part <= 1; ++part)
+        {
+            SCOPED_TRACE(chapter * 100 + part);
+            const engine::Rect button = worldBounds(list->getScrollMenu()->getChildByTag(chapter * 100 + part));
+            EXPECT_GE(button.getMinY(), row.getMinY());
+            EXPECT_LE(button.getMaxY(), title.getMinY());
+        }
+    }
+}
+
 TEST_F(CollectionStoryLayerTest, FirstLinesAreCutOnACharacterBoundaryAndEndInAnEllipsis)
 {
     CollectionStoryLayer* list = open(3, false);

@@ -1,6 +1,7 @@
 #include "game/screens/collection/CollectionVoice.h"
 
 #include "engine/scene/LayerColor.h"
+#include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
@@ -122,6 +123,30 @@ TEST_F(CollectionVoiceTest, LockedRowsShowQuestionMarksAndDoNothing)
     EXPECT_EQ(list(), voices) << "the list stays open";
     EXPECT_EQ(voices->getSelectVoiceID(), -1);
     EXPECT_TRUE(sounds.empty());
+}
+
+// A row's text, locked or not, wraps before the row's icon.
+TEST_F(CollectionVoiceTest, RowTextEndsBeforeTheIcon)
+{
+    unlockVoices({0}, "1");
+    gallery = openGallery();
+    openList();
+    for (int id : {0, 1})
+    {
+        SCOPED_TRACE(id);
+        const engine::Label* text = nullptr;
+        const engine::Sprite* icon = nullptr;
+        for (engine::Node* child : row(id)->getChildren())
+        {
+            if (auto* label = dynamic_cast<engine::Label*>(child))
+                text = label;
+            else if (auto* sprite = dynamic_cast<engine::Sprite*>(child); sprite && child->getTag() != 100)
+                icon = sprite;
+        }
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_LT(text->getBoundingBox().getMaxX(), icon->getBoundingBox().getMinX());
+    }
 }
 
 TEST_F(CollectionVoiceTest, AFirstPlayClearsTheNewMarkSavesTheRecordAndIsHeard)

@@ -175,6 +175,9 @@ TEST_F(CollectionZukanSwipeLayerTest, ShowsTheNameDescriptionAndRarityOfTheCurre
     arrow(pages, CollectionZukanLayer::kRightTag);
     EXPECT_EQ(pages->getNameLabel()->getString(), kinds->getInfoByTypeno(100).at("name").asString());
     EXPECT_EQ(pages->getRareSprite()->getSpriteFrame(), frames->getSpriteFrameByName("txt_zukan_rare_101.png"));
+    // The name stands above its description, not over it.
+    EXPECT_FALSE(
+        pages->getNameLabel()->getBoundingBox().intersectsRect(pages->getDescriptionLabel()->getBoundingBox()));
 }
 
 TEST_F(CollectionZukanSwipeLayerTest, AnArrowWorksOncePerPageChange)

@@ -1,5 +1,7 @@
 #include "game/screens/collection/SettingLayer.h"
 
+#include "engine/scene/LayerColor.h"
+#include "engine/text/Label.h"
 #include "engine/ui/MenuItemSprite.h"
 #include "engine/ui/MenuItemToggle.h"
 
@@ -11,6 +13,9 @@
 #include "game/screens/collection/CollectionFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 namespace
 {
@@ -45,6 +50,63 @@ TEST_F(SettingLayerTest, SwitchesShowTheSavedSettings)
         EXPECT_EQ(layer->getCreditView()->getPositionX(), 320.0f);
         EXPECT_FALSE(layer->getBackItem()->isVisible());
         EXPECT_EQ(layer->getSettingMenu()->getChildrenCount(), 5u);
+    }
+}
+
+engine::Vec2 worldCentre(const engine::Node* node)
+{
+    const engine::Size size = node->getContentSize();
+    return node->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
+}
+
+// Each label stands level with its switch: the switches are spaced as the labels are, and each label's middle
+// lies within its switch's height.
+TEST_F(SettingLayerTest, LabelsStandByTheirSwitches)
+{
+    SettingLayer* layer = open();
+    ASSERT_NE(layer, nullptr);
+    std::vector<const engine::Node*> labels;
+    for (engine::Node* box : layer->getSettingPanel()->getChildren())
+    {
+        for (engine::Node* child : box->getChildren())
+        {
+            if (dynamic_cast<engine::Label*>(child))
+                labels.push_back(child);
+        }
+    }
+    const engine::MenuItemToggle* switches[] = {layer->getBgmToggle(), layer->getSeToggle(),
+                                                layer->getNotificationToggle()};
+    ASSERT_EQ(labels.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const float labelY = worldCentre(labels[i]).y;
+        const float switchY = worldCentre(switches[i]).y;
+        EXPECT_LE(std::abs(labelY - switchY), switches[i]->getContentSize().height / 2.0f);
+        if (i > 0)
+        {
+            EXPECT_NEAR(worldCentre(labels[i - 1]).y - labelY, worldCentre(switches[i - 1]).y - switchY, 0.5f)
+                << "the same spacing";
+        }
+    }
+}
+
+// The staff credits: no role, name or engine line runs into another.
+TEST_F(SettingLayerTest, CreditLinesStandApart)
+{
+    SettingLayer* layer = open();
+    ASSERT_NE(layer, nullptr);
+    std::vector<engine::Rect> lines;
+    for (engine::Node* child : layer->getCreditPanel()->getChildren())
+    {
+        if (dynamic_cast<engine::Label*>(child))
+            lines.push_back(child->getBoundingBox());
+    }
+    ASSERT_EQ(lines.size(), 8u);
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        for (size_t j = i + 1; j < lines.size(); ++j)
+            EXPECT_FALSE(lines[i].intersectsRect(lines[j])) << i << " and " << j;
     }
 }
 

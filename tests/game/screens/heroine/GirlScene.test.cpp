@@ -390,6 +390,28 @@ TEST_F(GirlSceneTutorialTest, RunsFromTheGiftToTheEndAndSavesItsEndAtOnce)
     EXPECT_EQ(settings()->getTutorialStep(), -1);
 }
 
+// The bubble that points at the present button with its ring and hand leaves the button in sight.
+TEST_F(GirlSceneTutorialTest, TheFirstLineLeavesThePresentButtonUncovered)
+{
+    for (const bool pad : {false, true})
+    {
+        SCOPED_TRACE(pad ? "tablet" : "phone");
+        settings()->setTutorialStep(20);
+        GSUtilIOS::setPadQuery([pad] { return pad; });
+        GirlScene* screen = enter();
+        ASSERT_NE(screen, nullptr);
+        throughFirstLine(screen);
+        ASSERT_FALSE(HasFatalFailure());
+        frames(30);
+        EXPECT_FALSE(
+            screen->getTutorialBubble()->getBoundingBox().intersectsRect(screen->getPresentItem()->getBoundingBox()));
+        EXPECT_LT(screen->getTutorialBubble()->getBoundingBox().getMaxY(),
+                  screen->getHeadBar()->getPositionY() - 0.5f * screen->getHeadBar()->getContentSize().height)
+            << "and stays under the head bar";
+    }
+    GSUtilIOS::setPadQuery(nullptr);
+}
+
 TEST_F(GirlSceneTutorialTest, ATabletKeepsTheBubbleUnderTheHeadBar)
 {
     GSUtilIOS::setPadQuery([] { return true; });

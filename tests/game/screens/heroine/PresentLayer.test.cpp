@@ -160,6 +160,20 @@ TEST_F(PresentLayerTest, ItemsShowTheirCreatureAndTheirRaritysCellBadgeAndFont)
     }
 }
 
+// The selected creature's name lies on its description panel, not across the panel's lower edge.
+TEST_F(PresentLayerTest, TheSelectedNameLiesOnTheDescriptionPanel)
+{
+    hold(7, 2);
+    PresentLayer* present = openPresent();
+    ASSERT_NE(present, nullptr);
+    present->selectTrevanid(7);
+    ASSERT_FALSE(present->getNameLabel()->getString().empty());
+    const engine::Size panel = present->getDescriptionPanel()->getContentSize();
+    const engine::Rect name = present->getNameLabel()->getBoundingBox();
+    EXPECT_GE(name.getMinY(), 0.0f);
+    EXPECT_LE(name.getMaxY(), panel.height);
+}
+
 // A player who caught creatures but gave every one away, after the tutorial: the bubble says line 900 and,
 // once it is typed, a tap anywhere closes the popup.
 TEST_F(PresentLayerTest, AnEmptyListSaysItsLineAndThenATapAnywhereCloses)
