@@ -19,6 +19,8 @@ struct Entry
 const Entry kEntries[] = {
     {"AquariumScene", "button 'navi_off_01.png'", "button 'navi_off_01.png'",
      "the tutorial's own heroine button lies on the footer's heroine tab, so the tap it asks for lands on it"},
+    {"LabScene", "label '未开放'", "label *",
+     "a closed card's word lies under the tutorial's bubble, which is drawn over the cards and hides it"},
 };
 // clang-format on
 

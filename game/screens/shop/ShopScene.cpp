@@ -562,11 +562,9 @@ void ShopScene::buildConfirmPanel()
 
     engine::Label* description = label("能养很多哦。", 10);
     description->setTextColor(engine::Color4B(255, 255, 0, 255));
-    description->setAnchorPoint(Vec2(0.0f, 0.5f));
-    // Under the name: lowered by its own height alone it would still sit on the name's lower half.
-    description->setPosition(Vec2(10.0f, std::min(name->getPositionY() - description->getContentSize().height * 0.75f,
-                                                  name->getPositionY() - 0.5f * name->getContentSize().height -
-                                                      0.5f * description->getContentSize().height)));
+    // Hung from the name's foot, so a description of several lines grows downwards, never onto the name.
+    description->setAnchorPoint(Vec2(0.0f, 1.0f));
+    description->setPosition(Vec2(10.0f, name->getPositionY() - 0.5f * name->getContentSize().height - 2.0f));
     m_confirmPanel->addChild(description, 1, kDescriptionTag);
 
     engine::Sprite* icon = frameSprite("Aquarium100.png");
