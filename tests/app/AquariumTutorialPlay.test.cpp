@@ -109,7 +109,7 @@ expect-text 谢谢你来看我！点礼物按钮试试吧。 400
 
 // The heroine's tutorial from her first line to its end: step -1, saved at once.
 const char* const kHeroineTutorial = R"(wait 150
-screenshot heroine no-layout-check
+screenshot heroine
 tap 280 265
 wait 60
 tap 48 362

@@ -76,7 +76,7 @@ expect-scene CollectionAnSwipeLayer
 wait 30
 tap 280 284
 wait 20
-screenshot gallery no-layout-check
+screenshot gallery
 tap 38 150
 wait 20
 screenshot voices
@@ -103,7 +103,7 @@ open CollectionStoryLayer
 expect-scene CollectionStoryLayer
 expect-music BGMGirl01 0.3 5
 wait 30
-screenshot stories no-layout-check
+screenshot stories
 open SettingLayer
 expect-scene SettingLayer
 wait 70
@@ -266,7 +266,7 @@ wait 60
 tap 160 309
 expect-scene CollectionStoryLayer 60
 wait 30
-screenshot stories-from-hub no-layout-check
+screenshot stories-from-hub
 tap 272 540
 expect-scene CollectionScene 60
 wait 60
@@ -288,7 +288,7 @@ wait 60
 screenshot settings-from-profile
 tap 160 183
 wait 60
-screenshot credits no-layout-check
+screenshot credits
 )";
 
 TEST(CollectionPlay, HubGridPagesACatchAndTheProfileWithTheFooterInBetween)

@@ -33,23 +33,23 @@ wait 60
 tap 32 76
 expect-scene GirlScene 60
 wait 120
-screenshot 1-greeting no-layout-check
+screenshot 1-greeting
 tap 160 300
 wait 10
 tap 160 300
 expect-save VoiceZukanItem ZukanID_21 0
 wait 200
-screenshot 2-line no-layout-check
+screenshot 2-line
 tap 280 265
 wait 60
-screenshot 3-present no-layout-check
+screenshot 3-present
 tap 48 362
 wait 30
 tap 160 100
 expect-text 100% 120
 expect-text 1,030 120
 wait 10
-screenshot 4-give no-layout-check
+screenshot 4-give
 expect-save GameData MoneyKey 1030
 expect-scene VoiceEventLayer 240
 wait 200

@@ -114,7 +114,7 @@ expect-sound Sound_Tap 0.2 5
 expect-scene LabScene 60
 expect-sound Sound_Bell 0.2 60
 expect-text 可以成长哦！ 30
-screenshot cards no-layout-check
+screenshot cards
 tap 224 338
 expect-sound Sound_Tap 0.2 5
 wait 20
@@ -131,7 +131,7 @@ expect-scene LabScene 60
 expect-sound Sound_Bell 0.2 60
 tap 272 453
 wait 30
-screenshot levelup no-layout-check
+screenshot levelup
 tap 265 327
 expect-sound Sound_Gauge 0.2 10
 expect-sound Sound_LvUp 0.2 120

@@ -71,7 +71,7 @@ screenshot items
 tap 160 441
 expect-sound Sound_Tap 0.2
 wait 20
-screenshot panel no-layout-check
+screenshot panel
 tap 160 135
 expect-sound Sound_Cash 0.2 3
 wait 30
