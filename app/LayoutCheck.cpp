@@ -271,15 +271,6 @@ Clip clipFor(engine::Node* node, const Clip& clip)
     return clip;
 }
 
-std::vector<engine::Node*> byZOrder(const std::vector<engine::Node*>& nodes)
-{
-    std::vector<engine::Node*> sorted = nodes;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const engine::Node* a, const engine::Node* b)
-                     { return a->getLocalZOrder() < b->getLocalZOrder(); });
-    return sorted;
-}
-
 /// Collects the shown labels and buttons and the covers, in drawing order.
 class Walker
 {
@@ -298,11 +289,11 @@ public:
             if (child->getParent() == node)
                 children.push_back(child);
         }
-        children = byZOrder(children);
+        children = ShownFrames::inDrawingOrder(children);
         std::vector<engine::Node*> protectedChildren;
         if (auto* protectedNode = dynamic_cast<engine::ProtectedNode*>(node))
-            protectedChildren =
-                byZOrder({protectedNode->getProtectedChildren().begin(), protectedNode->getProtectedChildren().end()});
+            protectedChildren = ShownFrames::inDrawingOrder(
+                {protectedNode->getProtectedChildren().begin(), protectedNode->getProtectedChildren().end()});
         auto below = [](const engine::Node* child) { return child->getLocalZOrder() < 0; };
         const auto childSplit = std::partition_point(children.begin(), children.end(), below);
         const auto protectedSplit = std::partition_point(protectedChildren.begin(), protectedChildren.end(), below);

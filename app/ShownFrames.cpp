@@ -31,15 +31,6 @@ std::string spriteName(const engine::Sprite* sprite)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::vector<engine::Node*> byZOrder(const std::vector<engine::Node*>& nodes)
-{
-    std::vector<engine::Node*> sorted = nodes;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const engine::Node* a, const engine::Node* b)
-                     { return a->getLocalZOrder() < b->getLocalZOrder(); });
-    return sorted;
-}
-
 class Collector
 {
 public:
@@ -58,11 +49,11 @@ public:
         if (!node || !node->isVisible())
             return;
         std::vector<engine::Node*> children(node->getChildren().begin(), node->getChildren().end());
-        children = byZOrder(children);
+        children = ShownFrames::inDrawingOrder(children);
         std::vector<engine::Node*> protectedChildren;
         if (auto* protectedNode = dynamic_cast<engine::ProtectedNode*>(node))
-            protectedChildren = byZOrder(std::vector<engine::Node*>(protectedNode->getProtectedChildren().begin(),
-                                                                    protectedNode->getProtectedChildren().end()));
+            protectedChildren = ShownFrames::inDrawingOrder(std::vector<engine::Node*>(
+                protectedNode->getProtectedChildren().begin(), protectedNode->getProtectedChildren().end()));
         auto below = [](const engine::Node* child) { return child->getLocalZOrder() < 0; };
         const auto childSplit = std::partition_point(children.begin(), children.end(), below);
         const auto protectedSplit = std::partition_point(protectedChildren.begin(), protectedChildren.end(), below);
@@ -108,6 +99,15 @@ std::vector<ShownFrames::Shown> ShownFrames::collectOnStage()
 {
     engine::Director* director = engine::Director::getInstance();
     return collect({static_cast<engine::Node*>(director->getRunningScene()), director->getNotificationNode()});
+}
+
+std::vector<engine::Node*> ShownFrames::inDrawingOrder(const std::vector<engine::Node*>& nodes)
+{
+    std::vector<engine::Node*> sorted = nodes;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const engine::Node* a, const engine::Node* b)
+                     { return a->getLocalZOrder() < b->getLocalZOrder(); });
+    return sorted;
 }
 
 std::string ShownFrames::pictureName(const engine::Node* node)

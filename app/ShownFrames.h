@@ -33,6 +33,9 @@ public:
     /// The same for the running scene and the notification node above it.
     static std::vector<Shown> collectOnStage();
 
+    /// `nodes` in the order they are drawn: by local z, equal ones in the order given.
+    static std::vector<engine::Node*> inDrawingOrder(const std::vector<engine::Node*>& nodes);
+
     /// The name a picture node is shown under (see above); empty for other nodes.
     static std::string pictureName(const engine::Node* node);
 
