@@ -859,6 +859,7 @@ void Label::multilineTextWrapByChar()
     m_highestTop = 0.0f;
     m_lowestBottom = 0.0f;
     std::vector<BreakMark> marks;
+    bool hung = false;
     int i = 0;
     while (i < count)
     {
@@ -872,6 +873,7 @@ void Label::multilineTextWrapByChar()
             startLine(lineY);
             recordLetter(i, penX, lineY, lineIndex, rightEdge);
             marks.clear();
+            hung = false;
             ++i;
             continue;
         }
@@ -879,8 +881,12 @@ void Label::multilineTextWrapByChar()
         const bool known = ch != u'\r' && m_fontAtlas->getLetterDefinitionForChar(ch, def);
         if (known && m_maxLineWidth > 0.0f && penX > 0.0f && (penX + def.offsetX) / c + def.width > m_maxLineWidth)
         {
-            // No earlier place to break: closing marks hang past the width.
-            const int mark = kinsokuBreak(marks, i);
+            // No earlier place to break: one closing mark hangs past the width; a run of them breaks anyway,
+            // or a line of question marks would never end.
+            int mark = kinsokuBreak(marks, i);
+            if (mark < 0 && hung)
+                mark = static_cast<int>(marks.size());
+            hung = mark < 0;
             if (mark >= 0)
             {
                 if (mark < static_cast<int>(marks.size()))
@@ -934,6 +940,7 @@ void Label::multilineTextWrapByWord()
     m_highestTop = 0.0f;
     m_lowestBottom = 0.0f;
     std::vector<BreakMark> marks;
+    bool lineHung = false;
     int i = 0;
     while (i < count)
     {
@@ -946,6 +953,7 @@ void Label::multilineTextWrapByWord()
             startLine(lineY);
             recordLetter(i, penX, lineY, lineIndex, rightEdge);
             marks.clear();
+            lineHung = false;
             ++i;
             continue;
         }
@@ -968,10 +976,13 @@ void Label::multilineTextWrapByWord()
             {
                 // The word does not fit: it starts the next line whole, unless the break may not go before
                 // it; then an earlier word goes too, or with no earlier place the word hangs past the width.
-                const int mark = kinsokuBreak(marks, i);
+                int mark = kinsokuBreak(marks, i);
+                if (mark < 0 && lineHung)
+                    mark = static_cast<int>(marks.size());
                 if (mark < 0)
                 {
                     hangs = true;
+                    lineHung = true;
                 }
                 else
                 {
@@ -990,6 +1001,7 @@ void Label::multilineTextWrapByWord()
                     penX = 0.0f;
                     startLine(lineY);
                     marks.clear();
+                    lineHung = false;
                     broke = true;
                     break;
                 }

@@ -125,9 +125,12 @@ void breakParagraph(const std::u32string& text, const std::vector<float>& advanc
             }
             else
             {
-                // No earlier break: closing marks hang past the box instead.
-                while (next < words.size() && SystemTextLayout::mayNotStartLine(text[words[next].start]))
+                // No earlier break: one closing mark hangs past the box; a run of them breaks after it.
+                if (SystemTextLayout::mayNotStartLine(text[words[next].start]))
+                {
+                    breakWordByCharacter(words, next, advances, 0.0f);
                     ++next;
+                }
             }
         }
         lines.push_back({words[first].start, words[next - 1].end, lineWidth(words, first, next, next < words.size())});

@@ -280,8 +280,8 @@ TEST_F(LabelTest, MixedCjkTextBreaksBeforeAnyCjkCharacterOnly)
 }
 
 // No line starts with closing punctuation nor ends with opening punctuation: the letter before a closing mark is
-// carried over with it, an opening mark goes to the next line, and with no earlier place to break the closing
-// marks hang past the width. Text without such marks breaks as before.
+// carried over with it, an opening mark goes to the next line, and with no earlier place to break one closing
+// mark hangs past the width. Text without such marks breaks as before.
 TEST_F(LabelTest, CjkPunctuationNeverStartsOrEndsTheWrongLine)
 {
     struct Case
@@ -321,6 +321,21 @@ TEST_F(LabelTest, CjkPunctuationNeverStartsOrEndsTheWrongLine)
             label->setLineBreakWithoutSpace(byCharacter);
             EXPECT_EQ(linesOf(label), c.lines);
         }
+    }
+    // Only one mark hangs: a row of question marks still breaks where letters may break anywhere (a word of
+    // them hangs whole, as any word longer than its line does).
+    const Case runs[] = {
+        {"？？？？？？", 2, {u"？？？", u"？？？"}},
+        {"好？？？", 1, {u"好？", u"？？"}},
+    };
+    for (const Case& c : runs)
+    {
+        SCOPED_TRACE(c.text);
+        Label* label = Label::createWithTTF(c.text, test::kMicroHei, 16.0f);
+        ASSERT_NE(label, nullptr);
+        label->setMaxLineWidth((static_cast<float>(c.wide) + 0.2f) * advance);
+        label->setLineBreakWithoutSpace(true);
+        EXPECT_EQ(linesOf(label), c.lines);
     }
 }
 

@@ -42,6 +42,8 @@ TEST(SystemTextLayoutTest, WrapsByWordsAndBreaksLongWordsByCharacter)
         {U"ok 最终", 40.0f, {U"ok 最", U"终"}},
         {U"GET！ ab", 40.0f, {U"GET！ ", U"ab"}},
         {U"a", 5.0f, {U"a"}},
+        // One closing mark hangs past the width; a run of them still breaks.
+        {U"？？？？？？", 20.0f, {U"？？？", U"？？？"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(lineTexts(c.text, c.width), c.lines) << "width " << c.width;
