@@ -173,7 +173,9 @@ void CollectionVoice::setStage()
         // The rows are light: the text is drawn dark to be read on them.
         label->setTextColor(kTextColour);
         label->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
-        label->setPosition(engine::Vec2(10.0f, 15.0f));
+        // A second line (a long voice, the locked row's question marks) lowers the text to stay in its row.
+        const float textY = std::max(0.0f, std::min(15.0f, row.height - label->getContentSize().height));
+        label->setPosition(engine::Vec2(10.0f, textY));
         item->addChild(label);
 
         if (unlocked)
