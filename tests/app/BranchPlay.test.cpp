@@ -33,7 +33,7 @@ struct BranchProfile
 
 void PrintTo(const BranchProfile& phone, std::ostream* out)
 {
-    *out << phone.name << " (" << phone.size << ")";
+    *out << phone.size;
 }
 
 std::string branchRecords(const std::string& folder)
