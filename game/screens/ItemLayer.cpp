@@ -204,8 +204,15 @@ void ItemLayer::setup()
     m_table->setPosition(engine::Vec2(10.0f, 24.0f));
     m_table->setDelegate(this);
     m_itemArea->addChild(m_table);
-    // A horizontal row: its bar must lie along the bottom edge to be seen.
+    // A horizontal row: its bar must be horizontal to be seen. Along the view's bottom edge it would cross the use
+    // and cancel buttons, so it runs in the free strip between the cells' tops and the panel's top.
     m_scrollBar = ScrollBarView::create(m_table, 3);
+    if (m_scrollBar)
+    {
+        const float cellHeight = makeSprite("bg_item.png")->getContentSize().height;
+        const float cellsTop = m_table->getPositionY() + panel.height * 0.925f * 0.5f + cellHeight / 2.0f;
+        m_scrollBar->setPositionY((cellsTop + panel.height) / 2.0f);
+    }
     m_table->reloadData();
 }
 

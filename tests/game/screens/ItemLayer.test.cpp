@@ -381,6 +381,13 @@ TEST_F(ItemLayerTest, ScrollingTheRowShowsItsBar)
     panel->getTable()->setContentOffset(Vec2(-50.0f, 0.0f));
     runSeconds(0.1f);
     EXPECT_EQ(bar->getBar()->getScaleY(), 1.0f);
+    // Shown, it runs inside the panel and crosses neither button.
+    const engine::Rect shown = windowBox(bar->getBar());
+    EXPECT_FALSE(shown.intersectsRect(windowBox(panel->getUseButton())));
+    EXPECT_FALSE(shown.intersectsRect(windowBox(panel->getCancelButton())));
+    const engine::Rect area = windowBox(panel->getItemArea());
+    EXPECT_GE(shown.getMinY(), area.getMinY());
+    EXPECT_LE(shown.getMaxY(), area.getMaxY());
     runSeconds(0.7f);
     EXPECT_EQ(bar->getBar()->getScaleY(), 0.0f);
 }
