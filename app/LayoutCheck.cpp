@@ -413,15 +413,118 @@ Rect uncovered(const Shown& item, const std::vector<Cover>& covers)
     return seen;
 }
 
-/// The colours a bitmap font's page draws its glyphs in: the most common colour of its opaque pixels and,
-/// when a second one covers a fifth as much (a baked-in outline), that one too.
+/// The colours a bitmap font's page draws its glyphs in. A glyph whose rim (its opaque pixels next to clear ones)
+/// is mostly one colour and whose inside holds other colours has that rim baked in as an outline; the fill is
+/// the mean of the rest (a gradient reads as its middle). `palette` holds every colour the glyphs show, so that
+/// the frame's glyph pixels are not taken for their background.
 struct PageInks
 {
     bool known = false;
-    bool twoTone = false;
+    bool outlined = false;
     engine::Color3B fill;
     engine::Color3B edge;
+    std::vector<engine::Color3B> palette;
 };
+
+/// Sums of pixels of one colour cell (4 bits a channel).
+struct Tally
+{
+    long count = 0;
+    long sums[3] = {0, 0, 0};
+
+    void add(const unsigned char* rgb)
+    {
+        ++count;
+        for (int c = 0; c < 3; ++c)
+            sums[c] += rgb[c];
+    }
+    engine::Color3B mean() const
+    {
+        return engine::Color3B(static_cast<uint8_t>(sums[0] / count), static_cast<uint8_t>(sums[1] / count),
+                               static_cast<uint8_t>(sums[2] / count));
+    }
+};
+
+int cellOf(const unsigned char* rgb)
+{
+    return (rgb[0] >> 4) << 8 | (rgb[1] >> 4) << 4 | rgb[2] >> 4;
+}
+
+PageInks readPage(const engine::Image& image)
+{
+    const int width = image.getWidth();
+    const int height = image.getHeight();
+    const unsigned char* data = image.getData();
+    if (image.getRenderFormat() != engine::Texture2D::PixelFormat::RGBA8888 || width <= 0 || height <= 0 ||
+        image.getDataLen() < static_cast<ssize_t>(width) * height * 4)
+        return {};
+    // Only the glyphs' solid pixels show their colours; anti-aliased rims blend into what lies under them.
+    auto solid = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < width && y < height && data[(static_cast<size_t>(y) * width + x) * 4 + 3] >= 224;
+    };
+    auto colourAt = [&](int x, int y, unsigned char* rgb)
+    {
+        const unsigned char* pixel = data + (static_cast<size_t>(y) * width + x) * 4;
+        for (int c = 0; c < 3; ++c)
+            rgb[c] = static_cast<unsigned char>(image.hasPremultipliedAlpha() ? std::min(255, pixel[c] * 255 / pixel[3])
+                                                                              : pixel[c]);
+    };
+    std::map<int, Tally> all;
+    std::map<int, Tally> rim;
+    long solidCount = 0;
+    long rimCount = 0;
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            if (!solid(x, y))
+                continue;
+            unsigned char rgb[3];
+            colourAt(x, y, rgb);
+            all[cellOf(rgb)].add(rgb);
+            ++solidCount;
+            if (!solid(x - 1, y) || !solid(x + 1, y) || !solid(x, y - 1) || !solid(x, y + 1))
+            {
+                rim[cellOf(rgb)].add(rgb);
+                ++rimCount;
+            }
+        }
+    }
+    if (solidCount == 0)
+        return {};
+    PageInks inks;
+    inks.known = true;
+    const auto byCount = [](const auto& a, const auto& b) { return a.second.count < b.second.count; };
+    const engine::Color3B edge = std::max_element(rim.begin(), rim.end(), byCount)->second.mean();
+    auto near = [](const engine::Color3B& a, const engine::Color3B& b) {
+        return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) <= kInkDistance;
+    };
+    Tally inside;
+    Tally whole;
+    long rimNear = 0;
+    for (const auto& cell : rim)
+        rimNear += near(cell.second.mean(), edge) ? cell.second.count : 0;
+    for (const auto& cell : all)
+    {
+        const Tally& tally = cell.second;
+        for (int c = 0; c < 3; ++c)
+            whole.sums[c] += tally.sums[c];
+        whole.count += tally.count;
+        if (!near(tally.mean(), edge))
+        {
+            for (int c = 0; c < 3; ++c)
+                inside.sums[c] += tally.sums[c];
+            inside.count += tally.count;
+        }
+        if (tally.count * 200 >= solidCount)
+            inks.palette.push_back(tally.mean());
+    }
+    // An outline: a rim of one colour around a tenth or more of other colours.
+    inks.outlined = rimNear * 5 >= rimCount * 3 && inside.count * 10 >= solidCount;
+    inks.fill = inks.outlined ? inside.mean() : whole.mean();
+    inks.edge = inks.outlined ? edge : inks.fill;
+    return inks;
+}
 
 PageInks pageInks(const std::string& fntFile)
 {
@@ -433,58 +536,24 @@ PageInks pageInks(const std::string& fntFile)
     PageInks inks;
     engine::BMFontConfiguration* config = engine::BMFontConfiguration::load(fntFile);
     auto image = engine::RefPtr<engine::Image>::adopt(new engine::Image());
-    if (config && !config->getAtlasName().empty() && image->initWithImageFile(config->getAtlasName()) &&
-        image->getRenderFormat() == engine::Texture2D::PixelFormat::RGBA8888)
-    {
-        std::map<int, std::pair<long, long[3]>> cells;
-        const unsigned char* pixel = image->getData();
-        const ssize_t count = static_cast<ssize_t>(image->getWidth()) * image->getHeight();
-        for (ssize_t i = 0; i < count && (i + 1) * 4 <= image->getDataLen(); ++i, pixel += 4)
-        {
-            if (pixel[3] < 200)
-                continue;
-            auto& cell = cells[(pixel[0] >> 4) << 8 | (pixel[1] >> 4) << 4 | pixel[2] >> 4];
-            ++cell.first;
-            for (int c = 0; c < 3; ++c)
-                cell.second[c] += pixel[c];
-        }
-        const std::pair<long, long[3]>* first = nullptr;
-        const std::pair<long, long[3]>* second = nullptr;
-        for (const auto& cell : cells)
-        {
-            if (!first || cell.second.first > first->first)
-            {
-                second = first;
-                first = &cell.second;
-            }
-            else if (!second || cell.second.first > second->first)
-            {
-                second = &cell.second;
-            }
-        }
-        auto colourOf = [](const std::pair<long, long[3]>& cell)
-        {
-            return engine::Color3B(static_cast<uint8_t>(cell.second[0] / cell.first),
-                                   static_cast<uint8_t>(cell.second[1] / cell.first),
-                                   static_cast<uint8_t>(cell.second[2] / cell.first));
-        };
-        if (first)
-        {
-            inks.known = true;
-            inks.fill = colourOf(*first);
-            inks.twoTone = second && second->first * 5 >= first->first;
-            inks.edge = inks.twoTone ? colourOf(*second) : inks.fill;
-        }
-    }
+    if (config && !config->getAtlasName().empty() && image->initWithImageFile(config->getAtlasName()))
+        inks = readPage(*image);
     read[fntFile] = inks;
     return inks;
 }
 
-/// The pixels of one colour cell (4 bits a channel) under a text box.
-struct Bucket
+/// The colours a label's glyphs put into the frame: each one, give or take `reach` in every channel.
+struct Inks
 {
-    long count = 0;
-    long sums[3] = {0, 0, 0};
+    std::vector<engine::Color3B> colours;
+    int reach = kInkDistance;
+
+    bool has(const engine::Color3B& colour) const
+    {
+        const unsigned char channels[3] = {colour.r, colour.g, colour.b};
+        return std::any_of(colours.begin(), colours.end(),
+                           [&](const engine::Color3B& ink) { return distance(channels, ink) <= reach; });
+    }
 };
 
 class Checker
@@ -568,14 +637,19 @@ private:
         engine::Color3B fill;
         engine::Color3B outline;
         bool outlined = false;
+        Inks inks;
         if (type == engine::Label::LabelType::BMFONT)
         {
-            const PageInks inks = pageInks(label->getBMFontFilePath());
-            if (!inks.known)
+            const PageInks page = pageInks(label->getBMFontFilePath());
+            if (!page.known)
                 return;
-            fill = multiplied(inks.fill, label->getDisplayedColor());
-            outline = multiplied(inks.edge, label->getDisplayedColor());
-            outlined = inks.twoTone;
+            fill = multiplied(page.fill, label->getDisplayedColor());
+            outline = multiplied(page.edge, label->getDisplayedColor());
+            outlined = page.outlined;
+            // The page's colours are known one by one: a closer match tells glyph from background.
+            inks.reach = kInkDistance / 2;
+            for (const engine::Color3B& colour : page.palette)
+                inks.colours.push_back(multiplied(colour, label->getDisplayedColor()));
         }
         else if (type == engine::Label::LabelType::TTF || type == engine::Label::LabelType::STRING_TEXTURE)
         {
@@ -590,6 +664,9 @@ private:
         {
             return;
         }
+        inks.colours.push_back(fill);
+        if (outlined)
+            inks.colours.push_back(outline);
 
         const Rect area = common(item.seen, m_visible);
         const Vec2 topLeft = m_frame.toPixels(Vec2(area.getMinX(), area.getMaxY()));
@@ -601,7 +678,7 @@ private:
         if (x1 <= x0 || y1 <= y0 ||
             m_frame.pixels.size() < static_cast<size_t>(m_frame.width) * static_cast<size_t>(m_frame.height) * 4)
             return;
-        const engine::Color3B under = background(x0, x1, y0, y1, fill, outlined ? &outline : nullptr);
+        const engine::Color3B under = background(x0, x1, y0, y1, inks);
         // The text reads when its fill or its outline stands out.
         const float fillRatio = LayoutCheck::contrastRatio(fill, under);
         const float outlineRatio = outlined ? LayoutCheck::contrastRatio(outline, under) : 0.0f;
@@ -617,14 +694,13 @@ private:
     }
 
     /// The colour under a text box (frame pixels [x0, x1) x [y0, y1), rows from the top):
-    /// the most common colour there, unless that is the ink's and another colour covers a fifth of the box (bold glyphs
+    /// the most common colour there, unless that is ink and another colour covers a fifth of the box (bold glyphs
     /// outweigh their background).
-    engine::Color3B background(int x0, int x1, int y0, int y1, const engine::Color3B& fill,
-                               const engine::Color3B* outline)
+    engine::Color3B background(int x0, int x1, int y0, int y1, const Inks& inks)
     {
         // 4 bits a channel; a few thousand samples measure well enough.
-        std::vector<Bucket>& buckets = m_buckets;
-        buckets.assign(4096, Bucket());
+        std::vector<Tally>& tallies = m_tallies;
+        tallies.assign(4096, Tally());
         const int step = std::max(1, static_cast<int>(std::sqrt((x1 - x0) * (y1 - y0) / 4096.0)));
         long samples = 0;
         for (int y = y0; y < y1; y += step)
@@ -633,48 +709,33 @@ private:
             for (int x = x0; x < x1; x += step)
             {
                 const unsigned char* pixel = m_frame.pixels.data() + (row + static_cast<size_t>(x)) * 4;
-                Bucket& bucket = buckets[(pixel[0] >> 4) << 8 | (pixel[1] >> 4) << 4 | pixel[2] >> 4];
-                ++bucket.count;
-                for (int c = 0; c < 3; ++c)
-                    bucket.sums[c] += pixel[c];
+                tallies[static_cast<size_t>(cellOf(pixel))].add(pixel);
                 ++samples;
             }
         }
-        auto colourOf = [](const Bucket& bucket)
+        const Tally* top = nullptr;
+        const Tally* topOther = nullptr;
+        for (const Tally& tally : tallies)
         {
-            return engine::Color3B(static_cast<uint8_t>(bucket.sums[0] / bucket.count),
-                                   static_cast<uint8_t>(bucket.sums[1] / bucket.count),
-                                   static_cast<uint8_t>(bucket.sums[2] / bucket.count));
-        };
-        auto isInk = [&](const engine::Color3B& colour)
-        {
-            const unsigned char channels[3] = {colour.r, colour.g, colour.b};
-            return distance(channels, fill) <= kInkDistance ||
-                   (outline && distance(channels, *outline) <= kInkDistance);
-        };
-        const Bucket* top = nullptr;
-        const Bucket* topOther = nullptr;
-        for (const Bucket& bucket : buckets)
-        {
-            if (bucket.count == 0)
+            if (tally.count == 0)
                 continue;
-            if (!top || bucket.count > top->count)
-                top = &bucket;
-            if (!isInk(colourOf(bucket)) && (!topOther || bucket.count > topOther->count))
-                topOther = &bucket;
+            if (!top || tally.count > top->count)
+                top = &tally;
+            if (!inks.has(tally.mean()) && (!topOther || tally.count > topOther->count))
+                topOther = &tally;
         }
         if (!top)
-            return fill;
-        if (isInk(colourOf(*top)) && topOther && topOther->count * 5 >= samples)
-            return colourOf(*topOther);
-        return colourOf(*top);
+            return inks.colours.front();
+        if (inks.has(top->mean()) && topOther && topOther->count * 5 >= samples)
+            return topOther->mean();
+        return top->mean();
     }
 
     const LayoutCheck::Frame& m_frame;
     std::string m_screen;
     Rect m_visible;
     std::vector<std::string> m_problems;
-    std::vector<Bucket> m_buckets;
+    std::vector<Tally> m_tallies;
 };
 
 float luminance(const engine::Color3B& colour)

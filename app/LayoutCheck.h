@@ -26,8 +26,10 @@ class Node;
 ///   both have a contrast ratio below 3 with the colour drawn under it: the
 ///   most common colour of the frame's pixels in its glyph box (the one after
 ///   it when that is the ink's own and the other fills a fifth of the box).
-///   A bitmap font's colours are those of its page image (the most common
-///   opaque colour, and a second one as its outline when the page has one).
+///   A bitmap font's colours are those of its page image, tinted by the
+///   label's colour: a rim of one colour round its glyphs is their outline,
+///   the mean of the rest their fill, and no colour of the page counts as
+///   background.
 /// A node counts as visible when it and its parents are visible, it is not
 /// faded out, some of it lies on the screen and inside its clipping, and
 /// nothing drawn after it hides it: a colour layer (a popup's dimmer), a

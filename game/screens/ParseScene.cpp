@@ -268,7 +268,8 @@ void ParseScene::setup()
     {
         label->setPosition(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
         label->setTextColor(engine::Color4B(248, 82, 145, 255));
-        label->enableOutline(engine::Color4B(255, 255, 255, 255), 2);
+        // A dark outline: a white one vanishes into the pale sea of the background.
+        label->enableOutline(engine::Color4B(107, 13, 51, 255), 2);
         addChild(label);
         const int count = label->getStringLength();
         for (int i = 0; i < count; ++i)

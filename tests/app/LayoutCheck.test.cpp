@@ -226,6 +226,84 @@ TEST_F(LayoutCheckTest, ABitmapFontsInkComesFromItsPage)
         << problems[0];
 }
 
+/// A bitmap font of "A" and "V", 8 x 16 glyphs filled with a gradient from `top` to `bottom` inside a two-pixel rim
+/// of `rim` (none when its alpha is 0), on a clear page.
+std::string writeGradientFont(const test::TempDir& dir, const std::string& name, const Color4B& rim, const Color4B& top,
+                              const Color4B& bottom)
+{
+    test::PngSpec png;
+    png.width = 32;
+    png.height = 16;
+    png.rows.assign(32 * 16 * 4, 0);
+    for (int y = 0; y < 16; ++y)
+    {
+        for (int x = 0; x < 32; ++x)
+        {
+            const int inGlyph = x % 16;
+            if (inGlyph >= 8)
+                continue;
+            const bool onRim = inGlyph < 2 || inGlyph > 5 || y < 2 || y > 13;
+            const Color4B colour = onRim && rim.a != 0
+                                       ? rim
+                                       : Color4B(static_cast<uint8_t>(top.r + (bottom.r - top.r) * y / 15),
+                                                 static_cast<uint8_t>(top.g + (bottom.g - top.g) * y / 15),
+                                                 static_cast<uint8_t>(top.b + (bottom.b - top.b) * y / 15), 255);
+            const size_t at = (static_cast<size_t>(y) * 32 + static_cast<size_t>(x)) * 4;
+            png.rows[at] = colour.r;
+            png.rows[at + 1] = colour.g;
+            png.rows[at + 2] = colour.b;
+            png.rows[at + 3] = 255;
+        }
+    }
+    test::FntSpec spec;
+    spec.chars = {{65, 0, 0, 8, 16, 0, 0, 9}, {86, 16, 0, 8, 16, 0, 0, 9}};
+    spec.kernings.clear();
+    spec.lineHeight = 16;
+    spec.page = name + ".png";
+    const test::Bytes bytes = test::makePng(png);
+    test::writeBytes(dir.file(spec.page), std::string(bytes.begin(), bytes.end()));
+    test::writeBytes(dir.file(name + ".fnt"), test::fntText(spec));
+    return dir.file(name + ".fnt");
+}
+
+// A dark rim baked into a bitmap font's page outlines its pale gradient: the text reads on a pale screen. Without
+// the rim the same pale ink does not.
+TEST_F(LayoutCheckTest, ABitmapFontsBakedRimIsItsOutline)
+{
+    const Color4B none(0, 0, 0, 0);
+    const struct
+    {
+        const char* name;
+        Color4B rim;
+        Color4B top;
+        Color4B bottom;
+        bool reads;
+    } cases[] = {
+        {"rimmed", Color4B(107, 13, 51, 255), Color4B(255, 200, 220, 255), Color4B(248, 82, 145, 255), true},
+        {"bare", none, Color4B(255, 246, 250, 255), Color4B(250, 228, 238, 255), false},
+    };
+    for (const auto& font : cases)
+    {
+        SCOPED_TRACE(font.name);
+        engine::Label* text =
+            engine::Label::createWithBMFont(writeGradientFont(dir, font.name, font.rim, font.top, font.bottom), "AVA");
+        ASSERT_NE(text, nullptr);
+        text->setPosition(Vec2(32, 40));
+        scene->addChild(text);
+        const std::vector<std::string> problems = check();
+        if (font.reads)
+        {
+            EXPECT_TRUE(problems.empty()) << joined(problems);
+        }
+        else
+        {
+            ASSERT_EQ(problems.size(), 1u) << joined(problems);
+            EXPECT_NE(problems[0].find("label 'AVA' is hard to read"), std::string::npos) << problems[0];
+        }
+        text->removeFromParent();
+    }
+}
+
 TEST_F(LayoutCheckTest, AnOutlineCarriesPaleText)
 {
     engine::Label* outlined = label("Gold", 32, 32, kWhite);
