@@ -815,7 +815,7 @@ TEST(GameScript, MessageTypesOnPhoneAndTablet)
         script += "open GirlScene\nmessage " + name + "\nwait 12\n";
         if (*type.second)
             script += std::string("expect-text \"") + type.second + "\"\n";
-        script += "screenshot message-" + name + " no-layout-check\n";
+        script += "screenshot message-" + name + "\n";
     }
     writeFile(dir.file("messages.play"), script);
     std::vector<std::string> shots;

@@ -5,6 +5,7 @@
 #include "engine/ui/Menu.h"
 
 #include "game/data/AquariumInfoDM.h"
+#include "game/data/GSUtilIOS.h"
 #include "game/data/ItemInfoDM.h"
 
 #include "WidgetFixture.h"
@@ -114,7 +115,7 @@ TEST_F(MessageLayerTest, TypesChooseTextPictureAndButtons)
 }
 
 // The picture sits two button heights above the buttons, 20 points higher
-// for item 1; the offer panel 20 points higher on a tablet.
+// for item 1; the offer panel 30 points higher on a tablet (clear of the footer).
 TEST_F(MessageLayerTest, PlacesPictureAndPanel)
 {
     MessageLayer* popup = show(1101);
@@ -126,6 +127,11 @@ TEST_F(MessageLayerTest, PlacesPictureAndPanel)
 
     MessageLayer* notice = show(0);
     EXPECT_FLOAT_EQ(panelOf(notice)->getPositionY(), 568.0f * 0.55f);
+
+    GSUtilIOS::setPadQuery([] { return true; });
+    EXPECT_FLOAT_EQ(panelOf(show(1101))->getPositionY(), phoneY + 30.0f);
+    EXPECT_FLOAT_EQ(panelOf(show(0))->getPositionY(), 568.0f * 0.55f);
+    GSUtilIOS::setPadQuery(nullptr);
 }
 
 namespace
