@@ -441,7 +441,9 @@ void LabScene::dispTutorialStep()
                 const engine::Size size = card->getContentSize();
                 circle->setPosition(Vec2(0.5f * size.width, 0.5f * size.height));
                 card->addChild(circle);
-                const Vec2 at(20.0f, 0.5f * hand->getContentSize().height);
+                // At the card's lower right, 20 points in: the hand points up and to the left at the ring, and
+                // stays off the timer plate's countdown at the lower left.
+                const Vec2 at(size.width - 20.0f, 0.5f * hand->getContentSize().height);
                 hand->setPosition(at);
                 card->addChild(hand);
                 hand->setScale(0.8f);

@@ -54,7 +54,7 @@ expect-text 在这里可以培育各种各样的海洋生物哦。
 tap 160 240
 wait 200
 expect-text 先点一下这个水族馆吧！
-screenshot hand no-layout-check
+screenshot hand
 tap 250 198
 expect-sound Sound_Tap 0.2 5
 expect-scene AquariumScene 60
