@@ -186,6 +186,13 @@ void BaseViewController::setBarColor(const engine::Color3B& color)
         m_bar->setColor(color);
 }
 
+void BaseViewController::setTitleColor(const engine::Color4B& color)
+{
+    m_titleColor = color;
+    if (auto* title = dynamic_cast<engine::Label*>(m_titleView))
+        title->setTextColor(color);
+}
+
 void BaseViewController::setNaviTitle(const std::string& text)
 {
     m_titleStr = text;
@@ -198,7 +205,7 @@ void BaseViewController::setTitleView(const std::string& text, float size, float
         return;
     if (m_titleView)
         m_titleView->removeFromParent();
-    m_titleView = engine::DVLAlertController::createLabel(text, size * unit(), width * unit(), kWhite);
+    m_titleView = engine::DVLAlertController::createLabel(text, size * unit(), width * unit(), m_titleColor);
     if (!m_titleView)
         return;
     m_titleView->setAnchorPoint(engine::Vec2(0.5f, 0.5f));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Color3B.h"
+#include "engine/core/Color4B.h"
 #include "engine/core/Ref.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Vec2.h"
@@ -85,6 +86,8 @@ protected:
     engine::LayerColor* getPage() const { return m_page; }
 
     void setBarColor(const engine::Color3B& color);
+    /// The colour of the title and of titles set after it (white until set).
+    void setTitleColor(const engine::Color4B& color);
     /// A title label of `size` points (0 width: sized to fit).
     void setTitleView(const std::string& text, float size, float width);
     /// Replaces the left bar button; a tap on it runs `action`.
@@ -104,6 +107,7 @@ private:
     engine::LayerColor* m_bar = nullptr;
     engine::LayerColor* m_page = nullptr;
     engine::Node* m_titleView = nullptr;
+    engine::Color4B m_titleColor = engine::Color4B(255, 255, 255, 255);
     engine::Node* m_leftButton = nullptr;
     engine::Node* m_progress = nullptr;
     std::function<void()> m_leftAction;

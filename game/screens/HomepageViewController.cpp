@@ -19,6 +19,8 @@
 #include <algorithm>
 
 const engine::Color3B HomepageViewController::kPageBarColor(249, 214, 52);
+// Dark grey: a white title vanishes into the yellow bar.
+const engine::Color4B HomepageViewController::kPageTitleColor(87, 87, 87, 255);
 const engine::Color4B HomepageViewController::kTextColor(51, 51, 51, 255);
 const engine::Color4B HomepageViewController::kLinkColor(0, 102, 204, 255);
 
@@ -89,6 +91,7 @@ void HomepageViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
     setBarColor(kPageBarColor);
+    setTitleColor(kPageTitleColor);
     setTitleView(m_titleName, 20.0f, 0.0f);
     setLeftButton(makeCloseButton(unit()), [this] { close(); });
 

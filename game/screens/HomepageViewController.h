@@ -33,6 +33,7 @@ class HomepageViewController : public BaseViewController
 {
 public:
     static const engine::Color3B kPageBarColor;
+    static const engine::Color4B kPageTitleColor;
     static const engine::Color4B kTextColor;
     static const engine::Color4B kLinkColor;
     static constexpr const char* kOfflineMessage = "ネットワーク環境が悪いため\n表示出来ませんでした";

@@ -54,6 +54,8 @@ void RecommendViewController::viewDidLoad()
 {
     BaseViewController::viewDidLoad();
     setBarColor(engine::Color3B(249, 214, 52));
+    // The app names' grey: a white title vanishes into the yellow bar.
+    setTitleColor(kTitleGrey);
     setTitleView(kTitle, 20.0f, 0.0f);
     setNaviCloseBtn();
     showProgress("");

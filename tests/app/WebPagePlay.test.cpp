@@ -62,7 +62,7 @@ TEST(WebPagePlay, ANewReleasePushOpensTheRecommendedAppsPageFromTheContentServer
                                          "push {\"aps\": {\"alert\": \"【Newリリース】\"}}\n"
                                          "expect-text オススメアプリ 2\n"
                                          "expect-text \"Tide Pool Diary\" 30\n"
-                                         "screenshot page no-layout-check\n"
+                                         "screenshot page\n"
                                          "tap 60 380\n"
                                          "wait 2\n");
     std::string output;

@@ -193,6 +193,15 @@ TEST_F(HomepageViewTest, DrawsBarAndLoadingOverTheGameAndPausesIt)
     // The bar across the top in the page colour, the page white, the loading box dark in the middle.
     EXPECT_EQ(readPixel(50, kHeight - 2), Color4B(249, 214, 52, 255));
     EXPECT_EQ(readPixel(50, 2), Color4B(255, 255, 255, 255));
+    // Its title dark: white would vanish into the yellow.
+    std::vector<engine::Label*> titles;
+    for (engine::Node* child : page->getBar()->getChildren())
+    {
+        if (auto* title = dynamic_cast<engine::Label*>(child))
+            titles.push_back(title);
+    }
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0]->getTextColor(), HomepageViewController::kPageTitleColor);
     const Color4B middle = readPixel(kWidth / 2, kHeight / 2 + 3);
     EXPECT_LT(middle.r, 100);
     EXPECT_EQ(middle.r, middle.b);
