@@ -158,8 +158,7 @@ wait 30
 tap-frame navi_off_01.png
 expect-scene GirlScene 60
 wait 60
-# The love percentage is the known contrast failure of the heroine's head bar.
-screenshot 1-heroine no-layout-check
+screenshot 1-heroine
 tap-frame btn_mission.png
 expect-sound Sound_Tap 0.2 5
 expect-text 赠送を8只生物 30
