@@ -19,7 +19,7 @@
 #include <algorithm>
 
 const engine::Color3B HomepageViewController::kPageBarColor(249, 214, 52);
-// Dark grey: a white title vanishes into the yellow bar.
+// Dark grey: a white title or close cross vanishes into the yellow bar.
 const engine::Color4B HomepageViewController::kPageTitleColor(87, 87, 87, 255);
 const engine::Color4B HomepageViewController::kTextColor(51, 51, 51, 255);
 const engine::Color4B HomepageViewController::kLinkColor(0, 102, 204, 255);
@@ -33,7 +33,7 @@ bool s_networkActivity = false;
 constexpr size_t kMaxPageBytes = 2 * 1024 * 1024;
 constexpr size_t kMaxShownBlocks = 400;
 
-/// A 22 x 22 point close button: a white cross.
+/// A 22 x 22 point close button: a cross in the title's colour.
 engine::Node* makeCloseButton(float unit)
 {
     const float side = 22.0f * unit;
@@ -41,7 +41,7 @@ engine::Node* makeCloseButton(float unit)
     const float stroke = std::max(1.0f, 2.5f * unit);
     for (float angle : {45.0f, -45.0f})
     {
-        auto* bar = engine::LayerColor::create(engine::Color4B(255, 255, 255, 255), side * 1.2f, stroke);
+        auto* bar = engine::LayerColor::create(HomepageViewController::kPageTitleColor, side * 1.2f, stroke);
         bar->setIgnoreAnchorPointForPosition(false);
         bar->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         bar->setPosition(engine::Vec2(side / 2, side / 2));

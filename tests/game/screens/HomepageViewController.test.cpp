@@ -193,7 +193,7 @@ TEST_F(HomepageViewTest, DrawsBarAndLoadingOverTheGameAndPausesIt)
     // The bar across the top in the page colour, the page white, the loading box dark in the middle.
     EXPECT_EQ(readPixel(50, kHeight - 2), Color4B(249, 214, 52, 255));
     EXPECT_EQ(readPixel(50, 2), Color4B(255, 255, 255, 255));
-    // Its title dark: white would vanish into the yellow.
+    // Its title and close cross dark: white would vanish into the yellow.
     std::vector<engine::Label*> titles;
     for (engine::Node* child : page->getBar()->getChildren())
     {
@@ -202,6 +202,9 @@ TEST_F(HomepageViewTest, DrawsBarAndLoadingOverTheGameAndPausesIt)
     }
     ASSERT_EQ(titles.size(), 1u);
     EXPECT_EQ(titles[0]->getTextColor(), HomepageViewController::kPageTitleColor);
+    ASSERT_EQ(page->getLeftButton()->getChildren().size(), 2u) << "the close cross's two bars";
+    for (engine::Node* bar : page->getLeftButton()->getChildren())
+        EXPECT_EQ(bar->getColor(), engine::Color3B(87, 87, 87));
     const Color4B middle = readPixel(kWidth / 2, kHeight / 2 + 3);
     EXPECT_LT(middle.r, 100);
     EXPECT_EQ(middle.r, middle.b);
