@@ -63,6 +63,18 @@ void GSUtil::seedRandom(uint32_t seed)
 {
     auto generator = std::make_shared<std::mt19937>(seed);
     m_source = [generator] { return static_cast<uint32_t>((*generator)()); };
+    m_seeded = true;
+    m_seed = seed;
+}
+
+uint32_t GSUtil::seedFor(uint32_t stream) const
+{
+    if (!m_seeded)
+        return arc4random();
+    std::seed_seq mix{m_seed, stream};
+    uint32_t seed = 0;
+    mix.generate(&seed, &seed + 1);
+    return seed;
 }
 
 void GSUtil::formatNumber(int64_t value, char* out)

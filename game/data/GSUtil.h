@@ -132,6 +132,10 @@ public:
     const std::function<uint32_t()>& getRandomSource() const { return m_source; }
     /// A reproducible source: the same seed gives the same draws.
     void seedRandom(uint32_t seed);
+    /// The seed of a random source of its own for `stream` (decoration that must not move the shared draws):
+    /// derived from the last `seedRandom` seed, so a seeded run gets the same one every time; from arc4random
+    /// when nothing was seeded. Takes no draw from the shared source.
+    uint32_t seedFor(uint32_t stream) const;
 
 private:
     GSUtil() = default;
@@ -146,5 +150,7 @@ private:
     };
 
     std::function<uint32_t()> m_source;
+    bool m_seeded = false;
+    uint32_t m_seed = 0;
     std::vector<KeywordDataSet> m_keywords;
 };

@@ -28,6 +28,7 @@
 #include "game/screens/heroine/PresentLayer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -130,12 +131,15 @@ void MissionLayer::setupMissionList()
 {
     const std::vector<MissionList::Line> lines = MissionList::build();
     const engine::Size bg = m_popupBg->getContentSize();
-    engine::SpriteFrame* rowFrame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("bg_list.png");
-    const float rowHeight = rowFrame ? rowFrame->getOriginalSize().height : 60.0f;
-    // Counted from the table: a line left out below still keeps its room. A list shorter than the view is
-    // stretched to it by the view, so the lines are laid from the view's top, not from an empty band above them.
-    const float viewHeight = bg.height * 0.8f;
-    const float listHeight = std::max(static_cast<float>(lines.size()) * rowHeight * 1.2f, viewHeight);
+    engine::SpriteFrame* lineFrame =
+        engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("bg_mission_list.png");
+    const float pitch = (lineFrame ? lineFrame->getOriginalSize().height : 60.0f) * 1.1f;
+    // The view is a whole number of line steps tall and the list a whole number of steps long, so at either end of
+    // its scroll the view shows whole lines, none cut by its edge. Counted from the table: a line left out below
+    // still keeps its room. A list shorter than the view is stretched to it by the view, so the lines are laid
+    // from the view's top, not from an empty band above them.
+    const float viewHeight = std::max(1.0f, std::floor(bg.height * 0.8f / pitch)) * pitch;
+    const float listHeight = std::max(static_cast<float>(lines.size()) * pitch, viewHeight);
 
     m_listLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), bg.width, listHeight);
     engine::Vector<engine::MenuItem*> items;

@@ -146,6 +146,7 @@ bool RareEffectLayer::init(void* data)
     LayerInput::listenToTouches(this);
     m_creatureId = *static_cast<int*>(data);
     m_generation = ++s_generations;
+    m_cryRandom.seed(GSUtil::getInstance()->seedFor(m_generation));
     setup();
     s_instance = this;
     return true;
@@ -226,7 +227,7 @@ void RareEffectLayer::setup()
     GSUtil* util = GSUtil::getInstance();
     for (int i = 0; i < 5; ++i)
     {
-        runAction(engine::Sequence::create(engine::DelayTime::create(util->randomFloat(0.0f, 1.0f)),
+        runAction(engine::Sequence::create(engine::DelayTime::create(cryFloat(0.0f, 1.0f)),
                                            engine::CallFunc::create([this, rareLv] { dispEffectFont(rareLv); }),
                                            nullptr));
     }
@@ -297,6 +298,9 @@ void RareEffectLayer::setup()
     if (!settings->getBonusInfoFlg(1) && settings->getTutorialFlg())
     {
         settings->setBonusInfoFlg(1, true);
+        // Dimmed as under the bonus message (closing either hides it): the notice's OK button lies over the
+        // name line on a phone, and nothing under the notice should read as part of it.
+        m_dimLayer->setVisible(true);
         m_menu->setEnabled(false);
         openMessage(2);
     }
@@ -309,11 +313,54 @@ void RareEffectLayer::openMessage(int type)
     PopupHolder::openMessage(this, type, 60);
 }
 
+float RareEffectLayer::cryFloat(float min, float max)
+{
+    return min + (max - min) * (static_cast<float>(m_cryRandom()) * (1.0f / 4294967296.0f));
+}
+
+int RareEffectLayer::cryInt(int min, int max)
+{
+    return max < min ? min : std::uniform_int_distribution<int>(min, max)(m_cryRandom);
+}
+
+bool RareEffectLayer::findCrySpot(const engine::Size& size, Vec2& spot)
+{
+    // Spots are drawn in the layer's space, over the panel from 50 points above its foot, and inside the window
+    // (the panel may be wider or taller than the window shows).
+    const engine::Rect panel = boxIn(m_panel, this);
+    const engine::Size win = getContentSize();
+    const float w = size.width, h = size.height;
+    const float left = std::max(panel.getMinX(), 0.0f) + w / 2 + kCryGap;
+    const float right = std::min(panel.getMaxX(), win.width) - w / 2 - kCryGap;
+    const float bottom = std::max(panel.getMinY(), 0.0f) + 50.0f + h / 2;
+    const float top = std::min(panel.getMaxY(), win.height) - h / 2 - kCryGap;
+    if (right < left || top < bottom)
+        return false;
+    std::vector<engine::Rect> taken;
+    for (const engine::Node* kept : m_keptClear)
+    {
+        if (kept->isVisible())
+            taken.push_back(boxIn(kept, this));
+    }
+    for (const engine::Node* cry : m_effectLayer->getChildren())
+        taken.push_back(boxIn(cry, this));
+    for (int draw = 0; draw < kMaxSpotDraws; ++draw)
+    {
+        const Vec2 at(cryFloat(left, right), cryFloat(bottom, top));
+        const engine::Rect box(at.x - w / 2 - kCryGap, at.y - h / 2 - kCryGap, w + 2 * kCryGap, h + 2 * kCryGap);
+        if (std::none_of(taken.begin(), taken.end(), [&box](const engine::Rect& other)
+                         { return box.intersectsRect(other); }))
+        {
+            spot = at;
+            return true;
+        }
+    }
+    return false;
+}
+
 void RareEffectLayer::dispEffectFont(int rareLv)
 {
-    const engine::Size win = engine::Director::getInstance()->getWinSize();
-    GSUtil* util = GSUtil::getInstance();
-    const int size = util->randomInt(14, 26);
+    const int size = cryInt(14, 26);
     engine::Label* label = engine::Label::createWithTTF(cryText(rareLv), kFont, static_cast<float>(size));
     if (!label)
     {
@@ -324,47 +371,20 @@ void RareEffectLayer::dispEffectFont(int rareLv)
     label->setOpacity(0);
 
     const engine::Size box = label->getContentSize();
-    const float w = box.width * label->getScaleX(), h = box.height * label->getScaleY();
-    const auto candidate = [&]
-    { return Vec2(util->randomFloat(w / 2, win.width - w / 2), util->randomFloat(h / 2 + 50.0f, win.height - h / 2)); };
-    // A spot is free when the label would cover neither the creature, its captions nor the buttons, and lies outside
-    // the box (1.5 times the size) of the cry under test; a spot inside that box moves the test on to the next cry.
-    const auto overCaptions = [&](const Vec2& at)
+    Vec2 spot;
+    if (!findCrySpot(engine::Size(box.width * label->getScaleX(), box.height * label->getScaleY()), spot))
     {
-        const engine::Rect spot(at.x - w / 2, at.y - h / 2, w, h);
-        for (const engine::Node* kept : m_keptClear)
-        {
-            if (kept->isVisible() && spot.intersectsRect(boxIn(kept, m_effectLayer)))
-                return true;
-        }
-        return false;
-    };
-    Vec2 at = candidate();
-    const auto& labels = m_effectLayer->getChildren();
-    size_t i = 0;
-    for (int draws = 1; draws < kMaxSpotDraws; ++draws)
-    {
-        bool free = !overCaptions(at);
-        if (free && !labels.empty())
-        {
-            const engine::Node* other = labels.at(i);
-            const engine::Size otherSize = other->getContentSize();
-            const float ow = 1.5f * otherSize.width * other->getScaleX();
-            const float oh = 1.5f * otherSize.height * other->getScaleY();
-            const Vec2 centre = other->getPosition();
-            free = !engine::Rect(centre.x - ow / 2, centre.y - oh / 2, ow, oh).containsPoint(at);
-            if (!free)
-                i = (i + 1) % labels.size();
-        }
-        if (free)
-            break;
-        at = candidate();
+        // No room now: one of the others leaves soon.
+        runAction(engine::Sequence::create(engine::DelayTime::create(cryFloat(0.5f, 1.0f)),
+                                           engine::CallFunc::create([this, rareLv] { dispEffectFont(rareLv); }),
+                                           nullptr));
+        return;
     }
-    label->setPosition(at);
+    label->setPosition(m_effectLayer->convertToNodeSpace(convertToWorldSpace(spot)));
     m_effectLayer->addChild(label);
-    label->runAction(engine::Sequence::create(engine::FadeTo::create(util->randomFloat(1.0f, 1.5f), 127),
-                                              engine::DelayTime::create(util->randomFloat(1.0f, 2.0f)),
-                                              engine::FadeTo::create(util->randomFloat(1.0f, 1.5f), 0),
+    label->runAction(engine::Sequence::create(engine::FadeTo::create(cryFloat(1.0f, 1.5f), 127),
+                                              engine::DelayTime::create(cryFloat(1.0f, 2.0f)),
+                                              engine::FadeTo::create(cryFloat(1.0f, 1.5f), 0),
                                               engine::CallFunc::create([this, rareLv] { dispEffectFont(rareLv); }),
                                               engine::RemoveSelf::create(true), nullptr));
 }

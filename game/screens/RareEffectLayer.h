@@ -2,6 +2,7 @@
 
 #include "engine/scene/Layer.h"
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,10 @@ public:
     virtual bool init(void* data);
 
     void setup();
-    /// One drifting cry label; each starts its successor before it goes.
+    /// One drifting cry label; each starts its successor before it goes. A cry stays inside the window, off the
+    /// other cries, the creature, its captions and the buttons; when no such spot turns up it tries again a
+    /// little later. Its random numbers come from the layer's own source (`GSUtil::seedFor`), so the cries
+    /// never move the game's shared draws.
     void dispEffectFont(int rareLv);
     void tweetTapped();
     void tweetAction(float unused);
@@ -60,13 +64,19 @@ public:
     /// Cry texts a label may take, by rarity (empty outside 1-4).
     static std::string cryText(int rareLv);
 
-    /// Most candidate spots a cry label draws before it takes the last one.
+    /// Most candidate spots a cry label draws before it waits for room.
     static constexpr int kMaxSpotDraws = 64;
+    /// Least gap, in points, between a cry and the window's edge, another cry or what it keeps off.
+    static constexpr float kCryGap = 4.0f;
 
 private:
     RareEffectLayer() = default;
 
     void openMessage(int type);
+    float cryFloat(float min, float max);
+    int cryInt(int min, int max);
+    /// A free spot, in the layer's space, for a cry of size `size`; false when none turned up.
+    bool findCrySpot(const engine::Size& size, engine::Vec2& spot);
     void shareCaptured(bool succeeded, const std::string& path);
 
     int m_creatureId = 0;
@@ -81,4 +91,6 @@ private:
     /// as it is.
     std::vector<const engine::Node*> m_keptClear;
     unsigned m_generation = 0;
+    /// The cries' random numbers, apart from the game's shared draws.
+    std::mt19937 m_cryRandom;
 };

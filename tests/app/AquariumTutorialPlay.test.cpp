@@ -212,7 +212,7 @@ TEST(AquariumTutorialPlay, FirstLaunchThroughBothTutorialsIntoPlay)
 
 // The voice file of the heroine's first line in these plays (seed 11); the checks on its warning fail the
 // play should the line drawn change.
-const char* const kFirstLineVoice = "308001.caf";
+const char* const kFirstLineVoice = "307001.caf";
 
 /// A first launch whose heroine's first line brings no end of its voice.
 struct SilentVoice

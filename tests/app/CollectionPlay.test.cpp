@@ -205,7 +205,7 @@ expect-sound Sound_Tap 0.2 5
 expect-scene CollectionZukan 60
 wait 60
 screenshot grid
-tap 117 468
+tap 117 423
 expect-sound Sound_SelectTrevani 0.2 5
 expect-scene CollectionZukanSwipeLayer 60
 expect-text 月之女王 30
@@ -221,7 +221,7 @@ expect-sound Sound_Cancel 0.2 5
 expect-scene CollectionZukan 10
 wait 10
 screenshot grid-back
-tap 117 468
+tap 117 423
 expect-scene CollectionZukanSwipeLayer 60
 wait 30
 tap 96 76
@@ -259,7 +259,7 @@ expect-scene CollectionZukan 60
 wait 60
 drag 160 150 160 450 20
 wait 60
-screenshot grid-after-catch no-layout-check
+screenshot grid-after-catch
 tap 160 76
 expect-scene CollectionScene 60
 wait 60

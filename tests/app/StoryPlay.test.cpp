@@ -192,7 +192,7 @@ tap 160 300
 wait 120
 tap 160 300
 expect-text 第4话100% 30
-screenshot missions no-layout-check
+screenshot missions
 tap 268 387
 expect-sound Sound_Cancel 0.2 10
 expect-scene LabScene 60

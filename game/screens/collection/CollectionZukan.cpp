@@ -250,12 +250,26 @@ void CollectionZukan::setStage()
     m_scrollView->setInertiaMaxSpeed(1200.0f);
     m_scrollView->setInnerContainerSize(m_listLayer->getContentSize());
     m_scrollView->addChild(m_listLayer);
-    m_scrollView->setContentSize(win);
+    m_scrollView->setContentSize(engine::Size(win.width, gridHeight()));
     m_scrollView->setScrollBarEnabled(false);
     m_scrollView->addEventListener([this](engine::Ref* sender, engine::ui::ScrollView::EventType type)
                                    { scrollViewEvent(sender, static_cast<int>(type)); });
     addChild(m_scrollView, 0);
     m_scrollView->jumpToTop();
+}
+
+float CollectionZukan::gridHeight() const
+{
+    // The grid shows below the title and the back button, so no cell rests under them.
+    const float height = engine::Director::getInstance()->getWinSize().height;
+    float top = height;
+    const engine::Node* bands[] = {m_titleSprite, m_backItem};
+    for (const engine::Node* band : bands)
+    {
+        if (band)
+            top = std::min(top, band->getBoundingBox().getMinY());
+    }
+    return std::max(0.0f, top - 2.0f);
 }
 
 bool CollectionZukan::hasZukanID(int id) const

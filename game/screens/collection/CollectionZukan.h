@@ -93,6 +93,8 @@ private:
 
     void setup();
     engine::MenuItemSprite* makeCell(int id, int rarity);
+    /// The scroll view's height: from the window's bottom up to the title and the back button.
+    float gridHeight() const;
 
     engine::Menu* m_menu = nullptr;
     ScrollMenu* m_scrollMenu = nullptr;

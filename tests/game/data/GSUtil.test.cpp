@@ -81,6 +81,20 @@ TEST_F(GSUtilTest, SameSeedGivesSameDraws)
         EXPECT_EQ(util->randomInt(0, 1000), first[static_cast<size_t>(i)]);
 }
 
+TEST_F(GSUtilTest, SeedForFollowsTheSeedWithoutTakingADraw)
+{
+    GSUtil* util = GSUtil::getInstance();
+    util->seedRandom(42);
+    const uint32_t first = util->seedFor(1);
+    EXPECT_NE(util->seedFor(2), first);
+    const int shared = util->randomInt(0, 1000000);
+    util->seedRandom(42);
+    EXPECT_EQ(util->seedFor(1), first);
+    EXPECT_EQ(util->randomInt(0, 1000000), shared);
+    util->seedRandom(43);
+    EXPECT_NE(util->seedFor(1), first);
+}
+
 TEST_F(GSUtilTest, DefaultSourceDrawsInRange)
 {
     GSUtil::getInstance()->setRandomSource(nullptr);

@@ -51,8 +51,9 @@ TEST_F(MissionLayerTest, ShowsEveryMissionWithDoneLinesDimmed)
     // Love, 8 gifts, rarity 1 (4) and 2 (1), creatures 2 and 3.
     engine::Node* holder = layer->getScrollMenu();
     ASSERT_EQ(holder->getChildrenCount(), 6u);
-    const float h0 = 50.0f;
-    EXPECT_FLOAT_EQ(layer->getListLayer()->getContentSize().height, 6 * h0 * 1.2f);
+    // Six lines of 40 take 6 x 44, less than the eight steps (352) the view holds: the list is as tall as the view.
+    const float listHeight = 8 * 40.0f * 1.1f;
+    EXPECT_FLOAT_EQ(layer->getListLayer()->getContentSize().height, listHeight);
     std::vector<bool> dimmed;
     for (engine::Node* line : holder->getChildren())
     {
@@ -62,7 +63,7 @@ TEST_F(MissionLayerTest, ShowsEveryMissionWithDoneLinesDimmed)
     }
     EXPECT_EQ(dimmed, (std::vector<bool>{true, false, false, true, false, false}));
     const float h = holder->getChildren().at(0)->getContentSize().height;
-    EXPECT_FLOAT_EQ(holder->getChildren().at(1)->getPositionY(), 6 * h0 * 1.2f - h / 2.0f - h * 1.1f);
+    EXPECT_FLOAT_EQ(holder->getChildren().at(1)->getPositionY(), listHeight - h / 2.0f - h * 1.1f);
     EXPECT_EQ(labelsOf(holder->getChildren().at(0))[0]->getString(), "第3话100%");
     EXPECT_EQ(labelsOf(holder->getChildren().at(5))[0]->getString(), "赠送一只水母");
 
@@ -88,8 +89,8 @@ TEST_F(MissionLayerTest, ALineWithoutItsIconIsLeftOutAndTheOthersMoveUp)
     EXPECT_TRUE(log.contains("MissionLayer: no icon frame \"icon_mission_100.png\"", engine::LogLevel::Warning));
     engine::Node* holder = layer->getScrollMenu();
     ASSERT_EQ(holder->getChildrenCount(), 5u);
-    // Counted, 6 x 40 x 1.2 is less than the view's 0.8 x 440: the list is as tall as the view.
-    const float listHeight = 440.0f * 0.8f;
+    // Counted, 6 x 44 is less than the view's eight steps of 44: the list is as tall as the view.
+    const float listHeight = 8 * 44.0f;
     EXPECT_FLOAT_EQ(layer->getListLayer()->getContentSize().height, listHeight);
     EXPECT_FLOAT_EQ(holder->getChildren().at(1)->getPositionY(), listHeight - 20.0f - 40.0f * 1.1f)
         << "the first rarity line moves up into the gift line's place";
@@ -111,6 +112,44 @@ TEST_F(MissionLayerTest, AShortListStartsAtTheTopWithEachTitleAboveItsProgress)
     ASSERT_EQ(labels.size(), 2u);
     EXPECT_FALSE(labels[0]->getBoundingBox().intersectsRect(labels[1]->getBoundingBox()));
     EXPECT_GT(labels[0]->getBoundingBox().getMinY(), labels[1]->getBoundingBox().getMinY());
+}
+
+TEST_F(MissionLayerTest, AtEitherEndTheViewShowsWholeLines)
+{
+    // Tall lines (a step of 99): six of them are longer than the three steps (297) the view holds.
+    engine::SpriteFrameCache::destroyInstance();
+    engine::ValueMap frames;
+    for (const char* name : {"btn_back.png", "bg_list.png", "icon_mission_100.png", "icon_mission_101.png",
+                             "icon_mission_300.png", "icon_mission_301.png", "txt_rare_101.png", "txt_rare_102.png"})
+        frames[name] = test::sheetFrame("{{0,0},{20,40}}", "{0,0}", "{20,40}");
+    frames["bg_mission_list.png"] = test::sheetFrame("{{0,0},{60,90}}", "{0,0}", "{60,90}");
+    test::writePlist(dir.file("tall.plist"), test::sheet(frames, 2, "sheet.png"));
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(dir.file("tall.plist"));
+
+    engine::RefPtr<MissionLayer> layer(MissionLayer::create());
+    ASSERT_NE(layer, nullptr);
+    engine::ui::ScrollView* view = layer->getScrollView();
+    EXPECT_FLOAT_EQ(view->getContentSize().height, 3 * 99.0f);
+    engine::Node* holder = layer->getScrollMenu();
+    ASSERT_EQ(holder->getChildrenCount(), 6u);
+    const auto linesCut = [&]
+    {
+        int cut = 0;
+        const float viewTop = view->getContentSize().height;
+        const float inner = view->getInnerContainerPosition().y;
+        for (engine::Node* line : holder->getChildren())
+        {
+            const float bottom = inner + line->getBoundingBox().getMinY();
+            const float top = inner + line->getBoundingBox().getMaxY();
+            const bool whole = bottom >= -0.01f && top <= viewTop + 0.01f;
+            const bool outside = top <= 0.01f || bottom >= viewTop - 0.01f;
+            cut += whole || outside ? 0 : 1;
+        }
+        return cut;
+    };
+    EXPECT_EQ(linesCut(), 0) << "at the top";
+    view->setInnerContainerPosition(engine::Vec2(0.0f, 0.0f)); // scrolled to its end
+    EXPECT_EQ(linesCut(), 0) << "at the bottom";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "game/screens/RareEffectLayer.h"
 
+#include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 using engine::Value;
@@ -66,6 +68,9 @@ protected:
         writeTable("TrevanidLastInfo", {{"status", Value(rows)}});
         test::writeRgbaPng(dir.file("big/cb_105.png"), 80, 90,
                            [](int, int) { return engine::Color4B(255, 0, 0, 255); });
+        // The game's panel size: the cries drift over it.
+        for (const char* panel : {"bg_newcam_100.png", "bg_newcam_101.png"})
+            test::writeRgbaPng(dir.file(panel), 320, 430, [](int, int) { return engine::Color4B(255, 255, 255, 255); });
     }
     void TearDown() override
     {
@@ -120,7 +125,7 @@ TEST_F(RareEffectLayerTest, SsrCreatureShowsItsImageAndTheLights)
     EXPECT_EQ(image->getParent(), layer->getPanel());
     bool band = false;
     for (engine::Node* child : layer->getPanel()->getChildren())
-        band = band || (child->getAnchorPoint() == engine::Vec2(0, 1) && child->getPositionY() == 40.0f);
+        band = band || (child->getAnchorPoint() == engine::Vec2(0, 1) && child->getPositionY() == 430.0f);
     EXPECT_TRUE(band);
     engine::Node* light = nullptr;
     for (engine::Node* child : image->getChildren())
@@ -192,6 +197,53 @@ TEST_F(RareEffectLayerTest, CriesKeepOffTheCreatureItsCaptionsAndTheButtons)
     }
 }
 
+TEST_F(RareEffectLayerTest, CriesStayOverThePanelOnTheScreenAndApart)
+{
+    const engine::Rect screen(engine::Vec2::ZERO, engine::Director::getInstance()->getWinSize());
+    for (uint32_t seed : {1u, 44u, 2024u})
+    {
+        SCOPED_TRACE(seed);
+        GSUtil::getInstance()->seedRandom(seed);
+        RareEffectLayer* layer = show(1);
+        for (int second = 0; second < 12; ++second)
+        {
+            runSeconds(1.0f);
+            const auto& cries = layer->getEffectLayer()->getChildren();
+            for (ssize_t i = 0; i < cries.size(); ++i)
+            {
+                const engine::Rect box = worldBox(cries.at(i));
+                const engine::Rect panel = worldBox(layer->getPanel());
+                EXPECT_TRUE(screen.containsPoint(box.origin) &&
+                            screen.containsPoint(engine::Vec2(box.getMaxX(), box.getMaxY())) &&
+                            panel.containsPoint(box.origin) &&
+                            panel.containsPoint(engine::Vec2(box.getMaxX(), box.getMaxY())))
+                    << "cry at " << cries.at(i)->getPositionX() << ", " << cries.at(i)->getPositionY();
+                for (ssize_t j = i + 1; j < cries.size(); ++j)
+                    EXPECT_FALSE(box.intersectsRect(worldBox(cries.at(j)))) << "cries " << i << " and " << j;
+            }
+        }
+        scene->removeAllChildren();
+    }
+}
+
+TEST_F(RareEffectLayerTest, CriesLeaveTheSharedDrawsAlone)
+{
+    GSUtil* util = GSUtil::getInstance();
+    util->seedRandom(44);
+    const std::function<uint32_t()> seeded = util->getRandomSource();
+    int draws = 0;
+    util->setRandomSource(
+        [&draws, seeded]
+        {
+            ++draws;
+            return seeded();
+        });
+    RareEffectLayer* layer = show(2);
+    runSeconds(6.0f);
+    EXPECT_FALSE(layer->getEffectLayer()->getChildren().empty());
+    EXPECT_EQ(draws, 0);
+}
+
 TEST_F(RareEffectLayerTest, ShareBonusNoticeOnlyOnceAfterTheTutorial)
 {
     GameSettings* settings = GameSettings::getInstance();
@@ -205,6 +257,9 @@ TEST_F(RareEffectLayerTest, ShareBonusNoticeOnlyOnceAfterTheTutorial)
     ASSERT_NE(messageOf(first), nullptr);
     EXPECT_EQ(messageOf(first)->getMsgType(), 2);
     EXPECT_FALSE(first->getMenu()->isEnabled());
+    EXPECT_TRUE(first->getDimLayer()->isVisible()); // the popup under the notice is dimmed
+    first->popupClosed();
+    EXPECT_FALSE(first->getDimLayer()->isVisible());
     EXPECT_TRUE(settings->getTweetBonusFlg());
     scene->removeAllChildren();
 

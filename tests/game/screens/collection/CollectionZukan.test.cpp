@@ -145,6 +145,21 @@ TEST_F(CollectionZukanTest, TenRowsFiftyAndTheBarFromTheTopAndAboveTheBottom)
     EXPECT_FLOAT_EQ(grid->getListLayer()->getContentSize().width, 320.0f);
 }
 
+// Cells scrolled up pass out of sight below the title and the back button, not under them.
+TEST_F(CollectionZukanTest, TheGridEndsBelowTheTitleAndTheBackButton)
+{
+    saveRecord({});
+    CollectionZukan* grid = openGrid();
+    ASSERT_NE(grid, nullptr);
+    ScrollViewEx* view = grid->getScrollView();
+    EXPECT_TRUE(view->isClippingEnabled());
+    const engine::Rect shown = view->getBoundingBox();
+    EXPECT_FLOAT_EQ(shown.getMinY(), 0.0f);
+    EXPECT_LE(shown.getMaxY(), grid->getTitleSprite()->getBoundingBox().getMinY());
+    EXPECT_LE(shown.getMaxY(), grid->getBackItem()->getBoundingBox().getMinY());
+    EXPECT_GT(shown.getMaxY(), grid->getTitleSprite()->getBoundingBox().getMinY() - 10.0f);
+}
+
 // The new flag's text decides the mark; a creature never caught never shows one.
 TEST_F(CollectionZukanTest, NewMarkFollowsTheFlagText)
 {
