@@ -163,8 +163,7 @@ tap-frame btn_mission.png
 expect-sound Sound_Tap 0.2 5
 expect-text 赠送を8只生物 30
 wait 30
-# On the tall phone the list's last line is cut at the bottom of its view: the known mission-list failure.
-screenshot 2-missions no-layout-check
+screenshot 2-missions
 tap-frame btn_back.png
 expect-sound Sound_Cancel 0.2 5
 wait 20
