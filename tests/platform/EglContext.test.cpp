@@ -114,8 +114,9 @@ TEST(EglContext, FramesThatAreNeverReadBackDoNotPileUpInTheDriver)
         drawFrame(*context);
     const size_t now = heapInUse();
     const size_t grown = now - std::min(now, settled);
-    // Without a flush per frame the driver keeps about 0.3 KB per draw: 10 MB over these frames.
-    EXPECT_LT(grown, size_t(1) << 20);
+    // Without a flush per frame the driver keeps about 0.3 KB per draw: 10 MB over these frames. With it the
+    // heap is flat but for a one-time block of about 1 MB the driver may take on the way.
+    EXPECT_LT(grown, size_t(4) << 20);
 
     glDisableVertexAttribArray(0);
     glUseProgram(0);
