@@ -4,6 +4,54 @@
 #include "support/LogCapture.h"
 
 #include <GLES2/gl2.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator counts every malloc of the process, the GL driver's included.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace
+{
+
+/// Bytes the process's heap holds right now, the GL driver's included.
+size_t heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+GLuint compileShader(GLenum type, const char* source)
+{
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+/// One frame as the game draws one: a full clear, then small quads from client-side arrays.
+void drawFrame(engine::EglContext& context)
+{
+    static const GLfloat quad[] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    static const GLushort indices[] = {0, 1, 2, 2, 1, 3};
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    for (int i = 0; i < 100; ++i)
+    {
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
+    }
+    context.swapBuffers();
+}
+
+} // namespace
 
 using EglContextTest = test::GlTest;
 
@@ -41,4 +89,38 @@ TEST(EglContext, RefusesAnEmptySurface)
     EXPECT_EQ(engine::EglContext::create(0, 10, {}), nullptr);
     EXPECT_EQ(engine::EglContext::create(10, -1, {}), nullptr);
     EXPECT_TRUE(log.contains("EglContext: invalid surface size", engine::LogLevel::Warning));
+}
+
+TEST(EglContext, FramesThatAreNeverReadBackDoNotPileUpInTheDriver)
+{
+    std::unique_ptr<engine::EglContext> context = engine::EglContext::create(64, 64, {8, 8, 8, 8, 24, 8});
+    ASSERT_NE(context, nullptr);
+    const GLuint program = glCreateProgram();
+    const GLuint vertex = compileShader(GL_VERTEX_SHADER, "attribute vec4 a_position;\n"
+                                                         "void main() { gl_Position = a_position; }\n");
+    const GLuint fragment = compileShader(GL_FRAGMENT_SHADER, "precision mediump float;\n"
+                                                              "void main() { gl_FragColor = vec4(1.0); }\n");
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glBindAttribLocation(program, 0, "a_position");
+    glLinkProgram(program);
+    glUseProgram(program);
+    glEnableVertexAttribArray(0);
+
+    for (int frame = 0; frame < 100; ++frame)
+        drawFrame(*context);
+    const size_t settled = heapInUse();
+    for (int frame = 0; frame < 300; ++frame)
+        drawFrame(*context);
+    const size_t now = heapInUse();
+    const size_t grown = now - std::min(now, settled);
+    // Without a flush per frame the driver keeps about 0.3 KB per draw: 10 MB over these frames. With it the
+    // heap is flat but for a one-time block of about 1 MB the driver may take on the way.
+    EXPECT_LT(grown, size_t(4) << 20);
+
+    glDisableVertexAttribArray(0);
+    glUseProgram(0);
+    glDeleteProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
 }

@@ -4,6 +4,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GLES2/gl2.h>
 
 #include <cstring>
 
@@ -122,7 +123,9 @@ bool EglContext::makeCurrent()
 
 void EglContext::swapBuffers()
 {
-    // A pbuffer has one buffer: finishing makes the frame readable.
+    // A pbuffer has one buffer and its swap does not flush: without a flush the driver keeps what each
+    // frame's draws reference until the context ends, and memory grows with every frame.
+    glFlush();
     eglSwapBuffers(m_display, m_surface);
 }
 
