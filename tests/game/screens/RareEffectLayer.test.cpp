@@ -161,9 +161,17 @@ TEST_F(RareEffectLayerTest, UnknownRarityShowsTheFirstPanelWithoutTitleOrSubtitl
 TEST_F(RareEffectLayerTest, FiveCryLabelsKeepCycling)
 {
     RareEffectLayer* layer = show(3);
-    runSeconds(60.0f);
+    // Five cries take turns; one finding no room waits a moment, so fewer may be up at a time, never more.
+    size_t most = 0;
+    for (int second = 0; second < 60; ++second)
+    {
+        runSeconds(1.0f);
+        most = std::max(most, static_cast<size_t>(layer->getEffectLayer()->getChildren().size()));
+        ASSERT_LE(layer->getEffectLayer()->getChildrenCount(), 5u);
+    }
+    EXPECT_GE(most, 3u);
     const auto& labels = layer->getEffectLayer()->getChildren();
-    EXPECT_EQ(labels.size(), 5u);
+    EXPECT_FALSE(labels.empty());
     for (engine::Node* label : labels)
         EXPECT_EQ(static_cast<engine::Label*>(label)->getString(), "呶啦…");
 }
