@@ -808,8 +808,12 @@ bool Label::recordLetter(int index, float penX, float lineY, int lineIndex, floa
     return true;
 }
 
-void Label::startLine(float& lineY)
+void Label::startLine(float& rightEdge, int& lineIndex, float& penX, float& lineY)
 {
+    m_linesWidth.push_back(rightEdge);
+    rightEdge = 0.0f;
+    ++lineIndex;
+    penX = 0.0f;
     lineY -= m_lineHeight;
 }
 
@@ -828,7 +832,7 @@ Label::BreakMark Label::breakMark(int index, float rightEdge, float longestLine)
     return {index, rightEdge, longestLine, m_highestTop, m_lowestBottom};
 }
 
-int Label::kinsokuBreak(const std::vector<BreakMark>& marks, int index) const
+int Label::kinsokuBreak(const std::vector<BreakMark>& marks, int index, bool& hung) const
 {
     // Closing punctuation may not start a line nor opening punctuation end one: the break moves back to the
     // latest place it may go, which carries the letters after it over. The first mark is the line's start.
@@ -837,14 +841,34 @@ int Label::kinsokuBreak(const std::vector<BreakMark>& marks, int index) const
         return !SystemTextLayout::mayNotStartLine(m_utf16Text[at]) &&
                !SystemTextLayout::mayNotEndLine(m_utf16Text[at - 1]);
     };
+    int mark = -1;
     if (allowed(index))
-        return static_cast<int>(marks.size());
-    for (size_t k = marks.size(); k-- > 1;)
     {
-        if (allowed(marks[k].index))
-            return static_cast<int>(k);
+        mark = static_cast<int>(marks.size());
     }
-    return -1;
+    else
+    {
+        for (size_t k = marks.size(); k-- > 1 && mark < 0;)
+        {
+            if (allowed(marks[k].index))
+                mark = static_cast<int>(k);
+        }
+    }
+    // With no earlier place one closing mark hangs past the width; a run of them breaks anyway, or a line of
+    // question marks would never end.
+    if (mark < 0 && hung)
+        mark = static_cast<int>(marks.size());
+    hung = mark < 0;
+    return mark;
+}
+
+void Label::rewindTo(const BreakMark& mark, int& index, float& rightEdge, float& longestLine)
+{
+    index = mark.index;
+    rightEdge = mark.rightEdge;
+    longestLine = mark.longestLine;
+    m_highestTop = mark.highestTop;
+    m_lowestBottom = mark.lowestBottom;
 }
 
 void Label::multilineTextWrapByChar()
@@ -866,11 +890,7 @@ void Label::multilineTextWrapByChar()
         const char16_t ch = m_utf16Text[i];
         if (isLineFeed(ch))
         {
-            m_linesWidth.push_back(rightEdge);
-            rightEdge = 0.0f;
-            ++lineIndex;
-            penX = 0.0f;
-            startLine(lineY);
+            startLine(rightEdge, lineIndex, penX, lineY);
             recordLetter(i, penX, lineY, lineIndex, rightEdge);
             marks.clear();
             hung = false;
@@ -881,28 +901,12 @@ void Label::multilineTextWrapByChar()
         const bool known = ch != u'\r' && m_fontAtlas->getLetterDefinitionForChar(ch, def);
         if (known && m_maxLineWidth > 0.0f && penX > 0.0f && (penX + def.offsetX) / c + def.width > m_maxLineWidth)
         {
-            // No earlier place to break: one closing mark hangs past the width; a run of them breaks anyway,
-            // or a line of question marks would never end.
-            int mark = kinsokuBreak(marks, i);
-            if (mark < 0 && hung)
-                mark = static_cast<int>(marks.size());
-            hung = mark < 0;
+            const int mark = kinsokuBreak(marks, i, hung);
             if (mark >= 0)
             {
                 if (mark < static_cast<int>(marks.size()))
-                {
-                    const BreakMark& back = marks[mark];
-                    i = back.index;
-                    rightEdge = back.rightEdge;
-                    longestLine = back.longestLine;
-                    m_highestTop = back.highestTop;
-                    m_lowestBottom = back.lowestBottom;
-                }
-                m_linesWidth.push_back(rightEdge);
-                rightEdge = 0.0f;
-                ++lineIndex;
-                penX = 0.0f;
-                startLine(lineY);
+                    rewindTo(marks[mark], i, rightEdge, longestLine);
+                startLine(rightEdge, lineIndex, penX, lineY);
                 marks.clear();
                 continue;
             }
@@ -940,20 +944,16 @@ void Label::multilineTextWrapByWord()
     m_highestTop = 0.0f;
     m_lowestBottom = 0.0f;
     std::vector<BreakMark> marks;
-    bool lineHung = false;
+    bool hung = false;
     int i = 0;
     while (i < count)
     {
         if (isLineFeed(m_utf16Text[i]))
         {
-            m_linesWidth.push_back(rightEdge);
-            rightEdge = 0.0f;
-            ++lineIndex;
-            penX = 0.0f;
-            startLine(lineY);
+            startLine(rightEdge, lineIndex, penX, lineY);
             recordLetter(i, penX, lineY, lineIndex, rightEdge);
             marks.clear();
-            lineHung = false;
+            hung = false;
             ++i;
             continue;
         }
@@ -976,32 +976,14 @@ void Label::multilineTextWrapByWord()
             {
                 // The word does not fit: it starts the next line whole, unless the break may not go before
                 // it; then an earlier word goes too, or with no earlier place the word hangs past the width.
-                int mark = kinsokuBreak(marks, i);
-                if (mark < 0 && lineHung)
-                    mark = static_cast<int>(marks.size());
-                if (mark < 0)
-                {
-                    hangs = true;
-                    lineHung = true;
-                }
-                else
+                const int mark = kinsokuBreak(marks, i, hung);
+                hangs = mark < 0;
+                if (!hangs)
                 {
                     if (mark < static_cast<int>(marks.size()))
-                    {
-                        const BreakMark& back = marks[mark];
-                        i = back.index;
-                        rightEdge = back.rightEdge;
-                        longestLine = back.longestLine;
-                        m_highestTop = back.highestTop;
-                        m_lowestBottom = back.lowestBottom;
-                    }
-                    m_linesWidth.push_back(rightEdge);
-                    rightEdge = 0.0f;
-                    ++lineIndex;
-                    penX = 0.0f;
-                    startLine(lineY);
+                        rewindTo(marks[mark], i, rightEdge, longestLine);
+                    startLine(rightEdge, lineIndex, penX, lineY);
                     marks.clear();
-                    lineHung = false;
                     broke = true;
                     break;
                 }

@@ -198,13 +198,17 @@ private:
     struct BreakMark;
     BreakMark breakMark(int index, float rightEdge, float longestLine) const;
     /// Where a line that overflows at letter `index` breaks: `marks.size()` before `index`, an earlier mark
-    /// (`marks` hold this line's places to break, the first its start), or -1 for nowhere (it hangs).
-    int kinsokuBreak(const std::vector<BreakMark>& marks, int index) const;
+    /// (`marks` hold this line's places to break, the first its start), or -1 for nowhere (it hangs). `hung`
+    /// says whether the line already hangs a mark, and is left saying it.
+    int kinsokuBreak(const std::vector<BreakMark>& marks, int index, bool& hung) const;
+    /// Takes the layout back to `mark`: the letter to go on from and the line's ink as they were there.
+    void rewindTo(const BreakMark& mark, int& index, float& rightEdge, float& longestLine);
     void multilineTextWrapByChar();
     void multilineTextWrapByWord();
     /// Places letter `index` at pen x / line y; false when it has no usable definition.
     bool recordLetter(int index, float penX, float lineY, int lineIndex, float& rightEdge);
-    void startLine(float& lineY);
+    /// Ends the line (its width kept) and starts the next one at the pen's left.
+    void startLine(float& rightEdge, int& lineIndex, float& penX, float& lineY);
     void closeLayout(float longestLine);
     void updateQuads();
     void onDraw(const Mat4& transform);
