@@ -36,20 +36,13 @@ void PrintTo(const BranchProfile& phone, std::ostream* out)
     *out << phone.size;
 }
 
-std::string branchRecords(const std::string& folder)
-{
-    return folder + "/" + engine::FileUtils::getBundleIdentifier();
-}
-
 /// Tutorials done; tank 0 holds one creature of the second stage (one the video speeds up), saved 10 s before
 /// the play; the video offer's visit counter one short of its default threshold of 10.
 std::string tankSaves(const test::TempDir& dir)
 {
     const std::string saves = dir.file("tank-saves");
     fs::create_directories(saves);
-    std::tm when{};
-    when.tm_year = 2030 - 1900, when.tm_mon = 4, when.tm_mday = 1, when.tm_hour = 10, when.tm_isdst = -1;
-    const long long savedAt = static_cast<long long>(std::mktime(&when)) - 10;
+    const long long savedAt = test::localSeconds(2030, 5, 1, 10) - 10;
     const engine::ValueMap creature{
         {"id", engine::Value(102)},          {"next_id", engine::Value(103)},
         {"second", engine::Value(1)},        {"kona", engine::Value("101")},
@@ -61,7 +54,7 @@ std::string tankSaves(const test::TempDir& dir)
                                             {"ShiikuPointKey", engine::Value("1000")},
                                             {"TrevanidCntKey_0", engine::Value("1")},
                                             {"TrevanidMapInfo_0_0", engine::Value(creature)}},
-                                           branchRecords(saves) + ".GameData.svd"));
+                                           test::recordsIn(saves) + ".GameData.svd"));
     EXPECT_TRUE(files->writeValueMapToFile({{"MovieAdCntKey", engine::Value(9)}}, saves + "/UserDefault.plist"));
     return saves;
 }
@@ -79,9 +72,9 @@ std::string heroineSaves(const test::TempDir& dir)
                                             {"MoneyKey", engine::Value("1000")},
                                             {"TutorialFlg", engine::Value("1")},
                                             {"TutorialMazeruFlg", engine::Value("1")}},
-                                           branchRecords(saves) + ".GameData.svd"));
+                                           test::recordsIn(saves) + ".GameData.svd"));
     EXPECT_TRUE(files->writeValueMapToFile({{"PresentCntkey", engine::Value(7)}, {"RareCntkey_1", engine::Value(4)}},
-                                           branchRecords(saves) + ".MissionSaveData.svd"));
+                                           test::recordsIn(saves) + ".MissionSaveData.svd"));
     return saves;
 }
 
@@ -94,7 +87,7 @@ std::string lastChapterSaves(const test::TempDir& dir)
                                                                        {"LovePointKey", engine::Value("100")},
                                                                        {"TutorialFlg", engine::Value("1")},
                                                                        {"TutorialMazeruFlg", engine::Value("1")}},
-                                                                      branchRecords(saves) + ".GameData.svd"));
+                                                                      test::recordsIn(saves) + ".GameData.svd"));
     return saves;
 }
 

@@ -634,15 +634,6 @@ engine::ValueMap plistAt(const std::string& path)
     return engine::FileUtils::getInstance()->getValueMapFromFile(path);
 }
 
-/// Seconds since 1970 of a local time, as --local-time reads it.
-int64_t localSeconds(int year, int month, int day, int hour)
-{
-    std::tm when{};
-    when.tm_year = year - 1900, when.tm_mon = month - 1, when.tm_mday = day, when.tm_hour = hour;
-    when.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&when));
-}
-
 /// The ids of tank 0's saved growing creatures, sorted.
 std::vector<int> savedIds(const engine::ValueMap& game)
 {
@@ -674,7 +665,7 @@ TEST(GameScript, AquariumPlayCatchesRestoresAndCreditsTheGap)
 {
     test::TempDir dir;
     const std::string resources = gameResources();
-    const int64_t start = localSeconds(2030, 1, 1, 10);
+    const int64_t start = test::localSeconds(2030, 1, 1, 10);
     const float growth = plistAt(resources + "/AquariumInfo.plist")
                              .at("info")
                              .asValueVector()[0]

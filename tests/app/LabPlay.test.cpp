@@ -20,11 +20,6 @@ namespace
 
 namespace fs = std::filesystem;
 
-std::string records(const std::string& folder)
-{
-    return folder + "/" + engine::FileUtils::getBundleIdentifier();
-}
-
 /// Runs `script` (written as NAME.play) with the fixed seed and time; the output folder.
 std::string play(const test::TempDir& dir, const std::string& name, const char* script, const std::string& options,
                  std::string& output)
@@ -85,9 +80,7 @@ std::string visitSaves(const test::TempDir& dir)
 {
     const std::string saves = dir.file("saves");
     fs::create_directories(saves);
-    std::tm when{};
-    when.tm_year = 2030 - 1900, when.tm_mon = 4, when.tm_mday = 1, when.tm_hour = 10, when.tm_isdst = -1;
-    const long long savedAt = static_cast<long long>(std::mktime(&when)) - 500;
+    const long long savedAt = test::localSeconds(2030, 5, 1, 10) - 500;
     const engine::ValueMap creature{
         {"id", engine::Value(102)},           {"next_id", engine::Value(103)},
         {"second", engine::Value(1)},         {"kona", engine::Value("101")},
@@ -99,9 +92,9 @@ std::string visitSaves(const test::TempDir& dir)
                                             {"ShiikuPointKey", engine::Value("1000")},
                                             {"TrevanidCntKey_2", engine::Value("1")},
                                             {"TrevanidMapInfo_2_0", engine::Value(creature)}},
-                                           records(saves) + ".GameData.svd"));
-    EXPECT_TRUE(
-        files->writeValueMapToFile({{"AquariumID_2", engine::Value("1")}}, records(saves) + ".AquariumData.svd"));
+                                           test::recordsIn(saves) + ".GameData.svd"));
+    EXPECT_TRUE(files->writeValueMapToFile({{"AquariumID_2", engine::Value("1")}},
+                                           test::recordsIn(saves) + ".AquariumData.svd"));
     return saves;
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "engine/core/FileUtils.h"
+
 #include <sys/wait.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,6 +19,21 @@ namespace test
 /// needs: the frames between are updated as usual, and drawing them all only
 /// multiplied the rasterizer's work.
 inline const char* const kPlayDrawing = " --draw-every 8";
+
+/// Seconds since 1970 of a local time, as --local-time reads it.
+inline int64_t localSeconds(int year, int month, int day, int hour)
+{
+    std::tm when{};
+    when.tm_year = year - 1900, when.tm_mon = month - 1, when.tm_mday = day, when.tm_hour = hour;
+    when.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&when));
+}
+
+/// The game's prefix of record files in a saves folder.
+inline std::string recordsIn(const std::string& folder)
+{
+    return folder + "/" + engine::FileUtils::getBundleIdentifier();
+}
 
 /// Runs a play (`arguments` hold its --script) of the game executable
 /// headless (a test's own fixed strings), its output and errors gathered into

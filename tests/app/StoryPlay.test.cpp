@@ -122,15 +122,9 @@ int keywordPixels(const std::string& png)
     return count;
 }
 
-/// The game's prefix of record files in a folder.
-std::string records(const std::string& folder)
-{
-    return folder + "/" + engine::FileUtils::getBundleIdentifier();
-}
-
 engine::ValueMap gameData(const std::string& folder)
 {
-    return engine::FileUtils::getInstance()->getValueMapFromFile(records(folder) + ".GameData.svd");
+    return engine::FileUtils::getInstance()->getValueMapFromFile(test::recordsIn(folder) + ".GameData.svd");
 }
 
 /// Runs `script` (written as NAME.play) from the placeholder screen on a 320 x 480 phone; the output folder.
@@ -220,10 +214,10 @@ TEST(StoryPlay, MissionClearThroughTheEndingToTheNextChapterAndTheLab)
         for (const char* key : {"LovePointKey", "ExpPointKey", "NowExpPointKey", "WaitExpPointKey"})
             EXPECT_EQ(game[key].asInt(), 0) << key;
         engine::FileUtils* files = engine::FileUtils::getInstance();
-        engine::ValueMap counters = files->getValueMapFromFile(records(documents) + ".MissionSaveData.svd");
+        engine::ValueMap counters = files->getValueMapFromFile(test::recordsIn(documents) + ".MissionSaveData.svd");
         EXPECT_EQ(counters["PresentCntkey"].asInt(), 0);
         EXPECT_EQ(counters["RareCntkey_1"].asInt(), 0);
-        engine::ValueMap voices = files->getValueMapFromFile(records(documents) + ".VoiceZukanItem.svd");
+        engine::ValueMap voices = files->getValueMapFromFile(test::recordsIn(documents) + ".VoiceZukanItem.svd");
         EXPECT_FALSE(voices.empty()) << "chapter 4 unlocks the love-0 voices";
         EXPECT_GT(keywordPixels(out + "/keyword.png"), 20) << "the keyword is drawn in the row's colour";
         EXPECT_EQ(keywordPixels(out + "/plain.png"), 0) << "a line without keyword has none";
@@ -348,7 +342,7 @@ TEST(StoryPlay, TheFirstEndingCardLeadsThroughTheTitleToTheLastChapter)
                                                                        {"LovePointKey", text("100")},
                                                                        {"TutorialFlg", text("1")},
                                                                        {"TutorialMazeruFlg", text("1")}},
-                                                                      records(saves) + ".GameData.svd"));
+                                                                      test::recordsIn(saves) + ".GameData.svd"));
     std::string output;
     const std::string out = play(dir, "ending", kLastEnding, saves, resources, output);
     EXPECT_NE(output.find("passed up to its kill"), std::string::npos) << output;
