@@ -59,6 +59,12 @@ engine::Sprite* makeSprite(const std::string& name)
     return sprite;
 }
 
+// A cell's background is centred at this height in the cell, for a panel `panelHeight` tall.
+float cellBackgroundY(float panelHeight)
+{
+    return panelHeight * 0.925f * 0.5f;
+}
+
 engine::Label* makeLabel(const std::string& text, float size)
 {
     engine::Label* label = engine::Label::createWithTTF(text, kFont, size);
@@ -210,7 +216,7 @@ void ItemLayer::setup()
     if (m_scrollBar)
     {
         const float cellHeight = makeSprite("bg_item.png")->getContentSize().height;
-        const float cellsTop = m_table->getPositionY() + panel.height * 0.925f * 0.5f + cellHeight / 2.0f;
+        const float cellsTop = m_table->getPositionY() + cellBackgroundY(panel.height) + cellHeight / 2.0f;
         m_scrollBar->setPositionY((cellsTop + panel.height) / 2.0f);
     }
     m_table->reloadData();
@@ -318,7 +324,7 @@ engine::extension::TableViewCell* ItemLayer::makeCell()
     auto* cell = engine::extension::TableViewCell::create();
     engine::Sprite* background = makeSprite("bg_item.png");
     background->setTag(kBackgroundTag);
-    background->setPosition(engine::Vec2(40.0f, m_itemArea->getContentSize().height * 0.925f * 0.5f));
+    background->setPosition(engine::Vec2(40.0f, cellBackgroundY(m_itemArea->getContentSize().height)));
     cell->addChild(background);
     const engine::Size size = background->getContentSize();
 
