@@ -27,6 +27,7 @@
 #include "game/screens/LiveScreens.h"
 #include "game/screens/ParseScene.h"
 #include "game/screens/ScreenRegistry.h"
+#include "game/screens/TitleScene.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -186,7 +187,15 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     // Until the resource tree is part of the build there is nothing to preload.
     if (engine::FileUtils::getInstance()->isFileExist("UI.plist"))
+    {
+        // The first two screens' pictures decode while the preload uploads the sheets.
+        if (m_options.startScene.empty())
+        {
+            ParseScene::prefetchImages();
+            TitleScene::prefetchImages();
+        }
         GSUtil::getInstance()->preloadResources();
+    }
     else
         engine::logInfo("AppDelegate: no resource tree, nothing preloaded");
 

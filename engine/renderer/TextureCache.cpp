@@ -8,6 +8,8 @@
 #include "engine/renderer/NinePatchImageParser.h"
 #include "engine/renderer/Texture2D.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
 #include <new>
@@ -130,16 +132,21 @@ void TextureCache::prefetchImages(const std::vector<std::string>& paths)
             continue;
         // Read and decoded quietly: a file that fails is loaded again, and reported, by addImage.
         m_prefetched.emplace(fullPath, std::async(std::launch::async,
-                                                  [fullPath]() -> Image*
+                                                  [fullPath]
                                                   {
+                                                      Prefetched result;
+                                                      // Taken before the read: a file replaced meanwhile
+                                                      // differs from it afterwards.
+                                                      result.stamp = FileStamp::of(fullPath);
                                                       FileUtils* files = FileUtils::getInstance();
-                                                      auto* image = new (std::nothrow) Image();
-                                                      if (!files || !image)
-                                                          return image;
+                                                      result.image = new (std::nothrow) Image();
+                                                      if (!files || !result.image)
+                                                          return result;
                                                       const Data data = files->getDataFromFile(fullPath);
                                                       if (!data.isNull())
-                                                          image->initWithImageData(data.getBytes(), data.getSize());
-                                                      return image;
+                                                          result.image->initWithImageData(data.getBytes(),
+                                                                                          data.getSize());
+                                                      return result;
                                                   }));
     }
 }
@@ -148,10 +155,19 @@ void TextureCache::dropPrefetchedImages()
 {
     for (auto& entry : m_prefetched)
     {
-        if (Image* image = entry.second.get())
+        if (Image* image = entry.second.get().image)
             image->release();
     }
     m_prefetched.clear();
+}
+
+void TextureCache::dropPrefetchedImages(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths)
+    {
+        if (Image* image = takePrefetched(fullPathOf(path)))
+            image->release();
+    }
 }
 
 Image* TextureCache::takePrefetched(const std::string& fullPath)
@@ -159,9 +175,36 @@ Image* TextureCache::takePrefetched(const std::string& fullPath)
     auto found = m_prefetched.find(fullPath);
     if (found == m_prefetched.end())
         return nullptr;
-    Image* image = found->second.get();
+    const Prefetched prefetched = found->second.get();
     m_prefetched.erase(found);
-    return image;
+    if (prefetched.image && !(FileStamp::of(fullPath) == prefetched.stamp))
+    {
+        // Written over or replaced since it was read: the decoded pixels are stale.
+        prefetched.image->release();
+        return nullptr;
+    }
+    return prefetched.image;
+}
+
+TextureCache::FileStamp TextureCache::FileStamp::of(const std::string& fullPath)
+{
+    FileStamp stamp;
+    struct stat info = {};
+    if (::stat(fullPath.c_str(), &info) != 0)
+        return stamp;
+    stamp.valid = true;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.size = info.st_size;
+    stamp.modifiedSeconds = info.st_mtim.tv_sec;
+    stamp.modifiedNanoseconds = info.st_mtim.tv_nsec;
+    return stamp;
+}
+
+bool TextureCache::FileStamp::operator==(const FileStamp& other) const
+{
+    return valid == other.valid && device == other.device && inode == other.inode && size == other.size &&
+           modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds;
 }
 
 void TextureCache::addImageAsync(const std::string& path, const Callback& callback)

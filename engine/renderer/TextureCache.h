@@ -51,11 +51,14 @@ public:
 
     /// Starts decoding each file on a worker thread of its own, so that a later `addImage` of the same file
     /// only waits for it and uploads. Cached, missing and already prefetched files are skipped. A decoded image
-    /// is held until `addImage` takes it or `dropPrefetchedImages`; a file that does not decode is loaded
-    /// again by `addImage`, which reports it. Engine thread only.
+    /// is held until `addImage` takes it or `dropPrefetchedImages`; a file that does not decode, or that was
+    /// replaced or changed after it was read, is loaded again by `addImage`, which reports a bad one. Engine
+    /// thread only.
     void prefetchImages(const std::vector<std::string>& paths);
     /// Lets go of the prefetched images no `addImage` took, after their decoding ends.
     void dropPrefetchedImages();
+    /// The same for the named files only (as given to `prefetchImages`); others stay prefetched.
+    void dropPrefetchedImages(const std::vector<std::string>& paths);
     /// Number of prefetched images not yet taken.
     size_t getPrefetchedCount() const { return m_prefetched.size(); }
 
@@ -111,12 +114,33 @@ private:
     /// The texture of a decoded image, cached under `key`; null (and nothing cached) when the upload fails.
     Texture2D* makeTexture(Image* image, const std::string& key, const std::string& ninePatchPath);
 
-    /// The prefetched image of the file (one reference, the caller's), or null.
+    /// What tells a file's content apart from a later one under the same path.
+    struct FileStamp
+    {
+        bool valid = false;
+        unsigned long long device = 0;
+        unsigned long long inode = 0;
+        long long size = 0;
+        long long modifiedSeconds = 0;
+        long long modifiedNanoseconds = 0;
+
+        static FileStamp of(const std::string& fullPath);
+        bool operator==(const FileStamp& other) const;
+    };
+    /// A prefetched file's image (one reference, or null when it did not decode) and its file as it was read.
+    struct Prefetched
+    {
+        Image* image = nullptr;
+        FileStamp stamp;
+    };
+
+    /// The prefetched image of the file (one reference, the caller's), or null; also null when the file is
+    /// no longer the one that was decoded.
     Image* takePrefetched(const std::string& fullPath);
 
     Scheduler* m_scheduler = nullptr;
-    /// Full path -> its decoding; the result holds one reference or is null when the file did not decode.
-    std::unordered_map<std::string, std::future<Image*>> m_prefetched;
+    /// Full path -> its decoding.
+    std::unordered_map<std::string, std::future<Prefetched>> m_prefetched;
     std::unique_ptr<std::thread> m_loadingThread;
     std::deque<AsyncStruct*> m_asyncStructQueue;
     std::deque<AsyncStruct*> m_requestQueue;

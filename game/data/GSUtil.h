@@ -153,4 +153,6 @@ private:
     bool m_seeded = false;
     uint32_t m_seed = 0;
     std::vector<KeywordDataSet> m_keywords;
+    /// The folders `prefetchPreloadImages` named, so that `preloadResources` lets go of exactly those.
+    std::vector<std::string> m_prefetchFolders;
 };

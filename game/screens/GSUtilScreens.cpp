@@ -77,6 +77,7 @@ void GSUtil::prefetchPreloadImages(const std::string& folder)
     for (const char* sheet : kPreloadSheets)
         images.push_back(sheetImage(folder, sheet));
     engine::Director::getInstance()->getTextureCache()->prefetchImages(images);
+    m_prefetchFolders.push_back(folder);
 }
 
 void GSUtil::preloadResources()
@@ -96,7 +97,15 @@ void GSUtil::preloadResources()
         frames->addSpriteFramesWithFile(sheet);
     if (tutorialSheet)
         frames->addSpriteFramesWithFile(kTutorialSheet);
-    engine::Director::getInstance()->getTextureCache()->dropPrefetchedImages();
+    // Only its own: the first screens' pictures may be decoding too.
+    std::vector<std::string> unused = {sheetImage("", kTutorialSheet)};
+    for (const std::string& folder : m_prefetchFolders)
+    {
+        for (const char* sheet : kPreloadSheets)
+            unused.push_back(sheetImage(folder, sheet));
+    }
+    m_prefetchFolders.clear();
+    engine::Director::getInstance()->getTextureCache()->dropPrefetchedImages(unused);
 
     // Made once and let go: their textures stay in the texture cache.
     for (const char* particles : {"Bubble.plist", "rise.plist", "Explosion.plist", "moto.plist", "speed.plist",

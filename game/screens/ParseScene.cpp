@@ -10,6 +10,7 @@
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
 #include "engine/renderer/Image.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -70,6 +71,8 @@ const ContentFile kFiles[ParseScene::kFileCount] = {
     {"itemList_plist", "ItemList", false, "plist"},
     {"aquariumInfo_plist", "AquariumInfo", false, "plist"},
 };
+
+const char* const kBackground = "bg_Aquarium100.png";
 
 constexpr int kSheetPlistFlag = 3;
 constexpr int kSheetImageFlag = 4;
@@ -257,7 +260,7 @@ bool ParseScene::init()
 void ParseScene::setup()
 {
     const engine::Size size = engine::Director::getInstance()->getWinSize();
-    if (engine::Sprite* background = engine::Sprite::create("bg_Aquarium100.png"))
+    if (engine::Sprite* background = engine::Sprite::create(kBackground))
     {
         background->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
         background->setPosition(engine::Vec2(size.width / 2.0f, size.height));
@@ -284,6 +287,11 @@ void ParseScene::setup()
         }
     }
     getRequest();
+}
+
+void ParseScene::prefetchImages()
+{
+    engine::Director::getInstance()->getTextureCache()->prefetchImages({kBackground});
 }
 
 void ParseScene::onEnterTransitionDidFinish()

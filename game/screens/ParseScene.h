@@ -79,6 +79,9 @@ public:
 
     /// Builds the loading screen and sends the content request.
     void setup();
+    /// Starts decoding the loading screen's background on a worker thread, so that `setup` only uploads
+    /// it. Needs the search paths set.
+    static void prefetchImages();
     void getRequest();
     void getCallback(engine::network::HttpClient* client, engine::network::HttpResponse* response);
 

@@ -30,6 +30,16 @@ namespace
 
 TitleScene* s_instance = nullptr;
 
+const char* const kPattern = "patern.png";
+const char* const kIconSheet = "ItemIcon_ItemSheet.plist";
+// The picture the app's own icon sheet names.
+const char* const kIconSheetImage = "ItemIcon_ItemSheet.png";
+
+std::string titleImage()
+{
+    return "img_title_" + std::to_string(GameSettings::getInstance()->getScreenType()) + ".png";
+}
+
 } // namespace
 
 engine::Scene* TitleScene::createScene()
@@ -88,11 +98,10 @@ void TitleScene::setup()
 
     util->playBGM("BGMTitle", true, 0.7f);
     addChild(engine::LayerColor::create(engine::Color4B(255, 255, 255, 255)), -100);
-    if (MoveTiledSprite* pattern = MoveTiledSprite::create("patern.png", 0.25f, 315.0f))
+    if (MoveTiledSprite* pattern = MoveTiledSprite::create(kPattern, 0.25f, 315.0f))
         addChild(pattern, -100);
 
-    const std::string titleImage = "img_title_" + std::to_string(settings->getScreenType()) + ".png";
-    if (engine::Sprite* title = engine::Sprite::create(titleImage))
+    if (engine::Sprite* title = engine::Sprite::create(titleImage()))
     {
         title->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
         title->setPosition(engine::Vec2(size.width / 2.0f, size.height));
@@ -110,10 +119,7 @@ void TitleScene::setup()
     if (!settings->getTutorialFlg())
         settings->setTutorialStep(0);
 
-    // The downloaded sheet goes with the downloaded image by its fixed name, whatever the plist says.
-    const std::string stem =
-        engine::FileUtils::getInstance()->getWritablePath() + util->getBundleIdentifier() +
-        (director->getContentScaleFactor() == 1.0f ? ".ItemIcon_ItemSheet" : ".ItemIcon_ItemSheet-hd");
+    const std::string stem = downloadedIconSheetStem();
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
     engine::FileUtils* files = engine::FileUtils::getInstance();
     // A downloaded sheet is used only with its own image: frames of one sheet cut from another are garbage.
@@ -127,12 +133,35 @@ void TitleScene::setup()
         if (files->isFileExist(stem + ".plist") || files->isFileExist(stem + ".png"))
             engine::logWarning("TitleScene: the downloaded item icon sheet lacks its plist or a usable image; using "
                                "the app's own");
-        frames->addSpriteFramesWithFile("ItemIcon_ItemSheet.plist");
+        frames->addSpriteFramesWithFile(kIconSheet);
     }
+    // Either icon picture may have been prefetched: a sync can bring the downloaded one in meanwhile.
+    director->getTextureCache()->dropPrefetchedImages({kPattern, titleImage(), stem + ".png", kIconSheetImage});
 
     m_overlay = engine::LayerColor::create(engine::Color4B(0, 0, 0, 100));
     m_overlay->setVisible(false);
     addChild(m_overlay, 50);
+}
+
+void TitleScene::prefetchImages()
+{
+    engine::Director::getInstance()->getTextureCache()->prefetchImages(setupImages());
+}
+
+std::vector<std::string> TitleScene::setupImages()
+{
+    const std::string stem = downloadedIconSheetStem();
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const bool downloaded = files->isFileExist(stem + ".plist") && files->isFileExist(stem + ".png");
+    return {kPattern, titleImage(), downloaded ? stem + ".png" : kIconSheetImage};
+}
+
+std::string TitleScene::downloadedIconSheetStem()
+{
+    // The downloaded sheet goes with the downloaded image by its fixed name, whatever the plist says.
+    return engine::FileUtils::getInstance()->getWritablePath() + GSUtil::getInstance()->getBundleIdentifier() +
+           (engine::Director::getInstance()->getContentScaleFactor() == 1.0f ? ".ItemIcon_ItemSheet"
+                                                                             : ".ItemIcon_ItemSheet-hd");
 }
 
 int TitleScene::timeVoice(int hhmm)

@@ -4,6 +4,7 @@
 #include "engine/scene/Layer.h"
 
 #include <string>
+#include <vector>
 
 namespace engine
 {
@@ -38,6 +39,11 @@ public:
 
     void setup();
 
+    /// Starts decoding the pictures `setup` loads (the pattern, the title image, the item icon sheet's
+    /// picture) on worker threads, so that the title only uploads them. Needs the search paths, the screen
+    /// type and the content scale factor set; a picture the title ends up not using is let go there.
+    static void prefetchImages();
+
     /// The voice of a tap at local time `hhmm` (hour x 100 + minute) with story `storyId`: "910" up to story 2,
     /// else 910 or the time-of-day voice, even odds, from the game's random source.
     static std::string tapVoice(int storyId, int hhmm);
@@ -45,6 +51,11 @@ public:
     static int timeVoice(int hhmm);
 
 private:
+    /// The pictures `setup` will load, by the names it loads them under.
+    static std::vector<std::string> setupImages();
+    /// The downloaded item icon sheet's path without its extension.
+    static std::string downloadedIconSheetStem();
+
     engine::LayerColor* m_overlay = nullptr; // child of the layer
     bool m_touchFlg = true;
 };
