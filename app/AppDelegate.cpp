@@ -106,6 +106,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     if (!windowed)
         setenv("ALSOFT_DRIVERS", "null", 0);
     engine::experimental::AudioEngine::setScheduler(director->getScheduler());
+    // The device opens beside the GL set-up; the preload's first sound takes it.
+    engine::experimental::AudioEngine::prepare();
     engine::network::HttpClient::setScheduler(director->getScheduler());
     if (!view)
         view = engine::GLViewImpl::createHeadless(kViewName, profile.frameWidth, profile.frameHeight);

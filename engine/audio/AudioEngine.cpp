@@ -9,6 +9,7 @@
 #include "engine/core/TeardownRegistry.h"
 
 #include <algorithm>
+#include <future>
 #include <new>
 
 namespace engine::experimental
@@ -46,6 +47,23 @@ float clampVolume(float volume)
 {
     return std::clamp(volume, 0.0f, 1.0f);
 }
+
+// A back end `prepare` made, and its opening on a worker thread; both empty when there is none.
+AudioEngineImpl* s_prepared = nullptr;
+std::future<bool> s_preparing;
+
+/// The prepared back end once it is open (one reference, the caller's), else null. `opened` tells whether
+/// its device opened.
+AudioEngineImpl* takePrepared(bool& opened)
+{
+    opened = false;
+    if (!s_preparing.valid())
+        return nullptr;
+    opened = s_preparing.get();
+    AudioEngineImpl* impl = s_prepared;
+    s_prepared = nullptr;
+    return impl;
+}
 } // namespace
 
 void AudioEngine::setScheduler(Scheduler* scheduler)
@@ -66,21 +84,50 @@ AudioEngine::Output AudioEngine::getOutput()
     return s_output;
 }
 
+void AudioEngine::prepare()
+{
+    if (s_impl || s_preparing.valid())
+        return;
+    registerTeardown();
+    // Made here: the back end retains the scheduler, whose count is the engine thread's.
+    s_prepared = new (std::nothrow) AudioEngineImpl(s_scheduler, s_output == Output::Loopback);
+    if (!s_prepared)
+        return;
+    AudioEngineImpl* impl = s_prepared;
+    s_preparing = std::async(std::launch::async, [impl] { return impl->init(); });
+}
+
+void AudioEngine::registerTeardown()
+{
+    // The Director's reset ends the sound before its scheduler goes.
+    TeardownRegistry::add(TeardownStage::AUDIO, "audio",
+                          []
+                          {
+                              end();
+                              setScheduler(nullptr);
+                          });
+}
+
 bool AudioEngine::lazyInit()
 {
     if (!s_impl)
     {
-        // The Director's reset ends the sound before its scheduler goes.
-        TeardownRegistry::add(TeardownStage::AUDIO, "audio",
-                              []
-                              {
-                                  end();
-                                  setScheduler(nullptr);
-                              });
-        if (s_deviceRetry > 0.0 && now() < s_nextDeviceProbe)
-            return false;
-        s_impl = new (std::nothrow) AudioEngineImpl(s_scheduler, s_output == Output::Loopback);
-        const bool ready = s_impl && s_impl->init();
+        registerTeardown();
+        bool ready = false;
+        s_impl = takePrepared(ready);
+        if (s_impl && (s_impl->getScheduler() != s_scheduler || s_impl->isLoopback() != (s_output == Output::Loopback)))
+        {
+            // Told otherwise since it was prepared.
+            s_impl->release();
+            s_impl = nullptr;
+        }
+        if (!s_impl)
+        {
+            if (s_deviceRetry > 0.0 && now() < s_nextDeviceProbe)
+                return false;
+            s_impl = new (std::nothrow) AudioEngineImpl(s_scheduler, s_output == Output::Loopback);
+            ready = s_impl && s_impl->init();
+        }
         AudioBackendLog::drain();
         if (!ready)
         {
@@ -103,6 +150,9 @@ bool AudioEngine::lazyInit()
 
 void AudioEngine::end()
 {
+    bool opened = false;
+    if (AudioEngineImpl* prepared = takePrepared(opened))
+        prepared->release();
     if (s_impl)
     {
         s_impl->stopAll();

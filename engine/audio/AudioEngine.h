@@ -66,6 +66,12 @@ public:
     /// Starts the back end and the decoding pool when they are missing;
     /// false when no device opens (logged once).
     static bool lazyInit();
+    /// Opens the device on a worker thread while the caller goes on, so that
+    /// the first `lazyInit` only takes it (opening takes tens of milliseconds).
+    /// Call after `setScheduler` and `setOutput`; nothing happens while the
+    /// back end runs or is being opened. Registers `end` with the teardown
+    /// like the first start; `end` waits for the opening and closes it.
+    static void prepare();
     /// Stops every sound, joins the decoding and stream threads, closes the
     /// device and forgets every id.
     static void end();
@@ -132,6 +138,8 @@ private:
 
     /// The back end started the id's sound.
     static void onPlayerStarted(int audioID);
+    /// Has the Director's teardown end the sound.
+    static void registerTeardown();
 
     static std::unordered_map<int, AudioInfo> s_audioIDInfoMap;
     static std::unordered_map<std::string, std::list<int>> s_audioPathIDMap;

@@ -58,6 +58,7 @@ public:
     void shutdown();
 
     bool isLoopback() const { return m_loopback; }
+    Scheduler* getScheduler() const { return m_scheduler.get(); }
     /// Mixes `frames` stereo frames; see `AudioEngine::renderLoopback`.
     bool renderSamples(int16_t* out, int frames);
 
