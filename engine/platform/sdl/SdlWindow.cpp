@@ -1,10 +1,10 @@
 #include "engine/platform/sdl/SdlWindow.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/sdl/SdlLibrary.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
-#include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +25,12 @@ constexpr GLenum kReadFramebuffer = 0x8CA8;
 constexpr GLenum kDrawFramebuffer = 0x8CA9;
 
 bool s_blitAllowed = true;
+
+// Only reached once `create` found the library.
+const detail::SdlLibrary& sdl()
+{
+    return *detail::SdlLibrary::get();
+}
 
 int majorVersion()
 {
@@ -100,28 +106,30 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int frame
         logWarning("SdlWindow: invalid frame size %dx%d", frameWidth, frameHeight);
         return nullptr;
     }
+    if (!detail::SdlLibrary::get())
+        return nullptr;
 
     // One EGL stack for windows and pbuffers; the game handles its own signals;
     // mouse and touch each arrive once, never echoed as the other.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    sdl().setHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    sdl().setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl().setHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    sdl().setHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
 
     // Video stays up until the process ends: shutting it down would unload
     // the GL driver under objects it still owns.
     static bool videoUp = false;
     if (!videoUp)
     {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        if (sdl().initSubSystem(SDL_INIT_VIDEO) != 0)
         {
-            logWarning("SdlWindow: no video: %s", SDL_GetError());
+            logWarning("SdlWindow: no video: %s", sdl().getError());
             return nullptr;
         }
         videoUp = true;
     }
     // Only a desktop's windows count; SDL's off-screen drivers show nothing.
-    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* driver = sdl().getCurrentVideoDriver();
     if (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0))
     {
         logWarning("SdlWindow: no desktop display (video driver '%s')", driver ? driver : "none");
@@ -133,42 +141,42 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int frame
     window->m_frameHeight = frameHeight;
 
     SDL_Rect desktop{0, 0, 1920, 1080};
-    if (SDL_GetDisplayUsableBounds(0, &desktop) != 0)
+    if (sdl().getDisplayUsableBounds(0, &desktop) != 0)
         desktop = SDL_Rect{0, 0, 1920, 1080};
     window->m_windowScale = fitScale(frameWidth, frameHeight, desktop.w, desktop.h);
     window->m_windowWidth = std::max(1, static_cast<int>(std::lround(frameWidth * window->m_windowScale)));
     window->m_windowHeight = std::max(1, static_cast<int>(std::lround(frameHeight * window->m_windowScale)));
 
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.redBits);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attrs.greenBits);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attrs.blueBits);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attrs.alphaBits);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attrs.depthBits);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencilBits);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    sdl().glResetAttributes();
+    sdl().glSetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    sdl().glSetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    sdl().glSetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    sdl().glSetAttribute(SDL_GL_RED_SIZE, attrs.redBits);
+    sdl().glSetAttribute(SDL_GL_GREEN_SIZE, attrs.greenBits);
+    sdl().glSetAttribute(SDL_GL_BLUE_SIZE, attrs.blueBits);
+    sdl().glSetAttribute(SDL_GL_ALPHA_SIZE, attrs.alphaBits);
+    sdl().glSetAttribute(SDL_GL_DEPTH_SIZE, attrs.depthBits);
+    sdl().glSetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencilBits);
+    sdl().glSetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
     window->m_window =
-        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, window->m_windowWidth,
-                         window->m_windowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        sdl().createWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, window->m_windowWidth,
+                           window->m_windowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (!window->m_window)
     {
-        logWarning("SdlWindow: window creation failed: %s", SDL_GetError());
+        logWarning("SdlWindow: window creation failed: %s", sdl().getError());
         return nullptr;
     }
-    window->m_context = SDL_GL_CreateContext(window->m_window);
+    window->m_context = sdl().glCreateContext(window->m_window);
     if (!window->m_context)
     {
-        logError("SdlWindow: no GLES2 context: %s", SDL_GetError());
+        logError("SdlWindow: no GLES2 context: %s", sdl().getError());
         return nullptr;
     }
     // SDL starts desktop windows taking text; the game types only into a field that asks for the keyboard.
-    SDL_StopTextInput();
+    sdl().stopTextInput();
     // The frame driver paces frames; waiting for vertical sync would double it.
-    SDL_GL_SetSwapInterval(0);
+    sdl().glSetSwapInterval(0);
 
     if (window->m_windowWidth != frameWidth || window->m_windowHeight != frameHeight)
     {
@@ -178,7 +186,7 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int frame
         // in the engine's own context presents the frame.
         if (s_blitAllowed && majorVersion() >= 3)
             window->m_blitFramebuffer =
-                reinterpret_cast<BlitFramebufferFunction>(SDL_GL_GetProcAddress("glBlitFramebuffer"));
+                reinterpret_cast<BlitFramebufferFunction>(sdl().glGetProcAddress("glBlitFramebuffer"));
         if (!window->m_blitFramebuffer && !window->createPresenter())
             return nullptr;
         logInfo("SdlWindow: frame %dx%d shown in a %dx%d window", frameWidth, frameHeight, window->m_windowWidth,
@@ -245,15 +253,15 @@ bool SdlWindow::createOffscreenTarget(const GLContextAttrs& attrs)
 
 bool SdlWindow::createPresenter()
 {
-    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
-    m_presentContext = SDL_GL_CreateContext(m_window);
-    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    sdl().glSetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    m_presentContext = sdl().glCreateContext(m_window);
+    sdl().glSetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
     if (!m_presentContext)
     {
-        logError("SdlWindow: no presentation context: %s", SDL_GetError());
+        logError("SdlWindow: no presentation context: %s", sdl().getError());
         return false;
     }
-    SDL_GL_MakeCurrent(m_window, m_presentContext);
+    sdl().glMakeCurrent(m_window, m_presentContext);
 
     const GLuint vertexShader = compileShader(GL_VERTEX_SHADER, kPresentVertexShader);
     const GLuint fragmentShader = compileShader(GL_FRAGMENT_SHADER, kPresentFragmentShader);
@@ -291,39 +299,39 @@ SdlWindow::~SdlWindow()
 {
     destroyGLObjects();
     if (m_presentContext)
-        SDL_GL_DeleteContext(m_presentContext);
+        sdl().glDeleteContext(m_presentContext);
     if (m_context)
-        SDL_GL_DeleteContext(m_context);
+        sdl().glDeleteContext(m_context);
     if (m_window)
-        SDL_DestroyWindow(m_window);
+        sdl().destroyWindow(m_window);
 }
 
 void SdlWindow::destroyGLObjects()
 {
     if (!m_window)
         return;
-    if (m_presentContext && SDL_GL_MakeCurrent(m_window, m_presentContext) == 0)
+    if (m_presentContext && sdl().glMakeCurrent(m_window, m_presentContext) == 0)
     {
         glDeleteProgram(m_presentProgram);
         glDeleteBuffers(1, &m_presentVertices);
     }
-    if (m_context && SDL_GL_MakeCurrent(m_window, m_context) == 0)
+    if (m_context && sdl().glMakeCurrent(m_window, m_context) == 0)
     {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteFramebuffers(1, &m_offscreenFramebuffer);
         glDeleteRenderbuffers(2, m_depthStencilBuffers);
         glDeleteTextures(1, &m_colorTexture);
     }
-    SDL_GL_MakeCurrent(m_window, nullptr);
+    sdl().glMakeCurrent(m_window, nullptr);
 }
 
 bool SdlWindow::makeCurrent()
 {
-    if (SDL_GL_GetCurrentContext() == m_context)
+    if (sdl().glGetCurrentContext() == m_context)
         return true;
-    if (SDL_GL_MakeCurrent(m_window, m_context) != 0)
+    if (sdl().glMakeCurrent(m_window, m_context) != 0)
     {
-        logError("SdlWindow: make current failed: %s", SDL_GetError());
+        logError("SdlWindow: make current failed: %s", sdl().getError());
         return false;
     }
     // Framebuffer bindings belong to the context: the engine's stays on the
@@ -338,7 +346,7 @@ void SdlWindow::swapBuffers()
     if (m_offscreenFramebuffer)
         presentScaled();
     else
-        SDL_GL_SwapWindow(m_window);
+        sdl().glSwapWindow(m_window);
 }
 
 void SdlWindow::setBlitAllowed(bool allowed)
@@ -350,7 +358,7 @@ void SdlWindow::presentScaled()
 {
     int drawableWidth = 0;
     int drawableHeight = 0;
-    SDL_GL_GetDrawableSize(m_window, &drawableWidth, &drawableHeight);
+    sdl().glGetDrawableSize(m_window, &drawableWidth, &drawableHeight);
     if (m_blitFramebuffer)
     {
         // Only the framebuffer bindings and the scissor test touch a blit;
@@ -362,7 +370,7 @@ void SdlWindow::presentScaled()
         glBindFramebuffer(kDrawFramebuffer, 0);
         m_blitFramebuffer(0, 0, m_frameWidth, m_frameHeight, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT,
                           GL_LINEAR);
-        SDL_GL_SwapWindow(m_window);
+        sdl().glSwapWindow(m_window);
         glBindFramebuffer(GL_FRAMEBUFFER, m_offscreenFramebuffer);
         if (scissor)
             glEnable(GL_SCISSOR_TEST);
@@ -371,26 +379,26 @@ void SdlWindow::presentScaled()
 
     // The frame must be complete before the other context samples it.
     glFinish();
-    SDL_GL_MakeCurrent(m_window, m_presentContext);
+    sdl().glMakeCurrent(m_window, m_presentContext);
     glViewport(0, 0, drawableWidth, drawableHeight);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    SDL_GL_SwapWindow(m_window);
-    SDL_GL_MakeCurrent(m_window, m_context);
+    sdl().glSwapWindow(m_window);
+    sdl().glMakeCurrent(m_window, m_context);
 }
 
 void SdlWindow::setTextInputActive(bool active)
 {
     if (active)
-        SDL_StartTextInput();
+        sdl().startTextInput();
     else
-        SDL_StopTextInput();
+        sdl().stopTextInput();
     m_input.setTextInputActive(active);
 }
 
 void SdlWindow::pollEvents(GLView& view)
 {
     SDL_Event event;
-    while (SDL_PollEvent(&event))
+    while (sdl().pollEvent(&event))
         m_input.handleEvent(event, view);
     m_input.flush(view);
 }
