@@ -161,6 +161,12 @@ void TextureCache::dropPrefetchedImages()
     m_prefetched.clear();
 }
 
+void TextureCache::waitForPrefetchedImages() const
+{
+    for (const auto& entry : m_prefetched)
+        entry.second.wait();
+}
+
 void TextureCache::dropPrefetchedImages(const std::vector<std::string>& paths)
 {
     for (const std::string& path : paths)

@@ -61,6 +61,8 @@ public:
     void dropPrefetchedImages(const std::vector<std::string>& paths);
     /// Number of prefetched images not yet taken.
     size_t getPrefetchedCount() const { return m_prefetched.size(); }
+    /// Waits until every prefetched file has been read and decoded.
+    void waitForPrefetchedImages() const;
 
     /// Loads on the loader thread and calls `callback` (may be empty) on the engine thread with the texture,
     /// or null on failure. A cached or missing file is answered before this returns.

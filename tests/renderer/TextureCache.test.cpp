@@ -12,6 +12,8 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using engine::Texture2D;
 using engine::TextureCache;
 
@@ -207,6 +209,47 @@ TEST_F(TextureCacheTest, PrefetchedFilesMakeTheSameTextures)
     // Cached files are not decoded again.
     m_cache->prefetchImages({"a.png"});
     EXPECT_EQ(m_cache->getPrefetchedCount(), 1u);
+}
+
+TEST_F(TextureCacheTest, APrefetchedFileReplacedAfterItsReadIsLoadedAfresh)
+{
+    writePng("a.png", 5, 3);
+    writePng("b.png", 4, 4);
+    m_cache->prefetchImages({"a.png", "b.png"});
+    m_cache->waitForPrefetchedImages();
+
+    // As a content install puts a new version in: written beside, then renamed over.
+    writePng("a.new.png", 2, 6);
+    ASSERT_EQ(std::rename(m_dir.file("a.new.png").c_str(), m_dir.file("a.png").c_str()), 0);
+    Texture2D* replaced = m_cache->addImage("a.png");
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_EQ(replaced->getPixelsWide(), 2);
+    EXPECT_EQ(replaced->getPixelsHigh(), 6);
+    auto plain = engine::RefPtr<TextureCache>::adopt(new TextureCache());
+    EXPECT_EQ(texturePixels(replaced), texturePixels(plain->addImage("a.png")));
+    plain->waitForQuit();
+
+    // An unchanged file keeps its decoded pixels.
+    Texture2D* kept = m_cache->addImage("b.png");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->getPixelsWide(), 4);
+    EXPECT_EQ(m_cache->getPrefetchedCount(), 0u);
+}
+
+TEST_F(TextureCacheTest, DroppingNamedPrefetchesKeepsTheOthers)
+{
+    writePng("a.png", 3, 3);
+    writePng("b.png", 4, 4);
+    m_cache->prefetchImages({"a.png", "b.png"});
+    m_cache->dropPrefetchedImages({"a.png", "missing.png"});
+    EXPECT_EQ(m_cache->getPrefetchedCount(), 1u);
+    m_cache->dropPrefetchedImages({"a.png"});
+    EXPECT_EQ(m_cache->getPrefetchedCount(), 1u);
+    Texture2D* kept = m_cache->addImage("b.png");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->getPixelsWide(), 4);
+    EXPECT_EQ(m_cache->getPrefetchedCount(), 0u);
+    ASSERT_NE(m_cache->addImage("a.png"), nullptr);
 }
 
 TEST_F(TextureCacheTest, DroppedPrefetchesAreLoadedAgain)
