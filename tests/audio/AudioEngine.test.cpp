@@ -384,3 +384,42 @@ TEST_F(AudioEngineTest, TheDirectorsTeardownEndsTheSound)
     EXPECT_TRUE(log.contains("no scheduler set", engine::LogLevel::Error));
     engine::resetLogOnce();
 }
+
+TEST_F(AudioEngineTest, APreparedDeviceIsTheOneTheFirstSoundUses)
+{
+    const std::string path = writeTone("tap.caf", 440.0, 0.1);
+    AudioEngine::prepare();
+    AudioEngine::prepare(); // already opening: no second device
+    EXPECT_EQ(impl(), nullptr) << "opening must not make the back end live before a sound asks for it";
+
+    const int id = AudioEngine::play2d(path);
+    ASSERT_NE(id, AudioEngine::INVALID_AUDIO_ID);
+    ASSERT_NE(impl(), nullptr);
+    EXPECT_TRUE(impl()->isLoopback());
+    step();
+    EXPECT_EQ(impl()->getUsedSourceCount(), 1);
+    render(0.2);
+    step();
+    EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 0u);
+
+    // A running back end is not prepared again.
+    AudioEngine::prepare();
+    EXPECT_NE(AudioEngine::play2d(path), AudioEngine::INVALID_AUDIO_ID);
+}
+
+TEST_F(AudioEngineTest, APreparedDeviceNoSoundTookIsClosedByEndAndByAChangedOutput)
+{
+    const std::string path = writeTone("tap.caf", 440.0, 0.1);
+    // Never used: end waits for the opening and closes it (the leak check would see it otherwise).
+    AudioEngine::prepare();
+    AudioEngine::end();
+    EXPECT_EQ(impl(), nullptr);
+
+    // Prepared for a device, then told to mix on request: the first sound gets a loopback back end.
+    AudioEngine::setOutput(AudioEngine::Output::Device);
+    AudioEngine::prepare();
+    AudioEngine::setOutput(AudioEngine::Output::Loopback);
+    ASSERT_NE(AudioEngine::play2d(path), AudioEngine::INVALID_AUDIO_ID);
+    ASSERT_NE(impl(), nullptr);
+    EXPECT_TRUE(impl()->isLoopback());
+}
