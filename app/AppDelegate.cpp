@@ -116,6 +116,8 @@ bool AppDelegate::applicationDidFinishLaunching()
         engine::logWarning("AppDelegate: no GL view, cannot start");
         return false;
     }
+    // The network library opens beside the rest of the launch; the content sync's first request takes it.
+    engine::network::HttpClient::prepare();
     director->setOpenGLView(view);
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0f / 60.0f);

@@ -1,5 +1,6 @@
 #include "engine/network/HttpAsynConnection.h"
 
+#include "engine/network/CurlLibrary.h"
 #include "engine/network/HttpCookie.h"
 
 #include <curl/curl.h>
@@ -24,6 +25,12 @@ std::string trimmed(const char* begin, const char* end)
     while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r' || end[-1] == '\n'))
         --end;
     return std::string(begin, end);
+}
+
+// Only reached once `perform` found the library.
+const detail::CurlLibrary& libcurl()
+{
+    return *detail::CurlLibrary::get();
 }
 
 constexpr const char* kPastDeadline = "HTTP: not complete by the request's deadline";
@@ -212,7 +219,14 @@ void HttpAsynConnection::startRequest(const PlatformRequest& request)
         return;
     }
 
-    CURL* curl = curl_easy_init();
+    if (!detail::CurlLibrary::get())
+    {
+        m_connError = "HTTP: libcurl is not available";
+        finishFile(false);
+        m_finish = true;
+        return;
+    }
+    CURL* curl = libcurl().easyInit();
     if (!curl)
     {
         m_connError = "HTTP: libcurl could not be started";
@@ -221,15 +235,15 @@ void HttpAsynConnection::startRequest(const PlatformRequest& request)
         return;
     }
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    libcurl().easySetopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    libcurl().easySetopt(curl, CURLOPT_URL, request.url.c_str());
+    libcurl().easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    libcurl().easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    libcurl().easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    libcurl().easySetopt(curl, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+    libcurl().easySetopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    libcurl().easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    libcurl().easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_blob pin{};
     if (!request.pinnedCertificatePem.empty())
     {
@@ -237,35 +251,35 @@ void HttpAsynConnection::startRequest(const PlatformRequest& request)
         pin.data = const_cast<char*>(request.pinnedCertificatePem.data());
         pin.len = request.pinnedCertificatePem.size();
         pin.flags = CURL_BLOB_COPY;
-        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &pin);
-        curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
-        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+        libcurl().easySetopt(curl, CURLOPT_CAINFO_BLOB, &pin);
+        libcurl().easySetopt(curl, CURLOPT_CAINFO, nullptr);
+        libcurl().easySetopt(curl, CURLOPT_CAPATH, nullptr);
     }
     // The time-out is an idle limit, checked in onProgress, rather than a cap on the whole
     // transfer: large bodies may take long.
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(std::max(request.timeoutSeconds, 1)));
+    libcurl().easySetopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(std::max(request.timeoutSeconds, 1)));
     if (hasDeadline)
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeLeft.count()));
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxResponseSize));
+        libcurl().easySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeLeft.count()));
+    libcurl().easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxResponseSize));
 
     if (request.method == "POST" || request.method == "PUT")
     {
         static const char kEmpty[] = "";
         const bool hasBody = request.body && !request.body->empty();
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(hasBody ? request.body->size() : 0));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, hasBody ? request.body->data() : kEmpty);
+        libcurl().easySetopt(curl, CURLOPT_POST, 1L);
+        libcurl().easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(hasBody ? request.body->size() : 0));
+        libcurl().easySetopt(curl, CURLOPT_POSTFIELDS, hasBody ? request.body->data() : kEmpty);
         if (request.method == "PUT")
-            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT");
+            libcurl().easySetopt(curl, CURLOPT_CUSTOMREQUEST, "PUT");
     }
     else if (request.method == "DELETE")
     {
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE");
+        libcurl().easySetopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE");
     }
     else
     {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        libcurl().easySetopt(curl, CURLOPT_HTTPGET, 1L);
     }
 
     curl_slist* headers = nullptr;
@@ -275,30 +289,30 @@ void HttpAsynConnection::startRequest(const PlatformRequest& request)
         callerSetExpect = callerSetExpect || strcasecmp(header.name.c_str(), "Expect") == 0;
         // "Name;" is libcurl's way to send a field with an empty value.
         const std::string line = isBlank(header.value) ? header.name + ";" : header.name + ":" + header.value;
-        headers = curl_slist_append(headers, line.c_str());
+        headers = libcurl().slistAppend(headers, line.c_str());
     }
     if (!callerSetExpect)
-        headers = curl_slist_append(headers, "Expect:"); // no wait for "100 Continue" before a body
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        headers = libcurl().slistAppend(headers, "Expect:"); // no wait for "100 Continue" before a body
+    libcurl().easySetopt(curl, CURLOPT_HTTPHEADER, headers);
 
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &HttpAsynConnection::onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpAsynConnection::onData);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &HttpAsynConnection::onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    libcurl().easySetopt(curl, CURLOPT_HEADERFUNCTION, &HttpAsynConnection::onHeader);
+    libcurl().easySetopt(curl, CURLOPT_HEADERDATA, this);
+    libcurl().easySetopt(curl, CURLOPT_WRITEFUNCTION, &HttpAsynConnection::onData);
+    libcurl().easySetopt(curl, CURLOPT_WRITEDATA, this);
+    libcurl().easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    libcurl().easySetopt(curl, CURLOPT_XFERINFOFUNCTION, &HttpAsynConnection::onProgress);
+    libcurl().easySetopt(curl, CURLOPT_XFERINFODATA, this);
     if (request.cookieJar)
     {
         // The handle's own cookie store stands for the platform's: it gets the jar's cookie for the URL and
         // applies the rules of each hop, redirects included.
-        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+        libcurl().easySetopt(curl, CURLOPT_COOKIEFILE, "");
         if (const CookieInfo* cookie = request.cookieJar->getMatchCookie(request.url))
-            curl_easy_setopt(curl, CURLOPT_COOKIELIST, HttpCookie::toLine(*cookie).c_str());
+            libcurl().easySetopt(curl, CURLOPT_COOKIELIST, HttpCookie::toLine(*cookie).c_str());
     }
 
-    const CURLcode result = curl_easy_perform(curl);
-    curl_slist_free_all(headers);
+    const CURLcode result = libcurl().easyPerform(curl);
+    libcurl().slistFreeAll(headers);
 
     if (result != CURLE_OK)
     {
@@ -322,7 +336,7 @@ void HttpAsynConnection::startRequest(const PlatformRequest& request)
         else if (result == CURLE_ABORTED_BY_CALLBACK)
             m_connError = "HTTP: transfer cancelled";
         else
-            m_connError = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
+            m_connError = errorBuffer[0] ? errorBuffer : libcurl().easyStrerror(result);
         m_responseData.clear();
         m_responseData.shrink_to_fit();
     }
@@ -330,14 +344,14 @@ void HttpAsynConnection::startRequest(const PlatformRequest& request)
     {
         // libcurl's reading of the last status line is the final word.
         long code = 0;
-        if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code != m_responseCode)
+        if (libcurl().easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code != m_responseCode)
             setResponseCode(code);
         if (request.cookieJar)
             keepCookies(curl, request.cookieJar);
     }
     m_statusString = reasonPhrase(m_responseCode);
     finishFile(result == CURLE_OK && isSuccessCode(m_responseCode));
-    curl_easy_cleanup(curl);
+    libcurl().easyCleanup(curl);
     m_request = nullptr;
     m_finish = true;
 }
@@ -345,7 +359,7 @@ void HttpAsynConnection::startRequest(const PlatformRequest& request)
 void HttpAsynConnection::keepCookies(void* curlHandle, HttpCookie* jar)
 {
     curl_slist* list = nullptr;
-    if (curl_easy_getinfo(static_cast<CURL*>(curlHandle), CURLINFO_COOKIELIST, &list) != CURLE_OK)
+    if (libcurl().easyGetinfo(static_cast<CURL*>(curlHandle), CURLINFO_COOKIELIST, &list) != CURLE_OK)
         return;
     CookieInfo cookie;
     for (curl_slist* item = list; item; item = item->next)
@@ -353,7 +367,7 @@ void HttpAsynConnection::keepCookies(void* curlHandle, HttpCookie* jar)
         if (HttpCookie::fromLine(item->data, &cookie))
             jar->updateOrAddCookie(&cookie);
     }
-    curl_slist_free_all(list);
+    libcurl().slistFreeAll(list);
 }
 
 void HttpAsynConnection::beginResponse(long code)

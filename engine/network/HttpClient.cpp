@@ -5,10 +5,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/TeardownRegistry.h"
+#include "engine/network/CurlLibrary.h"
 #include "engine/network/HttpAsynConnection.h"
 #include "engine/network/HttpCookie.h"
 
-#include <curl/curl.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -88,8 +88,8 @@ std::string pemFromDer(const Data& der)
 
 HttpClient* HttpClient::getInstance()
 {
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    // The first transfer waits for the library; opening it starts now.
+    prepare();
     registerTeardown();
     std::lock_guard<std::mutex> lock(s_instanceMutex);
     if (!s_instance)
@@ -123,6 +123,11 @@ void HttpClient::destroyInstance()
     client->m_requestQueue.clear();
     client->m_responseQueue.clear();
     delete client;
+}
+
+void HttpClient::prepare()
+{
+    detail::CurlLibrary::openInBackground();
 }
 
 void HttpClient::setScheduler(Scheduler* scheduler)

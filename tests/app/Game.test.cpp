@@ -140,6 +140,25 @@ TEST(Game, SteppedClockRunsAreIdentical)
     EXPECT_EQ(lastLine(first.output), "game: 45 frames, 0.733348 s of game time");
 }
 
+// The window's libraries load only when a window is asked for, the network's beside the launch: a start
+// does not wait for SDL, libcurl and the display, input, TLS and other libraries behind them.
+TEST(Game, LinksNeitherTheWindowNorTheNetworkLibrary)
+{
+    // The dynamic loader lists what the executable loads at start and exits without running it.
+    FILE* pipe = popen(("LD_TRACE_LOADED_OBJECTS=1 " + std::string(GAME_EXECUTABLE) + " 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string listed;
+    std::array<char, 512> buffer{};
+    while (fgets(buffer.data(), static_cast<int>(buffer.size()), pipe))
+        listed += buffer.data();
+    EXPECT_EQ(pclose(pipe), 0) << listed;
+    EXPECT_NE(listed.find("libEGL"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("libSDL2"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("libX11"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("libcurl"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("libssl"), std::string::npos) << listed;
+}
+
 TEST(Game, BadArgumentsExitWithUsage)
 {
     for (const char* arguments :
