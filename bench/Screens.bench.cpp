@@ -6,7 +6,9 @@
 //
 // BM_StartupToTitle: a child `game` process from exec to the first frame drawn with the title running, on the
 // stepped clock, against the local content server with the content already current (a first launch
-// downloads it), ten launches; the median in the same counters.
+// downloads it), ten launches; the median in the same counters. Each launch follows one of `startup_floor`
+// (the same GL set-up and four sheets' upload, nothing of the engine) timed to its frame the same way, so
+// both see the same load: floor_median_ms, and over_floor_ms (the game's median less the floor's).
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Clock.h"
 #include "engine/core/FileUtils.h"
@@ -514,8 +516,22 @@ void BM_StartupToTitle(benchmark::State& state)
         }
     }
     std::vector<double> launches;
+    std::vector<double> floors;
     for (auto _ : state)
     {
+        {
+            const auto start = std::chrono::steady_clock::now();
+            Child floor = spawn({STARTUP_FLOOR_PROGRAM});
+            std::string seen;
+            const bool drawn = waitForLine(floor.out, "frame drawn at", seen);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (finish(floor) != 0 || !drawn)
+            {
+                state.SkipWithError(("startup_floor drew no frame: " + seen).c_str());
+                break;
+            }
+            floors.push_back(seconds);
+        }
         const auto start = std::chrono::steady_clock::now();
         Child child = spawn(arguments, environment);
         std::string seen;
@@ -531,6 +547,14 @@ void BM_StartupToTitle(benchmark::State& state)
         launches.push_back(seconds);
     }
     setPercentiles(state, launches);
+    if (!floors.empty() && !launches.empty())
+    {
+        std::sort(floors.begin(), floors.end());
+        std::sort(launches.begin(), launches.end());
+        const double floorMedian = floors[floors.size() / 2];
+        state.counters["floor_median_ms"] = floorMedian * 1e3;
+        state.counters["over_floor_ms"] = (launches[launches.size() / 2] - floorMedian) * 1e3;
+    }
 }
 
 // Memory -----------------------------------------------------------------
