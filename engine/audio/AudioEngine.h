@@ -24,7 +24,8 @@ class AudioEngineImpl;
 /// operation taking an id ignores ids that are not live.
 ///
 /// Nothing exists until the first `play2d` or `preload`: then the back end
-/// opens the device and a pool of four threads decodes files. `end` tears it
+/// opens the device (or takes the one `prepare` opened ahead on a worker
+/// thread) and a pool of four threads decodes files. `end` tears it
 /// all down (threads joined, device closed); the next call starts afresh.
 /// The first start registers `end` (and the scheduler's removal) with the
 /// Director's teardown at the audio stage.
