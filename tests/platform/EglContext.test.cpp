@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -107,12 +108,23 @@ TEST(EglContext, FramesThatAreNeverReadBackDoNotPileUpInTheDriver)
     glUseProgram(program);
     glEnableVertexAttribArray(0);
 
-    for (int frame = 0; frame < 100; ++frame)
+    // Frames still being rasterized on the driver's threads hold their bins for a while, more so on a loaded
+    // machine: the lowest reading over a run of frames is what stays.
+    const auto lowestOver = [&](int frames) {
+        size_t lowest = SIZE_MAX;
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            drawFrame(*context);
+            lowest = std::min(lowest, heapInUse());
+        }
+        return lowest;
+    };
+    for (int frame = 0; frame < 80; ++frame)
         drawFrame(*context);
-    const size_t settled = heapInUse();
-    for (int frame = 0; frame < 300; ++frame)
+    const size_t settled = lowestOver(20);
+    for (int frame = 0; frame < 280; ++frame)
         drawFrame(*context);
-    const size_t now = heapInUse();
+    const size_t now = lowestOver(20);
     const size_t grown = now - std::min(now, settled);
     // Without a flush per frame the driver keeps about 0.3 KB per draw: 10 MB over these frames. With it the
     // heap is flat but for a one-time block of about 1 MB the driver may take on the way.
