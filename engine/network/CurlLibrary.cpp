@@ -1,8 +1,7 @@
 #include "engine/network/CurlLibrary.h"
 
 #include "engine/core/Log.h"
-
-#include <dlfcn.h> // Required for: dlopen(), dlsym(), dlerror()
+#include "engine/core/SharedLibrary.h"
 
 #include <future>
 #include <mutex>
@@ -13,34 +12,22 @@ namespace engine::network::detail
 namespace
 {
 
-template <typename Function> bool bind(void* handle, const char* name, Function& entry)
-{
-    entry = reinterpret_cast<Function>(dlsym(handle, name));
-    if (!entry)
-        logWarning("CurlLibrary: libcurl has no %s", name);
-    return entry != nullptr;
-}
+constexpr const char* kOwner = "CurlLibrary";
 
 const CurlLibrary* open()
 {
-    // The run-time name: the unversioned one comes only with the development files.
-    void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    void* handle = SharedLibrary::open(kOwner, "libcurl.so.4");
     if (!handle)
-    {
-        const char* error = dlerror();
-        logWarning("CurlLibrary: cannot open libcurl: %s", error ? error : "unknown error");
         return nullptr;
-    }
+    const auto bind = [handle](const char* name, auto& entry)
+    { return SharedLibrary::bind(kOwner, handle, name, entry); };
     static CurlLibrary library;
-    const bool complete = bind(handle, "curl_global_init", library.globalInit) &&
-                          bind(handle, "curl_easy_init", library.easyInit) &&
-                          bind(handle, "curl_easy_setopt", library.easySetopt) &&
-                          bind(handle, "curl_easy_perform", library.easyPerform) &&
-                          bind(handle, "curl_easy_getinfo", library.easyGetinfo) &&
-                          bind(handle, "curl_easy_strerror", library.easyStrerror) &&
-                          bind(handle, "curl_easy_cleanup", library.easyCleanup) &&
-                          bind(handle, "curl_slist_append", library.slistAppend) &&
-                          bind(handle, "curl_slist_free_all", library.slistFreeAll);
+    const bool complete =
+        bind("curl_global_init", library.globalInit) && bind("curl_easy_init", library.easyInit) &&
+        bind("curl_easy_setopt", library.easySetopt) && bind("curl_easy_perform", library.easyPerform) &&
+        bind("curl_easy_getinfo", library.easyGetinfo) && bind("curl_easy_strerror", library.easyStrerror) &&
+        bind("curl_easy_cleanup", library.easyCleanup) && bind("curl_slist_append", library.slistAppend) &&
+        bind("curl_slist_free_all", library.slistFreeAll);
     // Kept open even when incomplete: nothing bound from it is called then, and closing could unload
     // a library the process linked itself.
     if (!complete)
