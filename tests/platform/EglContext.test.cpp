@@ -122,13 +122,14 @@ TEST(EglContext, FramesThatAreNeverReadBackDoNotPileUpInTheDriver)
     for (int frame = 0; frame < 80; ++frame)
         drawFrame(*context);
     const size_t settled = lowestOver(20);
-    for (int frame = 0; frame < 280; ++frame)
+    for (int frame = 0; frame < 880; ++frame)
         drawFrame(*context);
     const size_t now = lowestOver(20);
     const size_t grown = now - std::min(now, settled);
-    // Without a flush per frame the driver keeps about 0.3 KB per draw: 10 MB over these frames. With it the
-    // heap is flat but for a one-time block of about 1 MB the driver may take on the way.
-    EXPECT_LT(grown, size_t(4) << 20);
+    // Without a flush per frame the driver keeps about 0.3 KB per draw: 29 MB over these frames. With it the
+    // heap is flat but for blocks the driver takes once, more of them when its threads lag on a loaded
+    // machine (up to 8 MB seen).
+    EXPECT_LT(grown, size_t(14) << 20);
 
     glDisableVertexAttribArray(0);
     glUseProgram(0);
