@@ -26,6 +26,7 @@
 
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
+#include <malloc.h> // mallopt
 
 #include <algorithm>
 #include <cstdint>
@@ -127,6 +128,9 @@ int main(int argc, char** argv)
         variant += "-tiny2px";
     const char* png = std::getenv("BUNNY_PNG") ? std::getenv("BUNNY_PNG") : "bunny.png";
 
+    // As the engine's renderer does: the driver's per-frame bins stay in the
+    // heap instead of being faulted in again every frame.
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
     {
         std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
