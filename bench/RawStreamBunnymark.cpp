@@ -12,16 +12,17 @@
 //   v24    24-byte vertices with a z, 16-bit indices, at most 16384 quads
 //          per draw, each draw's vertices in freshly specified storage
 //   premul premultiplied texture, blend (ONE, ONE_MINUS_SRC_ALPHA)
-//   persp  clip coordinates scaled by the w that the default 3D camera gives
-//          sprites at z = 0 on this window (its eye distance, 1136 / 1.1566):
-//          the same picture, through a perspective divide
+//   camera the default 3D camera's view-projection (60 degrees, eye at
+//          height / 1.1566) instead of an orthographic one
 // With none of them: 20-byte vertices, 32-bit indices, one buffer orphaned
 // per frame and one draw, like the peers' GL 3.3 "rawgl stream".
 //
-// usage: raw_stream_bunnymark N [tiny] [depth] [clears] [brush] [v24] [premul] [persp]
+// usage: raw_stream_bunnymark N [tiny] [depth] [clears] [brush] [v24] [premul] [camera]
 // Env: BUNNY_PNG, BENCH_WARMUP / BENCH_SECONDS (2 / 10).
 // Prints "rawes2 VARIANT N frames seconds ms_per_frame", VARIANT naming the
 // words given ("stream" alone).
+#include "engine/core/Mat4.h"
+#include "engine/core/Vec3.h"
 #include "engine/renderer/Image.h"
 
 #include <GLES2/gl2.h>
@@ -103,11 +104,11 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf(stderr, "usage: %s N [tiny] [depth] [clears] [brush] [v24] [premul] [persp]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s N [tiny] [depth] [clears] [brush] [v24] [premul] [camera]\n", argv[0]);
         return 2;
     }
     const int n = std::atoi(argv[1]);
-    bool tiny = false, depth = false, clears = false, brush = false, v24 = false, premul = false, persp = false;
+    bool tiny = false, depth = false, clears = false, brush = false, v24 = false, premul = false, camera = false;
     std::string variant;
     for (int i = 2; i < argc; ++i)
     {
@@ -118,7 +119,7 @@ int main(int argc, char** argv)
         brush = brush || word == "brush";
         v24 = v24 || word == "v24";
         premul = premul || word == "premul";
-        persp = persp || word == "persp";
+        camera = camera || word == "camera";
         if (word != "tiny")
             variant += (variant.empty() ? "" : "+") + word;
     }
@@ -179,25 +180,39 @@ int main(int argc, char** argv)
     const float sw = tiny ? 2.0f : static_cast<float>(image.getWidth());
     const float sh = tiny ? 2.0f : static_cast<float>(image.getHeight());
 
-    const GLuint sprites =
-        link("uniform vec2 u_screen; uniform float u_w;\n"
-             "attribute vec4 a_position; attribute vec2 a_texCoord; attribute vec4 a_color;\n"
-             "varying vec2 v_texCoord; varying vec4 v_color;\n"
-             "void main() { v_texCoord = a_texCoord; v_color = a_color;\n"
-             "  gl_Position = vec4(a_position.x * 2.0 / u_screen.x - 1.0,\n"
-             "                     a_position.y * 2.0 / u_screen.y - 1.0, a_position.z, 1.0) * u_w; }\n",
-             "precision mediump float; uniform sampler2D u_texture;\n"
-             "varying vec2 v_texCoord; varying vec4 v_color;\n"
-             "void main() { gl_FragColor = v_color * texture2D(u_texture, v_texCoord); }\n");
+    const GLuint sprites = link("uniform mat4 u_viewProjection;\n"
+                                "attribute vec4 a_position; attribute vec2 a_texCoord; attribute vec4 a_color;\n"
+                                "varying vec2 v_texCoord; varying vec4 v_color;\n"
+                                "void main() { v_texCoord = a_texCoord; v_color = a_color;\n"
+                                "  gl_Position = u_viewProjection * vec4(a_position.xyz, 1.0); }\n",
+                                "precision mediump float; uniform sampler2D u_texture;\n"
+                                "varying vec2 v_texCoord; varying vec4 v_color;\n"
+                                "void main() { gl_FragColor = v_color * texture2D(u_texture, v_texCoord); }\n");
     const GLuint depthOnly = link("attribute vec4 a_position;\n"
                                   "void main() { gl_Position = vec4(a_position.xy, 1.0, 1.0); }\n",
                                   "precision mediump float;\n"
                                   "void main() { gl_FragColor = vec4(0.0, 0.0, 0.0, 1.0); }\n");
     glUseProgram(sprites);
-    glUniform2f(glGetUniformLocation(sprites, "u_screen"), static_cast<float>(BM_SCREEN_W),
-                static_cast<float>(BM_SCREEN_H));
+    // What the Director's 2D and 3D projections give a scene's default camera.
+    const float width = BM_SCREEN_W;
+    const float height = BM_SCREEN_H;
+    engine::Mat4 viewProjection;
+    if (camera)
+    {
+        const float zEye = height / 1.1566f;
+        engine::Mat4 perspective;
+        engine::Mat4 view;
+        engine::Mat4::createPerspective(60, width / height, 10, zEye + height / 2, &perspective);
+        engine::Mat4::createLookAt(engine::Vec3(width / 2, height / 2, zEye), engine::Vec3(width / 2, height / 2, 0),
+                                   engine::Vec3(0, 1, 0), &view);
+        viewProjection = perspective * view;
+    }
+    else
+    {
+        engine::Mat4::createOrthographicOffCenter(0, width, 0, height, -1024, 1024, &viewProjection);
+    }
+    glUniformMatrix4fv(glGetUniformLocation(sprites, "u_viewProjection"), 1, GL_FALSE, viewProjection.m);
     glUniform1i(glGetUniformLocation(sprites, "u_texture"), 0);
-    glUniform1f(glGetUniformLocation(sprites, "u_w"), persp ? BM_SCREEN_H / 1.1566f : 1.0f);
 
     std::vector<Bunny> bunnies(static_cast<size_t>(n));
     bm_init(bunnies.data(), n, sw, sh);
