@@ -25,6 +25,10 @@
 #include <new>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h> // mallopt
+#endif
+
 namespace engine
 {
 
@@ -45,6 +49,21 @@ void copyTransformed(const Mat4& modelView, const V3F_C4B_T2F* source, V3F_C4B_T
         out.colors = source[i].colors;
         out.texCoords = source[i].texCoords;
     }
+}
+
+/// Freed heap the process keeps for reuse instead of handing it back.
+constexpr int kKeptFreeHeap = 64 * 1024 * 1024;
+
+/// A software GL driver bins each frame into megabytes of fresh heap blocks
+/// (about 4 MB for 5,000 sprites, 44 MB for 50,000) and frees them when the
+/// frame is drawn. Handed back to the kernel at every frame's end, they come
+/// back as page faults and zeroed pages in the next one: keep them.
+void keepFrameScratchHeap()
+{
+#if defined(__GLIBC__)
+    // Under a sanitizer's allocator this does nothing, which is fine.
+    mallopt(M_TRIM_THRESHOLD, kKeptFreeHeap);
+#endif
 }
 
 const void* indexOffset(int firstIndex)
@@ -101,6 +120,7 @@ void Renderer::initGLView()
         quad[5] = static_cast<GLushort>(first + 1);
     }
     setupBuffer();
+    keepFrameScratchHeap();
     m_glViewAssigned = true;
 }
 

@@ -8,6 +8,10 @@
 #include "RendererTest.h"
 #include "support/LogCapture.h"
 
+#include <malloc.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -571,6 +575,27 @@ TEST_F(RendererFixture, VertexArrayAndPlainBufferPathsDrawTheSamePixels)
     EXPECT_EQ(withVAO[(5 * kSize + 5) * 4], 255);      // red quad
     EXPECT_EQ(withVAO[(5 * kSize + 40) * 4 + 1], 255); // green quad
     EXPECT_GT(withVAO[(40 * kSize + 30) * 4 + 2], 0);  // blended triangles
+}
+
+TEST_F(RendererFixture, AFramesWorthOfFreedDriverScratchStaysInTheHeap)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__GLIBC__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps its own heap";
+#else
+    // What a software driver bins a busy frame into: 64 KB blocks, 16 MB in all, freed at the frame's end.
+    std::vector<void*> blocks;
+    for (int i = 0; i < 256; ++i)
+    {
+        blocks.push_back(std::malloc(64 * 1024));
+        std::memset(blocks.back(), 1, 64 * 1024);
+    }
+    const size_t heldWhileDrawing = mallinfo2().arena;
+    for (void* block : blocks)
+        std::free(block);
+
+    // Handed back to the kernel, the next frame would fault all 16 MB in again.
+    EXPECT_GE(mallinfo2().arena + 1024 * 1024, heldWhileDrawing);
+#endif
 }
 
 } // namespace
