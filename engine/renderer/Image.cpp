@@ -567,6 +567,7 @@ void Image::reset()
         level = MipmapInfo{};
     m_numberOfMipmaps = 0;
     m_hasPremultipliedAlpha = true;
+    m_allAlphaOpaque = false;
 }
 
 bool Image::initWithImageFile(const std::string& path)
@@ -1238,14 +1239,25 @@ bool Image::walkBlockLevels(const char* container, const unsigned char* data, ss
 void Image::premultipliedAlpha()
 {
     unsigned char* p = m_data;
+    unsigned allAlpha = 255;
     for (ssize_t i = 0; i + 3 < m_dataLen; i += 4, p += 4)
     {
         const unsigned a = p[3] + 1u;
+        allAlpha &= p[3];
         p[0] = static_cast<unsigned char>((p[0] * a) >> 8);
         p[1] = static_cast<unsigned char>((p[1] * a) >> 8);
         p[2] = static_cast<unsigned char>((p[2] * a) >> 8);
     }
     m_hasPremultipliedAlpha = true;
+    m_allAlphaOpaque = m_dataLen >= 4 && allAlpha == 255;
+}
+
+bool Image::isOpaque() const
+{
+    const auto* info = Texture2D::findPixelFormatInfo(m_renderFormat);
+    if (!info || info->compressed)
+        return false;
+    return !info->alpha || m_allAlphaOpaque;
 }
 
 bool Image::hasAlpha() const

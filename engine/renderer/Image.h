@@ -98,6 +98,9 @@ public:
     /// The alpha and compressed columns of the render format's row; false for a format without a row.
     bool hasAlpha() const;
     bool isCompressed() const;
+    /// Whether every pixel is known to be fully opaque: a render format without alpha, or an RGBA image
+    /// whose alpha was seen to be 255 throughout while it was premultiplied. False when not known.
+    bool isOpaque() const;
 
     /// Writes an RGBA8888 or RGB888 image as PNG (when the lower-cased path contains ".png") or as JPEG at
     /// full quality, dropping alpha for JPEG and when `isToRGB`. The file is written beside the target and
@@ -142,6 +145,7 @@ private:
     MipmapInfo m_mipmaps[kMaxMipmaps];
     int m_numberOfMipmaps = 0;
     bool m_hasPremultipliedAlpha = true;
+    bool m_allAlphaOpaque = false; // seen while premultiplying
     std::string m_filePath;
 };
 

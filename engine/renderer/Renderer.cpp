@@ -7,6 +7,8 @@
 #include "engine/renderer/GLCallLog.h"
 #include "engine/renderer/GLExtensions.h"
 #include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/GroupCommand.h"
 #include "engine/renderer/GroupCommandManager.h"
@@ -15,6 +17,7 @@
 #include "engine/renderer/QuadCommand.h"
 #include "engine/renderer/RenderContext.h"
 #include "engine/renderer/RenderState.h"
+#include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TrianglesCommand.h"
 #include "engine/renderer/VertexAttributes.h"
 
@@ -64,6 +67,83 @@ void keepFrameScratchHeap()
     // Under a sanitizer's allocator this does nothing, which is fine.
     mallopt(M_TRIM_THRESHOLD, kKeptFreeHeap);
 #endif
+}
+
+/// Whether `point` lies strictly inside the convex polygon `corners` (counter-clockwise), farther than a
+/// thousandth of a pixel from every edge.
+bool insideConvex(const Vec2 (&corners)[4], const Vec2& point)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        const Vec2& a = corners[i];
+        const Vec2& b = corners[(i + 1) % 4];
+        const Vec2 edge(b.x - a.x, b.y - a.y);
+        const float cross = edge.x * (point.y - a.y) - edge.y * (point.x - a.x);
+        if (cross <= 1e-3f * std::sqrt(edge.x * edge.x + edge.y * edge.y))
+            return false;
+    }
+    return true;
+}
+
+/// Whether `command` alone paints every pixel centre of a `width` x `height` viewport with an opaque
+/// colour that owes nothing to what was there.
+bool paintsViewportOpaquely(const TrianglesCommand& command, const Mat4& projection, int width, int height)
+{
+    if (width <= 0 || height <= 0 || !Texture2D::isOpaqueTextureName(command.getTextureID()))
+        return false;
+    // The plain sprite program: texel times vertex colour, so full alpha twice gives full alpha.
+    GLProgramCache* programs = GLProgramCache::getInstance();
+    const GLProgramState* state = command.getGLProgramState();
+    if (!programs || !state ||
+        state->getGLProgram() != programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP))
+        return false;
+    const BlendFunc& blend = command.getBlendType();
+    if ((blend.src != GL_ONE && blend.src != GL_SRC_ALPHA) ||
+        (blend.dst != GL_ONE_MINUS_SRC_ALPHA && blend.dst != GL_ZERO))
+        return false;
+    // One quad, as sprites make it: triangles (0, 1, 2) and (3, 2, 1) sharing the edge 1-2.
+    static const unsigned short quadIndices[6] = {0, 1, 2, 3, 2, 1};
+    if (command.getVertexCount() != 4 || command.getIndexCount() != 6 ||
+        std::memcmp(command.getIndices(), quadIndices, sizeof(quadIndices)) != 0)
+        return false;
+    const V3F_C4B_T2F* vertices = command.getVertices();
+    Mat4 transform;
+    Mat4::multiply(projection, command.getModelView(), &transform);
+    Vec2 window[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        if (vertices[i].colors.a != 255)
+            return false;
+        Vec4 clip;
+        const Vec3& p = vertices[i].vertices;
+        transform.transformVector(Vec4(p.x, p.y, p.z, 1.0f), &clip);
+        if (!(clip.w > 0.0f))
+            return false;
+        window[i] = Vec2((clip.x / clip.w + 1.0f) * 0.5f * static_cast<float>(width),
+                         (clip.y / clip.w + 1.0f) * 0.5f * static_cast<float>(height));
+    }
+    // Around the rim: 0, 1, 3, 2. Counter-clockwise either way round once ordered.
+    Vec2 rim[4] = {window[0], window[1], window[3], window[2]};
+    float area = 0.0f;
+    for (int i = 0; i < 4; ++i)
+        area += rim[i].x * rim[(i + 1) % 4].y - rim[(i + 1) % 4].x * rim[i].y;
+    if (area == 0.0f)
+        return false;
+    if (area < 0.0f)
+        std::swap(rim[1], rim[3]);
+    // Convex, so holding the four corner pixel centres means holding every pixel centre between them.
+    for (int i = 0; i < 4; ++i)
+    {
+        const Vec2& a = rim[i];
+        const Vec2& b = rim[(i + 1) % 4];
+        const Vec2& c = rim[(i + 2) % 4];
+        if ((b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x) <= 0.0f)
+            return false;
+    }
+    const float right = static_cast<float>(width) - 0.5f;
+    const float top = static_cast<float>(height) - 0.5f;
+    return insideConvex(rim, Vec2(0.5f, 0.5f)) && insideConvex(rim, Vec2(right, 0.5f)) &&
+           insideConvex(rim, Vec2(right, top)) && insideConvex(rim, Vec2(0.5f, top));
 }
 
 const void* indexOffset(int firstIndex)
@@ -654,8 +734,45 @@ void Renderer::flush()
     endMeshBatch();
 }
 
+void Renderer::addCulledDraw(float globalZOrder, uint32_t flags)
+{
+    // Its command would have gone after the first one of the unsorted sub-queue only when that one was
+    // already queued and it belonged there or later (a group's queue is drawn where its group command
+    // stands, after that first one too).
+    const RenderQueue& queue = m_renderGroups[DEFAULT_RENDER_QUEUE];
+    if ((flags & RenderCommand::FLAGS_RENDER_AS_3D) || globalZOrder < 0.0f ||
+        queue.getSubQueueSize(RenderQueue::GLOBALZ_ZERO) == 0)
+        m_culledBeforeFirst = true;
+}
+
+bool Renderer::coversViewportFirst(const RenderContext& context) const
+{
+    if (!m_glViewAssigned || !m_drawing || m_isDepthTestFor2D || m_culledBeforeFirst)
+        return false;
+    // Only the sub-queue drawn in submission order: the sorted ones may put equal orders either way.
+    const RenderQueue& queue = m_renderGroups[DEFAULT_RENDER_QUEUE];
+    if (queue.getSubQueueSize(RenderQueue::GLOBALZ_NEG) != 0 || queue.getSubQueueSize(RenderQueue::OPAQUE_3D) != 0 ||
+        queue.getSubQueueSize(RenderQueue::TRANSPARENT_3D) != 0 ||
+        queue.getSubQueueSize(RenderQueue::GLOBALZ_ZERO) == 0)
+        return false;
+    const RenderCommand* first = queue.getSubQueue(RenderQueue::GLOBALZ_ZERO).front();
+    if (first->getType() != RenderCommand::Type::TRIANGLES_COMMAND || first->is3D())
+        return false;
+    if (glIsEnabled(GL_SCISSOR_TEST) || glIsEnabled(GL_STENCIL_TEST) || glIsEnabled(GL_CULL_FACE))
+        return false;
+    GLboolean colorMask[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
+    glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
+    if (!colorMask[0] || !colorMask[1] || !colorMask[2] || !colorMask[3])
+        return false;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    return paintsViewportOpaquely(*static_cast<const TrianglesCommand*>(first), context.projection, viewport[2],
+                                  viewport[3]);
+}
+
 void Renderer::clean()
 {
+    m_culledBeforeFirst = false;
     for (RenderQueue& queue : m_renderGroups)
         queue.clear();
     m_batchedCommands.clear();

@@ -126,6 +126,21 @@ public:
     /// seen by the running scene's default camera; true for other cameras.
     /// Reads the current render context.
     bool checkVisibility(const Mat4& transform, const Size& size);
+    /// A node that skipped its draw because culling found it out of sight
+    /// reports it here, with the global order and flags its command would
+    /// have had: a camera that culls nothing would have drawn it.
+    void addCulledDraw(float globalZOrder, uint32_t flags);
+
+    /// Whether the first thing the next render draws paints every pixel of
+    /// the current viewport opaquely, so that nothing drawn there before can
+    /// show through: a textured quad over the whole viewport, in the plain
+    /// sprite program, of a texture known to be opaque, at full alpha,
+    /// blending nothing of what lies under it, with no scissor, stencil or
+    /// face culling in force, and no draw culled since the last render that
+    /// would have come before it. False whenever it is not certain.
+    bool coversViewportFirst(const RenderContext& context) const;
+    /// Forgets what was submitted, undrawn.
+    void discard() { clean(); }
 
     GroupCommandManager* getGroupCommandManager() const { return m_groupCommandManager.get(); }
 
@@ -204,6 +219,8 @@ private:
     bool m_usesVAO = false; // decided at initGLView: the GL objects depend on it
     int64_t m_drawnBatches = 0;
     int64_t m_drawnVertices = 0;
+    // A culled draw would have been drawn before the first command queued now.
+    bool m_culledBeforeFirst = false;
     bool m_isDepthTestFor2D = false;
     const RenderContext* m_context = nullptr; // during render only
     RefPtr<GroupCommandManager> m_groupCommandManager;

@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 namespace engine
 {
@@ -171,6 +172,14 @@ int64_t levelBytes(int64_t width, int64_t height, int bitsPerPixel)
     return width * height * bitsPerPixel / 8;
 }
 
+/// GL names of the live textures known to be opaque (main thread, like every GL call). Never freed:
+/// textures held by other statics are destroyed after this file's statics.
+std::unordered_set<uint32_t>& opaqueTextureNames()
+{
+    static auto* names = new std::unordered_set<uint32_t>();
+    return *names;
+}
+
 } // namespace
 
 const Texture2D::PixelFormatInfoMap& Texture2D::getPixelFormatInfoMap()
@@ -276,8 +285,24 @@ Texture2D::Texture2D() = default;
 Texture2D::~Texture2D()
 {
     setGLProgram(nullptr);
+    setOpaque(false);
     if (m_name)
         GL::deleteTexture(m_name);
+}
+
+void Texture2D::setOpaque(bool opaque)
+{
+    m_opaque = opaque && m_name;
+    if (m_opaque)
+        opaqueTextureNames().insert(m_name);
+    else if (m_name)
+        opaqueTextureNames().erase(m_name);
+}
+
+bool Texture2D::isOpaqueTextureName(uint32_t name)
+{
+    const std::unordered_set<uint32_t>& names = opaqueTextureNames();
+    return name && names.find(name) != names.end();
 }
 
 bool Texture2D::initWithMipmaps(const MipmapInfo* levels, int count, PixelFormat format, int pixelsWide, int pixelsHigh)
@@ -323,11 +348,14 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* levels, int count, PixelFormat
 
     if (m_name)
     {
+        setOpaque(false);
         GL::deleteTexture(m_name);
         m_name = 0;
     }
     glGenTextures(1, &m_name);
     GL::bindTexture2D(m_name);
+    // A name GL hands out again must not keep an earlier texture's opacity.
+    setOpaque(false);
 
     const bool mipmapped = count > 1;
     GLint minFilter = m_antialiasEnabled ? (mipmapped ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR)
@@ -418,7 +446,12 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format)
     if (converted != image->getData())
         std::free(converted);
     if (ok)
+    {
         m_hasPremultipliedAlpha = image->hasPremultipliedAlpha();
+        // Any conversion keeps full alpha full, and a format without alpha is opaque by itself.
+        const PixelFormatInfo* info = findPixelFormatInfo(uploaded);
+        setOpaque(image->isOpaque() || (info && !info->compressed && !info->alpha));
+    }
     return ok;
 }
 
@@ -491,6 +524,7 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
     if (!m_name || !data || !info || info->compressed || width < 0 || height < 0 || offsetX < 0 || offsetY < 0 ||
         int64_t(offsetX) + width > m_pixelsWide || int64_t(offsetY) + height > m_pixelsHigh)
         return false;
+    setOpaque(false);
     GL::bindTexture2D(m_name);
     ENGINE_GL_TRACE("glTexSubImage2D(%d, %d, %d, %d)", offsetX, offsetY, width, height);
     glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, info->format, info->type, data);

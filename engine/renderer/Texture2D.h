@@ -142,6 +142,12 @@ public:
     void setMaxT(float maxT) { m_maxT = maxT; }
     bool hasPremultipliedAlpha() const { return m_hasPremultipliedAlpha; }
     bool hasMipmaps() const { return m_hasMipmaps; }
+    /// Whether every texel is known to be fully opaque: made from an image known to be opaque
+    /// (`Image::isOpaque`) and not updated since. False when not known.
+    bool isOpaque() const { return m_opaque; }
+    /// The same by GL texture name, for code that holds only the name (render commands); false for
+    /// names no live texture has.
+    static bool isOpaqueTextureName(uint32_t name);
     const Size& getContentSizeInPixels() const { return m_contentSize; }
     /// The content size in points: pixels divided by the current render context's content scale factor.
     Size getContentSize() const;
@@ -162,6 +168,8 @@ public:
     virtual std::string getDescription() const;
 
 private:
+    void setOpaque(bool opaque);
+
     PixelFormat m_pixelFormat = PixelFormat::AUTO;
     int m_pixelsWide = 0;
     int m_pixelsHigh = 0;
@@ -171,6 +179,7 @@ private:
     Size m_contentSize;
     bool m_hasPremultipliedAlpha = false;
     bool m_hasMipmaps = false;
+    bool m_opaque = false;
     GLProgram* m_shaderProgram = nullptr;
     bool m_antialiasEnabled = true;
     std::unique_ptr<NinePatchInfo> m_ninePatchInfo;

@@ -2,6 +2,7 @@
 
 #include "engine/core/RefPtr.h"
 #include "engine/core/StringUtils.h"
+#include "engine/renderer/CameraBackgroundBrush.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Director.h"
@@ -14,6 +15,7 @@
 #include "engine/scene/physics3d/Physics3DWorld.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <new>
 
@@ -150,11 +152,13 @@ void Scene::render(Renderer* renderer)
     // meanwhile does not render.
     const std::vector<Camera*>& current = getCameras();
     const std::vector<RefPtr<Camera>> cameras(current.begin(), current.end());
+    const auto renders = [this](const Camera* camera)
+    { return camera->isVisible() && camera->getCameraScene() == this; };
     Camera* passDefaultCamera = nullptr;
-    for (const RefPtr<Camera>& held : cameras)
+    for (size_t index = 0; index < cameras.size(); ++index)
     {
-        Camera* camera = held.get();
-        if (!camera->isVisible() || camera->getCameraScene() != this)
+        Camera* camera = cameras[index].get();
+        if (!renders(camera))
             continue;
         Camera::setVisitingCamera(camera);
         if (camera->getCameraFlag() == 1)
@@ -175,7 +179,20 @@ void Scene::render(Renderer* renderer)
         const bool isDefault = camera == m_defaultCamera;
         if (m_navMesh && (m_navMeshCamera ? camera == m_navMeshCamera : isDefault))
             m_navMesh->debugDraw(renderer);
-        renderer->render(context);
+
+        // Two cameras that see the scene alike (a popup's scene nested in the screen's brings its own
+        // camera) draw it twice, the second time over the first. When the second drawing starts by
+        // painting the whole viewport opaquely, nothing of the first can show: it is not drawn.
+        Camera* next = nullptr;
+        for (size_t later = index + 1; later < cameras.size() && !next; ++later)
+        {
+            if (renders(cameras[later].get()))
+                next = cameras[later].get();
+        }
+        if (next && passRepeats(camera, next) && renderer->coversViewportFirst(context))
+            renderer->discard();
+        else
+            renderer->render(context);
 
         director->popMatrix(MatrixStackType::PROJECTION);
     }
@@ -185,6 +202,34 @@ void Scene::render(Renderer* renderer)
         renderPhysics3DDebug(renderer, context, passDefaultCamera);
     Camera::setVisitingCamera(nullptr);
     experimental::FrameBuffer::applyDefaultFBO();
+}
+
+bool Scene::passRepeats(const Camera* camera, Camera* next) const
+{
+    // A culling pass could leave out the very first drawing.
+    Scene* running = Director::getInstance()->getRunningScene();
+    if (running && next == running->getDefaultCamera())
+        return false;
+    if (next->getCameraFlag() != camera->getCameraFlag() ||
+        next->getFrameBufferObject() != camera->getFrameBufferObject())
+        return false;
+    if (camera->getFrameBufferObject())
+    {
+        const experimental::Viewport& a = camera->getViewport();
+        const experimental::Viewport& b = next->getViewport();
+        if (a.left != b.left || a.bottom != b.bottom || a.width != b.width || a.height != b.height)
+            return false;
+    }
+    // The next pass starts afresh in depth, whatever the skipped drawing would have left there.
+    CameraBackgroundBrush* brush = next->getBackgroundBrush();
+    if (!brush || brush->getBrushType() != CameraBackgroundBrush::BrushType::DEPTH)
+        return false;
+    const Mat4& viewProjection = camera->getViewProjectionMatrix();
+    const Mat4& nextViewProjection = next->getViewProjectionMatrix();
+    const Mat4& view = camera->getViewMatrix();
+    const Mat4& nextView = next->getViewMatrix();
+    return std::memcmp(viewProjection.m, nextViewProjection.m, sizeof(viewProjection.m)) == 0 &&
+           std::memcmp(view.m, nextView.m, sizeof(view.m)) == 0;
 }
 
 void Scene::renderPhysics3DDebug(Renderer* renderer, RenderContext context, Camera* passDefaultCamera)

@@ -83,6 +83,10 @@ private:
     /// Renders the 3D physics world's debug drawing seen by the debug camera,
     /// or else by `passDefaultCamera`; nothing when neither exists.
     void renderPhysics3DDebug(Renderer* renderer, RenderContext context, Camera* passDefaultCamera);
+    /// Whether the pass of `next`, the camera rendering right after `camera`, sees the scene as
+    /// `camera` does, over the same pixels, and would queue its commands alike save for those that
+    /// `camera`'s culling left out.
+    bool passRepeats(const Camera* camera, Camera* next) const;
 
     std::vector<Camera*> m_cameras; // not retained: each camera is a node of the tree
     Camera* m_defaultCamera = nullptr;

@@ -767,7 +767,10 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
         m_insideBounds = renderer->checkVisibility(transform, m_contentSize);
     }
     if (!m_insideBounds)
+    {
+        renderer->addCulledDraw(m_globalZOrder, flags);
         return;
+    }
 
     m_trianglesCommand.init(m_globalZOrder, m_texture->getName(), getGLProgramState(), m_blendFunc,
                             m_polyInfo.triangles, transform, flags);

@@ -1342,7 +1342,10 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
         visiting->isViewProjectionUpdated())
         m_insideBounds = renderer->checkVisibility(transform, Node::getContentSize());
     if (!m_insideBounds)
+    {
+        renderer->addCulledDraw(getGlobalZOrder(), flags);
         return;
+    }
     if ((m_currentLabelType == LabelType::BMFONT || m_currentLabelType == LabelType::CHARMAP) && !m_shadowEnabled)
     {
         // The renderer transforms these quads itself and merges them with other quads of the same texture.

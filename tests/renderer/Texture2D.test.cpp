@@ -9,6 +9,7 @@
 #include "engine/renderer/Image.h"
 
 #include "RendererTest.h"
+#include "support/ImageFixtures.h"
 #include "support/LogCapture.h"
 
 #include <GLES2/gl2.h>
@@ -285,6 +286,56 @@ TEST_F(Texture2DGl, UpdateReplacesARectangleInsideTheTexture)
     EXPECT_EQ(readPixel(1, 1), engine::Color4B(255, 0, 0, 255));
     EXPECT_EQ(readPixel(0, 0), engine::Color4B(0, 0, 0, 0));
     EXPECT_FALSE(newTexture()->updateWithData(red.data(), 0, 0, 1, 1));
+}
+
+namespace
+{
+
+/// A 2 x 1 PNG of `colorType` (6 RGBA, 2 RGB), decoded.
+engine::RefPtr<engine::Image> pngImage(int colorType, const Bytes& rows)
+{
+    test::PngSpec spec;
+    spec.width = 2;
+    spec.height = 1;
+    spec.colorType = colorType;
+    spec.rows = rows;
+    const Bytes png = test::makePng(spec);
+    auto image = engine::RefPtr<engine::Image>::adopt(new engine::Image());
+    EXPECT_TRUE(image->initWithImageData(png.data(), ssize_t(png.size())));
+    return image;
+}
+
+} // namespace
+
+TEST_F(Texture2DGl, OpacityIsKnownOnlyForImagesSeenOpaqueAndUntilAnUpdate)
+{
+    auto opaque = newTexture();
+    ASSERT_TRUE(opaque->initWithImage(pngImage(6, {10, 20, 30, 255, 40, 50, 60, 255}).get()));
+    EXPECT_TRUE(opaque->isOpaque());
+    EXPECT_TRUE(Texture2D::isOpaqueTextureName(opaque->getName()));
+
+    auto oneTexelSeeThrough = newTexture();
+    ASSERT_TRUE(oneTexelSeeThrough->initWithImage(pngImage(6, {10, 20, 30, 255, 40, 50, 60, 254}).get()));
+    EXPECT_FALSE(oneTexelSeeThrough->isOpaque());
+    EXPECT_FALSE(Texture2D::isOpaqueTextureName(oneTexelSeeThrough->getName()));
+
+    auto rgb = newTexture();
+    ASSERT_TRUE(rgb->initWithImage(pngImage(2, {10, 20, 30, 40, 50, 60}).get()));
+    EXPECT_TRUE(rgb->isOpaque()) << "no alpha at all";
+
+    // Raw pixels were never looked at.
+    auto raw = newTexture();
+    ASSERT_TRUE(raw->initWithImage(rawImage(1, 1, {1, 2, 3, 255}).get()));
+    EXPECT_FALSE(raw->isOpaque());
+
+    const Bytes clear = {0, 0, 0, 0};
+    ASSERT_TRUE(opaque->updateWithData(clear.data(), 0, 0, 1, 1));
+    EXPECT_FALSE(opaque->isOpaque());
+    EXPECT_FALSE(Texture2D::isOpaqueTextureName(opaque->getName()));
+
+    const GLuint name = rgb->getName();
+    rgb.reset();
+    EXPECT_FALSE(Texture2D::isOpaqueTextureName(name)) << "a deleted texture's name, free for another";
 }
 
 TEST(Texture2D, NinePatchInsets)
