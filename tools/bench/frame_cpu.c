@@ -16,14 +16,21 @@
 
 typedef struct { double mainT, lp, other, xvfb, flt; } Cpu;
 
-static double ticks(const char* path, char* comm, size_t commSize)
+// A /proc stat file's text into buf; false when it cannot be read.
+static int readStat(const char* path, char* buf, size_t size)
 {
     FILE* f = fopen(path, "r");
     if (!f) return 0;
-    char buf[1024];
-    size_t n = fread(buf, 1, sizeof buf - 1, f);
+    size_t n = fread(buf, 1, size - 1, f);
     fclose(f);
     buf[n] = 0;
+    return 1;
+}
+
+static double ticks(const char* path, char* comm, size_t commSize)
+{
+    char buf[1024];
+    if (!readStat(path, buf, sizeof buf)) return 0;
     char* l = strchr(buf, '(');
     char* r = strrchr(buf, ')');
     if (!l || !r) return 0;
@@ -45,12 +52,8 @@ static double ticks(const char* path, char* comm, size_t commSize)
 // Minor page faults of the whole process (field 10 of /proc/self/stat).
 static double minorFaults(void)
 {
-    FILE* f = fopen("/proc/self/stat", "r");
-    if (!f) return 0;
     char buf[1024];
-    size_t n = fread(buf, 1, sizeof buf - 1, f);
-    fclose(f);
-    buf[n] = 0;
+    if (!readStat("/proc/self/stat", buf, sizeof buf)) return 0;
     char* r = strrchr(buf, ')');
     unsigned long faults = 0;
     if (r && sscanf(r + 2, "%*c %*d %*d %*d %*d %*d %*u %lu", &faults) != 1) faults = 0;
