@@ -37,11 +37,15 @@ AudioEngineImpl::AudioEngineImpl(Scheduler* scheduler, bool loopback) : m_schedu
 AudioEngineImpl::~AudioEngineImpl()
 {
     shutdown();
-    // A callback that ended the engine and played again has made a new back end's context current before this
-    // one goes: free our sources and buffers in our own context and give the new one back afterwards.
+    // Our sources and buffers are freed in our own context. A callback that ended the engine and played again
+    // has made a new back end's context current before this one goes, and the new one's decoding threads may
+    // be starting sounds in it right now: switch for this thread only where the library allows it.
     ALCcontext* const previous = alcGetCurrentContext();
     auto* const context = static_cast<ALCcontext*>(m_context);
-    if (context && previous != context)
+    const auto setThreadContext =
+        reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(alcGetProcAddress(nullptr, "alcSetThreadContext"));
+    const bool threadLocal = context && setThreadContext && setThreadContext(context);
+    if (context && !threadLocal && previous != context)
         alcMakeContextCurrent(context);
     for (auto& entry : m_audioPlayers)
         delete entry.second;
@@ -51,7 +55,17 @@ AudioEngineImpl::~AudioEngineImpl()
     m_audioCaches.clear();
     if (context)
     {
-        alcMakeContextCurrent(previous != context ? previous : nullptr);
+        if (threadLocal)
+        {
+            setThreadContext(nullptr);
+            // Still ours when no new back end took over.
+            if (alcGetCurrentContext() == context)
+                alcMakeContextCurrent(nullptr);
+        }
+        else
+        {
+            alcMakeContextCurrent(previous != context ? previous : nullptr);
+        }
         alcDestroyContext(context);
     }
     if (m_device)

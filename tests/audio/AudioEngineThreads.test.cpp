@@ -3,6 +3,9 @@
 
 #include "audio/AudioFixture.h"
 
+#include <AL/alc.h>
+
+#include <atomic>
 #include <thread>
 
 using AudioEngineThreads = test::AudioTest;
@@ -133,4 +136,44 @@ TEST_F(AudioEngineThreads, LoadCallbacksRunOnTheEngineThread)
     EXPECT_TRUE(stepUntil([&] { return calls == 12; }));
     EXPECT_TRUE(allOnEngineThread);
     EXPECT_EQ(impl()->getCacheCount(), paths.size());
+}
+
+// A finish callback that ends the engine and plays again leaves the old back end to go after the new one has
+// started, while the new one's decoding threads start sounds in its context: the old one's teardown must not
+// swap the context those threads see, even for a moment.
+TEST_F(AudioEngineThreads, AnOldBackEndsTeardownLeavesOtherThreadsTheCurrentContext)
+{
+    std::vector<engine::experimental::AudioEngineImpl*> old;
+    for (int i = 0; i < 20; ++i)
+    {
+        old.push_back(new engine::experimental::AudioEngineImpl(m_scheduler.get(), true));
+        ASSERT_TRUE(old.back()->init());
+    }
+    ASSERT_NE(AudioEngine::play2d(writeTone("tone.caf", 440.0, 0.1)), AudioEngine::INVALID_AUDIO_ID);
+    ALCcontext* const current = alcGetCurrentContext();
+    ASSERT_NE(current, nullptr);
+
+    std::atomic<bool> watching{false};
+    std::atomic<bool> done{false};
+    std::atomic<int> otherSeen{0};
+    std::thread watcher(
+        [&]
+        {
+            watching = true;
+            while (!done)
+            {
+                if (alcGetCurrentContext() != current)
+                    ++otherSeen;
+            }
+        });
+    while (!watching)
+        std::this_thread::yield();
+    for (engine::experimental::AudioEngineImpl* impl : old)
+        impl->release();
+    done = true;
+    watcher.join();
+    EXPECT_EQ(otherSeen.load(), 0);
+    EXPECT_EQ(alcGetCurrentContext(), current);
+    step();
+    render(0.05);
 }
