@@ -587,9 +587,9 @@ void BM_PeakMemory(benchmark::State& state, const std::string& what)
     if (title)
         arguments.insert(arguments.end(), {"--clock", "stepped", "--exit-at-scene", "TitleScene", "--frames", "20000"});
     else
-        arguments.insert(arguments.end(), {"--script", FULL_PLAY_SCRIPT, "--out", served.work + "/out", "--seed", "44",
-                                           "--local-time", "2030-04-01T09:00", "--profile",
-                                           what == "full_hd" ? "640x1136" : "320x480"});
+        arguments.insert(arguments.end(),
+                         {"--script", FULL_PLAY_SCRIPT, "--out", served.work + "/out", "--seed", "44", "--local-time",
+                          "2030-04-01T09:00", "--profile", what == "full_hd" ? "640x1136" : "320x480"});
     std::vector<double> peaks;
     for (auto _ : state)
     {

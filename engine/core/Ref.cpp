@@ -14,9 +14,7 @@ namespace
 std::atomic<uint32_t> s_nextObjectId{0};
 } // namespace
 
-Ref::Ref() : m_id(s_nextObjectId.fetch_add(1, std::memory_order_relaxed) + 1)
-{
-}
+Ref::Ref() : m_id(s_nextObjectId.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 Ref::~Ref()
 {

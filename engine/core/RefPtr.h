@@ -8,8 +8,7 @@ namespace engine
 /// Owning handle over a Ref-derived object: retains on copy and assignment,
 /// releases on destruction. Our own code keeps what it holds through this;
 /// a raw `T*` parameter is a borrow.
-template <typename T>
-class RefPtr
+template <typename T> class RefPtr
 {
 public:
     RefPtr() = default;

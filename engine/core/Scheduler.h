@@ -51,8 +51,7 @@ public:
     // Per-frame callbacks, one per target.
     void schedulePerFrame(const std::function<void(float)>& callback, void* target, int priority, bool paused);
     /// Registers `target->update(dt)` as the target's per-frame callback.
-    template <class T>
-    void scheduleUpdate(T* target, int priority, bool paused)
+    template <class T> void scheduleUpdate(T* target, int priority, bool paused)
     {
         schedulePerFrame([target](float dt) { target->update(dt); }, target, priority, paused);
     }

@@ -62,23 +62,40 @@ std::string GLCallLog::enumName(unsigned int value)
 {
     switch (value)
     {
-    case GL_ZERO: return "GL_ZERO";
-    case GL_ONE: return "GL_ONE";
-    case GL_BLEND: return "GL_BLEND";
-    case GL_CULL_FACE: return "GL_CULL_FACE";
-    case GL_DEPTH_TEST: return "GL_DEPTH_TEST";
-    case GL_BACK: return "GL_BACK";
-    case GL_FRONT: return "GL_FRONT";
-    case GL_CCW: return "GL_CCW";
-    case GL_CW: return "GL_CW";
-    case GL_LESS: return "GL_LESS";
-    case GL_LEQUAL: return "GL_LEQUAL";
-    case GL_ALWAYS: return "GL_ALWAYS";
-    case GL_SRC_ALPHA: return "GL_SRC_ALPHA";
-    case GL_ONE_MINUS_SRC_ALPHA: return "GL_ONE_MINUS_SRC_ALPHA";
-    case GL_TEXTURE_2D: return "GL_TEXTURE_2D";
-    case GL_TEXTURE_CUBE_MAP: return "GL_TEXTURE_CUBE_MAP";
-    default: break;
+    case GL_ZERO:
+        return "GL_ZERO";
+    case GL_ONE:
+        return "GL_ONE";
+    case GL_BLEND:
+        return "GL_BLEND";
+    case GL_CULL_FACE:
+        return "GL_CULL_FACE";
+    case GL_DEPTH_TEST:
+        return "GL_DEPTH_TEST";
+    case GL_BACK:
+        return "GL_BACK";
+    case GL_FRONT:
+        return "GL_FRONT";
+    case GL_CCW:
+        return "GL_CCW";
+    case GL_CW:
+        return "GL_CW";
+    case GL_LESS:
+        return "GL_LESS";
+    case GL_LEQUAL:
+        return "GL_LEQUAL";
+    case GL_ALWAYS:
+        return "GL_ALWAYS";
+    case GL_SRC_ALPHA:
+        return "GL_SRC_ALPHA";
+    case GL_ONE_MINUS_SRC_ALPHA:
+        return "GL_ONE_MINUS_SRC_ALPHA";
+    case GL_TEXTURE_2D:
+        return "GL_TEXTURE_2D";
+    case GL_TEXTURE_CUBE_MAP:
+        return "GL_TEXTURE_CUBE_MAP";
+    default:
+        break;
     }
     if (value >= GL_TEXTURE0 && value < GL_TEXTURE0 + 32)
         return "GL_TEXTURE" + std::to_string(value - GL_TEXTURE0);

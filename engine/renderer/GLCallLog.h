@@ -47,7 +47,7 @@ private:
 #define ENGINE_GL_TRACE(...)                                                                                           \
     do                                                                                                                 \
     {                                                                                                                  \
-        if (::engine::detail::GLCallLog::isRecording())                                                               \
+        if (::engine::detail::GLCallLog::isRecording())                                                                \
             ::engine::detail::GLCallLog::record(__VA_ARGS__);                                                          \
     } while (0)
 #else

@@ -348,8 +348,8 @@ bool RareEffectLayer::findCrySpot(const engine::Size& size, Vec2& spot)
     {
         const Vec2 at(cryFloat(left, right), cryFloat(bottom, top));
         const engine::Rect box(at.x - w / 2 - kCryGap, at.y - h / 2 - kCryGap, w + 2 * kCryGap, h + 2 * kCryGap);
-        if (std::none_of(taken.begin(), taken.end(), [&box](const engine::Rect& other)
-                         { return box.intersectsRect(other); }))
+        if (std::none_of(taken.begin(), taken.end(),
+                         [&box](const engine::Rect& other) { return box.intersectsRect(other); }))
         {
             spot = at;
             return true;

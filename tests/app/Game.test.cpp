@@ -442,11 +442,11 @@ TEST(Game, WithoutASoundDeviceOneWarningIsAllOnStderr)
     test::TempDir dir;
     // ALSA pointed at a card that is not there.
     writeFile(dir.file("asound.conf"), "pcm.!default { type hw card nosuchcard }\n");
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY ALSOFT_DRIVERS=alsa ALSA_CONFIG_PATH=" +
-                                dir.file("asound.conf") + " ENGINE_WRITABLE_DIR=" + dir.file("documents") +
-                                " ENGINE_CACHES_DIR=" + dir.file("caches") + " " + GAME_EXECUTABLE +
-                                " --headless --clock stepped --frames 300 --profile phone-480 --scene TitleScene 2>" +
-                                dir.file("stderr") + " >" + dir.file("stdout");
+    const std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY ALSOFT_DRIVERS=alsa ALSA_CONFIG_PATH=" + dir.file("asound.conf") +
+        " ENGINE_WRITABLE_DIR=" + dir.file("documents") + " ENGINE_CACHES_DIR=" + dir.file("caches") + " " +
+        GAME_EXECUTABLE + " --headless --clock stepped --frames 300 --profile phone-480 --scene TitleScene 2>" +
+        dir.file("stderr") + " >" + dir.file("stdout");
     const int status = std::system(command.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(dir.file("stderr"));
     EXPECT_EQ(readFile(dir.file("stderr")), "warning: AudioEngine: no audio device; sounds are off\n");

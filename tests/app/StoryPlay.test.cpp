@@ -144,7 +144,8 @@ std::string play(const test::TempDir& dir, const std::string& name, const char* 
 
 // Taps at (160, 300) advance the rows; 60 frames let a short line finish typing; (268, 387) is the missions
 // popup's back button.
-const char* const kChapterPlay = R"(# mission clear -> chapter 3's ending -> chapter 4's card and opening -> missions -> lab
+const char* const kChapterPlay =
+    R"(# mission clear -> chapter 3's ending -> chapter 4's card and opening -> missions -> lab
 wait 2
 open MissionClearLayer
 expect-scene MissionClearLayer

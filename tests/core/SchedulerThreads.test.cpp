@@ -1,6 +1,5 @@
-#include "engine/core/Scheduler.h"
-
 #include "engine/core/RefPtr.h"
+#include "engine/core/Scheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +23,20 @@ TEST(SchedulerThreads, FunctionsPostedFromManyThreadsRunOnTheEngineThreadInOrder
     std::vector<std::thread> workers;
     for (int t = 0; t < kThreads; ++t)
     {
-        workers.emplace_back([&, t] {
-            for (int i = 0; i < kPerThread; ++i)
+        workers.emplace_back(
+            [&, t]
             {
-                scheduler->performFunctionInEngineThread([&, t, i] {
-                    allOnEngineThread = allOnEngineThread && std::this_thread::get_id() == engineThread;
-                    seen[t].push_back(i);
-                });
-            }
-            finishedThreads.fetch_add(1);
-        });
+                for (int i = 0; i < kPerThread; ++i)
+                {
+                    scheduler->performFunctionInEngineThread(
+                        [&, t, i]
+                        {
+                            allOnEngineThread = allOnEngineThread && std::this_thread::get_id() == engineThread;
+                            seen[t].push_back(i);
+                        });
+                }
+                finishedThreads.fetch_add(1);
+            });
     }
 
     // Frames keep running while the workers post.

@@ -98,7 +98,7 @@ TEST(EglContext, FramesThatAreNeverReadBackDoNotPileUpInTheDriver)
     ASSERT_NE(context, nullptr);
     const GLuint program = glCreateProgram();
     const GLuint vertex = compileShader(GL_VERTEX_SHADER, "attribute vec4 a_position;\n"
-                                                         "void main() { gl_Position = a_position; }\n");
+                                                          "void main() { gl_Position = a_position; }\n");
     const GLuint fragment = compileShader(GL_FRAGMENT_SHADER, "precision mediump float;\n"
                                                               "void main() { gl_FragColor = vec4(1.0); }\n");
     glAttachShader(program, vertex);
@@ -110,7 +110,8 @@ TEST(EglContext, FramesThatAreNeverReadBackDoNotPileUpInTheDriver)
 
     // Frames still being rasterized on the driver's threads hold their bins for a while, more so on a loaded
     // machine: the lowest reading over a run of frames is what stays.
-    const auto lowestOver = [&](int frames) {
+    const auto lowestOver = [&](int frames)
+    {
         size_t lowest = SIZE_MAX;
         for (int frame = 0; frame < frames; ++frame)
         {

@@ -1,6 +1,7 @@
 #include "engine/renderer/GLProgramState.h"
 
 #include "engine/renderer/GLProgramStateCache.h"
+
 #include "RendererTest.h"
 
 #include <string>
@@ -146,11 +147,13 @@ TEST_F(GLProgramStateTest, CallbackUniformsAreCalledWithTheirRecord)
     auto program = makeProgram(kUniformsVert, "uniform float u_level; void main() { gl_FragColor = vec4(u_level); }");
     GLProgramState* state = GLProgramState::getOrCreateWithGLProgram(program.get());
     int calls = 0;
-    state->setUniformCallback("u_level", [&](engine::GLProgram* p, engine::Uniform* u) {
-        ++calls;
-        EXPECT_EQ(p, program.get());
-        EXPECT_EQ(u->name, "u_level");
-    });
+    state->setUniformCallback("u_level",
+                              [&](engine::GLProgram* p, engine::Uniform* u)
+                              {
+                                  ++calls;
+                                  EXPECT_EQ(p, program.get());
+                                  EXPECT_EQ(u->name, "u_level");
+                              });
     state->applyUniforms();
     state->applyUniforms();
     EXPECT_EQ(calls, 2);

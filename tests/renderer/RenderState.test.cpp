@@ -58,7 +58,8 @@ TEST_F(RenderStateTest, SettersMarkOnlyValuesThatDifferFromTheDefault)
         {"blend src only", [](Block* b) { b->setBlendSrc(GL_SRC_ALPHA); }, Block::RS_BLEND_FUNC},
         {"blend one zero", [](Block* b) { b->setBlendFunc(GL_ONE, GL_ZERO); }, 0},
         {"blend back to one zero",
-         [](Block* b) {
+         [](Block* b)
+         {
              b->setBlendDst(GL_ONE);
              b->setBlendDst(GL_ZERO);
          },
@@ -157,8 +158,8 @@ TEST_F(RenderStateTest, BindAppliesTheChainFromTheTopParentDown)
 
     GLCallLog::start();
     child.bind(nullptr);
-    EXPECT_EQ(calls(), (Calls{"glBindTexture(GL_TEXTURE_2D, " + std::to_string(texture) + ")",
-                              "glDepthFunc(GL_LESS)", "glDepthMask(1)", "glEnable(GL_CULL_FACE)"}));
+    EXPECT_EQ(calls(), (Calls{"glBindTexture(GL_TEXTURE_2D, " + std::to_string(texture) + ")", "glDepthFunc(GL_LESS)",
+                              "glDepthMask(1)", "glEnable(GL_CULL_FACE)"}));
     EXPECT_TRUE(engine::GL::checkStateCache().empty());
 
     Block::restore(0);

@@ -582,8 +582,8 @@ void titleArt(cairo_t* cr, double w, double h, const std::string& name)
     };
     const bool tall = h > 500;
     // The top 64 points stay open water: the logo starts below them.
-    const Layout layout = tall ? Layout{104, 174, 0.44, 364, 418, 428, 468, 496}
-                               : Layout{100, 152, 0.4, 262, 298, 298, 372, 404};
+    const Layout layout =
+        tall ? Layout{104, 174, 0.44, 364, 418, 428, 468, 496} : Layout{100, 152, 0.4, 262, 298, 298, 372, 404};
     Pcg32 random = Pcg32::forName(name);
     verticalBackground(cr, w, h, rgb(120, 220, 250), palette::aqua, palette::sea);
     waterRays(cr, w, h, 0.3, Pcg32::hashName(name));
@@ -602,8 +602,8 @@ void titleArt(cairo_t* cr, double w, double h, const std::string& name)
         setColour(cr, palette::deepSea, 0.18);
         cairo_fill(cr);
     }
-    const SeaLook floor{rgb(120, 226, 240), rgb(40, 170, 210), rgb(20, 110, 170), rgb(250, 226, 170), palette::green,
-                        false};
+    const SeaLook floor{rgb(120, 226, 240), rgb(40, 170, 210), rgb(20, 110, 170),
+                        rgb(250, 226, 170), palette::green,    false};
     seabed(cr, w, h, layout.floorY, floor, random, 0.5);
     // Light gathers where the caption blinks.
     cairo_save(cr);

@@ -487,10 +487,8 @@ std::vector<Picture> creatureFiles()
 std::vector<Picture> creatureSheetFrames()
 {
     std::vector<Picture> out;
-    out.push_back(picture("c_100.png", 48, 56,
-                          [](cairo_t* cr, double w, double h) { tankEgg(cr, w, h, true); }));
-    out.push_back(picture("c_101.png", 48, 56,
-                          [](cairo_t* cr, double w, double h) { tankEgg(cr, w, h, false); }));
+    out.push_back(picture("c_100.png", 48, 56, [](cairo_t* cr, double w, double h) { tankEgg(cr, w, h, true); }));
+    out.push_back(picture("c_101.png", 48, 56, [](cairo_t* cr, double w, double h) { tankEgg(cr, w, h, false); }));
     out.push_back(
         picture("c_102.png", 56, 56, [](cairo_t* cr, double w, double h) { baby(cr, w, h, palette::sky, 0); }));
     out.push_back(

@@ -200,8 +200,7 @@ TEST_F(GameSettingsTest, SavedGoldAndCreatureCountsAreBoundedWithOneWarning)
         EXPECT_EQ(log.problems().size(), c.warns ? 1u : 0u) << what;
         if (c.warns)
         {
-            EXPECT_TRUE(log.contains(std::string("GameSettings: saved ") + c.key, engine::LogLevel::Warning))
-                << what;
+            EXPECT_TRUE(log.contains(std::string("GameSettings: saved ") + c.key, engine::LogLevel::Warning)) << what;
         }
         ASSERT_TRUE(settings->save());
         EXPECT_EQ(readRecord("GameData").at(c.key).asInt(), c.read) << what << ": the next save keeps it bounded";

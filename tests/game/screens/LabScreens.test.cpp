@@ -925,8 +925,7 @@ TEST_F(LabScreensTest, LevelupRowsAndTickerKeepTheirPartsApart)
         // The bar's groove: the sprite the progress timer stands on.
         for (engine::Node* child : row->getChildren())
         {
-            if (dynamic_cast<engine::Sprite*>(child) && child->getTag() == -1 &&
-                child->getContentSize().width > 100.0f)
+            if (dynamic_cast<engine::Sprite*>(child) && child->getTag() == -1 && child->getContentSize().width > 100.0f)
                 parts.push_back(windowBox(child));
         }
         ASSERT_EQ(parts.size(), 5u);

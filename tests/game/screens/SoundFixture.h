@@ -31,8 +31,8 @@ protected:
         engine::FileUtils* files = engine::FileUtils::getInstance();
         files->setSearchPaths({m_dir.path()});
         // The settings read the item table; an empty one will do.
-        ASSERT_TRUE(files->writeValueMapToFile({{"arr", engine::Value(engine::ValueVector{})}},
-                                               m_dir.file("ItemList.plist")));
+        ASSERT_TRUE(
+            files->writeValueMapToFile({{"arr", engine::Value(engine::ValueVector{})}}, m_dir.file("ItemList.plist")));
         files->purgeCachedEntries();
         engine::Director::getInstance();
         m_actions = engine::RefPtr<engine::ActionManager>::adopt(new engine::ActionManager());
