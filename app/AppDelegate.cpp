@@ -25,9 +25,9 @@
 #include "game/data/GameSettings.h"
 #include "game/screens/GameScreens.h"
 #include "game/screens/LiveScreens.h"
-#include "game/screens/ParseScene.h"
 #include "game/screens/ScreenRegistry.h"
-#include "game/screens/TitleScene.h"
+#include "game/screens/title/ParseScene.h"
+#include "game/screens/title/TitleScene.h"
 
 #include <cstdio>
 #include <cstdlib>

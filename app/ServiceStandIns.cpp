@@ -11,8 +11,8 @@
 #include "engine/scene/LayerColor.h"
 
 #include "game/data/Localizable.h"
-#include "game/screens/HomepageViewController.h"
-#include "game/screens/ReviewDialogController.h"
+#include "game/screens/dialogs/ReviewDialogController.h"
+#include "game/screens/web/HomepageViewController.h"
 
 #include <cstdio>
 #include <fstream>

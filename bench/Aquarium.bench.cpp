@@ -22,7 +22,7 @@
 #include "game/data/GameSettings.h"
 #include "game/data/TrevanidInfoDM.h"
 #include "game/data/TrevanidStateRecord.h"
-#include "game/screens/AquariumScene.h"
+#include "game/screens/aquarium/AquariumScene.h"
 
 #include "HeadlessStage.h"
 

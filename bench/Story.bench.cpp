@@ -9,7 +9,7 @@
 
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
-#include "game/screens/StoryLayer.h"
+#include "game/screens/story/StoryLayer.h"
 
 #include "HeadlessStage.h"
 

@@ -1,14 +1,8 @@
 #include "game/screens/GameScreens.h"
 
-#include "game/screens/AquariumScene.h"
 #include "game/screens/FooterStandIns.h"
-#include "game/screens/LabScene.h"
-#include "game/screens/MissionClearLayer.h"
-#include "game/screens/ParseScene.h"
 #include "game/screens/ScreenRegistry.h"
-#include "game/screens/StoryLayer.h"
-#include "game/screens/StoryTitleScene.h"
-#include "game/screens/TitleScene.h"
+#include "game/screens/aquarium/AquariumScene.h"
 #include "game/screens/collection/CollectionAnSwipeLayer.h"
 #include "game/screens/collection/CollectionScene.h"
 #include "game/screens/collection/CollectionStoryLayer.h"
@@ -17,7 +11,13 @@
 #include "game/screens/collection/ProfileLayer.h"
 #include "game/screens/collection/SettingLayer.h"
 #include "game/screens/heroine/GirlScene.h"
+#include "game/screens/lab/LabScene.h"
+#include "game/screens/mission/MissionClearLayer.h"
 #include "game/screens/shop/ShopScene.h"
+#include "game/screens/story/StoryLayer.h"
+#include "game/screens/story/StoryTitleScene.h"
+#include "game/screens/title/ParseScene.h"
+#include "game/screens/title/TitleScene.h"
 
 // One line per screen, kept in name order.
 void registerGameScreens()

@@ -1,5 +1,6 @@
 #include "game/screens/MenuComponent.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
@@ -13,7 +14,6 @@
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/screens/LiveScreens.h"
-#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScreenRegistry.h"
 
 #include <new>
@@ -63,7 +63,7 @@ void afterTouches(std::function<void()> step)
 MenuComponent* MenuComponent::create(void* data)
 {
     auto* component = new (std::nothrow) MenuComponent();
-    return ScreenFactory::finishCreate(component, component && component->initWithData(data));
+    return engine::finishCreate(component, component && component->initWithData(data));
 }
 
 bool MenuComponent::init()

@@ -1,5 +1,6 @@
 #include "game/screens/MessageLayer.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
@@ -17,7 +18,6 @@
 #include "game/data/ItemInfoDM.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/LiveScreens.h"
-#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScreenRegistry.h"
 
 #include <new>
@@ -123,7 +123,7 @@ MessageLayer::~MessageLayer()
 MessageLayer* MessageLayer::create(void* data)
 {
     auto* layer = new (std::nothrow) MessageLayer();
-    return ScreenFactory::finishCreate(layer, layer && layer->init(data));
+    return engine::finishCreate(layer, layer && layer->init(data));
 }
 
 MessageLayer* MessageLayer::getInstance()

@@ -1,10 +1,9 @@
 #include "game/screens/MoveTiledSprite.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
-
-#include "game/screens/ScreenFactory.h"
 
 #include <cmath>
 #include <new>
@@ -21,14 +20,14 @@ constexpr float kPi = 3.14159265358979f;
 MoveTiledSprite* MoveTiledSprite::create(const char* imageFile, float speed, float angleDegrees)
 {
     auto* node = new (std::nothrow) MoveTiledSprite(imageFile ? imageFile : "");
-    return ScreenFactory::finishCreate(node, node && node->init(imageFile, speed, angleDegrees, 255.0f, false));
+    return engine::finishCreate(node, node && node->init(imageFile, speed, angleDegrees, 255.0f, false));
 }
 
 MoveTiledSprite* MoveTiledSprite::createWithFrame(const char* sheetTexture, const char* frameName, float speed,
                                                   float angleDegrees)
 {
     auto* node = new (std::nothrow) MoveTiledSprite(frameName ? frameName : "");
-    return ScreenFactory::finishCreate(node, node && node->init(sheetTexture, speed, angleDegrees, 255.0f, true));
+    return engine::finishCreate(node, node && node->init(sheetTexture, speed, angleDegrees, 255.0f, true));
 }
 
 MoveTiledSprite::MoveTiledSprite(const std::string& tileImage) : m_tileImage(tileImage) {}

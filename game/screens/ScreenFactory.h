@@ -2,23 +2,10 @@
 
 #include "engine/scene/Scene.h"
 
-/// The steps the screens' `create` and `createScene` share.
+/// The step the screens' `createScene` share (their `create` ends with `engine::finishCreate`).
 class ScreenFactory
 {
 public:
-    /// Ends a two-phase `create`: `made` autoreleased when it was allocated and `initialised`, otherwise
-    /// deleted and null. Call as `finishCreate(node, node && node->init(...))`.
-    template <class T> static T* finishCreate(T* made, bool initialised)
-    {
-        if (made && initialised)
-        {
-            made->autorelease();
-            return made;
-        }
-        delete made;
-        return nullptr;
-    }
-
     /// A new scene holding a new `T::create()`, which becomes `live`; null, with `live` untouched, when
     /// the layer cannot be made.
     template <class T> static engine::Scene* createScene(T*& live)

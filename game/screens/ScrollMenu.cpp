@@ -1,17 +1,16 @@
 #include "game/screens/ScrollMenu.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/RefPtr.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/EventListenerTouchOneByOne.h"
-
-#include "game/screens/ScreenFactory.h"
 
 #include <new>
 
 ScrollMenu* ScrollMenu::createWithArray(const engine::Vector<engine::MenuItem*>& items)
 {
     auto* menu = new (std::nothrow) ScrollMenu();
-    return ScreenFactory::finishCreate(menu, menu && menu->initScrollMenu(items));
+    return engine::finishCreate(menu, menu && menu->initScrollMenu(items));
 }
 
 ScrollMenu::~ScrollMenu() = default;

@@ -1,10 +1,10 @@
 #include "game/screens/ScrollViewEx.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Rect.h"
 #include "engine/scene/Touch.h"
 #include "engine/ui/Layout.h"
 
-#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScrollMenu.h"
 
 #include <cmath>
@@ -19,7 +19,7 @@ constexpr float kTapSlop = 5.0f;
 ScrollViewEx* ScrollViewEx::create(engine::Node* content)
 {
     auto* view = new (std::nothrow) ScrollViewEx();
-    return ScreenFactory::finishCreate(view, view && view->initWithContent(content));
+    return engine::finishCreate(view, view && view->initWithContent(content));
 }
 
 ScrollViewEx::~ScrollViewEx() = default;

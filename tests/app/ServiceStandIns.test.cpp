@@ -2,7 +2,7 @@
 
 #include "engine/scene/LayerColor.h"
 
-#include "game/screens/HomepageViewController.h"
+#include "game/screens/web/HomepageViewController.h"
 
 #include "ui/UiFixture.h"
 

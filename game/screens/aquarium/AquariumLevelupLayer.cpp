@@ -1,5 +1,6 @@
-#include "game/screens/AquariumLevelupLayer.h"
+#include "game/screens/aquarium/AquariumLevelupLayer.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/StringUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
@@ -13,8 +14,7 @@
 #include "game/data/AquariumInfoDM.h"
 #include "game/screens/LabWidgets.h"
 #include "game/screens/LayerInput.h"
-#include "game/screens/LevelupLayer.h"
-#include "game/screens/ScreenFactory.h"
+#include "game/screens/aquarium/LevelupLayer.h"
 
 using engine::Vec2;
 
@@ -33,7 +33,7 @@ void AquariumLevelupLayer::setLiveShop(Shop* shop)
 AquariumLevelupLayer* AquariumLevelupLayer::create()
 {
     auto* layer = new (std::nothrow) AquariumLevelupLayer();
-    return ScreenFactory::finishCreate(layer, layer && layer->init());
+    return engine::finishCreate(layer, layer && layer->init());
 }
 
 bool AquariumLevelupLayer::init()

@@ -1,6 +1,7 @@
-#include "game/screens/AquariumScene.h"
+#include "game/screens/aquarium/AquariumScene.h"
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/__Dictionary.h"
@@ -48,17 +49,16 @@
 #include "game/data/TrevanidStateRecord.h"
 #include "game/data/TutorialDM.h"
 #include "game/data/ZukanDM.h"
-#include "game/screens/ItemLayer.h"
-#include "game/screens/ItemUseLayer.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MessageLayer.h"
 #include "game/screens/PopupHolder.h"
-#include "game/screens/RareEffectLayer.h"
-#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/Serifu.h"
-#include "game/screens/Trevanid.h"
+#include "game/screens/aquarium/ItemLayer.h"
+#include "game/screens/aquarium/ItemUseLayer.h"
+#include "game/screens/aquarium/RareEffectLayer.h"
+#include "game/screens/aquarium/Trevanid.h"
 
 #include <algorithm>
 #include <climits>
@@ -209,7 +209,7 @@ engine::Scene* AquariumScene::createScene()
 AquariumScene* AquariumScene::create()
 {
     auto* screen = new (std::nothrow) AquariumScene();
-    return ScreenFactory::finishCreate(screen, screen && screen->init());
+    return engine::finishCreate(screen, screen && screen->init());
 }
 
 AquariumScene* AquariumScene::getInstance()

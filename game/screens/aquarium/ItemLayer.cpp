@@ -1,5 +1,6 @@
-#include "game/screens/ItemLayer.h"
+#include "game/screens/aquarium/ItemLayer.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/__Dictionary.h"
@@ -24,12 +25,11 @@
 #include "game/data/ItemInfoDM.h"
 #include "game/data/ItemStockInfoDM.h"
 #include "game/data/SaveStep.h"
-#include "game/screens/AquariumScene.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MessageLayer.h"
 #include "game/screens/PopupHolder.h"
-#include "game/screens/ScreenFactory.h"
-#include "game/screens/ScrollBarView.h"
+#include "game/screens/aquarium/AquariumScene.h"
+#include "game/screens/aquarium/ScrollBarView.h"
 
 #include <algorithm>
 #include <new>
@@ -126,7 +126,7 @@ ItemLayer* ItemLayer::getInstance()
 ItemLayer* ItemLayer::create()
 {
     auto* layer = new (std::nothrow) ItemLayer();
-    return ScreenFactory::finishCreate(layer, layer && layer->init());
+    return engine::finishCreate(layer, layer && layer->init());
 }
 
 bool ItemLayer::init()

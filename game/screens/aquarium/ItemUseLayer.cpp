@@ -1,5 +1,6 @@
-#include "game/screens/ItemUseLayer.h"
+#include "game/screens/aquarium/ItemUseLayer.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
@@ -13,7 +14,6 @@
 #include "game/data/ItemStockInfoDM.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/LiveScreens.h"
-#include "game/screens/ScreenFactory.h"
 
 #include <new>
 
@@ -35,7 +35,7 @@ engine::Label* makeLabel(const std::string& text, float size)
 ItemUseLayer* ItemUseLayer::create(void* data)
 {
     auto* layer = new (std::nothrow) ItemUseLayer();
-    return ScreenFactory::finishCreate(layer, layer && layer->init(data));
+    return engine::finishCreate(layer, layer && layer->init(data));
 }
 
 ItemUseLayer::~ItemUseLayer()

@@ -1,4 +1,4 @@
-#include "game/screens/LevelupGauge.h"
+#include "game/screens/aquarium/LevelupGauge.h"
 
 #include <algorithm>
 

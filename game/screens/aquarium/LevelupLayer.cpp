@@ -1,5 +1,6 @@
-#include "game/screens/LevelupLayer.h"
+#include "game/screens/aquarium/LevelupLayer.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/scene/ClippingNode.h"
@@ -22,13 +23,12 @@
 #include "game/data/AquariumInfoDM.h"
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
-#include "game/screens/AquariumLevelupLayer.h"
-#include "game/screens/LabScene.h"
 #include "game/screens/LabWidgets.h"
 #include "game/screens/LayerInput.h"
-#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
+#include "game/screens/aquarium/AquariumLevelupLayer.h"
+#include "game/screens/lab/LabScene.h"
 
 #include <algorithm>
 
@@ -75,7 +75,7 @@ void setLabelText(engine::Node* row, int tag, const std::string& text)
 LevelupLayer* LevelupLayer::create()
 {
     auto* layer = new (std::nothrow) LevelupLayer();
-    return ScreenFactory::finishCreate(layer, layer && layer->init());
+    return engine::finishCreate(layer, layer && layer->init());
 }
 
 LevelupLayer* LevelupLayer::getInstance()

@@ -3,7 +3,7 @@
 #include "engine/scene/EventKeyboard.h"
 #include "engine/scene/Layer.h"
 
-#include "game/screens/LevelupGauge.h"
+#include "game/screens/aquarium/LevelupGauge.h"
 
 namespace engine
 {

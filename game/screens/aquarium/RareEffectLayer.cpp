@@ -1,5 +1,6 @@
-#include "game/screens/RareEffectLayer.h"
+#include "game/screens/aquarium/RareEffectLayer.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/scene/Director.h"
@@ -21,10 +22,9 @@
 #include "game/data/GameSettings.h"
 #include "game/data/TrevanidDM.h"
 #include "game/data/TrevanidLastInfoDM.h"
-#include "game/screens/AquariumScene.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/PopupHolder.h"
-#include "game/screens/ScreenFactory.h"
+#include "game/screens/aquarium/AquariumScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,7 +110,7 @@ std::string creatureName(int id)
 RareEffectLayer* RareEffectLayer::create(void* data)
 {
     auto* layer = new (std::nothrow) RareEffectLayer();
-    return ScreenFactory::finishCreate(layer, layer && data && layer->init(data));
+    return engine::finishCreate(layer, layer && data && layer->init(data));
 }
 
 RareEffectLayer* RareEffectLayer::getInstance()

@@ -1,12 +1,11 @@
-#include "game/screens/ScrollBarView.h"
+#include "game/screens/aquarium/ScrollBarView.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/actions/ScaleTo.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/extension/ScrollView.h"
-
-#include "game/screens/ScreenFactory.h"
 
 #include <new>
 
@@ -27,7 +26,7 @@ ScrollBarView* ScrollBarView::create(engine::extension::ScrollView* scrollView, 
         return nullptr;
     }
     auto* view = new (std::nothrow) ScrollBarView(scrollView, direction);
-    return ScreenFactory::finishCreate(view, view && view->init());
+    return engine::finishCreate(view, view && view->init());
 }
 
 ScrollBarView::ScrollBarView(engine::extension::ScrollView* scrollView, int direction)

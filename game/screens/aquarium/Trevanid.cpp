@@ -1,4 +1,4 @@
-#include "game/screens/Trevanid.h"
+#include "game/screens/aquarium/Trevanid.h"
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"

@@ -1,5 +1,6 @@
 #include "game/screens/collection/CollectionAnLayer.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/Texture2D.h"
@@ -12,7 +13,6 @@
 
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
-#include "game/screens/ScreenFactory.h"
 #include "game/screens/collection/CollectionAnSwipeLayer.h"
 #include "game/screens/collection/CollectionWidgets.h"
 
@@ -36,7 +36,7 @@ std::string pictureFile(int number)
 CollectionAnLayer* CollectionAnLayer::create(void* data)
 {
     auto* page = new (std::nothrow) CollectionAnLayer();
-    return ScreenFactory::finishCreate(page, page && page->init(data));
+    return engine::finishCreate(page, page && page->init(data));
 }
 
 float CollectionAnLayer::minimumZoom()

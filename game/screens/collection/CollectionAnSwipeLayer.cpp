@@ -1,6 +1,7 @@
 #include "game/screens/collection/CollectionAnSwipeLayer.h"
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/__Dictionary.h"
@@ -66,7 +67,7 @@ engine::Scene* CollectionAnSwipeLayer::createScene()
 CollectionAnSwipeLayer* CollectionAnSwipeLayer::create()
 {
     auto* layer = new (std::nothrow) CollectionAnSwipeLayer();
-    return ScreenFactory::finishCreate(layer, layer && layer->init());
+    return engine::finishCreate(layer, layer && layer->init());
 }
 
 CollectionAnSwipeLayer* CollectionAnSwipeLayer::getInstance()

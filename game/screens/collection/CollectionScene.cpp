@@ -1,5 +1,6 @@
 #include "game/screens/collection/CollectionScene.h"
 
+#include "engine/core/Create.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
@@ -37,7 +38,7 @@ engine::Scene* CollectionScene::createScene()
 CollectionScene* CollectionScene::create()
 {
     auto* layer = new (std::nothrow) CollectionScene();
-    return ScreenFactory::finishCreate(layer, layer && layer->init());
+    return engine::finishCreate(layer, layer && layer->init());
 }
 
 CollectionScene* CollectionScene::getInstance()

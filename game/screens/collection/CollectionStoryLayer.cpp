@@ -1,5 +1,6 @@
 #include "game/screens/collection/CollectionStoryLayer.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/__Array.h"
@@ -16,11 +17,10 @@
 #include "game/data/StoryInfoDM.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
-#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
-#include "game/screens/StoryLayer.h"
 #include "game/screens/collection/CollectionWidgets.h"
+#include "game/screens/story/StoryLayer.h"
 
 #include <algorithm>
 
@@ -44,7 +44,7 @@ engine::Scene* CollectionStoryLayer::createScene()
 CollectionStoryLayer* CollectionStoryLayer::create()
 {
     auto* layer = new (std::nothrow) CollectionStoryLayer();
-    return ScreenFactory::finishCreate(layer, layer && layer->init());
+    return engine::finishCreate(layer, layer && layer->init());
 }
 
 CollectionStoryLayer::~CollectionStoryLayer()

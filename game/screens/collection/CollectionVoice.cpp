@@ -1,5 +1,6 @@
 #include "game/screens/collection/CollectionVoice.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
@@ -15,7 +16,6 @@
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/screens/LayerInput.h"
-#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/collection/CollectionAnSwipeLayer.h"
@@ -49,7 +49,7 @@ std::string lockedText()
 CollectionVoice* CollectionVoice::create()
 {
     auto* list = new (std::nothrow) CollectionVoice();
-    return ScreenFactory::finishCreate(list, list && list->init());
+    return engine::finishCreate(list, list && list->init());
 }
 
 CollectionVoice::~CollectionVoice() = default;

@@ -1,5 +1,6 @@
 #include "game/screens/collection/CollectionZukan.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/__Dictionary.h"
@@ -54,7 +55,7 @@ engine::Scene* CollectionZukan::createScene()
 CollectionZukan* CollectionZukan::create()
 {
     auto* layer = new (std::nothrow) CollectionZukan();
-    return ScreenFactory::finishCreate(layer, layer && layer->init());
+    return engine::finishCreate(layer, layer && layer->init());
 }
 
 CollectionZukan* CollectionZukan::getInstance()

@@ -1,5 +1,6 @@
 #include "game/screens/collection/CollectionZukanLayer.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/Texture2D.h"
@@ -10,7 +11,6 @@
 
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
-#include "game/screens/ScreenFactory.h"
 #include "game/screens/collection/CollectionWidgets.h"
 #include "game/screens/collection/CollectionZukan.h"
 #include "game/screens/collection/CollectionZukanSwipeLayer.h"
@@ -32,7 +32,7 @@ std::string bigPicture(int id)
 CollectionZukanLayer* CollectionZukanLayer::create(void* data)
 {
     auto* layer = new (std::nothrow) CollectionZukanLayer();
-    return ScreenFactory::finishCreate(layer, layer && layer->init(data));
+    return engine::finishCreate(layer, layer && layer->init(data));
 }
 
 bool CollectionZukanLayer::init(void* data)

@@ -1,5 +1,6 @@
 #include "game/screens/collection/CollectionZukanSwipeLayer.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/SpriteFrameCache.h"
@@ -51,7 +52,7 @@ engine::Scene* CollectionZukanSwipeLayer::createScene()
 CollectionZukanSwipeLayer* CollectionZukanSwipeLayer::create()
 {
     auto* layer = new (std::nothrow) CollectionZukanSwipeLayer();
-    return ScreenFactory::finishCreate(layer, layer && layer->init());
+    return engine::finishCreate(layer, layer && layer->init());
 }
 
 CollectionZukanSwipeLayer* CollectionZukanSwipeLayer::getInstance()

@@ -1,5 +1,6 @@
 #include "game/screens/collection/ProfileLayer.h"
 
+#include "engine/core/Create.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -34,7 +35,7 @@ engine::Scene* ProfileLayer::createScene()
 ProfileLayer* ProfileLayer::create()
 {
     auto* layer = new (std::nothrow) ProfileLayer();
-    return ScreenFactory::finishCreate(layer, layer && layer->init());
+    return engine::finishCreate(layer, layer && layer->init());
 }
 
 ProfileLayer* ProfileLayer::getInstance()

@@ -1,5 +1,6 @@
 #include "game/screens/collection/SettingLayer.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
@@ -79,7 +80,7 @@ engine::Scene* SettingLayer::createScene()
 SettingLayer* SettingLayer::create()
 {
     auto* layer = new (std::nothrow) SettingLayer();
-    return ScreenFactory::finishCreate(layer, layer && layer->init());
+    return engine::finishCreate(layer, layer && layer->init());
 }
 
 SettingLayer* SettingLayer::getInstance()

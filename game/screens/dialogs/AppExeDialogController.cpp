@@ -1,4 +1,4 @@
-#include "game/screens/AppExeDialogController.h"
+#include "game/screens/dialogs/AppExeDialogController.h"
 
 #include "engine/ui/alerts/DVLAlertAction.h"
 #include "engine/ui/alerts/DVLAlertController.h"

@@ -1,6 +1,7 @@
 #include "game/screens/heroine/GirlScene.h"
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/StringUtils.h"
@@ -37,13 +38,13 @@
 #include "game/screens/LabWidgets.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
-#include "game/screens/MissionLayer.h"
 #include "game/screens/ScreenArt.h"
 #include "game/screens/ScreenFactory.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/Serifu.h"
 #include "game/screens/heroine/PresentLayer.h"
+#include "game/screens/mission/MissionLayer.h"
 
 #include <new>
 
@@ -84,7 +85,7 @@ bool tutorialRuns(int low, int high)
 GirlScene* GirlScene::create()
 {
     auto* layer = new (std::nothrow) GirlScene();
-    return ScreenFactory::finishCreate(layer, layer && layer->init());
+    return engine::finishCreate(layer, layer && layer->init());
 }
 
 engine::Scene* GirlScene::createScene()

@@ -1,5 +1,6 @@
 #include "game/screens/heroine/PresentLayer.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/__Dictionary.h"
@@ -39,16 +40,15 @@
 #include "game/data/VoiceZukanDM.h"
 #include "game/data/ZukanDM.h"
 #include "game/screens/LayerInput.h"
-#include "game/screens/MissionClearLayer.h"
-#include "game/screens/MissionLayer.h"
-#include "game/screens/MissionList.h"
 #include "game/screens/ScreenArt.h"
-#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/Serifu.h"
 #include "game/screens/heroine/PresentHost.h"
 #include "game/screens/heroine/VoiceEventLayer.h"
+#include "game/screens/mission/MissionClearLayer.h"
+#include "game/screens/mission/MissionLayer.h"
+#include "game/screens/mission/MissionList.h"
 
 #include <algorithm>
 #include <new>
@@ -113,7 +113,7 @@ PresentLayer::~PresentLayer()
 PresentLayer* PresentLayer::create()
 {
     auto* layer = new (std::nothrow) PresentLayer();
-    return ScreenFactory::finishCreate(layer, layer && layer->init());
+    return engine::finishCreate(layer, layer && layer->init());
 }
 
 PresentLayer* PresentLayer::getInstance()

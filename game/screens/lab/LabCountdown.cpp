@@ -1,4 +1,4 @@
-#include "game/screens/LabCountdown.h"
+#include "game/screens/lab/LabCountdown.h"
 
 #include "engine/core/StringUtils.h"
 

@@ -1,5 +1,6 @@
-#include "game/screens/LabScene.h"
+#include "game/screens/lab/LabScene.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/scene/Director.h"
@@ -29,15 +30,15 @@
 #include "game/data/TrevanidStateRecord.h"
 #include "game/data/TutorialDM.h"
 #include "game/screens/FadeToVolumeOfBGM.h"
-#include "game/screens/LabCountdown.h"
 #include "game/screens/LabWidgets.h"
 #include "game/screens/LayerInput.h"
-#include "game/screens/LevelupLayer.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MessageLayer.h"
 #include "game/screens/ScreenFactory.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/Serifu.h"
+#include "game/screens/aquarium/LevelupLayer.h"
+#include "game/screens/lab/LabCountdown.h"
 
 #include <algorithm>
 
@@ -108,7 +109,7 @@ void setFooterEnabled(engine::Node* screen, bool enabled)
 LabScene* LabScene::create()
 {
     auto* layer = new (std::nothrow) LabScene();
-    return ScreenFactory::finishCreate(layer, layer && layer->init());
+    return engine::finishCreate(layer, layer && layer->init());
 }
 
 engine::Scene* LabScene::createScene()

@@ -1,5 +1,6 @@
-#include "game/screens/MissionClearLayer.h"
+#include "game/screens/mission/MissionClearLayer.h"
 
+#include "engine/core/Create.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
@@ -18,9 +19,8 @@
 #include "game/data/GameSettings.h"
 #include "game/screens/Girl.h"
 #include "game/screens/LayerInput.h"
-#include "game/screens/ScreenFactory.h"
-#include "game/screens/StoryLayer.h"
 #include "game/screens/TintedButton.h"
+#include "game/screens/story/StoryLayer.h"
 
 engine::Scene* MissionClearLayer::createScene()
 {
@@ -33,7 +33,7 @@ engine::Scene* MissionClearLayer::createScene()
 MissionClearLayer* MissionClearLayer::create()
 {
     auto* layer = new (std::nothrow) MissionClearLayer();
-    return ScreenFactory::finishCreate(layer, layer && layer->init());
+    return engine::finishCreate(layer, layer && layer->init());
 }
 
 MissionClearLayer::~MissionClearLayer() = default;

@@ -1,5 +1,6 @@
-#include "game/screens/MissionLayer.h"
+#include "game/screens/mission/MissionLayer.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/SpriteFrame.h"
@@ -18,14 +19,13 @@
 #include "game/data/VoiceZukanDM.h"
 #include "game/data/ZukanDM.h"
 #include "game/screens/LayerInput.h"
-#include "game/screens/MissionList.h"
-#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
-#include "game/screens/StoryLayer.h"
 #include "game/screens/TintedButton.h"
 #include "game/screens/heroine/GirlScene.h"
 #include "game/screens/heroine/PresentLayer.h"
+#include "game/screens/mission/MissionList.h"
+#include "game/screens/story/StoryLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,7 +57,7 @@ engine::Label* lineLabel(const std::string& text, float size)
 MissionLayer* MissionLayer::create()
 {
     auto* layer = new (std::nothrow) MissionLayer();
-    return ScreenFactory::finishCreate(layer, layer && layer->init());
+    return engine::finishCreate(layer, layer && layer->init());
 }
 
 MissionLayer* MissionLayer::getInstance()

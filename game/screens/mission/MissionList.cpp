@@ -1,4 +1,4 @@
-#include "game/screens/MissionList.h"
+#include "game/screens/mission/MissionList.h"
 
 #include "engine/core/RefPtr.h"
 #include "engine/core/StringUtils.h"

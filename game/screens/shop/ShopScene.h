@@ -4,7 +4,7 @@
 #include "engine/scene/EventKeyboard.h"
 #include "engine/scene/Layer.h"
 
-#include "game/screens/AquariumLevelupLayer.h"
+#include "game/screens/aquarium/AquariumLevelupLayer.h"
 #include "game/screens/purchase/InAppManagerDelegate.h"
 #include "game/screens/shop/GoldCount.h"
 

@@ -1,4 +1,4 @@
-#include "game/screens/ChapterProgress.h"
+#include "game/screens/story/ChapterProgress.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/RefPtr.h"

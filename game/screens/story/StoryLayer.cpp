@@ -1,6 +1,7 @@
-#include "game/screens/StoryLayer.h"
+#include "game/screens/story/StoryLayer.h"
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
@@ -24,16 +25,15 @@
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/data/StoryInfoDM.h"
-#include "game/screens/ChapterProgress.h"
 #include "game/screens/FadeToVolumeOfBGM.h"
 #include "game/screens/Girl.h"
 #include "game/screens/LayerInput.h"
-#include "game/screens/MissionLayer.h"
-#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/Serifu.h"
-#include "game/screens/StoryTitleScene.h"
 #include "game/screens/TintedButton.h"
+#include "game/screens/mission/MissionLayer.h"
+#include "game/screens/story/ChapterProgress.h"
+#include "game/screens/story/StoryTitleScene.h"
 
 #include <algorithm>
 
@@ -99,7 +99,7 @@ engine::Scene* StoryLayer::createScene(int part)
 StoryLayer* StoryLayer::create(void* data)
 {
     auto* layer = new (std::nothrow) StoryLayer();
-    return ScreenFactory::finishCreate(layer, layer && layer->initWithData(data));
+    return engine::finishCreate(layer, layer && layer->initWithData(data));
 }
 
 StoryLayer* StoryLayer::getInstance()

@@ -1,5 +1,6 @@
-#include "game/screens/StoryTitleScene.h"
+#include "game/screens/story/StoryTitleScene.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/StringUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
@@ -14,8 +15,7 @@
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/screens/FadeToVolumeOfBGM.h"
-#include "game/screens/ScreenFactory.h"
-#include "game/screens/StoryLayer.h"
+#include "game/screens/story/StoryLayer.h"
 
 namespace
 {
@@ -36,7 +36,7 @@ engine::Scene* StoryTitleScene::createScene()
 StoryTitleScene* StoryTitleScene::create()
 {
     auto* layer = new (std::nothrow) StoryTitleScene();
-    return ScreenFactory::finishCreate(layer, layer && layer->init());
+    return engine::finishCreate(layer, layer && layer->init());
 }
 
 StoryTitleScene* StoryTitleScene::getInstance()

@@ -1,5 +1,6 @@
-#include "game/screens/ParseScene.h"
+#include "game/screens/title/ParseScene.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Data.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
@@ -31,7 +32,6 @@
 #include "game/data/TrevanidDM.h"
 #include "game/data/TrevanidInfoDM.h"
 #include "game/data/TrevanidLastInfoDM.h"
-#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScreenRegistry.h"
 
 #include <strings.h>
@@ -242,7 +242,7 @@ engine::Scene* ParseScene::createScene()
 ParseScene* ParseScene::create()
 {
     auto* layer = new (std::nothrow) ParseScene();
-    return ScreenFactory::finishCreate(layer, layer && layer->init());
+    return engine::finishCreate(layer, layer && layer->init());
 }
 
 ParseScene::~ParseScene() = default;

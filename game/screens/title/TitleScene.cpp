@@ -1,6 +1,7 @@
-#include "game/screens/TitleScene.h"
+#include "game/screens/title/TitleScene.h"
 
 #include "engine/core/Clock.h"
+#include "engine/core/Create.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/SpriteFrameCache.h"
@@ -19,7 +20,6 @@
 #include "game/data/GameSettings.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MoveTiledSprite.h"
-#include "game/screens/ScreenFactory.h"
 #include "game/screens/ScreenRegistry.h"
 
 #include <ctime>
@@ -55,7 +55,7 @@ engine::Scene* TitleScene::createScene()
 TitleScene* TitleScene::create()
 {
     auto* layer = new (std::nothrow) TitleScene();
-    return ScreenFactory::finishCreate(layer, layer && layer->init());
+    return engine::finishCreate(layer, layer && layer->init());
 }
 
 TitleScene* TitleScene::getInstance()

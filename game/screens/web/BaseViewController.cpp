@@ -1,4 +1,4 @@
-#include "game/screens/BaseViewController.h"
+#include "game/screens/web/BaseViewController.h"
 
 #include "engine/core/Color4B.h"
 #include "engine/scene/Director.h"

@@ -1,4 +1,4 @@
-#include "game/screens/HomepageViewController.h"
+#include "game/screens/web/HomepageViewController.h"
 
 #include "engine/core/ApplicationProtocol.h"
 #include "engine/core/Log.h"

@@ -4,8 +4,8 @@
 #include "engine/core/Rect.h"
 #include "engine/core/RefPtr.h"
 
-#include "game/screens/BaseViewController.h"
-#include "game/screens/WebPageText.h"
+#include "game/screens/web/BaseViewController.h"
+#include "game/screens/web/WebPageText.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "game/screens/RecommendViewController.h"
+#include "game/screens/web/RecommendViewController.h"
 
 #include "engine/core/Color4B.h"
 #include "engine/core/Log.h"
@@ -14,7 +14,7 @@
 #include "engine/ui/alerts/DVLAlertController.h"
 
 #include "game/data/GSUtilIOS.h"
-#include "game/screens/RecommendManagement.h"
+#include "game/screens/web/RecommendManagement.h"
 
 #include <algorithm>
 

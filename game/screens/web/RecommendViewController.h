@@ -2,7 +2,7 @@
 
 #include "engine/core/Value.h"
 
-#include "game/screens/BaseViewController.h"
+#include "game/screens/web/BaseViewController.h"
 
 #include <string>
 #include <vector>

@@ -6,8 +6,8 @@
 #include "engine/scene/Scene.h"
 
 #include "game/data/GameSettings.h"
-#include "game/screens/ParseScene.h"
 #include "game/screens/ScreenRegistry.h"
+#include "game/screens/title/ParseScene.h"
 
 #include "support/ContentServerProcess.h"
 #include "support/LogCapture.h"

@@ -10,8 +10,8 @@
 
 #include "game/data/GSUtilIOS.h"
 #include "game/data/GameSettings.h"
-#include "game/screens/BaseViewController.h"
-#include "game/screens/ReviewDialogController.h"
+#include "game/screens/dialogs/ReviewDialogController.h"
+#include "game/screens/web/BaseViewController.h"
 
 #include "tests/ui/UiFixture.h"
 

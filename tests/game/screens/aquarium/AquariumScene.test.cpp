@@ -1,4 +1,4 @@
-#include "game/screens/AquariumScene.h"
+#include "game/screens/aquarium/AquariumScene.h"
 
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
@@ -8,12 +8,12 @@
 #include "engine/text/Label.h"
 #include "engine/ui/Button.h"
 
+#include "game/screens/AquariumFixture.h"
 #include "game/screens/PopupHolder.h"
-#include "game/screens/RareEffectLayer.h"
-#include "game/screens/Trevanid.h"
+#include "game/screens/StepKill.h"
+#include "game/screens/aquarium/RareEffectLayer.h"
+#include "game/screens/aquarium/Trevanid.h"
 
-#include "AquariumFixture.h"
-#include "StepKill.h"
 #include "support/DecimalCommaLocale.h"
 #include "support/LogCapture.h"
 

@@ -5,8 +5,7 @@
 #include "engine/ui/MenuItemSprite.h"
 
 #include "game/data/GSUtilIOS.h"
-#include "game/screens/AquariumScene.h"
-#include "game/screens/ItemUseLayer.h"
+#include "game/screens/AquariumFixture.h"
 #include "game/screens/LabelRPGFont.h"
 #include "game/screens/LiveScreens.h"
 #include "game/screens/MenuComponent.h"
@@ -14,9 +13,10 @@
 #include "game/screens/PopupHolder.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/Serifu.h"
-#include "game/screens/Trevanid.h"
+#include "game/screens/aquarium/AquariumScene.h"
+#include "game/screens/aquarium/ItemUseLayer.h"
+#include "game/screens/aquarium/Trevanid.h"
 
-#include "AquariumFixture.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "game/screens/ItemLayer.h"
+#include "game/screens/aquarium/ItemLayer.h"
 
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
@@ -11,14 +11,13 @@
 #include "engine/ui/extension/TableViewCell.h"
 
 #include "game/data/ItemStockInfoDM.h"
-#include "game/screens/AquariumScene.h"
+#include "game/screens/AquariumFixture.h"
 #include "game/screens/MessageLayer.h"
 #include "game/screens/PopupHolder.h"
-#include "game/screens/ScrollBarView.h"
-#include "game/screens/Trevanid.h"
-
-#include "AquariumFixture.h"
-#include "StepKill.h"
+#include "game/screens/StepKill.h"
+#include "game/screens/aquarium/AquariumScene.h"
+#include "game/screens/aquarium/ScrollBarView.h"
+#include "game/screens/aquarium/Trevanid.h"
 
 #include <gtest/gtest.h>
 

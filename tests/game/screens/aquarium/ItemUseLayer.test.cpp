@@ -1,4 +1,4 @@
-#include "game/screens/ItemUseLayer.h"
+#include "game/screens/aquarium/ItemUseLayer.h"
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/UserDefault.h"

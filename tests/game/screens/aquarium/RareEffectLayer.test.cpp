@@ -1,4 +1,4 @@
-#include "game/screens/RareEffectLayer.h"
+#include "game/screens/aquarium/RareEffectLayer.h"
 
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
@@ -7,10 +7,10 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
 
+#include "game/screens/AquariumFixture.h"
 #include "game/screens/MessageLayer.h"
 #include "game/screens/PopupHolder.h"
 
-#include "AquariumFixture.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "game/screens/ScrollBarView.h"
+#include "game/screens/aquarium/ScrollBarView.h"
 
 #include "engine/core/Log.h"
 #include "engine/ui/Scale9Sprite.h"

@@ -1,10 +1,11 @@
-#include "game/screens/Trevanid.h"
+#include "game/screens/aquarium/Trevanid.h"
 
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
 
-#include "AquariumFixture.h"
+#include "game/screens/AquariumFixture.h"
+
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "game/screens/AppExeDialogController.h"
+#include "game/screens/dialogs/AppExeDialogController.h"
 
 #include "tests/game/screens/DialogFixture.h"
 

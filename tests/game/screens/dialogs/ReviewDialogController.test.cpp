@@ -1,4 +1,4 @@
-#include "game/screens/ReviewDialogController.h"
+#include "game/screens/dialogs/ReviewDialogController.h"
 
 #include "engine/core/FileUtils.h"
 

@@ -1,4 +1,4 @@
-#include "game/screens/SaveSpriteDialogController.h"
+#include "game/screens/dialogs/SaveSpriteDialogController.h"
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/RefPtr.h"

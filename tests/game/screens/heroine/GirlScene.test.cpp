@@ -19,11 +19,11 @@
 #include "game/data/GSUtilIOS.h"
 #include "game/screens/Girl.h"
 #include "game/screens/MenuComponent.h"
-#include "game/screens/MissionLayer.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/Serifu.h"
 #include "game/screens/WidgetFixture.h"
 #include "game/screens/heroine/PresentLayer.h"
+#include "game/screens/mission/MissionLayer.h"
 
 #include "support/LogCapture.h"
 

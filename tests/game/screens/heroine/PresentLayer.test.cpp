@@ -12,10 +12,10 @@
 #include "game/data/VoiceZukanDM.h"
 #include "game/data/ZukanDM.h"
 #include "game/screens/LabelRPGFont.h"
-#include "game/screens/MissionClearLayer.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/Serifu.h"
+#include "game/screens/mission/MissionClearLayer.h"
 
 #include "GiftFixture.h"
 #include "support/LogCapture.h"

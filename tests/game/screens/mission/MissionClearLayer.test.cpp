@@ -1,12 +1,11 @@
-#include "game/screens/MissionClearLayer.h"
+#include "game/screens/mission/MissionClearLayer.h"
 
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/MenuItemSprite.h"
 
 #include "game/data/GSUtilIOS.h"
-
-#include "StoryFixture.h"
+#include "game/screens/StoryFixture.h"
 
 #include <gtest/gtest.h>
 

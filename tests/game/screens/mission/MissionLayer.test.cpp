@@ -1,4 +1,4 @@
-#include "game/screens/MissionLayer.h"
+#include "game/screens/mission/MissionLayer.h"
 
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
@@ -8,8 +8,8 @@
 
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
+#include "game/screens/StoryFixture.h"
 
-#include "StoryFixture.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

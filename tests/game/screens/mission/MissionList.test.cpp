@@ -1,6 +1,6 @@
-#include "game/screens/MissionList.h"
+#include "game/screens/mission/MissionList.h"
 
-#include "StoryFixture.h"
+#include "game/screens/StoryFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "engine/scene/TransitionFade.h"
 #include "engine/ui/MenuItemToggle.h"
 
-#include "game/screens/AquariumLevelupLayer.h"
-#include "game/screens/ItemLayer.h"
-#include "game/screens/LabScene.h"
 #include "game/screens/MessageLayer.h"
+#include "game/screens/aquarium/AquariumLevelupLayer.h"
+#include "game/screens/aquarium/ItemLayer.h"
+#include "game/screens/lab/LabScene.h"
 
 #include "support/LogCapture.h"
 #include "tests/game/screens/shop/ShopFixture.h"

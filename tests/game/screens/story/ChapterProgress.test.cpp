@@ -1,8 +1,7 @@
-#include "game/screens/ChapterProgress.h"
+#include "game/screens/story/ChapterProgress.h"
 
 #include "game/data/DataFiles.h"
-
-#include "StoryFixture.h"
+#include "game/screens/StoryFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/screens/StoryLayer.h"
+#include "game/screens/story/StoryLayer.h"
 
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
@@ -9,10 +9,10 @@
 #include "game/screens/Girl.h"
 #include "game/screens/LabelRPGFont.h"
 #include "game/screens/LiveScreens.h"
-#include "game/screens/MissionLayer.h"
 #include "game/screens/Serifu.h"
+#include "game/screens/StoryFixture.h"
+#include "game/screens/mission/MissionLayer.h"
 
-#include "StoryFixture.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,10 @@
-#include "game/screens/StoryTitleScene.h"
+#include "game/screens/story/StoryTitleScene.h"
 
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 
 #include "game/data/GSUtil.h"
-
-#include "StoryFixture.h"
+#include "game/screens/StoryFixture.h"
 
 #include <gtest/gtest.h>
 

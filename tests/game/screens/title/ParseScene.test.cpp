@@ -1,4 +1,4 @@
-#include "game/screens/ParseScene.h"
+#include "game/screens/title/ParseScene.h"
 
 #include "engine/core/Clock.h"
 #include "engine/core/FileUtils.h"
@@ -8,8 +8,8 @@
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/data/ItemInfoDM.h"
+#include "game/screens/ContentSyncFixture.h"
 
-#include "ContentSyncFixture.h"
 #include "support/LogCapture.h"
 #include "support/SelfSignedCertificate.h"
 

@@ -1,4 +1,4 @@
-#include "game/screens/TitleScene.h"
+#include "game/screens/title/TitleScene.h"
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/PropertyList.h"
@@ -11,10 +11,10 @@
 
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
+#include "game/screens/ContentSyncFixture.h"
 #include "game/screens/LiveScreens.h"
 #include "game/screens/ScreenRegistry.h"
 
-#include "ContentSyncFixture.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "game/screens/RecommendManagement.h"
+#include "game/screens/web/RecommendManagement.h"
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/RefPtr.h"

@@ -1,4 +1,4 @@
-#include "game/screens/RecommendViewController.h"
+#include "game/screens/web/RecommendViewController.h"
 
 #include "engine/network/HttpClient.h"
 #include "engine/scene/LayerColor.h"

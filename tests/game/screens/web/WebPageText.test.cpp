@@ -1,4 +1,4 @@
-#include "game/screens/WebPageText.h"
+#include "game/screens/web/WebPageText.h"
 
 #include <gtest/gtest.h>
 
