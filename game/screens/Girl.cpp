@@ -1,5 +1,6 @@
 #include "game/screens/Girl.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
@@ -13,6 +14,8 @@
 
 #include "game/data/GameSettings.h"
 
+#include <new>
+
 namespace
 {
 
@@ -24,9 +27,9 @@ engine::Vec2 standardSpot()
 
 } // namespace
 
-Girl::Girl()
+Girl* Girl::create()
 {
-    autorelease();
+    return engine::finishCreate(new (std::nothrow) Girl(), true);
 }
 
 Girl::~Girl() = default;

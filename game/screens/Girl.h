@@ -11,12 +11,13 @@ class Sprite;
 } // namespace engine
 
 /// The heroine's full-figure sprite, hanging from the top centre of the window, with her costume changes and
-/// her two small reactions. Autoreleased at construction: an owner keeping it past the frame retains it. The
+/// her two small reactions. Made by `create`; an owner keeping it past the frame holds it in a RefPtr. The
 /// sprite belongs to the parent given to `init`.
 class Girl : public engine::Ref
 {
 public:
-    Girl();
+    /// Autoreleased; null only when the allocation fails.
+    static Girl* create();
     ~Girl() override;
 
     virtual int getReserveInt() const { return m_reserveInt; }
@@ -34,6 +35,8 @@ public:
     void resetPosition();
 
 private:
+    Girl() = default;
+
     int m_reserveInt = 0;
     engine::Sprite* m_sprite = nullptr; // owned by its parent
 };

@@ -209,7 +209,7 @@ void GirlScene::setup()
 
     m_girlLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0));
     addChild(m_girlLayer, 0);
-    auto* girl = new Girl(); // autoreleased by its constructor
+    Girl* girl = Girl::create();
     setGirl(girl);
     girl->init(m_girlLayer);
     if (engine::Sprite* sprite = girl->getSprite())

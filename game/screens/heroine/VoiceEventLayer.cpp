@@ -139,7 +139,7 @@ void VoiceEventLayer::setup()
     if (pad)
         m_girlLayer->setPositionY(50.0f);
     addChild(m_girlLayer, 0);
-    m_girl.reset(new Girl());
+    m_girl.reset(Girl::create());
     m_girl->init(m_girlLayer);
     if (engine::Sprite* sprite = m_girl->getSprite())
         sprite->setScale(pad ? 0.7f : 0.8f);

@@ -80,7 +80,7 @@ void MissionClearLayer::setup()
         caption->setPosition(engine::Vec2(win.width / 2.0f, caption->getContentSize().height * 1.5f));
         addChild(caption, 0);
     }
-    m_girl.reset(new Girl());
+    m_girl.reset(Girl::create());
     m_girl->init(m_girlLayer);
     if (engine::Sprite* heroine = m_girl->getSprite())
         heroine->setScale(settings->getPadFlg() ? 0.7f : 0.8f);

@@ -199,7 +199,7 @@ void StoryLayer::setup()
         settings->save();
     }
 
-    m_girl.reset(new Girl());
+    m_girl.reset(Girl::create());
     m_girl->init(m_contentLayer);
     if (engine::Sprite* heroine = getHeroineSprite())
         heroine->setOpacity(0);

@@ -74,7 +74,7 @@ TEST_F(GirlTest, HangsFromTheStandardSpotAtTheDeviceScale)
     {
         SCOPED_TRACE(pad ? "tablet" : "phone");
         GSUtilIOS::setPadQuery([pad] { return pad; });
-        engine::RefPtr<Girl> girl(new Girl());
+        engine::RefPtr<Girl> girl(Girl::create());
         girl->init(scene);
         engine::Sprite* sprite = girl->getSprite();
         ASSERT_NE(sprite, nullptr);
@@ -89,7 +89,7 @@ TEST_F(GirlTest, HangsFromTheStandardSpotAtTheDeviceScale)
 
 TEST_F(GirlTest, CostumeChangeKeepsTheOldSize)
 {
-    engine::RefPtr<Girl> girl(new Girl());
+    engine::RefPtr<Girl> girl(Girl::create());
     girl->init(scene);
     girl->setChara("c_200");
     EXPECT_EQ(girl->getSprite()->getContentSize(), engine::Size(40.0f, 100.0f));
@@ -98,7 +98,7 @@ TEST_F(GirlTest, CostumeChangeKeepsTheOldSize)
 
 TEST_F(GirlTest, ReactionsStartFromTheSpotAndEndThere)
 {
-    engine::RefPtr<Girl> girl(new Girl());
+    engine::RefPtr<Girl> girl(Girl::create());
     girl->init(scene);
     engine::Sprite* sprite = girl->getSprite();
     ASSERT_NE(sprite, nullptr);

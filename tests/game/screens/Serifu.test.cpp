@@ -429,7 +429,7 @@ TEST_F(SerifuScreenTest, EachTutorialLineHopsOrTurnsThePortraitOnce)
 TEST_F(SerifuScreenTest, HeroineLineStartsHerActionAfterItsWait)
 {
     FakeStage stage;
-    engine::RefPtr<Girl> girl = engine::RefPtr<Girl>(new Girl());
+    engine::RefPtr<Girl> girl = engine::RefPtr<Girl>(Girl::create());
     engine::Sprite* sprite = engine::Sprite::create();
     sprite->setTextureRect(engine::Rect(0.0f, 0.0f, 10.0f, 10.0f));
     scene->addChild(sprite);
