@@ -17,7 +17,7 @@ class VoiceDM;
 
 /// Drives one dialogue bubble: a typewriter label and a "next" arrow inside a bubble sprite that the owner
 /// created and placed. Shows lines from the game's tables, types them and plays or stops the heroine's voice.
-/// Created with `new` (not autoreleased), kept and released by its owner. Main thread only.
+/// Created with `new` (not autoreleased); its owner adopts it into a RefPtr. Main thread only.
 class Serifu : public engine::Ref
 {
 public:

@@ -113,34 +113,12 @@ float GirlScene::lovePercent(int now, int max)
 
 GirlScene::~GirlScene()
 {
-    // The bubbles' drivers stop the heroine's voice as they go.
-    if (m_serifu)
-        m_serifu->release();
-    if (m_tutorialSerifu)
-        m_tutorialSerifu->release();
-    if (m_serifuDM)
-        m_serifuDM->release();
-    if (m_tutorialDM)
-        m_tutorialDM->release();
-    if (m_girl)
-        m_girl->release();
-    if (m_expDM)
-        m_expDM->release();
     if (s_instance == this)
         s_instance = nullptr;
     if (PresentHost::getLive() == this)
         PresentHost::setLive(nullptr);
     if (HeroineStage::getLive() == this)
         HeroineStage::setLive(nullptr);
-}
-
-void GirlScene::setGirl(Girl* girl)
-{
-    if (girl)
-        girl->retain();
-    if (m_girl)
-        m_girl->release();
-    m_girl = girl;
 }
 
 bool GirlScene::init()
@@ -223,12 +201,8 @@ void GirlScene::setup()
     if (MenuComponent* footer = MenuComponent::create(&tab))
         addComponent(footer);
 
-    m_serifuDM = SerifuDM::create();
-    if (m_serifuDM)
-        m_serifuDM->retain();
-    m_tutorialDM = TutorialDM::create();
-    if (m_tutorialDM)
-        m_tutorialDM->retain();
+    m_serifuDM.reset(SerifuDM::create());
+    m_tutorialDM.reset(TutorialDM::create());
 
     setupLove();
 }
@@ -239,12 +213,9 @@ void GirlScene::setupLove()
     int max = settings->getExpPoint();
     if (max == 0)
     {
-        m_expDM = ExpDM::create();
+        m_expDM.reset(ExpDM::create());
         if (m_expDM)
-        {
-            m_expDM->retain();
             max = m_expDM->getExp(settings->getCurrentStoryID());
-        }
         settings->setExpPoint(max);
     }
     if (max <= 0)
@@ -272,7 +243,7 @@ void GirlScene::onEnter()
     const engine::Size bubble = m_serifuBubble->getContentSize();
     m_serifuBubble->setPosition(Vec2(win.width / 2.0f, naviHeight + 0.63f * bubble.height + 50.0f));
     addChild(m_serifuBubble, 10);
-    m_serifu = new Serifu();
+    m_serifu = engine::RefPtr<Serifu>::adopt(new Serifu());
     m_serifu->initSerifu(m_serifuBubble);
 
     m_tutorialBubble = kArt.image("bg_tutorial_srif_100.png");
@@ -284,7 +255,7 @@ void GirlScene::onEnter()
     addChild(m_tutorialBubble, 10);
     if (!settings->getTutorialMazeruFlg())
     {
-        m_tutorialSerifu = new Serifu();
+        m_tutorialSerifu = engine::RefPtr<Serifu>::adopt(new Serifu());
         m_tutorialSerifu->initTutorial(m_tutorialBubble);
     }
 
@@ -385,7 +356,7 @@ void GirlScene::dispSerifu()
     if (m_serifuState == -1)
     {
         m_serifu->clearSerifu();
-        m_serifu->dispGirlSerifu(m_serifuDM, 2);
+        m_serifu->dispGirlSerifu(m_serifuDM.get(), 2);
         m_serifuEndState = -1;
         const int id = m_serifu->getSerifuID();
         if (id != -1)
@@ -403,7 +374,7 @@ void GirlScene::dispSerifu()
     }
     else
     {
-        m_serifu->dispGirlSerifu(m_serifuDM, 1);
+        m_serifu->dispGirlSerifu(m_serifuDM.get(), 1);
     }
     schedule(static_cast<engine::SEL_SCHEDULE>(&GirlScene::serifuDoneTick), 0.1f);
 }
@@ -438,7 +409,7 @@ void GirlScene::serifuDoneTick(float)
     else
     {
         m_waitTapFlg = true;
-        blink(m_serifu);
+        blink(m_serifu.get());
     }
     unschedule(static_cast<engine::SEL_SCHEDULE>(&GirlScene::serifuDoneTick));
 }
@@ -471,7 +442,7 @@ bool GirlScene::onTouchBegan(engine::Touch*, engine::Event*)
             m_waitTapFlg = false;
             m_serifuState = -1;
             dispSerifu();
-            stopMark(m_serifu);
+            stopMark(m_serifu.get());
             GSUtil::getInstance()->playSE("Sound_SerifuTap", false, 0.05f);
         }
     }
@@ -487,7 +458,7 @@ void GirlScene::tutorialTouch()
         m_tutorialSerifu->finishSerifu();
         return;
     }
-    stopMark(m_tutorialSerifu);
+    stopMark(m_tutorialSerifu.get());
     GSUtil::getInstance()->playSE("Sound_SerifuTap", false, 0.05f);
     GameSettings* settings = GameSettings::getInstance();
     const int step = settings->getTutorialStep();
@@ -683,7 +654,7 @@ void GirlScene::dispTutorial()
         break;
     }
     if (line != -1 && m_tutorialSerifu)
-        m_tutorialSerifu->dispTutorialSerifu(m_tutorialDM, line, 0);
+        m_tutorialSerifu->dispTutorialSerifu(m_tutorialDM.get(), line, 0);
     schedule(static_cast<engine::SEL_SCHEDULE>(&GirlScene::tutorialTick), 0.1f);
     settings->setTutorialStep(settings->getTutorialStep() + 1);
 }
@@ -692,7 +663,7 @@ void GirlScene::tutorialTick(float)
 {
     if (m_tutorialSerifu && !m_tutorialSerifu->isSerifuFinished())
         return;
-    blink(m_tutorialSerifu);
+    blink(m_tutorialSerifu.get());
     if (tutorialRuns(20, 29) && !m_presentItem->isVisible())
     {
         presentIn();

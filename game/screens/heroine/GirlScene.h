@@ -1,9 +1,12 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/scene/EventKeyboard.h"
 #include "engine/scene/Layer.h"
 
+#include "game/screens/Girl.h"
 #include "game/screens/HeroineStage.h"
+#include "game/screens/Serifu.h"
 #include "game/screens/heroine/PresentHost.h"
 
 namespace engine
@@ -18,8 +21,6 @@ class Sprite;
 } // namespace engine
 
 class ExpDM;
-class Girl;
-class Serifu;
 class SerifuDM;
 class TutorialDM;
 
@@ -71,7 +72,7 @@ public:
     // HeroineStage
     /// The heroine's first line is over (or will never sound): at step 20 the tutorial bubble comes in.
     void voiceFinishDone() override;
-    Girl* getGirl() override { return m_girl; }
+    Girl* getGirl() override { return m_girl.get(); }
 
     /// The mission list closed while the gift popup stays open.
     void popupClosedOverPresent();
@@ -83,10 +84,10 @@ public:
 
     virtual void setLoveGauge(engine::ProgressTimer* gauge) { m_loveGauge = gauge; }
     virtual void setLoveLabel(engine::Label* label) { m_loveLabel = label; }
-    virtual Serifu* getSerifu() const { return m_serifu; }
-    virtual void setSerifu(Serifu* serifu) { m_serifu = serifu; }
-    virtual Serifu* getTutorialSerifu() const { return m_tutorialSerifu; }
-    virtual void setTutorialSerifu(Serifu* serifu) { m_tutorialSerifu = serifu; }
+    virtual Serifu* getSerifu() const { return m_serifu.get(); }
+    virtual void setSerifu(Serifu* serifu) { m_serifu.reset(serifu); }
+    virtual Serifu* getTutorialSerifu() const { return m_tutorialSerifu.get(); }
+    virtual void setTutorialSerifu(Serifu* serifu) { m_tutorialSerifu.reset(serifu); }
     virtual int getSerifuState() const { return m_serifuState; }
     virtual void setSerifuState(int state) { m_serifuState = state; }
     virtual int getSerifuEndState() const { return m_serifuEndState; }
@@ -95,7 +96,7 @@ public:
     virtual void setWaitTapFlg(bool flag) { m_waitTapFlg = flag; }
     virtual bool getPresentOpenFlg() const { return m_presentOpenFlg; }
     virtual void setPresentOpenFlg(bool flag) { m_presentOpenFlg = flag; }
-    virtual void setGirl(Girl* girl);
+    virtual void setGirl(Girl* girl) { m_girl.reset(girl); }
     virtual engine::Sprite* getSerifuBubble() const { return m_serifuBubble; }
     virtual void setSerifuBubble(engine::Sprite* bubble) { m_serifuBubble = bubble; }
     virtual engine::Sprite* getTutorialBubble() const { return m_tutorialBubble; }
@@ -128,25 +129,26 @@ private:
     void stopMark(Serifu* serifu);
     void tutorialTouch();
 
-    ExpDM* m_expDM = nullptr;
+    engine::RefPtr<ExpDM> m_expDM;
     engine::ProgressTimer* m_loveGauge = nullptr;
     engine::Label* m_loveLabel = nullptr;
     int m_money = 0;
     engine::Menu* m_presentMenu = nullptr;
     engine::Menu* m_missionMenu = nullptr;
     engine::LayerColor* m_girlLayer = nullptr;
-    SerifuDM* m_serifuDM = nullptr;
-    TutorialDM* m_tutorialDM = nullptr;
+    engine::RefPtr<SerifuDM> m_serifuDM;
+    engine::RefPtr<TutorialDM> m_tutorialDM;
     engine::MenuItemSprite* m_presentItem = nullptr;
     engine::MenuItemSprite* m_missionItem = nullptr;
     engine::LayerColor* m_dimLayer = nullptr;
-    Serifu* m_serifu = nullptr;
-    Serifu* m_tutorialSerifu = nullptr;
+    // The bubbles' drivers stop the heroine's voice as they go.
+    engine::RefPtr<Serifu> m_serifu;
+    engine::RefPtr<Serifu> m_tutorialSerifu;
     int m_serifuState = 0;
     int m_serifuEndState = 0;
     bool m_waitTapFlg = false;
     bool m_presentOpenFlg = true;
-    Girl* m_girl = nullptr;
+    engine::RefPtr<Girl> m_girl;
     engine::Sprite* m_serifuBubble = nullptr;
     engine::Sprite* m_tutorialBubble = nullptr;
     bool m_enteredFlg = false;
