@@ -124,14 +124,6 @@ LabScene* LabScene::getInstance()
 
 LabScene::~LabScene()
 {
-    if (m_serifu)
-        m_serifu->release();
-    if (m_tutorial)
-        m_tutorial->release();
-    if (m_aquariumData)
-        m_aquariumData->release();
-    if (m_aquariumInfo)
-        m_aquariumInfo->release();
     if (s_instance == this)
         s_instance = nullptr;
 }
@@ -192,12 +184,8 @@ void LabScene::setup()
     }
     addChild(m_levelupMenu, 0);
 
-    m_aquariumData = AquariumDM::create();
-    if (m_aquariumData)
-        m_aquariumData->retain();
-    m_aquariumInfo = AquariumInfoDM::create();
-    if (m_aquariumInfo)
-        m_aquariumInfo->retain();
+    m_aquariumData.reset(AquariumDM::create());
+    m_aquariumInfo.reset(AquariumInfoDM::create());
 
     int tab = 2;
     if (MenuComponent* footer = MenuComponent::create(&tab))
@@ -260,9 +248,7 @@ void LabScene::onEnter()
     if (settings->getTutorialStep() == 0)
     {
         setMenusEnabled(false);
-        m_tutorial = TutorialDM::create();
-        if (m_tutorial)
-            m_tutorial->retain();
+        m_tutorial.reset(TutorialDM::create());
         const engine::Size win = engine::Director::getInstance()->getWinSize();
         m_serifuBg = engine::Sprite::create("bg_tutorial_srif_100.png");
         if (!m_serifuBg)
@@ -271,7 +257,7 @@ void LabScene::onEnter()
         m_serifuBg->setVisible(false);
         addChild(m_serifuBg, 0);
         if (!m_serifu)
-            m_serifu = new Serifu();
+            m_serifu = engine::RefPtr<Serifu>::adopt(new Serifu());
         m_serifu->initTutorial(m_serifuBg);
     }
     else
@@ -430,7 +416,7 @@ void LabScene::dispTutorialStep()
     const int step = settings->getTutorialStep();
     if (m_serifu && step >= 0 && step <= 2)
     {
-        m_serifu->dispTutorialSerifu(m_tutorial, 100 + step, 0);
+        m_serifu->dispTutorialSerifu(m_tutorial.get(), 100 + step, 0);
         if (step == 2)
         {
             m_serifu->setNextMarkFlg(false);

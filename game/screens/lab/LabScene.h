@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
 #include "engine/scene/EventKeyboard.h"
 #include "engine/scene/Layer.h"
+
+#include "game/screens/Serifu.h"
 
 namespace engine
 {
@@ -15,7 +18,6 @@ class Sprite;
 
 class AquariumDM;
 class AquariumInfoDM;
-class Serifu;
 class TutorialDM;
 
 /// The raising hub: the lab background, the raising points, the level-up
@@ -52,8 +54,8 @@ public:
     virtual void setTrevanidSaveMap(const engine::ValueMap& map);
     virtual engine::ValueMap getAquariumPosMap() const { return m_positions; }
     virtual void setAquariumPosMap(const engine::ValueMap& map);
-    virtual Serifu* getSerifu() const { return m_serifu; }
-    virtual void setSerifu(Serifu* serifu) { m_serifu = serifu; }
+    virtual Serifu* getSerifu() const { return m_serifu.get(); }
+    virtual void setSerifu(Serifu* serifu) { m_serifu.reset(serifu); }
     virtual engine::Sprite* getSerifuBg() const { return m_serifuBg; }
     virtual void setSerifuBg(engine::Sprite* sprite) { m_serifuBg = sprite; }
     virtual engine::Sprite* getTitleSprite() const { return m_title; }
@@ -81,15 +83,15 @@ private:
     engine::Label* m_pointsLabel = nullptr;
     engine::LayerColor* m_aquariumLayer = nullptr;
     engine::Menu* m_levelupMenu = nullptr;
-    TutorialDM* m_tutorial = nullptr;
-    AquariumDM* m_aquariumData = nullptr;
-    AquariumInfoDM* m_aquariumInfo = nullptr;
+    engine::RefPtr<TutorialDM> m_tutorial;
+    engine::RefPtr<AquariumDM> m_aquariumData;
+    engine::RefPtr<AquariumInfoDM> m_aquariumInfo;
     engine::LayerColor* m_dimLayer = nullptr;
     engine::ValueMap m_bells;
     bool m_touchEnabled = false;
     engine::ValueMap m_mirror;
     engine::ValueMap m_positions;
-    Serifu* m_serifu = nullptr;
+    engine::RefPtr<Serifu> m_serifu;
     engine::Sprite* m_serifuBg = nullptr;
     engine::Sprite* m_title = nullptr;
 };
