@@ -103,8 +103,6 @@ PresentLayer::PresentLayer() : m_generation(++s_generations)
 
 PresentLayer::~PresentLayer()
 {
-    if (m_serifu)
-        m_serifu->release();
     saveRecords();
     if (s_instance == this)
         s_instance = nullptr;
@@ -138,12 +136,7 @@ void PresentLayer::setMissionDM(MissionDM* value)
 
 void PresentLayer::setSerifu(Serifu* value)
 {
-    // Retained first: the new serifu may be the one held now.
-    if (value)
-        value->retain();
-    if (m_serifu)
-        m_serifu->release();
-    m_serifu = value;
+    m_serifu.reset(value);
 }
 
 int PresentLayer::countStep(int amount)
@@ -212,7 +205,7 @@ void PresentLayer::setup()
     m_serifuBg->setPosition(Vec2(win.width * 0.5f, win.height - m_serifuBg->getContentSize().height * bubbleRise));
     m_serifuBg->setVisible(false);
     addChild(m_serifuBg, 10);
-    m_serifu = new Serifu();
+    m_serifu = engine::RefPtr<Serifu>::adopt(new Serifu());
     m_serifu->initTutorial(m_serifuBg);
 
     m_presentButton = kArt.button("btn_present.png", [this](engine::Ref* button) { presentTapped(button); });

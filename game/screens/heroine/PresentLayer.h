@@ -89,8 +89,8 @@ public:
     int getZukanOpenCnt() const;
     void clearStockCnt(int id);
 
-    // Property pairs. The data managers are retained (RefPtr); the serifu is owned: its setter retains
-    // the new one and releases the old. The nodes belong to the node tree: their setters only store.
+    // Property pairs. The data managers and the serifu are held (RefPtr): their setters retain the new
+    // one and release the old. The nodes belong to the node tree: their setters only store.
     virtual int getLightCnt() const { return m_lightCnt; }
     virtual void setLightCnt(int value) { m_lightCnt = value; }
     virtual int getSelectID() const { return m_selectID; }
@@ -111,7 +111,7 @@ public:
     virtual void setScrollPosY(float value) { m_scrollPosY = value; }
     virtual int getLastRow() const { return m_lastRow; }
     virtual void setLastRow(int value) { m_lastRow = value; }
-    virtual Serifu* getSerifu() const { return m_serifu; }
+    virtual Serifu* getSerifu() const { return m_serifu.get(); }
     virtual void setSerifu(Serifu* value);
     virtual engine::Sprite* getSerifuBg() const { return m_serifuBg; }
     virtual void setSerifuBg(engine::Sprite* value) { m_serifuBg = value; }
@@ -198,7 +198,7 @@ private:
     int m_lightTickCnt = 0;
     float m_scrollPosY = -1.0f;
     int m_lastRow = 0;
-    Serifu* m_serifu = nullptr;
+    engine::RefPtr<Serifu> m_serifu;
     engine::Sprite* m_serifuBg = nullptr;
     engine::Sprite* m_hand = nullptr;
     bool m_handFlg = false;

@@ -773,9 +773,12 @@ TEST_F(PresentLayerTest, PropertySettersStoreWhatTheGettersRead)
         EXPECT_EQ(present->getSerifu(), held);
         EXPECT_EQ(held->getReferenceCount(), heldCount);
     }
-    auto* serifu = new Serifu();
-    present->setSerifu(serifu);
-    serifu->release(); // the layer's reference is the only one now
+    Serifu* serifu = nullptr;
+    {
+        auto made = engine::RefPtr<Serifu>::adopt(new Serifu());
+        serifu = made.get();
+        present->setSerifu(serifu);
+    } // the layer's reference is the only one now
     EXPECT_EQ(present->getSerifu(), serifu);
     EXPECT_EQ(serifu->getReferenceCount(), 1u);
     present->removeFromParentAndCleanup(true);
