@@ -56,8 +56,6 @@ VoiceEventLayer::VoiceEventLayer() = default;
 
 VoiceEventLayer::~VoiceEventLayer()
 {
-    if (m_serifu)
-        m_serifu->release();
     if (s_instance == this)
         s_instance = nullptr;
 }
@@ -147,7 +145,7 @@ void VoiceEventLayer::setup()
     m_serifuBubble = kArt.image("bg_serif_100.png");
     m_serifuBubble->setPosition(Vec2(win.width / 2.0f, m_serifuBubble->getContentSize().height * 0.65f + 50.0f));
     addChild(m_serifuBubble, 1);
-    m_serifu = new Serifu();
+    m_serifu = engine::RefPtr<Serifu>::adopt(new Serifu());
     m_serifu->initSerifu(m_serifuBubble);
 
     m_dimLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 120));

@@ -44,7 +44,7 @@ public:
 
     virtual Girl* getGirl() const { return m_girl.get(); }
     virtual engine::Sprite* getSerifuBubble() const { return m_serifuBubble; }
-    virtual Serifu* getSerifu() const { return m_serifu; }
+    virtual Serifu* getSerifu() const { return m_serifu.get(); }
     virtual int getVoiceTypeNo() const { return m_voiceTypeNo; }
     virtual void setVoiceTypeNo(int type) { m_voiceTypeNo = type; }
     virtual int getVoiceZukanId() const { return m_voiceZukanId; }
@@ -100,7 +100,7 @@ private:
     engine::LayerColor* m_dimLayer = nullptr;
     engine::RefPtr<Girl> m_girl;
     engine::Sprite* m_serifuBubble = nullptr;
-    Serifu* m_serifu = nullptr;
+    engine::RefPtr<Serifu> m_serifu;
     int m_voiceTypeNo = -1;
     int m_voiceZukanId = -1;
     int m_shownVoiceId = -1;
