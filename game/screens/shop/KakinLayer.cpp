@@ -76,8 +76,6 @@ KakinLayer::~KakinLayer()
 {
     // A late store answer must not reach a freed panel.
     InappPurchase::forgetDelegate(this);
-    if (m_kakakuValueDM)
-        m_kakakuValueDM->release();
 }
 
 bool KakinLayer::init()
@@ -111,9 +109,7 @@ bool KakinLayer::init()
     m_panelMenu->setEnabled(false);
     m_panel->addChild(m_panelMenu, 1);
 
-    m_kakakuValueDM = KakakuValueDM::create();
-    if (m_kakakuValueDM)
-        m_kakakuValueDM->retain();
+    m_kakakuValueDM.reset(KakakuValueDM::create());
 
     auto* loading = engine::LayerColor::create(engine::Color4B(0, 0, 0, 120), win.width, win.height);
     engine::Label* text = label("处理中…", 14);
@@ -163,7 +159,7 @@ void KakinLayer::buildList()
         amount->setPosition(Vec2(10.0f, rowSize.height * 0.5f));
         row->addChild(amount);
 
-        engine::Label* price = label(cachedPrice(m_kakakuValueDM, i), 14);
+        engine::Label* price = label(cachedPrice(m_kakakuValueDM.get(), i), 14);
         price->setColor(kRed);
         price->setPosition(Vec2(130.0f, rowSize.height * 0.5f));
         row->addChild(price, 0, i);
@@ -206,12 +202,7 @@ void KakinLayer::onLoadKakaku(float)
     unschedule(static_cast<engine::SEL_SCHEDULE>(&KakinLayer::onLoadKakaku));
     // The cache as saved now: prices stored since the panel opened show.
     if (KakakuValueDM* fresh = KakakuValueDM::create())
-    {
-        fresh->retain();
-        if (m_kakakuValueDM)
-            m_kakakuValueDM->release();
-        m_kakakuValueDM = fresh;
-    }
+        m_kakakuValueDM.reset(fresh);
     if (!m_kakakuScrollView)
     {
         buildList();
@@ -223,7 +214,7 @@ void KakinLayer::onLoadKakaku(float)
             engine::Node* row = m_kakakuListLayer->getChildByTag(kRowTag + i);
             auto* price = row ? dynamic_cast<engine::Label*>(row->getChildByTag(i)) : nullptr;
             if (price)
-                price->setString(cachedPrice(m_kakakuValueDM, i));
+                price->setString(cachedPrice(m_kakakuValueDM.get(), i));
         }
     }
     unlock();
@@ -242,7 +233,7 @@ void KakinLayer::refreshButtons()
         if (!buy || pack < 0 || pack >= kPacks)
             continue;
         // No price: nothing to show the player what it costs. Over the cap: gold lost.
-        const bool sold = !cachedPrice(m_kakakuValueDM, pack).empty() &&
+        const bool sold = !cachedPrice(m_kakakuValueDM.get(), pack).empty() &&
                           static_cast<long long>(money) + PaidGold::goldFor(ids[pack]) <= PaidGold::kMaxMoney;
         buy->setEnabled(sold);
         buy->setColor(sold ? engine::Color3B(255, 255, 255) : kGrey);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/scene/Layer.h"
 
 #include "game/screens/purchase/InAppManagerDelegate.h"
@@ -69,6 +70,6 @@ private:
     engine::LayerColor* m_kakakuListLayer = nullptr;
     engine::Node* m_loadingLayer = nullptr;
     ScrollViewEx* m_kakakuScrollView = nullptr;
-    KakakuValueDM* m_kakakuValueDM = nullptr;
+    engine::RefPtr<KakakuValueDM> m_kakakuValueDM;
     int m_selectTag = -1;
 };
