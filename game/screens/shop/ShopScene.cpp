@@ -178,12 +178,6 @@ ShopScene::~ShopScene()
     // purchase waits for the next visit.
     InappPurchase::forgetDelegate(this);
     AquariumLevelupLayer::setLiveShop(nullptr);
-    if (m_aquariumDM)
-        m_aquariumDM->release();
-    if (m_aquariumInfoDM)
-        m_aquariumInfoDM->release();
-    if (m_kakakuValueDM)
-        m_kakakuValueDM->release();
     if (s_instance == this)
         s_instance = nullptr;
     engine::logDebug("ShopScene_releae");
@@ -324,15 +318,9 @@ void ShopScene::setup()
     header->setPosition(Vec2(win.width - headerSize.width / 2.0f, m_title->getPositionY() - 2.0f));
     addChild(header, 100);
 
-    m_aquariumInfoDM = AquariumInfoDM::create();
-    if (m_aquariumInfoDM)
-        m_aquariumInfoDM->retain();
-    m_aquariumDM = AquariumDM::create();
-    if (m_aquariumDM)
-        m_aquariumDM->retain();
-    m_kakakuValueDM = KakakuValueDM::create();
-    if (m_kakakuValueDM)
-        m_kakakuValueDM->retain();
+    m_aquariumInfoDM.reset(AquariumInfoDM::create());
+    m_aquariumDM.reset(AquariumDM::create());
+    m_kakakuValueDM.reset(KakakuValueDM::create());
 
     m_popupBgLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 120), win.width, win.height);
     m_popupBgLayer->setVisible(false);
@@ -806,7 +794,7 @@ void ShopScene::setAquariumBought(int aquarium, SaveStep& purchase)
         return;
     const std::string key = engine::StringUtils::format("AquariumID_%d", aquarium);
     m_aquariumDM->getAquariumData()->setObject(engine::__String::create("0"), key);
-    purchase.addDictionary(m_aquariumDM, {key});
+    purchase.addDictionary(m_aquariumDM.get(), {key});
 }
 
 int ShopScene::getItemStock(int shopId)
@@ -912,20 +900,15 @@ void ShopScene::showConfirm()
 void ShopScene::buyTapped(engine::Ref* sender)
 {
     auto* item = dynamic_cast<engine::MenuItemSprite*>(sender);
-    // The buy and its saves run after this frame's touches, never inside one.
-    retain();
-    if (item)
-        item->retain();
+    // The buy and its saves run after this frame's touches, never inside one; the shop and the button
+    // stay alive until then.
     engine::Director::getInstance()->getScheduler()->performFunctionInEngineThread(
-        [this, item]
+        [this, self = engine::RefPtr<ShopScene>(this), held = engine::RefPtr<engine::MenuItemSprite>(item)]
         {
             if (m_itemScrollView && !m_itemScrollView->isVisible())
-                buyAquarium(item);
+                buyAquarium(held.get());
             else
-                buyItem(item);
-            if (item)
-                item->release();
-            release();
+                buyItem(held.get());
         });
 }
 
@@ -1128,13 +1111,12 @@ void ShopScene::priceListLoaded(const std::string& text)
     const std::vector<std::pair<std::string, float>> records = parsePriceList(text);
     for (size_t i = 0; i < records.size(); ++i)
     {
-        auto* kakaku = new Kakaku();
+        auto kakaku = engine::RefPtr<Kakaku>::adopt(new Kakaku());
         kakaku->initWithPrice(records[i].second, records[i].first);
         // The text form lists the packs in their order.
         if (i < ids.size())
             kakaku->setProductId(ids[i]);
-        list->addObject(kakaku);
-        kakaku->release();
+        list->addObject(kakaku.get());
     }
     GameSettings::getInstance()->setKakakuList(nullptr);
     GameSettings::getInstance()->setKakakuList(list);

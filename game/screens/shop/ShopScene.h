@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
 #include "engine/scene/EventKeyboard.h"
 #include "engine/scene/Layer.h"
@@ -175,12 +176,12 @@ private:
     engine::LayerColor* m_aquariumListLayer = nullptr;
     engine::LayerColor* m_itemListLayer = nullptr;
     engine::LayerColor* m_goldListLayer = nullptr;
-    AquariumInfoDM* m_aquariumInfoDM = nullptr;
-    AquariumDM* m_aquariumDM = nullptr;
+    engine::RefPtr<AquariumInfoDM> m_aquariumInfoDM;
+    engine::RefPtr<AquariumDM> m_aquariumDM;
     engine::LayerColor* m_confirmLayer = nullptr;
     engine::Sprite* m_confirmPanel = nullptr;
     int m_selectId = -1;
-    KakakuValueDM* m_kakakuValueDM = nullptr;
+    engine::RefPtr<KakakuValueDM> m_kakakuValueDM;
     engine::Sprite* m_title = nullptr;
     bool m_setupFlg = false;
     ScrollViewEx* m_aquariumScrollView = nullptr;

@@ -1,5 +1,6 @@
 #include "game/screens/shop/ShopScene.h"
 
+#include "engine/core/RefPtr.h"
 #include "engine/scene/TransitionFade.h"
 #include "engine/ui/MenuItemToggle.h"
 
@@ -262,11 +263,11 @@ TEST_F(ShopSceneTest, TheMessageThatLedHereOpensItsItem)
     setMoney(500);
     ItemLayer* items = ItemLayer::create();
     ASSERT_NE(items, nullptr);
-    items->retain();
+    engine::RefPtr<ItemLayer> heldItems(items);
     int type = 1101;
     MessageLayer* message = MessageLayer::create(&type);
     ASSERT_NE(message, nullptr);
-    message->retain();
+    engine::RefPtr<MessageLayer> heldMessage(message);
     ShopScene* shop = openShop();
     EXPECT_EQ(shop->getSelectId(), 101);
     EXPECT_TRUE(shop->getItemScrollView()->isVisible());
@@ -283,8 +284,6 @@ TEST_F(ShopSceneTest, TheMessageThatLedHereOpensItsItem)
     EXPECT_FLOAT_EQ(shop->getConfirmLayer()->getPositionX(), 320.0f);
     EXPECT_TRUE(log.contains("message 1199 names no item", engine::LogLevel::Warning));
     leaveShop();
-    message->release();
-    items->release();
 }
 
 TEST_F(ShopSceneTest, TheLabsAquariumMessageOpensTheAquariumDuringTheFade)
