@@ -196,12 +196,11 @@ void InappPurchase::productsReceived(bool purchasing, const std::vector<engine::
     engine::__Array* list = engine::__Array::create();
     for (const engine::StoreProduct& product : sorted)
     {
-        auto* kakaku = new Kakaku();
+        auto kakaku = engine::RefPtr<Kakaku>::adopt(new Kakaku());
         kakaku->initWithPrice(engine::PriceFormatter::roundedPrice(product.price),
                               engine::PriceFormatter::format(product.price, product.priceLocale, product.currencyCode));
         kakaku->setProductId(product.productIdentifier);
-        list->addObject(kakaku);
-        kakaku->release();
+        list->addObject(kakaku.get());
     }
     GameSettings::getInstance()->setKakakuList(list);
     if (m_Delegate)

@@ -379,10 +379,11 @@ TEST_F(GameSettingsTest, PriceListIsHeldUntilReplaced)
 {
     GameSettings* settings = GameSettings::getInstance();
     engine::__Array* list = engine::__Array::create();
-    auto* price = new Kakaku();
-    price->initWithPrice(1.99f, "$1.99");
-    list->addObject(price);
-    price->release();
+    {
+        auto price = engine::RefPtr<Kakaku>::adopt(new Kakaku());
+        price->initWithPrice(1.99f, "$1.99");
+        list->addObject(price.get());
+    }
     settings->setKakakuList(list);
     engine::PoolManager::getInstance()->getCurrentPool()->clear();
     ASSERT_EQ(settings->getKakakuList()->count(), 1);
