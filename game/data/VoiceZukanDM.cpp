@@ -2,7 +2,7 @@
 
 #include <new>
 
-VoiceZukanDM* VoiceZukanDM::s_instance = nullptr;
+engine::RefPtr<VoiceZukanDM> VoiceZukanDM::s_instance;
 
 VoiceZukanDM* VoiceZukanDM::getInstance()
 {
@@ -10,27 +10,19 @@ VoiceZukanDM* VoiceZukanDM::getInstance()
     {
         auto* record = new (std::nothrow) VoiceZukanDM();
         if (record && record->init())
-            s_instance = record;
+            s_instance = engine::RefPtr<VoiceZukanDM>::adopt(record);
         else
             delete record;
     }
-    return s_instance;
+    return s_instance.get();
 }
 
 VoiceZukanDM* VoiceZukanDM::create()
 {
-    VoiceZukanDM* record = getInstance();
-    if (record)
-    {
-        record->retain();
-        record->autorelease();
-    }
-    return record;
+    return getInstance();
 }
 
 void VoiceZukanDM::resetInstance()
 {
-    if (s_instance)
-        s_instance->release();
-    s_instance = nullptr;
+    s_instance.reset();
 }

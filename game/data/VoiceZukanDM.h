@@ -7,12 +7,13 @@
 ///
 /// One shared object for the whole game: every screen that shows or changes the record works on it, so no
 /// screen can write back a stale copy that loses what another screen added. `create` hands out that object
-/// (loading it on first use) with an autoreleased reference, like any other create.
+/// (loading it on first use); the record holds it, so a caller keeping it past `resetInstance` holds it in a
+/// RefPtr.
 class VoiceZukanDM : public DictionaryRecordDM
 {
 public:
     static VoiceZukanDM* create();
-    /// The shared object, loaded on first use; not autoreleased.
+    /// The shared object, loaded on first use; the same as `create`.
     static VoiceZukanDM* getInstance();
     /// Drops the shared object (tests); the next use reads the file again.
     static void resetInstance();
@@ -22,5 +23,5 @@ public:
 private:
     VoiceZukanDM() : DictionaryRecordDM("VoiceZukanItem") {}
 
-    static VoiceZukanDM* s_instance;
+    static engine::RefPtr<VoiceZukanDM> s_instance;
 };

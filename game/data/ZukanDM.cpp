@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <new>
 
-ZukanDM* ZukanDM::s_instance = nullptr;
+engine::RefPtr<ZukanDM> ZukanDM::s_instance;
 
 ZukanDM* ZukanDM::getInstance()
 {
@@ -14,29 +14,21 @@ ZukanDM* ZukanDM::getInstance()
     {
         auto* record = new (std::nothrow) ZukanDM();
         if (record && record->init())
-            s_instance = record;
+            s_instance = engine::RefPtr<ZukanDM>::adopt(record);
         else
             delete record;
     }
-    return s_instance;
+    return s_instance.get();
 }
 
 ZukanDM* ZukanDM::create()
 {
-    ZukanDM* record = getInstance();
-    if (record)
-    {
-        record->retain();
-        record->autorelease();
-    }
-    return record;
+    return getInstance();
 }
 
 void ZukanDM::resetInstance()
 {
-    if (s_instance)
-        s_instance->release();
-    s_instance = nullptr;
+    s_instance.reset();
 }
 
 bool ZukanDM::addCatch(int creatureId)

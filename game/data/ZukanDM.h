@@ -7,12 +7,13 @@
 ///
 /// One shared object for the whole game: every screen that shows or changes the record works on it, so no
 /// screen can write back a stale copy that loses what another screen added. `create` hands out that object
-/// (loading it on first use) with an autoreleased reference, like any other create.
+/// (loading it on first use); the record holds it, so a caller keeping it past `resetInstance` holds it in a
+/// RefPtr.
 class ZukanDM : public DictionaryRecordDM
 {
 public:
     static ZukanDM* create();
-    /// The shared object, loaded on first use; not autoreleased.
+    /// The shared object, loaded on first use; the same as `create`.
     static ZukanDM* getInstance();
     /// Drops the shared object (tests); the next use reads the file again.
     static void resetInstance();
@@ -26,5 +27,5 @@ public:
 private:
     ZukanDM() : DictionaryRecordDM("ZukanData") {}
 
-    static ZukanDM* s_instance;
+    static engine::RefPtr<ZukanDM> s_instance;
 };
