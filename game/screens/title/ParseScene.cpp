@@ -389,7 +389,7 @@ void ParseScene::getRequest()
 
 void ParseScene::sendRecordRequest(const std::string& url, int hops)
 {
-    auto* request = new (std::nothrow) HttpRequest();
+    auto request = engine::RefPtr<HttpRequest>::adopt(new (std::nothrow) HttpRequest());
     if (!request)
     {
         setAllFlags();
@@ -406,10 +406,9 @@ void ParseScene::sendRecordRequest(const std::string& url, int hops)
     request->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(hops)));
     request->setResponseCallback(this, static_cast<engine::network::SEL_HttpResponse>(&ParseScene::getCallback));
     if (HttpClient* client = HttpClient::getInstance())
-        client->send(request);
+        client->send(request.get());
     else
         setAllFlags();
-    request->release();
 }
 
 bool ParseScene::followRecordRedirect(HttpResponse* response)
@@ -541,11 +540,10 @@ void ParseScene::requestFile(int flag, const std::string& url, int hops)
         setFlag(flag);
         return;
     }
-    auto* request = new (std::nothrow) HttpRequest();
+    auto request = engine::RefPtr<HttpRequest>::adopt(new (std::nothrow) HttpRequest());
     HttpClient* client = HttpClient::getInstance();
     if (!request || !client)
     {
-        delete request;
         refuse(std::string("cannot request ") + kFiles[flag].table);
         setFlag(flag);
         return;
@@ -559,8 +557,7 @@ void ParseScene::requestFile(int flag, const std::string& url, int hops)
     // The scene stays alive until its downloads have answered.
     engine::RefPtr<ParseScene> self(this);
     request->setResponseCallback([self, flag](HttpClient*, HttpResponse* response) { self->fileDone(flag, response); });
-    client->send(request);
-    request->release();
+    client->send(request.get());
 }
 
 void ParseScene::fileDone(int flag, HttpResponse* response)

@@ -98,7 +98,7 @@ void RecommendManagement::recommendAppArr(const Done& done)
         engine::Director::getInstance()->getScheduler()->performFunctionInEngineThread([self, done] { done(nullptr); });
         return;
     }
-    auto* request = new engine::network::HttpRequest();
+    auto request = engine::RefPtr<engine::network::HttpRequest>::adopt(new engine::network::HttpRequest());
     request->setRequestType(engine::network::HttpRequest::Type::GET);
     request->setUrl(address);
     request->setMaxResponseSize(kMaxDocumentBytes);
@@ -122,6 +122,5 @@ void RecommendManagement::recommendAppArr(const Done& done)
             self->setAppArr(apps);
             done(&self->getAppArr());
         });
-    client->send(request);
-    request->release();
+    client->send(request.get());
 }

@@ -190,7 +190,7 @@ void RecommendViewController::loadImage(int row, const std::string& name)
     engine::network::HttpClient* client = engine::network::HttpClient::getInstance();
     if (!client)
         return;
-    auto* request = new engine::network::HttpRequest();
+    auto request = engine::RefPtr<engine::network::HttpRequest>::adopt(new engine::network::HttpRequest());
     request->setRequestType(engine::network::HttpRequest::Type::GET);
     request->setUrl(folder + (folder.back() == '/' ? "" : "/") + name);
     request->setMaxResponseSize(kMaxImageBytes);
@@ -213,8 +213,7 @@ void RecommendViewController::loadImage(int row, const std::string& name)
             }
             self->setImage(row, image.get());
         });
-    client->send(request);
-    request->release();
+    client->send(request.get());
 }
 
 void RecommendViewController::setImage(int row, engine::Image* image)
