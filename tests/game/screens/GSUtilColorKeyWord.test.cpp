@@ -1,6 +1,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Color3B.h"
 #include "engine/core/PoolManager.h"
+#include "engine/core/RefPtr.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
@@ -27,9 +28,7 @@ protected:
             return;
         engine::Clock::setStepped(true);
         m_director = engine::Director::getInstance();
-        auto* view = new test::FakeView(64, 64);
-        m_director->setOpenGLView(view);
-        view->release();
+        m_director->setOpenGLView(engine::RefPtr<test::FakeView>::adopt(new test::FakeView(64, 64)).get());
     }
     void TearDown() override
     {

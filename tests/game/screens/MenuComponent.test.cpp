@@ -1,5 +1,6 @@
 #include "game/screens/MenuComponent.h"
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/UserDefault.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Menu.h"
@@ -58,10 +59,11 @@ TEST_F(MenuComponentTest, BuildsOneBarAboveTheBannerOnce)
     scene->addChild(layer);
     EXPECT_EQ(layer->getChildrenCount(), 3u) << "bar, menu, banner";
     // Leaving and entering again builds nothing more.
-    layer->retain();
-    layer->removeFromParent();
-    scene->addChild(layer);
-    layer->release();
+    {
+        engine::RefPtr<engine::Layer> held(layer);
+        layer->removeFromParent();
+        scene->addChild(layer);
+    }
     EXPECT_EQ(layer->getChildrenCount(), 3u);
     EXPECT_EQ(layer->getComponent("MenuComponent"), footer);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/FileUtils.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
 #include "engine/renderer/SpriteFrameCache.h"
@@ -43,25 +44,16 @@ class FakePresentHost : public PresentHost
 public:
     explicit FakePresentHost(engine::Node* stageNode) : stage(stageNode)
     {
-        gauge = engine::ProgressTimer::create(engine::Sprite::create());
+        gauge.reset(engine::ProgressTimer::create(engine::Sprite::create()));
         gauge->setPosition(engine::Vec2(160.0f, 40.0f));
-        gauge->retain();
-        loveLabel = engine::Label::create();
-        loveLabel->retain();
-        moneyLabel = engine::Label::create();
-        moneyLabel->retain();
+        loveLabel.reset(engine::Label::create());
+        moneyLabel.reset(engine::Label::create());
         PresentHost::setLive(this);
     }
-    ~FakePresentHost() override
-    {
-        PresentHost::setLive(nullptr);
-        gauge->release();
-        loveLabel->release();
-        moneyLabel->release();
-    }
-    engine::ProgressTimer* getLoveGauge() override { return gauge; }
-    engine::Label* getLoveLabel() override { return loveLabel; }
-    engine::Label* getMoneyLabel() override { return moneyLabel; }
+    ~FakePresentHost() override { PresentHost::setLive(nullptr); }
+    engine::ProgressTimer* getLoveGauge() override { return gauge.get(); }
+    engine::Label* getLoveLabel() override { return loveLabel.get(); }
+    engine::Label* getMoneyLabel() override { return moneyLabel.get(); }
     int getMoney() override { return money; }
     void setMoney(int value) override { money = value; }
     engine::Node* getStageNode() override { return stage; }
@@ -70,9 +62,9 @@ public:
     void tutorialCloseTapped() override { calls.push_back("tutorial closed"); }
 
     engine::Node* stage;
-    engine::ProgressTimer* gauge;
-    engine::Label* loveLabel;
-    engine::Label* moneyLabel;
+    engine::RefPtr<engine::ProgressTimer> gauge;
+    engine::RefPtr<engine::Label> loveLabel;
+    engine::RefPtr<engine::Label> moneyLabel;
     int money = 0;
     bool footerEnabled = true;
     std::vector<std::string> calls;
