@@ -1,5 +1,6 @@
 #include "game/screens/LabelRPGFont.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/TextureAtlas.h"
@@ -8,6 +9,7 @@
 #include "engine/text/FontAtlas.h"
 
 #include <algorithm>
+#include <new>
 
 namespace
 {
@@ -39,16 +41,16 @@ LabelRPGFont* LabelRPGFont::create(const std::string& fontFile, const std::strin
 LabelRPGFont* LabelRPGFont::createWithPages(const std::string& fontFile, const std::vector<std::string>& pages,
                                             const engine::TextHAlignment& alignment, int maxLineWidth)
 {
-    auto* label = new LabelRPGFont(alignment);
-    if (!label->setTTFConfig(engine::TTFConfig(fontFile, 14, engine::GlyphCollection::DYNAMIC, nullptr, false, 0)))
-    {
-        delete label;
-        return nullptr;
-    }
-    label->setMaxLineWidth(static_cast<float>(maxLineWidth));
-    label->setPages(pages);
-    label->autorelease();
-    return label;
+    return engine::finishCreate(new (std::nothrow) LabelRPGFont(alignment),
+                                [&](LabelRPGFont* label)
+                                {
+                                    if (!label->setTTFConfig(engine::TTFConfig(
+                                            fontFile, 14, engine::GlyphCollection::DYNAMIC, nullptr, false, 0)))
+                                        return false;
+                                    label->setMaxLineWidth(static_cast<float>(maxLineWidth));
+                                    label->setPages(pages);
+                                    return true;
+                                });
 }
 
 void LabelRPGFont::setPages(const std::vector<std::string>& pages)
