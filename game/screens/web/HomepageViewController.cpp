@@ -1,6 +1,7 @@
 #include "game/screens/web/HomepageViewController.h"
 
 #include "engine/core/ApplicationProtocol.h"
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
@@ -17,6 +18,7 @@
 #include "game/data/Localizable.h"
 
 #include <algorithm>
+#include <new>
 
 const engine::Color3B HomepageViewController::kPageBarColor(249, 214, 52);
 // Dark grey: a white title or close cross vanishes into the yellow bar.
@@ -69,9 +71,7 @@ engine::Label* makeText(const std::string& text, float size, float width, const 
 
 HomepageViewController* HomepageViewController::homepageViewController()
 {
-    auto* page = new HomepageViewController();
-    page->autorelease();
-    return page;
+    return engine::finishCreate(new (std::nothrow) HomepageViewController(), true);
 }
 
 HomepageViewController::~HomepageViewController() = default;

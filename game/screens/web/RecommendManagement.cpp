@@ -1,6 +1,7 @@
 #include "game/screens/web/RecommendManagement.h"
 
 #include "engine/core/AtomicWrite.h"
+#include "engine/core/Create.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/RefPtr.h"
@@ -12,17 +13,12 @@
 #include "game/data/GSUtilIOS.h"
 
 #include <cstring>
+#include <new>
 
 RecommendManagement* RecommendManagement::create()
 {
-    auto* management = new RecommendManagement();
-    if (!management->init())
-    {
-        delete management;
-        return nullptr;
-    }
-    management->autorelease();
-    return management;
+    auto* management = new (std::nothrow) RecommendManagement();
+    return engine::finishCreate(management, management && management->init());
 }
 
 bool RecommendManagement::init()

@@ -1,6 +1,7 @@
 #include "game/screens/web/RecommendViewController.h"
 
 #include "engine/core/Color4B.h"
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/network/HttpClient.h"
 #include "engine/renderer/Image.h"
@@ -17,6 +18,7 @@
 #include "game/screens/web/RecommendManagement.h"
 
 #include <algorithm>
+#include <new>
 
 namespace
 {
@@ -43,9 +45,7 @@ bool plainImageName(const std::string& name)
 
 RecommendViewController* RecommendViewController::recommendViewController()
 {
-    auto* page = new RecommendViewController();
-    page->autorelease();
-    return page;
+    return engine::finishCreate(new (std::nothrow) RecommendViewController(), true);
 }
 
 RecommendViewController::~RecommendViewController() = default;
