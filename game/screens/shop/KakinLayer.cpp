@@ -1,5 +1,6 @@
 #include "game/screens/shop/KakinLayer.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/__Array.h"
 #include "engine/core/__Integer.h"
@@ -63,13 +64,7 @@ std::string cachedPrice(KakakuValueDM* cache, int pack)
 KakinLayer* KakinLayer::create()
 {
     auto* layer = new (std::nothrow) KakinLayer();
-    if (layer && layer->init())
-    {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return engine::finishCreate(layer, layer && layer->init());
 }
 
 KakinLayer::~KakinLayer()
