@@ -1,6 +1,7 @@
 #include "game/screens/shop/ShopScene.h"
 
 #include "engine/core/Clock.h"
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
@@ -163,13 +164,7 @@ ShopScene* ShopScene::getInstance()
 ShopScene* ShopScene::create()
 {
     auto* layer = new (std::nothrow) ShopScene();
-    if (layer && layer->init())
-    {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return engine::finishCreate(layer, layer && layer->init());
 }
 
 ShopScene::~ShopScene()
