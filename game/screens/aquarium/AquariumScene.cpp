@@ -3,6 +3,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Create.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
@@ -219,15 +220,13 @@ AquariumScene* AquariumScene::getInstance()
 
 AquariumScene::~AquariumScene()
 {
-    delete m_serifu;
-    if (m_tutorialDM)
-        m_tutorialDM->release();
-    if (m_zukanDM)
-        m_zukanDM->release();
-    if (m_aquariumInfoDM)
-        m_aquariumInfoDM->release();
     if (s_instance == this)
         s_instance = nullptr;
+}
+
+void AquariumScene::setSerifu(Serifu* serifu)
+{
+    m_serifu.reset(serifu);
 }
 
 bool AquariumScene::init()
@@ -263,8 +262,7 @@ void AquariumScene::setup()
     addChild(m_grayLayer, 20);
 
     m_shiikuPoint = settings->getShiikuPoint();
-    m_aquariumInfoDM = AquariumInfoDM::create();
-    m_aquariumInfoDM->retain();
+    m_aquariumInfoDM.reset(AquariumInfoDM::create());
     m_maxCnt = m_aquariumInfoDM->getMax(no);
     m_aquariumLevel = settings->getAquariumLevel(no);
 
@@ -343,8 +341,7 @@ void AquariumScene::setup()
         addChild(m_radian, 10);
     }
 
-    m_zukanDM = ZukanDM::create();
-    m_zukanDM->retain();
+    m_zukanDM.reset(ZukanDM::create());
     int tab = 2;
     if (MenuComponent* footer = MenuComponent::create(&tab))
         addComponent(footer);
@@ -382,9 +379,9 @@ void AquariumScene::setup()
 
 void AquariumScene::restoreTrevanid(const ValueMap& map, const ValueMap& carried)
 {
-    auto* creature = new Trevanid();
+    // The sprite keeps the creature; this handle lets go at the end of the scope.
+    const auto creature = engine::RefPtr<Trevanid>::adopt(new Trevanid());
     creature->initFromSaveData(m_trevanidLayer, map, carried);
-    creature->release();
 }
 
 void AquariumScene::onEnter()
@@ -485,14 +482,13 @@ void AquariumScene::onEnter()
 void AquariumScene::setupFirstTutorial()
 {
     const engine::Size win = winSize();
-    m_tutorialDM = TutorialDM::create();
-    m_tutorialDM->retain();
+    m_tutorialDM.reset(TutorialDM::create());
     m_tutorialBubble = imageSprite("bg_tutorial_srif_100.png");
     m_tutorialBubble->setPosition(
         Vec2(win.width / 2, m_title->getPositionY() - m_tutorialBubble->getContentSize().height));
     m_tutorialBubble->setVisible(false);
     addChild(m_tutorialBubble, 10);
-    m_serifu = new Serifu();
+    m_serifu = engine::RefPtr<Serifu>::adopt(new Serifu());
     m_serifu->initTutorial(m_tutorialBubble);
     setFooterMenuEnabled(false);
     setBackEnabled(false);
@@ -506,8 +502,7 @@ void AquariumScene::setupFirstTutorial()
 
 void AquariumScene::setupMixingTutorial()
 {
-    m_tutorialDM = TutorialDM::create();
-    m_tutorialDM->retain();
+    m_tutorialDM.reset(TutorialDM::create());
     GameSettings::getInstance()->setTutorialStep(50);
     m_bgMazeru->setVisible(true);
     m_btnMazeru->setVisible(true);
@@ -517,7 +512,7 @@ void AquariumScene::setupMixingTutorial()
     m_tutorialBubble->setPosition(Vec2(bubble.width * 0.6f, m_title->getPositionY() - bubble.height));
     m_tutorialBubble->setVisible(false);
     addChild(m_tutorialBubble, 10);
-    m_serifu = new Serifu();
+    m_serifu = engine::RefPtr<Serifu>::adopt(new Serifu());
     m_serifu->initTutorial(m_tutorialBubble);
     setFooterMenuEnabled(false);
     setBackEnabled(false);
@@ -700,10 +695,10 @@ void AquariumScene::update(float dt)
                 t->setDoneFlg(true);
                 const Vec2 at = sprite->getPosition();
                 addParticles("Explosion.plist", at, 1, true);
-                auto* next = new Trevanid();
+                // The new sprite keeps the next stage; this handle lets go at the end of the scope.
+                const auto next = engine::RefPtr<Trevanid>::adopt(new Trevanid());
                 next->initTrevanid(m_trevanidLayer, t->getNextID(), t->getKona(), t->getMapKeizokuInfo(), ValueMap(),
                                    at);
-                next->release();
                 sprite->setVisible(false);
                 m_checkpointDue = true;
             }
@@ -969,10 +964,9 @@ void AquariumScene::addTamago(int kona, const std::function<void(SaveStep&)>& pa
     if (static_cast<int>(m_trevanidLayer->getChildrenCount()) >= m_maxCnt)
         return;
     const int id = GameSettings::getInstance()->getTutorialStep() >= 1 ? 100 : 101;
-    auto* egg = new Trevanid();
+    const auto egg = engine::RefPtr<Trevanid>::adopt(new Trevanid());
     egg->initTrevanid(m_trevanidLayer, id, kona, ValueMap(), ValueMap(), Vec2::ZERO);
     addParticles("Explosion.plist", egg->getSprite()->getPosition(), 1, true);
-    egg->release();
     // The egg and the stock the caller pays it with are one step.
     saveCheckpoint(paid);
 }
@@ -1135,7 +1129,7 @@ void AquariumScene::hatchTrevanidLast(engine::Node* node)
 
 void AquariumScene::addTrevanidLast(engine::Node* node, int id)
 {
-    auto* creature = new Trevanid();
+    const auto creature = engine::RefPtr<Trevanid>::adopt(new Trevanid());
     if (node)
     {
         creature->initTrevanidLast(m_trevanidLastLayer, id, node->getPosition());
@@ -1146,7 +1140,6 @@ void AquariumScene::addTrevanidLast(engine::Node* node, int id)
         creature->getSprite()->setOpacity(0);
         creature->getSprite()->runAction(engine::FadeTo::create(1.0f, 255));
     }
-    creature->release();
 }
 
 void AquariumScene::huntTrevanid(const Vec2& point)
@@ -1549,7 +1542,7 @@ void AquariumScene::dispSerifu()
         }
         if (m_tutorialDM && m_tutorialDM->getSerifuById(line->line))
         {
-            m_serifu->dispTutorialSerifu(m_tutorialDM, line->line, line->bubble);
+            m_serifu->dispTutorialSerifu(m_tutorialDM.get(), line->line, line->bubble);
         }
         else
         {
@@ -1661,7 +1654,7 @@ void AquariumScene::saveCheckpoint(const std::function<void(SaveStep&)>& paid)
     // One step, so a kill between two writes can neither count a catch twice nor pay for an egg twice: the
     // encyclopedia, then the tank and the points, then what the caller paid with.
     SaveStep checkpoint;
-    checkpoint.addDictionary(m_zukanDM);
+    checkpoint.addDictionary(m_zukanDM.get());
     checkpoint.addSettings();
     if (paid)
         paid(checkpoint);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
@@ -106,8 +107,10 @@ public:
     virtual void setMovie(engine::Sprite* sprite) { m_movie = sprite; }
     virtual engine::LayerColor* getLoadingLayer() const { return m_loadingLayer; }
     virtual void setLoadingLayer(engine::LayerColor* layer) { m_loadingLayer = layer; }
-    virtual Serifu* getSerifu() const { return m_serifu; }
-    virtual void setSerifu(Serifu* serifu) { m_serifu = serifu; }
+    /// Borrowed; the screen keeps its own reference.
+    virtual Serifu* getSerifu() const { return m_serifu.get(); }
+    /// Retains `serifu` (a borrow) and drops the one held before.
+    virtual void setSerifu(Serifu* serifu);
     virtual engine::Sprite* getTutorialBubble() const { return m_tutorialBubble; }
     virtual void setTutorialBubble(engine::Sprite* sprite) { m_tutorialBubble = sprite; }
     virtual engine::Sprite* getHand() const { return m_hand; }
@@ -131,7 +134,7 @@ public:
     engine::LayerColor* getGrayLayer() const { return m_grayLayer; }
     engine::MenuItemSprite* getBackItem() const { return m_backItem; }
     engine::ParticleSystemQuad* getRadian() const { return m_radian; }
-    ZukanDM* getZukanDM() const { return m_zukanDM; }
+    ZukanDM* getZukanDM() const { return m_zukanDM.get(); }
     int getDispPoint() const { return m_dispPoint; }
     int getTargetPoint() const { return m_targetPoint; }
 
@@ -240,11 +243,11 @@ private:
     int m_shiikuPoint = 0;
     engine::LayerColor* m_trevanidLayer = nullptr;
     engine::LayerColor* m_trevanidLastLayer = nullptr;
-    ZukanDM* m_zukanDM = nullptr; // retained
+    engine::RefPtr<ZukanDM> m_zukanDM;
     engine::LayerColor* m_grayLayer = nullptr;
-    TutorialDM* m_tutorialDM = nullptr; // retained
+    engine::RefPtr<TutorialDM> m_tutorialDM;
     engine::LayerColor* m_effectLayer = nullptr;
-    AquariumInfoDM* m_aquariumInfoDM = nullptr; // retained
+    engine::RefPtr<AquariumInfoDM> m_aquariumInfoDM;
     engine::MenuItemSprite* m_backItem = nullptr;
     bool m_enterFlg = false;
     bool m_touchFlg = false;
@@ -266,7 +269,7 @@ private:
     float m_evolutionTime = 0.0f;
     engine::Sprite* m_movie = nullptr;
     engine::LayerColor* m_loadingLayer = nullptr;
-    Serifu* m_serifu = nullptr; // owned
+    engine::RefPtr<Serifu> m_serifu;
     engine::Sprite* m_tutorialBubble = nullptr;
     engine::Sprite* m_hand = nullptr;
     bool m_itemUseFlg = false;

@@ -85,8 +85,6 @@ LevelupLayer* LevelupLayer::getInstance()
 
 LevelupLayer::~LevelupLayer()
 {
-    if (m_aquariumDM)
-        m_aquariumDM->release();
     if (s_instance == this)
         s_instance = nullptr;
 }
@@ -128,9 +126,7 @@ bool LevelupLayer::setup()
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     GameSettings* settings = GameSettings::getInstance();
 
-    m_aquariumDM = AquariumDM::create();
-    if (m_aquariumDM)
-        m_aquariumDM->retain();
+    m_aquariumDM.reset(AquariumDM::create());
     AquariumInfoDM* info = AquariumInfoDM::create();
 
     m_title = engine::Sprite::createWithSpriteFrameName("ttl_lvlup.png");

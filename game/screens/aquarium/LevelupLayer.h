@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/scene/EventKeyboard.h"
 #include "engine/scene/Layer.h"
 
@@ -72,7 +73,7 @@ private:
     engine::Menu* m_lvupMenu = nullptr;
     engine::LayerColor* m_listLayer = nullptr;
     engine::ui::ScrollView* m_scrollView = nullptr;
-    AquariumDM* m_aquariumDM = nullptr;
+    engine::RefPtr<AquariumDM> m_aquariumDM;
     engine::Sprite* m_tickerBar = nullptr;
     int m_aquariumNo = -1;
     engine::Sprite* m_title = nullptr;
