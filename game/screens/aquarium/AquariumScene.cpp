@@ -594,39 +594,56 @@ std::vector<Trevanid*> AquariumScene::catchableCreatures() const
 
 void AquariumScene::update(float dt)
 {
-    GameSettings* settings = GameSettings::getInstance();
-    const engine::Size win = winSize();
-
-    // 1-2: the mixing meter and its effect.
-    if (m_mtrCursor && m_mtrBg)
+    moveMeterCursor();
+    updateMixingEffect();
+    tickMixingCheckpoint(dt);
+    if (m_trevanidLayer->getChildrenCount() > 0)
     {
-        if (m_mazeruFlg)
-            m_mtrCursor->setPositionY(m_mtrCursor->getPositionY() + 1.0f);
-        const float top = m_mtrBg->getContentSize().height;
-        if (m_mtrCursor->getPositionY() < 20.0f)
-            m_mtrCursor->setPositionY(20.0f);
-        else if (m_mtrCursor->getPositionY() > top)
-            m_mtrCursor->setPositionY(top - 20.0f);
-        if (m_radian)
+        const bool died = growCreatures(dt);
+        removeDoneCreatures();
+        creditTimeAway();
+        countSurvivors(died);
+    }
+    sortCatchableByDepth();
+}
+
+void AquariumScene::moveMeterCursor()
+{
+    if (!m_mtrCursor || !m_mtrBg)
+        return;
+    if (m_mazeruFlg)
+        m_mtrCursor->setPositionY(m_mtrCursor->getPositionY() + 1.0f);
+    const float top = m_mtrBg->getContentSize().height;
+    if (m_mtrCursor->getPositionY() < 20.0f)
+        m_mtrCursor->setPositionY(20.0f);
+    else if (m_mtrCursor->getPositionY() > top)
+        m_mtrCursor->setPositionY(top - 20.0f);
+}
+
+void AquariumScene::updateMixingEffect()
+{
+    if (!m_mtrCursor || !m_mtrBg || !m_radian)
+        return;
+    if (m_mtrCursor->getBoundingBox().intersectsRect(m_mtrGood->getBoundingBox()))
+    {
+        if (m_trevanidLayer->getChildrenCount() > 0 && !m_radian->isActive())
         {
-            if (m_mtrCursor->getBoundingBox().intersectsRect(m_mtrGood->getBoundingBox()))
-            {
-                if (m_trevanidLayer->getChildrenCount() > 0 && !m_radian->isActive())
-                {
-                    m_radian->resetSystem();
-                    m_radian->setPosition(Vec2(win.width / 2, win.height / 2));
-                    GSUtil::getInstance()->stopSE(m_mazeruSoundID);
-                    soundMazeru();
-                }
-            }
-            else if (m_radian->isActive())
-            {
-                m_radian->stopSystem();
-            }
+            const engine::Size win = winSize();
+            m_radian->resetSystem();
+            m_radian->setPosition(Vec2(win.width / 2, win.height / 2));
+            GSUtil::getInstance()->stopSE(m_mazeruSoundID);
+            soundMazeru();
         }
     }
+    else if (m_radian->isActive())
+    {
+        m_radian->stopSystem();
+    }
+}
 
-    const bool mixing = m_radian && m_radian->isActive() && settings->getTutorialStep() == -1 &&
+void AquariumScene::tickMixingCheckpoint(float dt)
+{
+    const bool mixing = m_radian && m_radian->isActive() && GameSettings::getInstance()->getTutorialStep() == -1 &&
                         m_trevanidLayer->getChildrenCount() > 0;
     if (mixing)
     {
@@ -643,125 +660,147 @@ void AquariumScene::update(float dt)
         m_checkpointDue = true;
     }
     m_wasMixing = mixing;
+}
 
-    if (m_trevanidLayer->getChildrenCount() > 0)
+bool AquariumScene::growCreatures(float dt)
+{
+    GameSettings* settings = GameSettings::getInstance();
+    bool died = false;
+    const engine::Vector<engine::Node*> children = m_trevanidLayer->getChildren();
+    for (ssize_t i = children.size() - 1; i >= 0; --i)
     {
-        bool died = false;
-        const engine::Vector<engine::Node*> children = m_trevanidLayer->getChildren();
-        for (ssize_t i = children.size() - 1; i >= 0; --i)
+        engine::Node* sprite = children.at(i);
+        Trevanid* t = Trevanid::fromNode(sprite);
+        if (!t)
+            continue;
+        ValueMap map = t->getMapInfo();
+        float disp = readDisp(map);
+        if (settings->getTutorialStep() == -1)
         {
-            engine::Node* sprite = children.at(i);
-            Trevanid* t = Trevanid::fromNode(sprite);
-            if (!t)
-                continue;
-            ValueMap map = t->getMapInfo();
-            float disp = readDisp(map);
-            if (settings->getTutorialStep() == -1)
-            {
-                disp += dt;
-                if (m_radian && m_radian->isActive())
-                    disp += m_mazeru * dt;
-            }
-            map["disp_time"] = Value(engine::StringUtils::format("%f", disp));
-            t->setMapInfo(map);
-
-            auto deathIt = map.find("death_time");
-            const float threshold =
-                deathIt == map.end() ? static_cast<float>(kDefaultDeathTime) : deathIt->second.asFloat();
-            const bool isLast = has(map, "last");
-            if (disp >= threshold && !t->getDoneFlg() && !isLast && threshold >= 0.0f)
-            {
-                t->setDoneFlg(true);
-                const Vec2 at = sprite->getPosition();
-                engine::Sprite* ghost =
-                    engine::Sprite::createWithSpriteFrameName(engine::StringUtils::format("c_%d.png", t->getID()));
-                if (ghost)
-                {
-                    ghost->setPosition(at);
-                    addChild(ghost, 0);
-                    ghost->runAction(engine::MoveBy::create(1.0f, Vec2(0.0f, 50.0f)));
-                    ghost->runAction(engine::Sequence::create(engine::DelayTime::create(0.5f),
-                                                              engine::FadeOut::create(0.5f),
-                                                              engine::RemoveSelf::create(true), nullptr));
-                }
-                addParticles("rise.plist", at, 0, true);
-                sprite->setVisible(false);
-                died = true;
-                m_checkpointDue = true;
-            }
-            else if (disp >= m_evolutionTime && !t->getDoneFlg() && t->getNextID() != -1)
-            {
-                GSUtil::getInstance()->playSE("Sound_Kona", false, 0.2f);
-                t->setDoneFlg(true);
-                const Vec2 at = sprite->getPosition();
-                addParticles("Explosion.plist", at, 1, true);
-                // The new sprite keeps the next stage; this handle lets go at the end of the scope.
-                const auto next = engine::RefPtr<Trevanid>::adopt(new Trevanid());
-                next->initTrevanid(m_trevanidLayer, t->getNextID(), t->getKona(), t->getMapKeizokuInfo(), ValueMap(),
-                                   at);
-                sprite->setVisible(false);
-                m_checkpointDue = true;
-            }
+            disp += dt;
+            if (m_radian && m_radian->isActive())
+                disp += m_mazeru * dt;
         }
+        map["disp_time"] = Value(engine::StringUtils::format("%f", disp));
+        t->setMapInfo(map);
 
-        for (Trevanid* t : growingCreatures())
+        auto deathIt = map.find("death_time");
+        const float threshold =
+            deathIt == map.end() ? static_cast<float>(kDefaultDeathTime) : deathIt->second.asFloat();
+        const bool isLast = has(map, "last");
+        if (disp >= threshold && !t->getDoneFlg() && !isLast && threshold >= 0.0f)
         {
-            if (t && t->getDoneFlg())
-                t->getSprite()->removeFromParentAndCleanup(true);
+            die(t, sprite);
+            died = true;
         }
-
-        if (settings->getBackgroundFlg())
+        else if (disp >= m_evolutionTime && !t->getDoneFlg() && t->getNextID() != -1)
         {
-            settings->setBackgroundFlg(false);
-            const int64_t now = TrevanidStateRecord::now();
-            for (Trevanid* t : growingCreatures())
-            {
-                if (!t)
-                    continue;
-                ValueMap map = t->getMapInfo();
-                if (has(map, "houchi_time") && TrevanidStateRecord::advance(map, now))
-                    t->setMapInfo(map);
-            }
+            evolve(t, sprite);
         }
-
-        int alive = 0;
-        for (Trevanid* t : growingCreatures())
-        {
-            if (!t)
-                continue;
-            if (t->getDoneFlg())
-                t->getSprite()->removeFromParentAndCleanup(true);
-            else
-                ++alive;
-        }
-        showCount(alive);
-        if (alive == 0 && died && !MessageLayer::getInstance())
-            dispFailed();
     }
+    return died;
+}
 
-    if (m_trevanidLastLayer->getChildrenCount() > 0)
+void AquariumScene::die(Trevanid* creature, engine::Node* sprite)
+{
+    creature->setDoneFlg(true);
+    const Vec2 at = sprite->getPosition();
+    engine::Sprite* ghost =
+        engine::Sprite::createWithSpriteFrameName(engine::StringUtils::format("c_%d.png", creature->getID()));
+    if (ghost)
     {
-        const engine::Vector<engine::Node*> children = m_trevanidLastLayer->getChildren();
-        for (ssize_t a = children.size() - 1; a >= 0; --a)
+        ghost->setPosition(at);
+        addChild(ghost, 0);
+        ghost->runAction(engine::MoveBy::create(1.0f, Vec2(0.0f, 50.0f)));
+        ghost->runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), engine::FadeOut::create(0.5f),
+                                                  engine::RemoveSelf::create(true), nullptr));
+    }
+    addParticles("rise.plist", at, 0, true);
+    sprite->setVisible(false);
+    m_checkpointDue = true;
+}
+
+void AquariumScene::evolve(Trevanid* creature, engine::Node* sprite)
+{
+    GSUtil::getInstance()->playSE("Sound_Kona", false, 0.2f);
+    creature->setDoneFlg(true);
+    const Vec2 at = sprite->getPosition();
+    addParticles("Explosion.plist", at, 1, true);
+    // The new sprite keeps the next stage; this handle lets go at the end of the scope.
+    const auto next = engine::RefPtr<Trevanid>::adopt(new Trevanid());
+    next->initTrevanid(m_trevanidLayer, creature->getNextID(), creature->getKona(), creature->getMapKeizokuInfo(),
+                       ValueMap(), at);
+    sprite->setVisible(false);
+    m_checkpointDue = true;
+}
+
+void AquariumScene::removeDoneCreatures()
+{
+    for (Trevanid* t : growingCreatures())
+    {
+        if (t && t->getDoneFlg())
+            t->getSprite()->removeFromParentAndCleanup(true);
+    }
+}
+
+void AquariumScene::creditTimeAway()
+{
+    GameSettings* settings = GameSettings::getInstance();
+    if (!settings->getBackgroundFlg())
+        return;
+    settings->setBackgroundFlg(false);
+    const int64_t now = TrevanidStateRecord::now();
+    for (Trevanid* t : growingCreatures())
+    {
+        if (!t)
+            continue;
+        ValueMap map = t->getMapInfo();
+        if (has(map, "houchi_time") && TrevanidStateRecord::advance(map, now))
+            t->setMapInfo(map);
+    }
+}
+
+void AquariumScene::countSurvivors(bool died)
+{
+    int alive = 0;
+    for (Trevanid* t : growingCreatures())
+    {
+        if (!t)
+            continue;
+        if (t->getDoneFlg())
+            t->getSprite()->removeFromParentAndCleanup(true);
+        else
+            ++alive;
+    }
+    showCount(alive);
+    if (alive == 0 && died && !MessageLayer::getInstance())
+        dispFailed();
+}
+
+void AquariumScene::sortCatchableByDepth()
+{
+    if (m_trevanidLastLayer->getChildrenCount() == 0)
+        return;
+    const engine::Vector<engine::Node*> children = m_trevanidLastLayer->getChildren();
+    for (ssize_t a = children.size() - 1; a >= 0; --a)
+    {
+        for (ssize_t b = children.size() - 1; b >= 0; --b)
         {
-            for (ssize_t b = children.size() - 1; b >= 0; --b)
-            {
-                engine::Node* first = children.at(a);
-                if (first->getPositionY() < children.at(b)->getPositionY())
-                    m_trevanidLastLayer->reorderChild(first, first->getLocalZOrder() + 1);
-            }
+            engine::Node* first = children.at(a);
+            if (first->getPositionY() < children.at(b)->getPositionY())
+                m_trevanidLastLayer->reorderChild(first, first->getLocalZOrder() + 1);
         }
-        int smallest = INT_MAX, largest = INT_MIN;
-        for (engine::Node* child : m_trevanidLastLayer->getChildren())
-        {
-            smallest = std::min(smallest, child->getLocalZOrder());
-            largest = std::max(largest, child->getLocalZOrder());
-        }
-        if (largest > kZOrderCeiling)
-        {
-            for (engine::Node* child : children)
-                m_trevanidLastLayer->reorderChild(child, child->getLocalZOrder() - smallest);
-        }
+    }
+    int smallest = INT_MAX, largest = INT_MIN;
+    for (engine::Node* child : m_trevanidLastLayer->getChildren())
+    {
+        smallest = std::min(smallest, child->getLocalZOrder());
+        largest = std::max(largest, child->getLocalZOrder());
+    }
+    if (largest > kZOrderCeiling)
+    {
+        for (engine::Node* child : children)
+            m_trevanidLastLayer->reorderChild(child, child->getLocalZOrder() - smallest);
     }
 }
 

@@ -215,6 +215,28 @@ protected:
 private:
     void setup();
     void restoreTrevanid(const engine::ValueMap& map, const engine::ValueMap& carried);
+    // One frame's work, in `update`'s order.
+    /// The mixing meter's cursor climbs while mixing and stays on the meter.
+    void moveMeterCursor();
+    /// The cursor in the good zone starts the mixing particles and sound (with creatures in the tank); out of
+    /// it, the particles stop.
+    void updateMixingEffect();
+    /// While mixing speeds growth, a checkpoint each second and one when it stops.
+    void tickMixingCheckpoint(float dt);
+    /// Grows every growing creature by `dt` (more while mixing, none during a tutorial step); true when one
+    /// died.
+    bool growCreatures(float dt);
+    /// The creature's time is up: a rising ghost and a checkpoint.
+    void die(class Trevanid* creature, engine::Node* sprite);
+    /// The creature's stage is over: the next stage takes its place.
+    void evolve(class Trevanid* creature, engine::Node* sprite);
+    void removeDoneCreatures();
+    /// Time spent in the background, credited once after coming back.
+    void creditTimeAway();
+    /// Shows the number alive; the failure message when the last one `died` this frame.
+    void countSurvivors(bool died);
+    /// Catchable creatures lower on the screen are drawn in front.
+    void sortCatchableByDepth();
     void hatch(class Trevanid* creature);
     void showCount(int count);
     void setControlsEnabled(bool enabled);
