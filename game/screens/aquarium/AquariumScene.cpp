@@ -246,9 +246,49 @@ bool AquariumScene::init()
 void AquariumScene::setup()
 {
     GameSettings* settings = GameSettings::getInstance();
-    const engine::Size win = winSize();
     const int no = settings->getAquariumNo();
+    addBackground();
 
+    m_shiikuPoint = settings->getShiikuPoint();
+    m_aquariumInfoDM.reset(AquariumInfoDM::create());
+    m_maxCnt = m_aquariumInfoDM->getMax(no);
+    m_aquariumLevel = settings->getAquariumLevel(no);
+
+    addTankLayers();
+    restoreTank();
+    addTitle();
+
+    m_mazeru = m_aquariumInfoDM->getMazeru(no, m_aquariumLevel);
+    m_evolutionTime = m_aquariumInfoDM->getTime(no, m_aquariumLevel);
+
+    m_radian = engine::ParticleSystemQuad::create("radian.plist");
+    if (m_radian)
+    {
+        m_radian->stopSystem();
+        addChild(m_radian, 10);
+    }
+
+    m_zukanDM.reset(ZukanDM::create());
+    int tab = 2;
+    if (MenuComponent* footer = MenuComponent::create(&tab))
+        addComponent(footer);
+    m_newTrevanidList.clear();
+
+    m_movie = frameSprite("movie.png");
+    m_movie->setPosition(Vec2(m_movie->getContentSize().width * 0.6f, 150.0f));
+    m_movie->setVisible(false);
+    addChild(m_movie, 0);
+
+    if (settings->getTutorialFlg())
+        addLoadingLayer();
+
+    listenForCheckpoints();
+}
+
+void AquariumScene::addBackground()
+{
+    const engine::Size win = winSize();
+    const int no = GameSettings::getInstance()->getAquariumNo();
     engine::Sprite* background = engine::Sprite::create(engine::StringUtils::format("bg_Aquarium10%d.png", no));
     if (background)
     {
@@ -260,12 +300,10 @@ void AquariumScene::setup()
     m_grayLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 100));
     m_grayLayer->setVisible(false);
     addChild(m_grayLayer, 20);
+}
 
-    m_shiikuPoint = settings->getShiikuPoint();
-    m_aquariumInfoDM.reset(AquariumInfoDM::create());
-    m_maxCnt = m_aquariumInfoDM->getMax(no);
-    m_aquariumLevel = settings->getAquariumLevel(no);
-
+void AquariumScene::addTankLayers()
+{
     m_trevanidLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0));
     addChild(m_trevanidLayer, 0);
     m_trevanidLastLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0));
@@ -276,7 +314,12 @@ void AquariumScene::setup()
     m_fukidashi = frameSprite("fkds_100.png");
     m_fukidashi->setVisible(false);
     addChild(m_fukidashi, 0);
+}
 
+void AquariumScene::restoreTank()
+{
+    GameSettings* settings = GameSettings::getInstance();
+    const int no = settings->getAquariumNo();
     // Restore: credit the time away, then stamp now, so a later background credit never counts it twice.
     const int64_t now = TrevanidStateRecord::now();
     const int count = settings->getTrevanidCnt(no);
@@ -305,7 +348,12 @@ void AquariumScene::setup()
         }
         addTrevanidLast(nullptr, id);
     }
+}
 
+void AquariumScene::addTitle()
+{
+    const engine::Size win = winSize();
+    const int no = GameSettings::getInstance()->getAquariumNo();
     m_title = frameSprite(engine::StringUtils::format("ttl_Aqua10%d.png", no));
     m_title->setAnchorPoint(Vec2(0.0f, 0.5f));
     m_title->setPosition(Vec2(10.0f, win.height - m_title->getContentSize().height + 5.0f));
@@ -330,42 +378,25 @@ void AquariumScene::setup()
     m_cntLabel->setPosition(Vec2(caption->getPositionX() + caption->getContentSize().width * 1.1f, -20.0f));
     m_title->addChild(m_cntLabel);
     showCount(static_cast<int>(m_trevanidLayer->getChildrenCount()));
+}
 
-    m_mazeru = m_aquariumInfoDM->getMazeru(no, m_aquariumLevel);
-    m_evolutionTime = m_aquariumInfoDM->getTime(no, m_aquariumLevel);
+void AquariumScene::addLoadingLayer()
+{
+    const engine::Size win = winSize();
+    m_loadingLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 127));
+    m_loadingLayer->setVisible(false);
+    addChild(m_loadingLayer, 100);
+    engine::Label* busy = makeLabel("处理中…", 14);
+    busy->setPosition(Vec2(win.width / 2, win.height / 2));
+    busy->setOpacity(120);
+    busy->runAction(engine::Repeat::create(
+        engine::Sequence::create(engine::FadeTo::create(1.0f, 255), engine::FadeTo::create(1.0f, 120), nullptr),
+        UINT32_MAX));
+    m_loadingLayer->addChild(busy);
+}
 
-    m_radian = engine::ParticleSystemQuad::create("radian.plist");
-    if (m_radian)
-    {
-        m_radian->stopSystem();
-        addChild(m_radian, 10);
-    }
-
-    m_zukanDM.reset(ZukanDM::create());
-    int tab = 2;
-    if (MenuComponent* footer = MenuComponent::create(&tab))
-        addComponent(footer);
-    m_newTrevanidList.clear();
-
-    m_movie = frameSprite("movie.png");
-    m_movie->setPosition(Vec2(m_movie->getContentSize().width * 0.6f, 150.0f));
-    m_movie->setVisible(false);
-    addChild(m_movie, 0);
-
-    if (settings->getTutorialFlg())
-    {
-        m_loadingLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 127));
-        m_loadingLayer->setVisible(false);
-        addChild(m_loadingLayer, 100);
-        engine::Label* busy = makeLabel("处理中…", 14);
-        busy->setPosition(Vec2(win.width / 2, win.height / 2));
-        busy->setOpacity(120);
-        busy->runAction(engine::Repeat::create(
-            engine::Sequence::create(engine::FadeTo::create(1.0f, 255), engine::FadeTo::create(1.0f, 120), nullptr),
-            UINT32_MAX));
-        m_loadingLayer->addChild(busy);
-    }
-
+void AquariumScene::listenForCheckpoints()
+{
     // Checkpoints are written once the frame that made them is drawn.
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(
         engine::EventListenerCustom::create(engine::Director::EVENT_AFTER_DRAW,

@@ -214,6 +214,17 @@ protected:
 
 private:
     void setup();
+    /// The tank's background and the gray layer that dims it under popups.
+    void addBackground();
+    /// The growing and catchable creatures' layers, the effect layer and the countdown bubble.
+    void addTankLayers();
+    /// The saved creatures of the tank, their time away credited.
+    void restoreTank();
+    /// The tank's title with the raising points and the creature count.
+    void addTitle();
+    /// The busy layer the first tutorial shows while it waits.
+    void addLoadingLayer();
+    void listenForCheckpoints();
     void restoreTrevanid(const engine::ValueMap& map, const engine::ValueMap& carried);
     // One frame's work, in `update`'s order.
     /// The mixing meter's cursor climbs while mixing and stays on the meter.
