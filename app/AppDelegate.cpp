@@ -53,6 +53,52 @@ void AppDelegate::initGLContextAttrs()
 
 bool AppDelegate::applicationDidFinishLaunching()
 {
+    applyOptions();
+    const DeviceProfile& profile = m_options.profile;
+    engine::Director* director = engine::Director::getInstance();
+    // The start-up sheets decode beside the GL and audio set-up; the frame size names their folder already.
+    // A window that comes out another size only wastes the early decoding.
+    GSUtil::getInstance()->prefetchPreloadImages(
+        ResolutionSetup::forFrame(
+            engine::Size(static_cast<float>(profile.frameWidth), static_cast<float>(profile.frameHeight)),
+            profile.tablet)
+            .folder);
+    engine::GLViewImpl* view = nullptr;
+    if (!openWindow(view))
+        return false;
+    const bool windowed = view != nullptr;
+    prepareAudio(windowed);
+    engine::network::HttpClient::setScheduler(director->getScheduler());
+    if (!view)
+        view = engine::GLViewImpl::createHeadless(kViewName, profile.frameWidth, profile.frameHeight);
+    if (!view)
+    {
+        engine::logWarning("AppDelegate: no GL view, cannot start");
+        return false;
+    }
+    // The network library opens beside the rest of the launch; the content sync's first request takes it.
+    engine::network::HttpClient::prepare();
+    director->setOpenGLView(view);
+    director->setDisplayStats(false);
+    director->setAnimationInterval(1.0f / 60.0f);
+
+    startServices(windowed);
+    applyResolution(view, windowed);
+    watchFrames(view);
+    preloadResources();
+
+    registerGameScreens();
+    // The plain touch-logging layer, for plays that test the harness itself.
+    ScreenRegistry::add("PlaceholderLayer", PlaceholderLayer::createScene);
+    director->runWithScene(m_options.startScene.empty() ? ParseScene::createScene()
+                                                        : ScreenRegistry::createScene(m_options.startScene));
+    m_services->registerForPush();
+    m_launched = true;
+    return true;
+}
+
+void AppDelegate::applyOptions()
+{
     engine::DirectorCaller::setSteppedClock(m_options.steppedClock, m_options.clockStart);
     engine::DirectorCaller::setFrameLimit(m_options.frames);
     // Closing the window or a signal must not lose what was played since the last save.
@@ -75,28 +121,27 @@ bool AppDelegate::applicationDidFinishLaunching()
     GSUtilIOS::setPadQuery([tablet = profile.tablet] { return tablet; });
     engine::Device::setScreen(profile.screenScale,
                               profile.tablet ? engine::Device::Idiom::TABLET : engine::Device::Idiom::PHONE);
+}
 
-    engine::Director* director = engine::Director::getInstance();
-    // The start-up sheets decode beside the GL and audio set-up; the frame size names their folder already.
-    // A window that comes out another size only wastes the early decoding.
-    GSUtil::getInstance()->prefetchPreloadImages(
-        ResolutionSetup::forFrame(
-            engine::Size(static_cast<float>(profile.frameWidth), static_cast<float>(profile.frameHeight)),
-            profile.tablet)
-            .folder);
-    engine::GLViewImpl* view = nullptr;
-    if (m_options.wantsWindow(CommandLine::displayPresent()))
+bool AppDelegate::openWindow(engine::GLViewImpl*& view)
+{
+    const DeviceProfile& profile = m_options.profile;
+    view = nullptr;
+    if (!m_options.wantsWindow(CommandLine::displayPresent()))
+        return true;
+    view = engine::GLViewImpl::createWindowed(kViewName, profile.frameWidth, profile.frameHeight);
+    if (!view && m_options.display == CommandLine::Display::WINDOW)
     {
-        view = engine::GLViewImpl::createWindowed(kViewName, profile.frameWidth, profile.frameHeight);
-        if (!view && m_options.display == CommandLine::Display::WINDOW)
-        {
-            engine::logWarning("AppDelegate: no window, cannot start");
-            return false;
-        }
-        if (!view)
-            engine::logInfo("AppDelegate: no window, drawing off-screen");
+        engine::logWarning("AppDelegate: no window, cannot start");
+        return false;
     }
-    const bool windowed = view != nullptr;
+    if (!view)
+        engine::logInfo("AppDelegate: no window, drawing off-screen");
+    return true;
+}
+
+void AppDelegate::prepareAudio(bool windowed)
+{
     // A play mixes sound itself, frame by frame; other off-screen runs mix
     // into the null device unless told otherwise. Off screen no system
     // back end is probed: PulseAudio's would write into HOME and draw from
@@ -105,25 +150,15 @@ bool AppDelegate::applicationDidFinishLaunching()
         engine::experimental::AudioEngine::setOutput(engine::experimental::AudioEngine::Output::Loopback);
     if (!windowed)
         setenv("ALSOFT_DRIVERS", "null", 0);
-    engine::experimental::AudioEngine::setScheduler(director->getScheduler());
+    engine::experimental::AudioEngine::setScheduler(engine::Director::getInstance()->getScheduler());
     // The device opens beside the GL set-up; the preload's first sound takes it.
     engine::experimental::AudioEngine::prepare();
-    engine::network::HttpClient::setScheduler(director->getScheduler());
-    if (!view)
-        view = engine::GLViewImpl::createHeadless(kViewName, profile.frameWidth, profile.frameHeight);
-    if (!view)
-    {
-        engine::logWarning("AppDelegate: no GL view, cannot start");
-        return false;
-    }
-    // The network library opens beside the rest of the launch; the content sync's first request takes it.
-    engine::network::HttpClient::prepare();
-    director->setOpenGLView(view);
-    director->setDisplayStats(false);
-    director->setAnimationInterval(1.0f / 60.0f);
+}
 
-    startServices(windowed);
-
+void AppDelegate::applyResolution(engine::GLViewImpl* view, bool windowed)
+{
+    const DeviceProfile& profile = m_options.profile;
+    engine::Director* director = engine::Director::getInstance();
     const ResolutionSetup setup = ResolutionSetup::forFrame(view->getFrameSize(), profile.tablet);
     view->setDesignResolutionSize(setup.designSize.width, setup.designSize.height, setup.policy);
     director->setContentScaleFactor(setup.contentScale);
@@ -143,7 +178,11 @@ bool AppDelegate::applicationDidFinishLaunching()
                     static_cast<double>(view->getDesignResolutionSize().width),
                     static_cast<double>(view->getDesignResolutionSize().height), static_cast<int>(setup.policy),
                     setup.folder.c_str(), static_cast<double>(setup.contentScale));
+}
 
+void AppDelegate::watchFrames(engine::GLViewImpl* view)
+{
+    engine::Director* director = engine::Director::getInstance();
     // Counts the frames the game saw and the time they carried; the store
     // answers on frames too.
     director->getScheduler()->schedulePerFrame(
@@ -188,7 +227,10 @@ bool AppDelegate::applicationDidFinishLaunching()
                 director->end();
             });
     }
+}
 
+void AppDelegate::preloadResources()
+{
     // Until the resource tree is part of the build there is nothing to preload.
     if (engine::FileUtils::getInstance()->isFileExist("UI.plist"))
     {
@@ -202,15 +244,6 @@ bool AppDelegate::applicationDidFinishLaunching()
     }
     else
         engine::logInfo("AppDelegate: no resource tree, nothing preloaded");
-
-    registerGameScreens();
-    // The plain touch-logging layer, for plays that test the harness itself.
-    ScreenRegistry::add("PlaceholderLayer", PlaceholderLayer::createScene);
-    director->runWithScene(m_options.startScene.empty() ? ParseScene::createScene()
-                                                        : ScreenRegistry::createScene(m_options.startScene));
-    m_services->registerForPush();
-    m_launched = true;
-    return true;
 }
 
 void AppDelegate::startServices(bool windowed)

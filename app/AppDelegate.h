@@ -11,6 +11,11 @@
 
 class ScriptPlayer;
 
+namespace engine
+{
+class GLViewImpl;
+}
+
 /// The game's application delegate: configures the Director and runs the
 /// first scene.
 class AppDelegate : public engine::Application
@@ -52,7 +57,18 @@ public:
     bool didWriteScreenshot() const { return m_screenshotWritten; }
 
 private:
+    /// The clock, frame limit, quit handler, resource folder and device the command line asks for.
+    void applyOptions();
+    /// A window when the command line wants one: `view` null when none opened; false when one was
+    /// required and none opened (logged).
+    bool openWindow(engine::GLViewImpl*& view);
+    void prepareAudio(bool windowed);
     void startServices(bool windowed);
+    /// The design resolution, search folder and screen flags for the view's frame size.
+    void applyResolution(engine::GLViewImpl* view, bool windowed);
+    /// Frame counting, the requested screenshot and the exit-at-scene check.
+    void watchFrames(engine::GLViewImpl* view);
+    void preloadResources();
 
     CommandLine m_options;
     ServicesSettings m_servicesSettings;

@@ -24,145 +24,163 @@ bool parseCount(const char* text, uint64_t& out)
 
 } // namespace
 
-CommandLine CommandLine::parse(int argc, const char* const* argv)
+namespace
 {
-    CommandLine options;
-    for (int i = 1; i < argc; ++i)
+
+/// What one command-line word did.
+enum class Read
+{
+    NotMine,   // another reader's word
+    Flag,      // a word alone
+    WithValue, // a word and the next one
+    Failed,    // `error` says why
+};
+
+bool is(const char* arg, const char* name)
+{
+    return std::strcmp(arg, name) == 0;
+}
+
+/// The words that choose how the game runs.
+Read readMode(CommandLine& options, const char* arg, const char* next)
+{
+    if (is(arg, "--clock"))
     {
-        const char* arg = argv[i];
-        const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (std::strcmp(arg, "--frames") == 0)
-        {
-            if (!parseCount(next, options.frames))
-            {
-                options.error = "--frames needs a whole number";
-                return options;
-            }
-            ++i;
-        }
-        else if (std::strcmp(arg, "--clock") == 0)
-        {
-            if (next && std::strcmp(next, "stepped") == 0)
-                options.steppedClock = true;
-            else if (next && std::strcmp(next, "real") == 0)
-                options.steppedClock = false;
-            else
-            {
-                options.error = "--clock takes real or stepped";
-                return options;
-            }
-            ++i;
-        }
-        else if (std::strcmp(arg, "--headless") == 0)
-        {
-            options.display = Display::HEADLESS;
-        }
-        else if (std::strcmp(arg, "--window") == 0)
-        {
-            options.display = Display::WINDOW;
-        }
-        else if (std::strcmp(arg, "--profile") == 0)
-        {
-            const DeviceProfile* profile = next ? DeviceProfile::find(next) : nullptr;
-            if (!profile)
-            {
-                options.error = "--profile takes one of the profiles listed below";
-                return options;
-            }
-            options.profile = *profile;
-            ++i;
-        }
-        else if (std::strcmp(arg, "--screenshot") == 0)
-        {
-            if (!next || !*next)
-            {
-                options.error = "--screenshot needs a file name";
-                return options;
-            }
-            options.screenshotPath = next;
-            ++i;
-        }
-        else if (std::strcmp(arg, "--script") == 0 || std::strcmp(arg, "--out") == 0 ||
-                 std::strcmp(arg, "--saves") == 0 || std::strcmp(arg, "--services") == 0 ||
-                 std::strcmp(arg, "--resources") == 0)
-        {
-            if (!next || !*next)
-            {
-                options.error = std::string(arg) + " needs a path";
-                return options;
-            }
-            std::string* target = &options.servicesPath;
-            if (std::strcmp(arg, "--script") == 0)
-                target = &options.scriptPath;
-            else if (std::strcmp(arg, "--out") == 0)
-                target = &options.outDir;
-            else if (std::strcmp(arg, "--saves") == 0)
-                target = &options.savesDir;
-            else if (std::strcmp(arg, "--resources") == 0)
-                target = &options.resourcesDir;
-            *target = next;
-            ++i;
-        }
-        else if (std::strcmp(arg, "--scene") == 0)
-        {
-            if (!next || !*next)
-            {
-                options.error = "--scene needs a screen name";
-                return options;
-            }
-            options.startScene = next;
-            ++i;
-        }
-        else if (std::strcmp(arg, "--exit-at-scene") == 0)
-        {
-            if (!next || !*next)
-            {
-                options.error = "--exit-at-scene needs a screen name";
-                return options;
-            }
-            options.exitAtScene = next;
-            ++i;
-        }
-        else if (std::strcmp(arg, "--draw-every") == 0)
-        {
-            if (!parseCount(next, options.drawEvery) || options.drawEvery == 0 || options.drawEvery > 1000)
-            {
-                options.error = "--draw-every needs a whole number from 1 to 1000";
-                return options;
-            }
-            ++i;
-        }
-        else if (std::strcmp(arg, "--seed") == 0)
-        {
-            uint64_t seed = 0;
-            if (!parseCount(next, seed) || seed > 0xffffffffULL)
-            {
-                options.error = "--seed needs a whole number below 2^32";
-                return options;
-            }
-            options.seed = static_cast<uint32_t>(seed);
-            options.hasSeed = true;
-            ++i;
-        }
-        else if (std::strcmp(arg, "--local-time") == 0)
-        {
-            if (!next || !parseLocalTime(next, options.clockStart))
-            {
-                options.error = "--local-time needs a time written YYYY-MM-DDTHH:MM";
-                return options;
-            }
-            ++i;
-        }
-        else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)
-        {
-            options.showHelp = true;
-        }
+        if (next && is(next, "stepped"))
+            options.steppedClock = true;
+        else if (next && is(next, "real"))
+            options.steppedClock = false;
         else
         {
-            options.error = std::string("unknown argument: ") + arg;
-            return options;
+            options.error = "--clock takes real or stepped";
+            return Read::Failed;
         }
+        return Read::WithValue;
     }
+    if (is(arg, "--headless"))
+    {
+        options.display = CommandLine::Display::HEADLESS;
+        return Read::Flag;
+    }
+    if (is(arg, "--window"))
+    {
+        options.display = CommandLine::Display::WINDOW;
+        return Read::Flag;
+    }
+    if (is(arg, "--profile"))
+    {
+        const DeviceProfile* profile = next ? DeviceProfile::find(next) : nullptr;
+        if (!profile)
+        {
+            options.error = "--profile takes one of the profiles listed below";
+            return Read::Failed;
+        }
+        options.profile = *profile;
+        return Read::WithValue;
+    }
+    if (is(arg, "--local-time"))
+    {
+        if (!next || !CommandLine::parseLocalTime(next, options.clockStart))
+        {
+            options.error = "--local-time needs a time written YYYY-MM-DDTHH:MM";
+            return Read::Failed;
+        }
+        return Read::WithValue;
+    }
+    if (is(arg, "--help") || is(arg, "-h"))
+    {
+        options.showHelp = true;
+        return Read::Flag;
+    }
+    return Read::NotMine;
+}
+
+/// The words followed by a path or a name.
+Read readText(CommandLine& options, const char* arg, const char* next)
+{
+    const bool empty = !next || !*next;
+    if (is(arg, "--screenshot"))
+    {
+        if (empty)
+        {
+            options.error = "--screenshot needs a file name";
+            return Read::Failed;
+        }
+        options.screenshotPath = next;
+        return Read::WithValue;
+    }
+    if (is(arg, "--script") || is(arg, "--out") || is(arg, "--saves") || is(arg, "--services") ||
+        is(arg, "--resources"))
+    {
+        if (empty)
+        {
+            options.error = std::string(arg) + " needs a path";
+            return Read::Failed;
+        }
+        std::string* target = &options.servicesPath;
+        if (is(arg, "--script"))
+            target = &options.scriptPath;
+        else if (is(arg, "--out"))
+            target = &options.outDir;
+        else if (is(arg, "--saves"))
+            target = &options.savesDir;
+        else if (is(arg, "--resources"))
+            target = &options.resourcesDir;
+        *target = next;
+        return Read::WithValue;
+    }
+    if (is(arg, "--scene") || is(arg, "--exit-at-scene"))
+    {
+        if (empty)
+        {
+            options.error = std::string(arg) + " needs a screen name";
+            return Read::Failed;
+        }
+        (is(arg, "--scene") ? options.startScene : options.exitAtScene) = next;
+        return Read::WithValue;
+    }
+    return Read::NotMine;
+}
+
+/// The words followed by a whole number.
+Read readNumber(CommandLine& options, const char* arg, const char* next)
+{
+    if (is(arg, "--frames"))
+    {
+        if (!parseCount(next, options.frames))
+        {
+            options.error = "--frames needs a whole number";
+            return Read::Failed;
+        }
+        return Read::WithValue;
+    }
+    if (is(arg, "--draw-every"))
+    {
+        if (!parseCount(next, options.drawEvery) || options.drawEvery == 0 || options.drawEvery > 1000)
+        {
+            options.error = "--draw-every needs a whole number from 1 to 1000";
+            return Read::Failed;
+        }
+        return Read::WithValue;
+    }
+    if (is(arg, "--seed"))
+    {
+        uint64_t seed = 0;
+        if (!parseCount(next, seed) || seed > 0xffffffffULL)
+        {
+            options.error = "--seed needs a whole number below 2^32";
+            return Read::Failed;
+        }
+        options.seed = static_cast<uint32_t>(seed);
+        options.hasSeed = true;
+        return Read::WithValue;
+    }
+    return Read::NotMine;
+}
+
+/// The checks between words, once all are read.
+void checkTogether(CommandLine& options)
+{
     if (!options.screenshotPath.empty() && options.frames == 0)
         options.error = "--screenshot needs --frames N (the frame to capture is the last one)";
     if (options.drawEvery != 1 && options.scriptPath.empty())
@@ -171,9 +189,36 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
     {
         // A play repeats exactly: stepped clock, off-screen unless asked.
         options.steppedClock = true;
-        if (options.display == Display::AUTO)
-            options.display = Display::HEADLESS;
+        if (options.display == CommandLine::Display::AUTO)
+            options.display = CommandLine::Display::HEADLESS;
     }
+}
+
+} // namespace
+
+CommandLine CommandLine::parse(int argc, const char* const* argv)
+{
+    CommandLine options;
+    for (int i = 1; i < argc; ++i)
+    {
+        const char* arg = argv[i];
+        const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+        Read read = readMode(options, arg, next);
+        if (read == Read::NotMine)
+            read = readText(options, arg, next);
+        if (read == Read::NotMine)
+            read = readNumber(options, arg, next);
+        if (read == Read::NotMine)
+        {
+            options.error = std::string("unknown argument: ") + arg;
+            return options;
+        }
+        if (read == Read::Failed)
+            return options;
+        if (read == Read::WithValue)
+            ++i;
+    }
+    checkTogether(options);
     return options;
 }
 

@@ -181,213 +181,206 @@ std::string runningScreenName()
     return {};
 }
 
+namespace
+{
+
+std::unique_ptr<ScriptCommand> parseTap(const ScriptLine& line, std::string& error)
+{
+    Vec2 at;
+    if (!line.argumentCount(2, 2, error) || !point(line, 0, at, error))
+        return nullptr;
+    return make(
+        [at](ScriptPlayer& player, int call)
+        {
+            if (call == 0)
+                player.touchDown(at);
+            else if (call == 1)
+                player.touchUp(at);
+            return call < 2 ? Step::NEXT_FRAME : Step::DONE;
+        });
+}
+
+std::unique_ptr<ScriptCommand> parseDrag(const ScriptLine& line, std::string& error)
+{
+    Vec2 from;
+    Vec2 to;
+    int frames = 0;
+    if (!line.argumentCount(5, 5, error) || !point(line, 0, from, error) || !point(line, 2, to, error) ||
+        !line.count(4, "FRAMES", frames, error))
+        return nullptr;
+    if (frames < 1)
+    {
+        error = "FRAMES must be 1 or more";
+        return nullptr;
+    }
+    return make(
+        [from, to, frames](ScriptPlayer& player, int call)
+        {
+            if (call == 0)
+                player.touchDown(from);
+            else if (call <= frames)
+                player.touchMove(from + (to - from) * (static_cast<float>(call) / frames));
+            else if (call == frames + 1)
+                player.touchUp(to);
+            return call <= frames + 1 ? Step::NEXT_FRAME : Step::DONE;
+        });
+}
+
+std::unique_ptr<ScriptCommand> parseHold(const ScriptLine& line, std::string& error)
+{
+    Vec2 at;
+    int frames = 0;
+    if (!line.argumentCount(3, 3, error) || !point(line, 0, at, error) || !line.count(2, "FRAMES", frames, error))
+        return nullptr;
+    return make(
+        [at, frames](ScriptPlayer& player, int call)
+        {
+            if (call == 0)
+                player.touchDown(at);
+            else if (call == frames + 1)
+                player.touchUp(at);
+            return call <= frames + 1 ? Step::NEXT_FRAME : Step::DONE;
+        });
+}
+
+std::unique_ptr<ScriptCommand> parseKey(const ScriptLine& line, std::string& error)
+{
+    engine::EventKeyboard::KeyCode code{};
+    if (!line.argumentCount(1, 1, error))
+        return nullptr;
+    if (!keyCode(line.args[0], code))
+    {
+        error = "unknown key '" + line.args[0] + "'";
+        return nullptr;
+    }
+    return make(
+        [code](ScriptPlayer&, int call)
+        {
+            if (call == 0)
+            {
+                dispatchKey(code, true);
+                dispatchKey(code, false);
+                return Step::NEXT_FRAME;
+            }
+            return Step::DONE;
+        });
+}
+
+std::unique_ptr<ScriptCommand> parseWait(const ScriptLine& line, std::string& error)
+{
+    int frames = 0;
+    if (!line.argumentCount(1, 1, error) || !line.count(0, "FRAMES", frames, error))
+        return nullptr;
+    return make([frames](ScriptPlayer&, int call) { return call < frames ? Step::NEXT_FRAME : Step::DONE; });
+}
+
+std::unique_ptr<ScriptCommand> parseScreenshot(const ScriptLine& line, std::string& error)
+{
+    std::string name;
+    if (!line.argumentCount(1, 2, error) || !line.text(0, "NAME", name, error))
+        return nullptr;
+    if (line.args.size() == 2 && line.args[1] != kNoLayoutCheck)
+    {
+        error = "the second word may only be " + std::string(kNoLayoutCheck);
+        return nullptr;
+    }
+    if (!plainFileName(name))
+    {
+        error = "NAME must be a plain file name: " + name;
+        return nullptr;
+    }
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".png") != 0)
+        name += ".png";
+    const bool checked = line.args.size() == 1 || layoutReportPath();
+    return make(
+        [name, checked](ScriptPlayer& player, int call)
+        {
+            if (call == 0)
+            {
+                player.captureNextFrame(name);
+                if (checked)
+                    player.checkLayoutOfNextFrame();
+                return Step::NEXT_FRAME;
+            }
+            std::string problem;
+            if (!player.captureWritten(problem))
+                player.fail("screenshot " + name, problem.empty() ? "no frame drawn" : problem);
+            else if (checked)
+                judgeLayout(player, "screenshot " + name);
+            return Step::DONE;
+        });
+}
+
+std::unique_ptr<ScriptCommand> parseExpectScene(const ScriptLine& line, std::string& error)
+{
+    std::string name;
+    int frames = 0;
+    if (!line.argumentCount(1, 2, error) || !line.text(0, "NAME", name, error) || !readWithin(line, 1, frames, error))
+        return nullptr;
+    return expectWithin(
+        frames, [name](std::string& got) { return runningSceneIs(name, got); }, "scene '" + name + "'");
+}
+
+std::unique_ptr<ScriptCommand> parseExpectLog(const ScriptLine& line, std::string& error)
+{
+    std::string text;
+    int frames = 0;
+    if (!line.argumentCount(1, 2, error) || !line.text(0, "TEXT", text, error) || !readWithin(line, 1, frames, error))
+        return nullptr;
+    auto command = std::make_unique<FunctionCommand>(
+        [text, frames](ScriptPlayer& player, int call)
+        {
+            if (player.takeLogLine(text))
+                return Step::DONE;
+            if (call < frames)
+                return Step::NEXT_FRAME;
+            player.fail("a log line with '" + text + "'", player.lastLogLine());
+            return Step::DONE;
+        });
+    return command;
+}
+
+std::unique_ptr<ScriptCommand> parsePush(const ScriptLine& line, std::string& error)
+{
+    engine::Json* json = line.rest.empty() ? nullptr : engine::Json_parse(line.rest.c_str());
+    const bool object = json && json->type == engine::Json_Object;
+    engine::Json_dispose(json);
+    if (!object)
+    {
+        error = "JSON must be one object";
+        return nullptr;
+    }
+    return make(
+        [payload = line.rest](ScriptPlayer& player, int)
+        {
+            player.sendPush(payload);
+            return Step::DONE;
+        });
+}
+
+} // namespace
+
 void registerStartupScriptCommands(ScriptCommandTable& table)
 {
     // Input commands let one frame run after their last event, so the game
     // has reacted when the next line runs.
-    table.add("tap", {"tap X Y",
-                      [](const ScriptLine& line, std::string& error) -> std::unique_ptr<ScriptCommand>
-                      {
-                          Vec2 at;
-                          if (!line.argumentCount(2, 2, error) || !point(line, 0, at, error))
-                              return nullptr;
-                          return make(
-                              [at](ScriptPlayer& player, int call)
-                              {
-                                  if (call == 0)
-                                      player.touchDown(at);
-                                  else if (call == 1)
-                                      player.touchUp(at);
-                                  return call < 2 ? Step::NEXT_FRAME : Step::DONE;
-                              });
-                      },
-                      nullptr});
-
-    table.add("drag", {"drag X1 Y1 X2 Y2 FRAMES",
-                       [](const ScriptLine& line, std::string& error) -> std::unique_ptr<ScriptCommand>
-                       {
-                           Vec2 from;
-                           Vec2 to;
-                           int frames = 0;
-                           if (!line.argumentCount(5, 5, error) || !point(line, 0, from, error) ||
-                               !point(line, 2, to, error) || !line.count(4, "FRAMES", frames, error))
-                               return nullptr;
-                           if (frames < 1)
-                           {
-                               error = "FRAMES must be 1 or more";
-                               return nullptr;
-                           }
-                           return make(
-                               [from, to, frames](ScriptPlayer& player, int call)
-                               {
-                                   if (call == 0)
-                                       player.touchDown(from);
-                                   else if (call <= frames)
-                                       player.touchMove(from + (to - from) * (static_cast<float>(call) / frames));
-                                   else if (call == frames + 1)
-                                       player.touchUp(to);
-                                   return call <= frames + 1 ? Step::NEXT_FRAME : Step::DONE;
-                               });
-                       },
-                       nullptr});
-
-    table.add("hold", {"hold X Y FRAMES",
-                       [](const ScriptLine& line, std::string& error) -> std::unique_ptr<ScriptCommand>
-                       {
-                           Vec2 at;
-                           int frames = 0;
-                           if (!line.argumentCount(3, 3, error) || !point(line, 0, at, error) ||
-                               !line.count(2, "FRAMES", frames, error))
-                               return nullptr;
-                           return make(
-                               [at, frames](ScriptPlayer& player, int call)
-                               {
-                                   if (call == 0)
-                                       player.touchDown(at);
-                                   else if (call == frames + 1)
-                                       player.touchUp(at);
-                                   return call <= frames + 1 ? Step::NEXT_FRAME : Step::DONE;
-                               });
-                       },
-                       nullptr});
-
-    table.add("key", {"key NAME (back, menu, enter, space, left, right, up, down, a-z, 0-9)",
-                      [](const ScriptLine& line, std::string& error) -> std::unique_ptr<ScriptCommand>
-                      {
-                          engine::EventKeyboard::KeyCode code{};
-                          if (!line.argumentCount(1, 1, error))
-                              return nullptr;
-                          if (!keyCode(line.args[0], code))
-                          {
-                              error = "unknown key '" + line.args[0] + "'";
-                              return nullptr;
-                          }
-                          return make(
-                              [code](ScriptPlayer&, int call)
-                              {
-                                  if (call == 0)
-                                  {
-                                      dispatchKey(code, true);
-                                      dispatchKey(code, false);
-                                      return Step::NEXT_FRAME;
-                                  }
-                                  return Step::DONE;
-                              });
-                      },
-                      nullptr});
-
-    table.add("wait", {"wait FRAMES",
-                       [](const ScriptLine& line, std::string& error) -> std::unique_ptr<ScriptCommand>
-                       {
-                           int frames = 0;
-                           if (!line.argumentCount(1, 1, error) || !line.count(0, "FRAMES", frames, error))
-                               return nullptr;
-                           return make([frames](ScriptPlayer&, int call)
-                                       { return call < frames ? Step::NEXT_FRAME : Step::DONE; });
-                       },
-                       nullptr});
+    table.add("tap", {"tap X Y", parseTap, nullptr});
+    table.add("drag", {"drag X1 Y1 X2 Y2 FRAMES", parseDrag, nullptr});
+    table.add("hold", {"hold X Y FRAMES", parseHold, nullptr});
+    table.add("key", {"key NAME (back, menu, enter, space, left, right, up, down, a-z, 0-9)", parseKey, nullptr});
+    table.add("wait", {"wait FRAMES", parseWait, nullptr});
 
     // The layout check runs on the same frame unless the line ends in the opt-out word.
-    table.add("screenshot", {"screenshot NAME [no-layout-check]",
-                             [](const ScriptLine& line, std::string& error) -> std::unique_ptr<ScriptCommand>
-                             {
-                                 std::string name;
-                                 if (!line.argumentCount(1, 2, error) || !line.text(0, "NAME", name, error))
-                                     return nullptr;
-                                 if (line.args.size() == 2 && line.args[1] != kNoLayoutCheck)
-                                 {
-                                     error = "the second word may only be " + std::string(kNoLayoutCheck);
-                                     return nullptr;
-                                 }
-                                 if (!plainFileName(name))
-                                 {
-                                     error = "NAME must be a plain file name: " + name;
-                                     return nullptr;
-                                 }
-                                 if (name.size() < 4 || name.compare(name.size() - 4, 4, ".png") != 0)
-                                     name += ".png";
-                                 const bool checked = line.args.size() == 1 || layoutReportPath();
-                                 return make(
-                                     [name, checked](ScriptPlayer& player, int call)
-                                     {
-                                         if (call == 0)
-                                         {
-                                             player.captureNextFrame(name);
-                                             if (checked)
-                                                 player.checkLayoutOfNextFrame();
-                                             return Step::NEXT_FRAME;
-                                         }
-                                         std::string problem;
-                                         if (!player.captureWritten(problem))
-                                             player.fail("screenshot " + name,
-                                                         problem.empty() ? "no frame drawn" : problem);
-                                         else if (checked)
-                                             judgeLayout(player, "screenshot " + name);
-                                         return Step::DONE;
-                                     });
-                             },
-                             nullptr});
-
-    table.add("expect-scene", {"expect-scene NAME [WITHIN]",
-                               [](const ScriptLine& line, std::string& error) -> std::unique_ptr<ScriptCommand>
-                               {
-                                   std::string name;
-                                   int frames = 0;
-                                   if (!line.argumentCount(1, 2, error) || !line.text(0, "NAME", name, error) ||
-                                       !readWithin(line, 1, frames, error))
-                                       return nullptr;
-                                   return expectWithin(
-                                       frames, [name](std::string& got) { return runningSceneIs(name, got); },
-                                       "scene '" + name + "'");
-                               },
-                               nullptr});
-
-    table.add("expect-log", {"expect-log TEXT [WITHIN]",
-                             [](const ScriptLine& line, std::string& error) -> std::unique_ptr<ScriptCommand>
-                             {
-                                 std::string text;
-                                 int frames = 0;
-                                 if (!line.argumentCount(1, 2, error) || !line.text(0, "TEXT", text, error) ||
-                                     !readWithin(line, 1, frames, error))
-                                     return nullptr;
-                                 auto command = std::make_unique<FunctionCommand>(
-                                     [text, frames](ScriptPlayer& player, int call)
-                                     {
-                                         if (player.takeLogLine(text))
-                                             return Step::DONE;
-                                         if (call < frames)
-                                             return Step::NEXT_FRAME;
-                                         player.fail("a log line with '" + text + "'", player.lastLogLine());
-                                         return Step::DONE;
-                                     });
-                                 return command;
-                             },
-                             nullptr});
+    table.add("screenshot", {"screenshot NAME [no-layout-check]", parseScreenshot, nullptr});
+    table.add("expect-scene", {"expect-scene NAME [WITHIN]", parseExpectScene, nullptr});
+    table.add("expect-log", {"expect-log TEXT [WITHIN]", parseExpectLog, nullptr});
 
     table.add("background",
               {"background", lifeCycleCommand(&engine::ApplicationProtocol::applicationDidEnterBackground), nullptr});
     table.add("foreground",
               {"foreground", lifeCycleCommand(&engine::ApplicationProtocol::applicationWillEnterForeground), nullptr});
 
-    table.add("push", {"push JSON",
-                       [](const ScriptLine& line, std::string& error) -> std::unique_ptr<ScriptCommand>
-                       {
-                           engine::Json* json = line.rest.empty() ? nullptr : engine::Json_parse(line.rest.c_str());
-                           const bool object = json && json->type == engine::Json_Object;
-                           engine::Json_dispose(json);
-                           if (!object)
-                           {
-                               error = "JSON must be one object";
-                               return nullptr;
-                           }
-                           return make(
-                               [payload = line.rest](ScriptPlayer& player, int)
-                               {
-                                   player.sendPush(payload);
-                                   return Step::DONE;
-                               });
-                       },
-                       nullptr});
+    table.add("push", {"push JSON", parsePush, nullptr});
 
     // Declared for the whole play, start-up included.
     table.add("allow-warning", {"allow-warning TEXT",

@@ -100,6 +100,42 @@ size_t unescape(const std::string& source, size_t i, std::string& out)
     }
 }
 
+/// Past the `/*` comment starting at `i`, counting its lines into `line`.
+size_t skipBlockComment(const std::string& source, size_t i, int& line)
+{
+    const size_t n = source.size();
+    i += 2;
+    while (i + 1 < n && !(source[i] == '*' && source[i + 1] == '/'))
+        line += source[i++] == '\n' ? 1 : 0;
+    return i + 2;
+}
+
+/// Past the character literal starting at `i`.
+size_t skipCharacter(const std::string& source, size_t i)
+{
+    const size_t n = source.size();
+    ++i;
+    while (i < n && source[i] != '\'' && source[i] != '\n')
+        i += source[i] == '\\' ? 2 : 1;
+    return i + 1;
+}
+
+/// Past the word (identifier or number) starting at `i`; stops at the R of a prefixed raw string.
+size_t skipWord(const std::string& source, size_t i)
+{
+    const size_t n = source.size();
+    while (i < n && (std::isalnum(static_cast<unsigned char>(source[i])) || source[i] == '_'))
+    {
+        if (i + 1 < n && source[i + 1] == 'R' && i + 2 < n && source[i + 2] == '"')
+            return i + 1; // u8R"(...)": the raw string starts at the R
+        if (i + 1 < n && source[i + 1] == '\'' && std::isdigit(static_cast<unsigned char>(source[i])))
+            i += 2; // digit separator
+        else
+            ++i;
+    }
+    return i;
+}
+
 } // namespace
 
 std::vector<SourceLiterals::Literal> SourceLiterals::scan(const std::string& source, const std::string& file)
@@ -144,19 +180,13 @@ std::vector<SourceLiterals::Literal> SourceLiterals::scan(const std::string& sou
         }
         if (c == '/' && i + 1 < n && source[i + 1] == '*')
         {
-            i += 2;
-            while (i + 1 < n && !(source[i] == '*' && source[i + 1] == '/'))
-                line += source[i++] == '\n' ? 1 : 0;
-            i += 2;
+            i = skipBlockComment(source, i, line);
             continue;
         }
         if (c == '\'')
         {
             // A character literal; a quote between digits is a digit separator and changes nothing here.
-            ++i;
-            while (i < n && source[i] != '\'' && source[i] != '\n')
-                i += source[i] == '\\' ? 2 : 1;
-            ++i;
+            i = skipCharacter(source, i);
             continue;
         }
         if (c == 'R' && i + 1 < n && source[i + 1] == '"')
@@ -193,18 +223,7 @@ std::vector<SourceLiterals::Literal> SourceLiterals::scan(const std::string& sou
         // Identifiers and numbers, so that an R or a quote inside them is not taken for a literal.
         if (std::isalnum(static_cast<unsigned char>(c)) || c == '_')
         {
-            while (i < n && (std::isalnum(static_cast<unsigned char>(source[i])) || source[i] == '_'))
-            {
-                if (i + 1 < n && source[i + 1] == 'R' && i + 2 < n && source[i + 2] == '"')
-                {
-                    ++i; // u8R"(...)": the raw string starts at the R
-                    break;
-                }
-                if (i + 1 < n && source[i + 1] == '\'' && std::isdigit(static_cast<unsigned char>(source[i])))
-                    i += 2; // digit separator
-                else
-                    ++i;
-            }
+            i = skipWord(source, i);
             continue;
         }
         ++i;

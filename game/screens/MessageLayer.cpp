@@ -179,22 +179,17 @@ std::string MessageLayer::textOf(int type)
     }
 }
 
-bool MessageLayer::init(void* data)
+namespace
 {
-    if (!Layer::init())
-        return false;
-    LayerInput::listenToTouches(this);
-    m_msgType = data ? *static_cast<const int*>(data) : 0;
 
+/// The panel of a message of `kind` (an empty sprite, logged, without its image), placed on the screen.
+engine::Sprite* makePanel(Kind kind, int type)
+{
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    const Kind kind = kindOf(m_msgType);
-    const int n = carried(m_msgType);
-
-    // Panel.
     engine::Sprite* panel = engine::Sprite::create(kind == Kind::Notice ? "bg_itemArea.png" : "pop_bg_sho.png");
     if (!panel)
     {
-        engine::logWarning("MessageLayer: no panel image for message %d", m_msgType);
+        engine::logWarning("MessageLayer: no panel image for message %d", type);
         panel = engine::Sprite::create();
     }
     const engine::Size panelSize = panel->getContentSize();
@@ -205,11 +200,91 @@ bool MessageLayer::init(void* data)
         panel->setPosition(
             engine::Vec2(win.width / 2.0f, win.height - panelSize.height * 0.8f +
                                                (GameSettings::getInstance()->getPadFlg() ? 30.0f : 0.0f)));
-    addChild(panel);
+    return panel;
+}
 
-    // Buttons.
+/// The sprite frame pictured in a message of `kind` carrying `n`; empty: none.
+std::string pictureFrame(Kind kind, int n)
+{
+    switch (kind)
+    {
+    case Kind::Video:
+        return "item_icon_202";
+    case Kind::Tank:
+        return engine::StringUtils::format("Aquarium10%d.png", n);
+    case Kind::Item:
+    {
+        const engine::ValueMap row = itemRow(n);
+        return row.empty() ? std::string() : engine::StringUtils::format("item_icon_%d", row.at("shop_id").asInt());
+    }
+    case Kind::Reward:
+        return engine::StringUtils::format("item_icon_%d", n);
+    default:
+        return std::string();
+    }
+}
+
+/// The picture above the buttons, `first` being the leftmost one.
+void addPicture(engine::Sprite* panel, const std::string& frame, const engine::MenuItemSprite* first, int n, int type)
+{
+    if (frame.empty())
+        return;
+    engine::Sprite* picture = engine::Sprite::createWithSpriteFrameName(frame);
+    if (!picture)
+    {
+        engine::logWarning("MessageLayer: no picture \"%s\" for message %d", frame.c_str(), type);
+        return;
+    }
+    picture->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
+    picture->setScale(0.8f);
+    const float y = first->getPositionY() + 2.0f * first->getContentSize().height + (n == 1 ? 20.0f : 0.0f);
+    picture->setPosition(engine::Vec2(panel->getContentSize().width / 2.0f, y));
+    panel->addChild(picture);
+}
+
+void addText(engine::Sprite* panel, int type)
+{
+    const engine::Size panelSize = panel->getContentSize();
+    engine::Label* label = engine::Label::createWithTTF(MessageLayer::textOf(type), kFont, 14.0f);
+    if (!label)
+    {
+        engine::logWarning("MessageLayer: font \"%s\" cannot be used", kFont);
+        return;
+    }
+    label->setDimensions(panelSize.width * 0.95f, label->getDimensions().height);
+    label->setLineBreakWithoutSpace(true);
+    label->setAlignment(engine::TextHAlignment::CENTER, label->getVerticalAlignment());
+    label->enableOutline(engine::Color4B(0, 0, 0, 255), 1);
+    label->setLineHeight(33.0f);
+    label->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+    label->setPosition(engine::Vec2(panelSize.width / 2.0f, panelSize.height - 20.0f));
+    panel->addChild(label);
+}
+
+} // namespace
+
+bool MessageLayer::init(void* data)
+{
+    if (!Layer::init())
+        return false;
+    LayerInput::listenToTouches(this);
+    m_msgType = data ? *static_cast<const int*>(data) : 0;
+
+    const Kind kind = kindOf(m_msgType);
+    const int n = carried(m_msgType);
+    engine::Sprite* panel = makePanel(kind, m_msgType);
+    addChild(panel);
+    engine::MenuItemSprite* first = addButtons(panel, kind == Kind::Video || kind == Kind::Tank || kind == Kind::Item);
+    addPicture(panel, pictureFrame(kind, n), first, n, m_msgType);
+    addText(panel, m_msgType);
+    return true;
+}
+
+engine::MenuItemSprite* MessageLayer::addButtons(engine::Sprite* panel, bool yesAndStop)
+{
+    const engine::Size panelSize = panel->getContentSize();
     engine::MenuItemSprite* first = nullptr;
-    if (kind == Kind::Video || kind == Kind::Tank || kind == Kind::Item)
+    if (yesAndStop)
     {
         first = button("btn_yes.png", [this](engine::Ref* sender) { yesTapped(sender); });
         engine::MenuItemSprite* stop = button("btn_stop.png", [this](engine::Ref* sender) { noTapped(sender); });
@@ -227,63 +302,7 @@ bool MessageLayer::init(void* data)
         m_buttons->addChild(first);
     }
     panel->addChild(m_buttons);
-
-    // Picture.
-    std::string frame;
-    switch (kind)
-    {
-    case Kind::Video:
-        frame = "item_icon_202";
-        break;
-    case Kind::Tank:
-        frame = engine::StringUtils::format("Aquarium10%d.png", n);
-        break;
-    case Kind::Item:
-    {
-        const engine::ValueMap row = itemRow(n);
-        if (!row.empty())
-            frame = engine::StringUtils::format("item_icon_%d", row.at("shop_id").asInt());
-        break;
-    }
-    case Kind::Reward:
-        frame = engine::StringUtils::format("item_icon_%d", n);
-        break;
-    default:
-        break;
-    }
-    if (!frame.empty())
-    {
-        if (engine::Sprite* picture = engine::Sprite::createWithSpriteFrameName(frame))
-        {
-            picture->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
-            picture->setScale(0.8f);
-            const float y = first->getPositionY() + 2.0f * first->getContentSize().height + (n == 1 ? 20.0f : 0.0f);
-            picture->setPosition(engine::Vec2(panelSize.width / 2.0f, y));
-            panel->addChild(picture);
-        }
-        else
-        {
-            engine::logWarning("MessageLayer: no picture \"%s\" for message %d", frame.c_str(), m_msgType);
-        }
-    }
-
-    // Text.
-    if (engine::Label* label = engine::Label::createWithTTF(textOf(m_msgType), kFont, 14.0f))
-    {
-        label->setDimensions(panelSize.width * 0.95f, label->getDimensions().height);
-        label->setLineBreakWithoutSpace(true);
-        label->setAlignment(engine::TextHAlignment::CENTER, label->getVerticalAlignment());
-        label->enableOutline(engine::Color4B(0, 0, 0, 255), 1);
-        label->setLineHeight(33.0f);
-        label->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
-        label->setPosition(engine::Vec2(panelSize.width / 2.0f, panelSize.height - 20.0f));
-        panel->addChild(label);
-    }
-    else
-    {
-        engine::logWarning("MessageLayer: font \"%s\" cannot be used", kFont);
-    }
-    return true;
+    return first;
 }
 
 bool MessageLayer::onTouchBegan(engine::Touch*, engine::Event*)

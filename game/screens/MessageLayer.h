@@ -5,7 +5,9 @@
 namespace engine
 {
 class Menu;
-}
+class MenuItemSprite;
+class Sprite;
+} // namespace engine
 
 /// The message box of the raising screens. One int, the message type, picks
 /// panel, text, picture and buttons:
@@ -50,6 +52,8 @@ protected:
     MessageLayer();
 
 private:
+    /// Yes and stop side by side, or one OK, at the foot of `panel`; the leftmost button.
+    engine::MenuItemSprite* addButtons(engine::Sprite* panel, bool yesAndStop);
     void goToShop();
 
     int m_msgType = 0;

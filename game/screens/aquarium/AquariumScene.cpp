@@ -3,6 +3,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Create.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
@@ -219,15 +220,13 @@ AquariumScene* AquariumScene::getInstance()
 
 AquariumScene::~AquariumScene()
 {
-    delete m_serifu;
-    if (m_tutorialDM)
-        m_tutorialDM->release();
-    if (m_zukanDM)
-        m_zukanDM->release();
-    if (m_aquariumInfoDM)
-        m_aquariumInfoDM->release();
     if (s_instance == this)
         s_instance = nullptr;
+}
+
+void AquariumScene::setSerifu(Serifu* serifu)
+{
+    m_serifu.reset(serifu);
 }
 
 bool AquariumScene::init()
@@ -247,9 +246,49 @@ bool AquariumScene::init()
 void AquariumScene::setup()
 {
     GameSettings* settings = GameSettings::getInstance();
-    const engine::Size win = winSize();
     const int no = settings->getAquariumNo();
+    addBackground();
 
+    m_shiikuPoint = settings->getShiikuPoint();
+    m_aquariumInfoDM.reset(AquariumInfoDM::create());
+    m_maxCnt = m_aquariumInfoDM->getMax(no);
+    m_aquariumLevel = settings->getAquariumLevel(no);
+
+    addTankLayers();
+    restoreTank();
+    addTitle();
+
+    m_mazeru = m_aquariumInfoDM->getMazeru(no, m_aquariumLevel);
+    m_evolutionTime = m_aquariumInfoDM->getTime(no, m_aquariumLevel);
+
+    m_radian = engine::ParticleSystemQuad::create("radian.plist");
+    if (m_radian)
+    {
+        m_radian->stopSystem();
+        addChild(m_radian, 10);
+    }
+
+    m_zukanDM.reset(ZukanDM::create());
+    int tab = 2;
+    if (MenuComponent* footer = MenuComponent::create(&tab))
+        addComponent(footer);
+    m_newTrevanidList.clear();
+
+    m_movie = frameSprite("movie.png");
+    m_movie->setPosition(Vec2(m_movie->getContentSize().width * 0.6f, 150.0f));
+    m_movie->setVisible(false);
+    addChild(m_movie, 0);
+
+    if (settings->getTutorialFlg())
+        addLoadingLayer();
+
+    listenForCheckpoints();
+}
+
+void AquariumScene::addBackground()
+{
+    const engine::Size win = winSize();
+    const int no = GameSettings::getInstance()->getAquariumNo();
     engine::Sprite* background = engine::Sprite::create(engine::StringUtils::format("bg_Aquarium10%d.png", no));
     if (background)
     {
@@ -261,13 +300,10 @@ void AquariumScene::setup()
     m_grayLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 100));
     m_grayLayer->setVisible(false);
     addChild(m_grayLayer, 20);
+}
 
-    m_shiikuPoint = settings->getShiikuPoint();
-    m_aquariumInfoDM = AquariumInfoDM::create();
-    m_aquariumInfoDM->retain();
-    m_maxCnt = m_aquariumInfoDM->getMax(no);
-    m_aquariumLevel = settings->getAquariumLevel(no);
-
+void AquariumScene::addTankLayers()
+{
     m_trevanidLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0));
     addChild(m_trevanidLayer, 0);
     m_trevanidLastLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0));
@@ -278,7 +314,12 @@ void AquariumScene::setup()
     m_fukidashi = frameSprite("fkds_100.png");
     m_fukidashi->setVisible(false);
     addChild(m_fukidashi, 0);
+}
 
+void AquariumScene::restoreTank()
+{
+    GameSettings* settings = GameSettings::getInstance();
+    const int no = settings->getAquariumNo();
     // Restore: credit the time away, then stamp now, so a later background credit never counts it twice.
     const int64_t now = TrevanidStateRecord::now();
     const int count = settings->getTrevanidCnt(no);
@@ -307,7 +348,12 @@ void AquariumScene::setup()
         }
         addTrevanidLast(nullptr, id);
     }
+}
 
+void AquariumScene::addTitle()
+{
+    const engine::Size win = winSize();
+    const int no = GameSettings::getInstance()->getAquariumNo();
     m_title = frameSprite(engine::StringUtils::format("ttl_Aqua10%d.png", no));
     m_title->setAnchorPoint(Vec2(0.0f, 0.5f));
     m_title->setPosition(Vec2(10.0f, win.height - m_title->getContentSize().height + 5.0f));
@@ -332,43 +378,25 @@ void AquariumScene::setup()
     m_cntLabel->setPosition(Vec2(caption->getPositionX() + caption->getContentSize().width * 1.1f, -20.0f));
     m_title->addChild(m_cntLabel);
     showCount(static_cast<int>(m_trevanidLayer->getChildrenCount()));
+}
 
-    m_mazeru = m_aquariumInfoDM->getMazeru(no, m_aquariumLevel);
-    m_evolutionTime = m_aquariumInfoDM->getTime(no, m_aquariumLevel);
+void AquariumScene::addLoadingLayer()
+{
+    const engine::Size win = winSize();
+    m_loadingLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 127));
+    m_loadingLayer->setVisible(false);
+    addChild(m_loadingLayer, 100);
+    engine::Label* busy = makeLabel("处理中…", 14);
+    busy->setPosition(Vec2(win.width / 2, win.height / 2));
+    busy->setOpacity(120);
+    busy->runAction(engine::Repeat::create(
+        engine::Sequence::create(engine::FadeTo::create(1.0f, 255), engine::FadeTo::create(1.0f, 120), nullptr),
+        UINT32_MAX));
+    m_loadingLayer->addChild(busy);
+}
 
-    m_radian = engine::ParticleSystemQuad::create("radian.plist");
-    if (m_radian)
-    {
-        m_radian->stopSystem();
-        addChild(m_radian, 10);
-    }
-
-    m_zukanDM = ZukanDM::create();
-    m_zukanDM->retain();
-    int tab = 2;
-    if (MenuComponent* footer = MenuComponent::create(&tab))
-        addComponent(footer);
-    m_newTrevanidList.clear();
-
-    m_movie = frameSprite("movie.png");
-    m_movie->setPosition(Vec2(m_movie->getContentSize().width * 0.6f, 150.0f));
-    m_movie->setVisible(false);
-    addChild(m_movie, 0);
-
-    if (settings->getTutorialFlg())
-    {
-        m_loadingLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 127));
-        m_loadingLayer->setVisible(false);
-        addChild(m_loadingLayer, 100);
-        engine::Label* busy = makeLabel("处理中…", 14);
-        busy->setPosition(Vec2(win.width / 2, win.height / 2));
-        busy->setOpacity(120);
-        busy->runAction(engine::Repeat::create(
-            engine::Sequence::create(engine::FadeTo::create(1.0f, 255), engine::FadeTo::create(1.0f, 120), nullptr),
-            UINT32_MAX));
-        m_loadingLayer->addChild(busy);
-    }
-
+void AquariumScene::listenForCheckpoints()
+{
     // Checkpoints are written once the frame that made them is drawn.
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(
         engine::EventListenerCustom::create(engine::Director::EVENT_AFTER_DRAW,
@@ -382,9 +410,9 @@ void AquariumScene::setup()
 
 void AquariumScene::restoreTrevanid(const ValueMap& map, const ValueMap& carried)
 {
-    auto* creature = new Trevanid();
+    // The sprite keeps the creature; this handle lets go at the end of the scope.
+    const auto creature = engine::RefPtr<Trevanid>::adopt(new Trevanid());
     creature->initFromSaveData(m_trevanidLayer, map, carried);
-    creature->release();
 }
 
 void AquariumScene::onEnter()
@@ -485,14 +513,13 @@ void AquariumScene::onEnter()
 void AquariumScene::setupFirstTutorial()
 {
     const engine::Size win = winSize();
-    m_tutorialDM = TutorialDM::create();
-    m_tutorialDM->retain();
+    m_tutorialDM.reset(TutorialDM::create());
     m_tutorialBubble = imageSprite("bg_tutorial_srif_100.png");
     m_tutorialBubble->setPosition(
         Vec2(win.width / 2, m_title->getPositionY() - m_tutorialBubble->getContentSize().height));
     m_tutorialBubble->setVisible(false);
     addChild(m_tutorialBubble, 10);
-    m_serifu = new Serifu();
+    m_serifu = engine::RefPtr<Serifu>::adopt(new Serifu());
     m_serifu->initTutorial(m_tutorialBubble);
     setFooterMenuEnabled(false);
     setBackEnabled(false);
@@ -506,8 +533,7 @@ void AquariumScene::setupFirstTutorial()
 
 void AquariumScene::setupMixingTutorial()
 {
-    m_tutorialDM = TutorialDM::create();
-    m_tutorialDM->retain();
+    m_tutorialDM.reset(TutorialDM::create());
     GameSettings::getInstance()->setTutorialStep(50);
     m_bgMazeru->setVisible(true);
     m_btnMazeru->setVisible(true);
@@ -517,7 +543,7 @@ void AquariumScene::setupMixingTutorial()
     m_tutorialBubble->setPosition(Vec2(bubble.width * 0.6f, m_title->getPositionY() - bubble.height));
     m_tutorialBubble->setVisible(false);
     addChild(m_tutorialBubble, 10);
-    m_serifu = new Serifu();
+    m_serifu = engine::RefPtr<Serifu>::adopt(new Serifu());
     m_serifu->initTutorial(m_tutorialBubble);
     setFooterMenuEnabled(false);
     setBackEnabled(false);
@@ -599,39 +625,56 @@ std::vector<Trevanid*> AquariumScene::catchableCreatures() const
 
 void AquariumScene::update(float dt)
 {
-    GameSettings* settings = GameSettings::getInstance();
-    const engine::Size win = winSize();
-
-    // 1-2: the mixing meter and its effect.
-    if (m_mtrCursor && m_mtrBg)
+    moveMeterCursor();
+    updateMixingEffect();
+    tickMixingCheckpoint(dt);
+    if (m_trevanidLayer->getChildrenCount() > 0)
     {
-        if (m_mazeruFlg)
-            m_mtrCursor->setPositionY(m_mtrCursor->getPositionY() + 1.0f);
-        const float top = m_mtrBg->getContentSize().height;
-        if (m_mtrCursor->getPositionY() < 20.0f)
-            m_mtrCursor->setPositionY(20.0f);
-        else if (m_mtrCursor->getPositionY() > top)
-            m_mtrCursor->setPositionY(top - 20.0f);
-        if (m_radian)
+        const bool died = growCreatures(dt);
+        removeDoneCreatures();
+        creditTimeAway();
+        countSurvivors(died);
+    }
+    sortCatchableByDepth();
+}
+
+void AquariumScene::moveMeterCursor()
+{
+    if (!m_mtrCursor || !m_mtrBg)
+        return;
+    if (m_mazeruFlg)
+        m_mtrCursor->setPositionY(m_mtrCursor->getPositionY() + 1.0f);
+    const float top = m_mtrBg->getContentSize().height;
+    if (m_mtrCursor->getPositionY() < 20.0f)
+        m_mtrCursor->setPositionY(20.0f);
+    else if (m_mtrCursor->getPositionY() > top)
+        m_mtrCursor->setPositionY(top - 20.0f);
+}
+
+void AquariumScene::updateMixingEffect()
+{
+    if (!m_mtrCursor || !m_mtrBg || !m_radian)
+        return;
+    if (m_mtrCursor->getBoundingBox().intersectsRect(m_mtrGood->getBoundingBox()))
+    {
+        if (m_trevanidLayer->getChildrenCount() > 0 && !m_radian->isActive())
         {
-            if (m_mtrCursor->getBoundingBox().intersectsRect(m_mtrGood->getBoundingBox()))
-            {
-                if (m_trevanidLayer->getChildrenCount() > 0 && !m_radian->isActive())
-                {
-                    m_radian->resetSystem();
-                    m_radian->setPosition(Vec2(win.width / 2, win.height / 2));
-                    GSUtil::getInstance()->stopSE(m_mazeruSoundID);
-                    soundMazeru();
-                }
-            }
-            else if (m_radian->isActive())
-            {
-                m_radian->stopSystem();
-            }
+            const engine::Size win = winSize();
+            m_radian->resetSystem();
+            m_radian->setPosition(Vec2(win.width / 2, win.height / 2));
+            GSUtil::getInstance()->stopSE(m_mazeruSoundID);
+            soundMazeru();
         }
     }
+    else if (m_radian->isActive())
+    {
+        m_radian->stopSystem();
+    }
+}
 
-    const bool mixing = m_radian && m_radian->isActive() && settings->getTutorialStep() == -1 &&
+void AquariumScene::tickMixingCheckpoint(float dt)
+{
+    const bool mixing = m_radian && m_radian->isActive() && GameSettings::getInstance()->getTutorialStep() == -1 &&
                         m_trevanidLayer->getChildrenCount() > 0;
     if (mixing)
     {
@@ -648,125 +691,147 @@ void AquariumScene::update(float dt)
         m_checkpointDue = true;
     }
     m_wasMixing = mixing;
+}
 
-    if (m_trevanidLayer->getChildrenCount() > 0)
+bool AquariumScene::growCreatures(float dt)
+{
+    GameSettings* settings = GameSettings::getInstance();
+    bool died = false;
+    const engine::Vector<engine::Node*> children = m_trevanidLayer->getChildren();
+    for (ssize_t i = children.size() - 1; i >= 0; --i)
     {
-        bool died = false;
-        const engine::Vector<engine::Node*> children = m_trevanidLayer->getChildren();
-        for (ssize_t i = children.size() - 1; i >= 0; --i)
+        engine::Node* sprite = children.at(i);
+        Trevanid* t = Trevanid::fromNode(sprite);
+        if (!t)
+            continue;
+        ValueMap map = t->getMapInfo();
+        float disp = readDisp(map);
+        if (settings->getTutorialStep() == -1)
         {
-            engine::Node* sprite = children.at(i);
-            Trevanid* t = Trevanid::fromNode(sprite);
-            if (!t)
-                continue;
-            ValueMap map = t->getMapInfo();
-            float disp = readDisp(map);
-            if (settings->getTutorialStep() == -1)
-            {
-                disp += dt;
-                if (m_radian && m_radian->isActive())
-                    disp += m_mazeru * dt;
-            }
-            map["disp_time"] = Value(engine::StringUtils::format("%f", disp));
-            t->setMapInfo(map);
-
-            auto deathIt = map.find("death_time");
-            const float threshold =
-                deathIt == map.end() ? static_cast<float>(kDefaultDeathTime) : deathIt->second.asFloat();
-            const bool isLast = has(map, "last");
-            if (disp >= threshold && !t->getDoneFlg() && !isLast && threshold >= 0.0f)
-            {
-                t->setDoneFlg(true);
-                const Vec2 at = sprite->getPosition();
-                engine::Sprite* ghost =
-                    engine::Sprite::createWithSpriteFrameName(engine::StringUtils::format("c_%d.png", t->getID()));
-                if (ghost)
-                {
-                    ghost->setPosition(at);
-                    addChild(ghost, 0);
-                    ghost->runAction(engine::MoveBy::create(1.0f, Vec2(0.0f, 50.0f)));
-                    ghost->runAction(engine::Sequence::create(engine::DelayTime::create(0.5f),
-                                                              engine::FadeOut::create(0.5f),
-                                                              engine::RemoveSelf::create(true), nullptr));
-                }
-                addParticles("rise.plist", at, 0, true);
-                sprite->setVisible(false);
-                died = true;
-                m_checkpointDue = true;
-            }
-            else if (disp >= m_evolutionTime && !t->getDoneFlg() && t->getNextID() != -1)
-            {
-                GSUtil::getInstance()->playSE("Sound_Kona", false, 0.2f);
-                t->setDoneFlg(true);
-                const Vec2 at = sprite->getPosition();
-                addParticles("Explosion.plist", at, 1, true);
-                auto* next = new Trevanid();
-                next->initTrevanid(m_trevanidLayer, t->getNextID(), t->getKona(), t->getMapKeizokuInfo(), ValueMap(),
-                                   at);
-                next->release();
-                sprite->setVisible(false);
-                m_checkpointDue = true;
-            }
+            disp += dt;
+            if (m_radian && m_radian->isActive())
+                disp += m_mazeru * dt;
         }
+        map["disp_time"] = Value(engine::StringUtils::format("%f", disp));
+        t->setMapInfo(map);
 
-        for (Trevanid* t : growingCreatures())
+        auto deathIt = map.find("death_time");
+        const float threshold =
+            deathIt == map.end() ? static_cast<float>(kDefaultDeathTime) : deathIt->second.asFloat();
+        const bool isLast = has(map, "last");
+        if (disp >= threshold && !t->getDoneFlg() && !isLast && threshold >= 0.0f)
         {
-            if (t && t->getDoneFlg())
-                t->getSprite()->removeFromParentAndCleanup(true);
+            die(t, sprite);
+            died = true;
         }
-
-        if (settings->getBackgroundFlg())
+        else if (disp >= m_evolutionTime && !t->getDoneFlg() && t->getNextID() != -1)
         {
-            settings->setBackgroundFlg(false);
-            const int64_t now = TrevanidStateRecord::now();
-            for (Trevanid* t : growingCreatures())
-            {
-                if (!t)
-                    continue;
-                ValueMap map = t->getMapInfo();
-                if (has(map, "houchi_time") && TrevanidStateRecord::advance(map, now))
-                    t->setMapInfo(map);
-            }
+            evolve(t, sprite);
         }
-
-        int alive = 0;
-        for (Trevanid* t : growingCreatures())
-        {
-            if (!t)
-                continue;
-            if (t->getDoneFlg())
-                t->getSprite()->removeFromParentAndCleanup(true);
-            else
-                ++alive;
-        }
-        showCount(alive);
-        if (alive == 0 && died && !MessageLayer::getInstance())
-            dispFailed();
     }
+    return died;
+}
 
-    if (m_trevanidLastLayer->getChildrenCount() > 0)
+void AquariumScene::die(Trevanid* creature, engine::Node* sprite)
+{
+    creature->setDoneFlg(true);
+    const Vec2 at = sprite->getPosition();
+    engine::Sprite* ghost =
+        engine::Sprite::createWithSpriteFrameName(engine::StringUtils::format("c_%d.png", creature->getID()));
+    if (ghost)
     {
-        const engine::Vector<engine::Node*> children = m_trevanidLastLayer->getChildren();
-        for (ssize_t a = children.size() - 1; a >= 0; --a)
+        ghost->setPosition(at);
+        addChild(ghost, 0);
+        ghost->runAction(engine::MoveBy::create(1.0f, Vec2(0.0f, 50.0f)));
+        ghost->runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), engine::FadeOut::create(0.5f),
+                                                  engine::RemoveSelf::create(true), nullptr));
+    }
+    addParticles("rise.plist", at, 0, true);
+    sprite->setVisible(false);
+    m_checkpointDue = true;
+}
+
+void AquariumScene::evolve(Trevanid* creature, engine::Node* sprite)
+{
+    GSUtil::getInstance()->playSE("Sound_Kona", false, 0.2f);
+    creature->setDoneFlg(true);
+    const Vec2 at = sprite->getPosition();
+    addParticles("Explosion.plist", at, 1, true);
+    // The new sprite keeps the next stage; this handle lets go at the end of the scope.
+    const auto next = engine::RefPtr<Trevanid>::adopt(new Trevanid());
+    next->initTrevanid(m_trevanidLayer, creature->getNextID(), creature->getKona(), creature->getMapKeizokuInfo(),
+                       ValueMap(), at);
+    sprite->setVisible(false);
+    m_checkpointDue = true;
+}
+
+void AquariumScene::removeDoneCreatures()
+{
+    for (Trevanid* t : growingCreatures())
+    {
+        if (t && t->getDoneFlg())
+            t->getSprite()->removeFromParentAndCleanup(true);
+    }
+}
+
+void AquariumScene::creditTimeAway()
+{
+    GameSettings* settings = GameSettings::getInstance();
+    if (!settings->getBackgroundFlg())
+        return;
+    settings->setBackgroundFlg(false);
+    const int64_t now = TrevanidStateRecord::now();
+    for (Trevanid* t : growingCreatures())
+    {
+        if (!t)
+            continue;
+        ValueMap map = t->getMapInfo();
+        if (has(map, "houchi_time") && TrevanidStateRecord::advance(map, now))
+            t->setMapInfo(map);
+    }
+}
+
+void AquariumScene::countSurvivors(bool died)
+{
+    int alive = 0;
+    for (Trevanid* t : growingCreatures())
+    {
+        if (!t)
+            continue;
+        if (t->getDoneFlg())
+            t->getSprite()->removeFromParentAndCleanup(true);
+        else
+            ++alive;
+    }
+    showCount(alive);
+    if (alive == 0 && died && !MessageLayer::getInstance())
+        dispFailed();
+}
+
+void AquariumScene::sortCatchableByDepth()
+{
+    if (m_trevanidLastLayer->getChildrenCount() == 0)
+        return;
+    const engine::Vector<engine::Node*> children = m_trevanidLastLayer->getChildren();
+    for (ssize_t a = children.size() - 1; a >= 0; --a)
+    {
+        for (ssize_t b = children.size() - 1; b >= 0; --b)
         {
-            for (ssize_t b = children.size() - 1; b >= 0; --b)
-            {
-                engine::Node* first = children.at(a);
-                if (first->getPositionY() < children.at(b)->getPositionY())
-                    m_trevanidLastLayer->reorderChild(first, first->getLocalZOrder() + 1);
-            }
+            engine::Node* first = children.at(a);
+            if (first->getPositionY() < children.at(b)->getPositionY())
+                m_trevanidLastLayer->reorderChild(first, first->getLocalZOrder() + 1);
         }
-        int smallest = INT_MAX, largest = INT_MIN;
-        for (engine::Node* child : m_trevanidLastLayer->getChildren())
-        {
-            smallest = std::min(smallest, child->getLocalZOrder());
-            largest = std::max(largest, child->getLocalZOrder());
-        }
-        if (largest > kZOrderCeiling)
-        {
-            for (engine::Node* child : children)
-                m_trevanidLastLayer->reorderChild(child, child->getLocalZOrder() - smallest);
-        }
+    }
+    int smallest = INT_MAX, largest = INT_MIN;
+    for (engine::Node* child : m_trevanidLastLayer->getChildren())
+    {
+        smallest = std::min(smallest, child->getLocalZOrder());
+        largest = std::max(largest, child->getLocalZOrder());
+    }
+    if (largest > kZOrderCeiling)
+    {
+        for (engine::Node* child : children)
+            m_trevanidLastLayer->reorderChild(child, child->getLocalZOrder() - smallest);
     }
 }
 
@@ -969,10 +1034,9 @@ void AquariumScene::addTamago(int kona, const std::function<void(SaveStep&)>& pa
     if (static_cast<int>(m_trevanidLayer->getChildrenCount()) >= m_maxCnt)
         return;
     const int id = GameSettings::getInstance()->getTutorialStep() >= 1 ? 100 : 101;
-    auto* egg = new Trevanid();
+    const auto egg = engine::RefPtr<Trevanid>::adopt(new Trevanid());
     egg->initTrevanid(m_trevanidLayer, id, kona, ValueMap(), ValueMap(), Vec2::ZERO);
     addParticles("Explosion.plist", egg->getSprite()->getPosition(), 1, true);
-    egg->release();
     // The egg and the stock the caller pays it with are one step.
     saveCheckpoint(paid);
 }
@@ -1135,7 +1199,7 @@ void AquariumScene::hatchTrevanidLast(engine::Node* node)
 
 void AquariumScene::addTrevanidLast(engine::Node* node, int id)
 {
-    auto* creature = new Trevanid();
+    const auto creature = engine::RefPtr<Trevanid>::adopt(new Trevanid());
     if (node)
     {
         creature->initTrevanidLast(m_trevanidLastLayer, id, node->getPosition());
@@ -1146,7 +1210,6 @@ void AquariumScene::addTrevanidLast(engine::Node* node, int id)
         creature->getSprite()->setOpacity(0);
         creature->getSprite()->runAction(engine::FadeTo::create(1.0f, 255));
     }
-    creature->release();
 }
 
 void AquariumScene::huntTrevanid(const Vec2& point)
@@ -1549,7 +1612,7 @@ void AquariumScene::dispSerifu()
         }
         if (m_tutorialDM && m_tutorialDM->getSerifuById(line->line))
         {
-            m_serifu->dispTutorialSerifu(m_tutorialDM, line->line, line->bubble);
+            m_serifu->dispTutorialSerifu(m_tutorialDM.get(), line->line, line->bubble);
         }
         else
         {
@@ -1661,7 +1724,7 @@ void AquariumScene::saveCheckpoint(const std::function<void(SaveStep&)>& paid)
     // One step, so a kill between two writes can neither count a catch twice nor pay for an egg twice: the
     // encyclopedia, then the tank and the points, then what the caller paid with.
     SaveStep checkpoint;
-    checkpoint.addDictionary(m_zukanDM);
+    checkpoint.addDictionary(m_zukanDM.get());
     checkpoint.addSettings();
     if (paid)
         paid(checkpoint);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
@@ -106,8 +107,10 @@ public:
     virtual void setMovie(engine::Sprite* sprite) { m_movie = sprite; }
     virtual engine::LayerColor* getLoadingLayer() const { return m_loadingLayer; }
     virtual void setLoadingLayer(engine::LayerColor* layer) { m_loadingLayer = layer; }
-    virtual Serifu* getSerifu() const { return m_serifu; }
-    virtual void setSerifu(Serifu* serifu) { m_serifu = serifu; }
+    /// Borrowed; the screen keeps its own reference.
+    virtual Serifu* getSerifu() const { return m_serifu.get(); }
+    /// Retains `serifu` (a borrow) and drops the one held before.
+    virtual void setSerifu(Serifu* serifu);
     virtual engine::Sprite* getTutorialBubble() const { return m_tutorialBubble; }
     virtual void setTutorialBubble(engine::Sprite* sprite) { m_tutorialBubble = sprite; }
     virtual engine::Sprite* getHand() const { return m_hand; }
@@ -131,7 +134,7 @@ public:
     engine::LayerColor* getGrayLayer() const { return m_grayLayer; }
     engine::MenuItemSprite* getBackItem() const { return m_backItem; }
     engine::ParticleSystemQuad* getRadian() const { return m_radian; }
-    ZukanDM* getZukanDM() const { return m_zukanDM; }
+    ZukanDM* getZukanDM() const { return m_zukanDM.get(); }
     int getDispPoint() const { return m_dispPoint; }
     int getTargetPoint() const { return m_targetPoint; }
 
@@ -211,7 +214,40 @@ protected:
 
 private:
     void setup();
+    /// The tank's background and the gray layer that dims it under popups.
+    void addBackground();
+    /// The growing and catchable creatures' layers, the effect layer and the countdown bubble.
+    void addTankLayers();
+    /// The saved creatures of the tank, their time away credited.
+    void restoreTank();
+    /// The tank's title with the raising points and the creature count.
+    void addTitle();
+    /// The busy layer the first tutorial shows while it waits.
+    void addLoadingLayer();
+    void listenForCheckpoints();
     void restoreTrevanid(const engine::ValueMap& map, const engine::ValueMap& carried);
+    // One frame's work, in `update`'s order.
+    /// The mixing meter's cursor climbs while mixing and stays on the meter.
+    void moveMeterCursor();
+    /// The cursor in the good zone starts the mixing particles and sound (with creatures in the tank); out of
+    /// it, the particles stop.
+    void updateMixingEffect();
+    /// While mixing speeds growth, a checkpoint each second and one when it stops.
+    void tickMixingCheckpoint(float dt);
+    /// Grows every growing creature by `dt` (more while mixing, none during a tutorial step); true when one
+    /// died.
+    bool growCreatures(float dt);
+    /// The creature's time is up: a rising ghost and a checkpoint.
+    void die(class Trevanid* creature, engine::Node* sprite);
+    /// The creature's stage is over: the next stage takes its place.
+    void evolve(class Trevanid* creature, engine::Node* sprite);
+    void removeDoneCreatures();
+    /// Time spent in the background, credited once after coming back.
+    void creditTimeAway();
+    /// Shows the number alive; the failure message when the last one `died` this frame.
+    void countSurvivors(bool died);
+    /// Catchable creatures lower on the screen are drawn in front.
+    void sortCatchableByDepth();
     void hatch(class Trevanid* creature);
     void showCount(int count);
     void setControlsEnabled(bool enabled);
@@ -240,11 +276,11 @@ private:
     int m_shiikuPoint = 0;
     engine::LayerColor* m_trevanidLayer = nullptr;
     engine::LayerColor* m_trevanidLastLayer = nullptr;
-    ZukanDM* m_zukanDM = nullptr; // retained
+    engine::RefPtr<ZukanDM> m_zukanDM;
     engine::LayerColor* m_grayLayer = nullptr;
-    TutorialDM* m_tutorialDM = nullptr; // retained
+    engine::RefPtr<TutorialDM> m_tutorialDM;
     engine::LayerColor* m_effectLayer = nullptr;
-    AquariumInfoDM* m_aquariumInfoDM = nullptr; // retained
+    engine::RefPtr<AquariumInfoDM> m_aquariumInfoDM;
     engine::MenuItemSprite* m_backItem = nullptr;
     bool m_enterFlg = false;
     bool m_touchFlg = false;
@@ -266,7 +302,7 @@ private:
     float m_evolutionTime = 0.0f;
     engine::Sprite* m_movie = nullptr;
     engine::LayerColor* m_loadingLayer = nullptr;
-    Serifu* m_serifu = nullptr; // owned
+    engine::RefPtr<Serifu> m_serifu;
     engine::Sprite* m_tutorialBubble = nullptr;
     engine::Sprite* m_hand = nullptr;
     bool m_itemUseFlg = false;

@@ -112,8 +112,6 @@ ItemLayer::ItemLayer()
 
 ItemLayer::~ItemLayer()
 {
-    if (m_itemStock)
-        m_itemStock->release();
     if (s_instance == this)
         s_instance = nullptr;
 }
@@ -147,9 +145,7 @@ void ItemLayer::setup()
     m_dimLayer->setVisible(false);
     addChild(m_dimLayer, 50);
 
-    m_itemStock = ItemStockInfoDM::create();
-    if (m_itemStock)
-        m_itemStock->retain();
+    m_itemStock.reset(ItemStockInfoDM::create());
     if (ItemInfoDM* table = ItemInfoDM::create())
         settings()->setItemInfoDM(table);
     loadItemIds();
@@ -271,7 +267,7 @@ void ItemLayer::setItemStock(int itemId, int count, SaveStep& step)
         return;
     const std::string key = engine::StringUtils::format("ItemID_%d", itemId);
     m_itemStock->getData()->setObject(engine::__String::createWithFormat("%d", count), key);
-    step.addDictionary(m_itemStock, {key});
+    step.addDictionary(m_itemStock.get(), {key});
 }
 
 bool ItemLayer::onTouchBegan(engine::Touch* touch, engine::Event*)

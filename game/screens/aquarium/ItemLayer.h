@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/extension/TableView.h"
@@ -107,7 +108,7 @@ private:
     engine::LayerColor* m_dimLayer = nullptr;
     ScrollBarView* m_scrollBar = nullptr;
     engine::Menu* m_menu = nullptr;
-    ItemStockInfoDM* m_itemStock = nullptr; // retained
+    engine::RefPtr<ItemStockInfoDM> m_itemStock;
     engine::extension::TableView* m_table = nullptr;
     engine::MenuItemSprite* m_useButton = nullptr;
     engine::MenuItemSprite* m_cancelButton = nullptr;

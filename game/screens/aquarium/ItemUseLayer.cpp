@@ -38,11 +38,7 @@ ItemUseLayer* ItemUseLayer::create(void* data)
     return engine::finishCreate(layer, layer && layer->init(data));
 }
 
-ItemUseLayer::~ItemUseLayer()
-{
-    if (m_itemStockInfoDM)
-        m_itemStockInfoDM->release();
-}
+ItemUseLayer::~ItemUseLayer() = default;
 
 bool ItemUseLayer::init()
 {
@@ -75,9 +71,7 @@ void ItemUseLayer::onTouchEnded(engine::Touch*, engine::Event*) {}
 
 void ItemUseLayer::setup()
 {
-    m_itemStockInfoDM = ItemStockInfoDM::create();
-    if (m_itemStockInfoDM)
-        m_itemStockInfoDM->retain();
+    m_itemStockInfoDM.reset(ItemStockInfoDM::create());
 
     const engine::Size& win = engine::Director::getInstance()->getWinSize();
     m_bgSprite = engine::Sprite::create("pop_bg_sho.png");

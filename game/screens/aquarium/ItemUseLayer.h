@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/scene/Layer.h"
 
 namespace engine
@@ -45,9 +46,9 @@ protected:
 private:
     void setup();
 
-    engine::Sprite* m_bgSprite = nullptr;         // child of this layer
-    engine::Menu* m_useMenu = nullptr;            // child of the panel
-    ItemStockInfoDM* m_itemStockInfoDM = nullptr; // retained
+    engine::Sprite* m_bgSprite = nullptr; // child of this layer
+    engine::Menu* m_useMenu = nullptr;    // child of the panel
+    engine::RefPtr<ItemStockInfoDM> m_itemStockInfoDM;
     int m_itemId = 0;
     engine::Node* m_userNode = nullptr;
 };

@@ -85,8 +85,6 @@ LevelupLayer* LevelupLayer::getInstance()
 
 LevelupLayer::~LevelupLayer()
 {
-    if (m_aquariumDM)
-        m_aquariumDM->release();
     if (s_instance == this)
         s_instance = nullptr;
 }
@@ -126,20 +124,55 @@ engine::Node* LevelupLayer::row(int i) const
 bool LevelupLayer::setup()
 {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    GameSettings* settings = GameSettings::getInstance();
-
-    m_aquariumDM = AquariumDM::create();
-    if (m_aquariumDM)
-        m_aquariumDM->retain();
+    m_aquariumDM.reset(AquariumDM::create());
     AquariumInfoDM* info = AquariumInfoDM::create();
+    addTitle();
+    addTicker();
+    addCloseMenu();
 
+    engine::Sprite* frame = engine::Sprite::createWithSpriteFrameName("frame_itm.png");
+    const float frameHeight = frame ? frame->getContentSize().height : 0.0f;
+    m_listLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), win.width, frameHeight * 1.2f * 5 + 200);
+    const engine::Size list = m_listLayer->getContentSize();
+
+    engine::Vector<engine::MenuItem*> buttons;
+    int shown = 0;
+    for (int i = 0; i < kAquariums; ++i)
+    {
+        engine::Sprite* rowSprite = engine::Sprite::createWithSpriteFrameName("bg_list_lvup.png");
+        if (!rowSprite)
+            rowSprite = engine::Sprite::create();
+        const engine::Size rowSize = rowSprite->getContentSize();
+        rowSprite->setPosition(
+            Vec2(list.width / 2.0f, list.height - rowSize.height / 2.0f - shown * rowSize.height * 1.1f));
+        m_listLayer->addChild(rowSprite, 0, kRowTag + i);
+        const bool open = i == 0 || (m_aquariumDM && m_aquariumDM->getAquariumData()->objectForKey(
+                                                         engine::StringUtils::format("AquariumID_%d", i)));
+        if (!open)
+        {
+            rowSprite->setVisible(false);
+            continue;
+        }
+        ++shown;
+        fillRow(rowSprite, i, info, buttons);
+    }
+    return addScrollList(buttons);
+}
+
+void LevelupLayer::addTitle()
+{
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
     m_title = engine::Sprite::createWithSpriteFrameName("ttl_lvlup.png");
     if (!m_title)
         m_title = engine::Sprite::create();
     m_title->setAnchorPoint(Vec2(0.0f, 0.5f));
     m_title->setPosition(Vec2(10.0f, win.height - m_title->getContentSize().height + 5.5f));
     addChild(m_title);
+}
 
+void LevelupLayer::addTicker()
+{
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
     m_tickerBar = engine::Sprite::createWithSpriteFrameName("bg_perlwhite.png");
     if (!m_tickerBar)
         m_tickerBar = engine::Sprite::create();
@@ -177,7 +210,11 @@ bool LevelupLayer::setup()
         clip->addChild(ticker);
         m_tickerBar->addChild(clip);
     }
+}
 
+void LevelupLayer::addCloseMenu()
+{
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
     m_closeMenu = engine::Menu::create();
     m_closeMenu->setPosition(getPosition());
     m_closeMenu->setContentSize(getContentSize());
@@ -188,117 +225,112 @@ bool LevelupLayer::setup()
         m_closeMenu->addChild(close);
     }
     addChild(m_closeMenu);
+}
 
-    engine::Sprite* frame = engine::Sprite::createWithSpriteFrameName("frame_itm.png");
-    const float frameHeight = frame ? frame->getContentSize().height : 0.0f;
-    m_listLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), win.width, frameHeight * 1.2f * 5 + 200);
-    const engine::Size list = m_listLayer->getContentSize();
-
-    engine::Vector<engine::MenuItem*> buttons;
-    int shown = 0;
-    for (int i = 0; i < kAquariums; ++i)
+void LevelupLayer::fillRow(engine::Sprite* rowSprite, int i, AquariumInfoDM* info,
+                           engine::Vector<engine::MenuItem*>& buttons)
+{
+    GameSettings* settings = GameSettings::getInstance();
+    const engine::Size rowSize = rowSprite->getContentSize();
+    if (engine::Sprite* picture =
+            engine::Sprite::createWithSpriteFrameName(engine::StringUtils::format("img_Lv_Aqua10%d.png", i)))
     {
-        engine::Sprite* rowSprite = engine::Sprite::createWithSpriteFrameName("bg_list_lvup.png");
-        if (!rowSprite)
-            rowSprite = engine::Sprite::create();
-        const engine::Size rowSize = rowSprite->getContentSize();
-        rowSprite->setPosition(
-            Vec2(list.width / 2.0f, list.height - rowSize.height / 2.0f - shown * rowSize.height * 1.1f));
-        m_listLayer->addChild(rowSprite, 0, kRowTag + i);
-        const bool open = i == 0 || (m_aquariumDM && m_aquariumDM->getAquariumData()->objectForKey(
-                                                         engine::StringUtils::format("AquariumID_%d", i)));
-        if (!open)
-        {
-            rowSprite->setVisible(false);
-            continue;
-        }
-        ++shown;
+        picture->setPosition(Vec2(picture->getContentSize().width * 0.6f, rowSize.height / 2.0f));
+        rowSprite->addChild(picture);
+    }
+    const int level = settings->getAquariumLevel(i);
+    engine::Label* name =
+        LabWidgets::outlinedLabel(info ? info->getAquariumInfo(i)["name"].asString() : "", 18, kBlack, 1);
+    engine::Label* levelLabel = LabWidgets::outlinedLabel(engine::StringUtils::format("Lv %d", level), 18, kBlack, 1);
+    if (name && levelLabel)
+    {
+        name->setAnchorPoint(Vec2::ZERO);
+        name->setTextColor(engine::Color4B(248, 200, 11, 255));
+        name->setPosition(Vec2(80.0f, rowSize.height * 0.3f));
+        rowSprite->addChild(name);
+        levelLabel->setAnchorPoint(Vec2(1.0f, 0.0f));
+        levelLabel->setPosition(Vec2(225.0f, name->getPositionY()));
+        rowSprite->addChild(levelLabel, 0, kLevelTag + i);
+    }
+    engine::ProgressTimer* bar = addRowBar(rowSprite, i);
 
-        if (engine::Sprite* picture =
-                engine::Sprite::createWithSpriteFrameName(engine::StringUtils::format("img_Lv_Aqua10%d.png", i)))
-        {
-            picture->setPosition(Vec2(picture->getContentSize().width * 0.6f, rowSize.height / 2.0f));
-            rowSprite->addChild(picture);
-        }
-        const int level = settings->getAquariumLevel(i);
-        engine::Label* name =
-            LabWidgets::outlinedLabel(info ? info->getAquariumInfo(i)["name"].asString() : "", 18, kBlack, 1);
-        engine::Label* levelLabel =
-            LabWidgets::outlinedLabel(engine::StringUtils::format("Lv %d", level), 18, kBlack, 1);
-        if (name && levelLabel)
-        {
-            name->setAnchorPoint(Vec2::ZERO);
-            name->setTextColor(engine::Color4B(248, 200, 11, 255));
-            name->setPosition(Vec2(80.0f, rowSize.height * 0.3f));
-            rowSprite->addChild(name);
-            levelLabel->setAnchorPoint(Vec2(1.0f, 0.0f));
-            levelLabel->setPosition(Vec2(225.0f, name->getPositionY()));
-            rowSprite->addChild(levelLabel, 0, kLevelTag + i);
-        }
-
-        engine::Sprite* barBack = engine::Sprite::createWithSpriteFrameName("prgb_bg.png");
-        engine::Sprite* barFill = engine::Sprite::createWithSpriteFrameName("prgb_val.png");
-        engine::ProgressTimer* bar = barFill ? engine::ProgressTimer::create(barFill) : nullptr;
-        if (barBack && bar)
-        {
-            barBack->setPosition(Vec2(155.0f, barBack->getContentSize().height * 1.5f));
-            rowSprite->addChild(barBack);
-            bar->setType(engine::ProgressTimer::Type::BAR);
-            bar->setMidpoint(Vec2(0.0f, 0.0f));
-            bar->setBarChangeRate(Vec2(1.0f, 0.0f));
-            bar->setPosition(Vec2(155.0f, barBack->getPositionY()));
-            rowSprite->addChild(bar, 0, kBarTag + i);
-        }
-
-        engine::MenuItemSprite* button =
-            LabWidgets::frameButton("btn_lvup_02.png", [this](engine::Ref* sender) { lvupTapped(sender); });
-        if (button)
-        {
-            button->setPosition(
-                Vec2(rowSize.width - button->getContentSize().width * 0.55f, rowSprite->getPositionY()));
-            button->setTag(i);
-            buttons.pushBack(button);
-        }
-
-        int last = settings->getAquariumExpLastPoint(i);
-        int collected = 0;
-        if (last == -1)
-        {
-            last = requirement(info, i, level);
-            settings->setAquariumExpLastPoint(i, last);
-        }
-        else
-        {
-            collected = settings->getAquariumExpNowPoint(i);
-        }
-        engine::Label* need = LabWidgets::outlinedLabel("到下一等级还需", 10, kBlack, 1);
-        engine::Label* points =
-            LabWidgets::outlinedLabel(engine::StringUtils::format("%dpt", last - collected), 10, kBlack, 1);
-        if (need && points)
-        {
-            need->setAnchorPoint(Vec2(0.0f, 0.5f));
-            need->setPosition(Vec2(80.0f, 28.0f));
-            rowSprite->addChild(need, 0, kNeedTag + i);
-            points->setAnchorPoint(Vec2(1.0f, 0.5f));
-            points->setPosition(Vec2(225.0f, 28.0f));
-            rowSprite->addChild(points, 0, kPointsTag + i);
-        }
-        if (level < kTopLevel && last > 0)
-        {
-            if (bar)
-                bar->setPercentage(100.0f * static_cast<float>(collected) / static_cast<float>(last));
-        }
-        else
-        {
-            if (level < kTopLevel)
-                engine::logWarning("LevelupLayer: aquarium %d at level %d needs %d points, shown as the top level", i,
-                                   level, last);
-            showTopLevel(i, button);
-            if (button)
-                button->setCallback(nullptr);
-        }
+    engine::MenuItemSprite* button =
+        LabWidgets::frameButton("btn_lvup_02.png", [this](engine::Ref* sender) { lvupTapped(sender); });
+    if (button)
+    {
+        button->setPosition(Vec2(rowSize.width - button->getContentSize().width * 0.55f, rowSprite->getPositionY()));
+        button->setTag(i);
+        buttons.pushBack(button);
     }
 
+    showRowProgress(rowSprite, i, level, info, bar, button);
+}
+
+engine::ProgressTimer* LevelupLayer::addRowBar(engine::Sprite* rowSprite, int i)
+{
+    engine::Sprite* barBack = engine::Sprite::createWithSpriteFrameName("prgb_bg.png");
+    engine::Sprite* barFill = engine::Sprite::createWithSpriteFrameName("prgb_val.png");
+    engine::ProgressTimer* bar = barFill ? engine::ProgressTimer::create(barFill) : nullptr;
+    if (barBack && bar)
+    {
+        barBack->setPosition(Vec2(155.0f, barBack->getContentSize().height * 1.5f));
+        rowSprite->addChild(barBack);
+        bar->setType(engine::ProgressTimer::Type::BAR);
+        bar->setMidpoint(Vec2(0.0f, 0.0f));
+        bar->setBarChangeRate(Vec2(1.0f, 0.0f));
+        bar->setPosition(Vec2(155.0f, barBack->getPositionY()));
+        rowSprite->addChild(bar, 0, kBarTag + i);
+    }
+    return bar;
+}
+
+void LevelupLayer::showRowProgress(engine::Sprite* rowSprite, int i, int level, AquariumInfoDM* info,
+                                   engine::ProgressTimer* bar, engine::MenuItemSprite* button)
+{
+    GameSettings* settings = GameSettings::getInstance();
+    int last = settings->getAquariumExpLastPoint(i);
+    int collected = 0;
+    if (last == -1)
+    {
+        last = requirement(info, i, level);
+        settings->setAquariumExpLastPoint(i, last);
+    }
+    else
+    {
+        collected = settings->getAquariumExpNowPoint(i);
+    }
+    engine::Label* need = LabWidgets::outlinedLabel("到下一等级还需", 10, kBlack, 1);
+    engine::Label* points =
+        LabWidgets::outlinedLabel(engine::StringUtils::format("%dpt", last - collected), 10, kBlack, 1);
+    if (need && points)
+    {
+        need->setAnchorPoint(Vec2(0.0f, 0.5f));
+        need->setPosition(Vec2(80.0f, 28.0f));
+        rowSprite->addChild(need, 0, kNeedTag + i);
+        points->setAnchorPoint(Vec2(1.0f, 0.5f));
+        points->setPosition(Vec2(225.0f, 28.0f));
+        rowSprite->addChild(points, 0, kPointsTag + i);
+    }
+    if (level < kTopLevel && last > 0)
+    {
+        if (bar)
+            bar->setPercentage(100.0f * static_cast<float>(collected) / static_cast<float>(last));
+    }
+    else
+    {
+        if (level < kTopLevel)
+            engine::logWarning("LevelupLayer: aquarium %d at level %d needs %d points, shown as the top level", i,
+                               level, last);
+        showTopLevel(i, button);
+        if (button)
+            button->setCallback(nullptr);
+    }
+}
+
+bool LevelupLayer::addScrollList(const engine::Vector<engine::MenuItem*>& buttons)
+{
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    const engine::Size list = m_listLayer->getContentSize();
     // The buttons share the rows' coordinates: the menu lies at the list's origin.
     ScrollMenu* menu = ScrollMenu::createWithArray(buttons);
     if (!menu)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/scene/EventKeyboard.h"
 #include "engine/scene/Layer.h"
 
@@ -10,6 +11,7 @@ namespace engine
 class Label;
 class LayerColor;
 class Menu;
+class MenuItem;
 class MenuItemSprite;
 class ProgressTimer;
 class Ref;
@@ -21,6 +23,7 @@ class ScrollView;
 } // namespace engine
 
 class AquariumDM;
+class AquariumInfoDM;
 
 /// The lab's level-up screen: one row per opened aquarium with its level, a
 /// bar toward the next level and a button that pours the raising points into
@@ -62,6 +65,21 @@ public:
 
 private:
     bool setup();
+    void addTitle();
+    /// The bar under the title with its line of text running through it.
+    void addTicker();
+    void addCloseMenu();
+    /// The picture, name, level, bar, button and points needed of aquarium `i`'s row; its button joins
+    /// `buttons`.
+    void fillRow(engine::Sprite* rowSprite, int i, AquariumInfoDM* info, engine::Vector<engine::MenuItem*>& buttons);
+    /// The buttons' menu and the scroll view over the list; false when either cannot be made.
+    bool addScrollList(const engine::Vector<engine::MenuItem*>& buttons);
+    /// The row's bar toward the next level, or null without its images.
+    engine::ProgressTimer* addRowBar(engine::Sprite* rowSprite, int i);
+    /// The points still needed and the bar's fill; a row at the top level (or without a requirement) shows
+    /// the top-level button, which then does nothing.
+    void showRowProgress(engine::Sprite* rowSprite, int i, int level, AquariumInfoDM* info, engine::ProgressTimer* bar,
+                         engine::MenuItemSprite* button);
     /// Shows row `i` at the top level: max images, no button, no requirement.
     void showTopLevel(int i, engine::MenuItemSprite* button);
     void levelUp(engine::Node* row, engine::ProgressTimer* bar, engine::Label* labPoints);
@@ -72,7 +90,7 @@ private:
     engine::Menu* m_lvupMenu = nullptr;
     engine::LayerColor* m_listLayer = nullptr;
     engine::ui::ScrollView* m_scrollView = nullptr;
-    AquariumDM* m_aquariumDM = nullptr;
+    engine::RefPtr<AquariumDM> m_aquariumDM;
     engine::Sprite* m_tickerBar = nullptr;
     int m_aquariumNo = -1;
     engine::Sprite* m_title = nullptr;

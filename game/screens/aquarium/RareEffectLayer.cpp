@@ -177,10 +177,6 @@ std::string RareEffectLayer::shareText(const std::string& name)
 
 void RareEffectLayer::setup()
 {
-    const engine::Size win = engine::Director::getInstance()->getWinSize();
-    GameSettings* settings = GameSettings::getInstance();
-    const bool pad = settings->getPadFlg();
-
     TrevanidLastInfoDM* creatures = TrevanidLastInfoDM::create();
     TrevanidDM* kinds = TrevanidDM::create();
     const engine::ValueMap row = creatures->getInfoById(m_creatureId);
@@ -195,7 +191,20 @@ void RareEffectLayer::setup()
     const engine::ValueMap master =
         type == row.end() ? engine::ValueMap() : kinds->getInfoByTypeno(type->second.asInt());
 
-    m_panel = imageOrEmpty(rarity.panel);
+    const float titleY = addPanel(rarity.panel, rareLv, known);
+    startCries(rareLv);
+    if (known)
+        GSUtil::getInstance()->playSE(rarity.fanfare, false, 0.8f);
+    auto nameIt = master.find("name");
+    addCreature(rareLv, known, nameIt == master.end() ? std::string() : nameIt->second.asString(), titleY);
+    addButtons();
+    offerBonusNotice();
+}
+
+float RareEffectLayer::addPanel(const char* image, int rareLv, bool known)
+{
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    m_panel = imageOrEmpty(image);
     m_panel->setOpacity(180);
     m_panel->setAnchorPoint(Vec2(0.5f, 1.0f));
     m_panel->setPosition(Vec2(win.width * 0.5f, win.height));
@@ -223,17 +232,23 @@ void RareEffectLayer::setup()
             engine::logWarning("RareEffectLayer: no frame \"txt_rare_10%d.png\"", rareLv);
         }
     }
+    return titleY;
+}
 
-    GSUtil* util = GSUtil::getInstance();
+void RareEffectLayer::startCries(int rareLv)
+{
     for (int i = 0; i < 5; ++i)
     {
         runAction(engine::Sequence::create(engine::DelayTime::create(cryFloat(0.0f, 1.0f)),
                                            engine::CallFunc::create([this, rareLv] { dispEffectFont(rareLv); }),
                                            nullptr));
     }
-    if (known)
-        util->playSE(rarity.fanfare, false, 0.8f);
+}
 
+void RareEffectLayer::addCreature(int rareLv, bool known, const std::string& name, float titleY)
+{
+    const bool pad = GameSettings::getInstance()->getPadFlg();
+    const engine::Size panel = m_panel->getContentSize();
     m_creatureImage = imageOrEmpty(engine::StringUtils::format("big/cb_1%02d.png", m_creatureId));
     m_creatureImage->setAnchorPoint(Vec2(0.5f, 1.0f));
     m_creatureImage->setPosition(Vec2(panel.width * 0.5f, pad ? titleY + 25.0f : titleY - 25.0f));
@@ -263,8 +278,6 @@ void RareEffectLayer::setup()
         m_keptClear.push_back(subtitle);
     }
 
-    auto nameIt = master.find("name");
-    const std::string name = nameIt == master.end() ? std::string() : nameIt->second.asString();
     if (engine::Label* line =
             engine::Label::createWithTTF(engine::StringUtils::format("%sGET!", name.c_str()), kFont, 16))
     {
@@ -273,9 +286,13 @@ void RareEffectLayer::setup()
         m_creatureImage->addChild(line);
         m_keptClear.push_back(line);
         if (!name.empty())
-            util->colorKeyWord(line, name, engine::Color3B(255, 255, 0));
+            GSUtil::getInstance()->colorKeyWord(line, name, engine::Color3B(255, 255, 0));
     }
+}
 
+void RareEffectLayer::addButtons()
+{
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
     m_shareButton = frameButton("btn_twitter.png", [this] { tweetTapped(); });
     const engine::Size share = m_shareButton->getContentSize();
     m_shareButton->setPosition(Vec2(win.width - share.width * 0.7f, win.height - share.height * 0.7f));
@@ -290,7 +307,11 @@ void RareEffectLayer::setup()
     addChild(m_menu);
     m_keptClear.push_back(m_okButton);
     m_keptClear.push_back(m_shareButton);
+}
 
+void RareEffectLayer::offerBonusNotice()
+{
+    GameSettings* settings = GameSettings::getInstance();
     m_dimLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 120));
     m_dimLayer->setVisible(false);
     addChild(m_dimLayer, 50);

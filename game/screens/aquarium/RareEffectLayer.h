@@ -72,6 +72,15 @@ public:
 private:
     RareEffectLayer() = default;
 
+    /// The rarity's panel `image` with its title; the title's height on the panel (the panel's top without one).
+    float addPanel(const char* image, int rareLv, bool known);
+    /// Five cries, each after its own random delay.
+    void startCries(int rareLv);
+    /// The creature's picture, its rarity captions and the "GET!" line with its `name`, under `titleY`.
+    void addCreature(int rareLv, bool known, const std::string& name, float titleY);
+    void addButtons();
+    /// The dimming layer and, on the first catch after the tutorial, the share-bonus notice.
+    void offerBonusNotice();
     void openMessage(int type);
     float cryFloat(float min, float max);
     int cryInt(int min, int max);

@@ -15,10 +15,9 @@ class Sprite;
 /// Growing creatures come from a row of the growth table ("TrevanidInfo"); catchable creatures only from a
 /// catchable-creature number. The entity runs no timers of its own; the aquarium reads and writes its maps.
 ///
-/// Ownership: `new Trevanid()` starts with one reference held by the creator; the init call makes the
-/// entity its sprite's user object (which retains it) and the creator then hands its reference over with
-/// `release()`, so the entity lives exactly as long as its sprite. Any sprite reaches its creature through
-/// `getUserObject()`.
+/// Ownership: the creator holds `new Trevanid()` in `engine::RefPtr<Trevanid>::adopt`; the init call makes
+/// the entity its sprite's user object (which retains it), so once the creator's handle goes the entity
+/// lives exactly as long as its sprite. Any sprite reaches its creature through `getUserObject()`.
 ///
 /// Map values the entity writes are texts: "%d" integers, "houchi_time" the 64-bit wall-clock second
 /// (`TrevanidStateRecord::now`). A missing image gives an empty 48-point sprite (logged) so the creature

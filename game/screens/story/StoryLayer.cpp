@@ -80,6 +80,34 @@ void warnMissing(int chapter, int part, const char* what)
     engine::logWarning("StoryLayer: chapter %d part %d: %s", chapter, part, what);
 }
 
+/// Warns about a missing first row of the part or of the opening, or a first row without what setting up reads.
+void checkFirstRows(int chapter, int part, engine::__Dictionary* first, engine::__Dictionary* openingFirst)
+{
+    if (!first)
+        warnMissing(chapter, part, "no rows");
+    else
+    {
+        for (const char* key : {"chara", "storyBG", "bgm"})
+        {
+            if (textOf(first, key).empty())
+                warnMissing(chapter, part, (std::string("first row without \"") + key + "\"").c_str());
+        }
+    }
+    if (!openingFirst)
+    {
+        if (part != 0)
+            warnMissing(chapter, 0, "no rows");
+    }
+    else
+    {
+        for (const char* key : {"baseChara", "baseBG"})
+        {
+            if (textOf(openingFirst, key).empty())
+                warnMissing(chapter, 0, (std::string("first row without \"") + key + "\"").c_str());
+        }
+    }
+}
+
 } // namespace
 
 engine::Scene* StoryLayer::createScene(int part)
@@ -152,35 +180,23 @@ void StoryLayer::setup()
     engine::__Array* opening = script->getStoryInfoList(chapter, 0);
     engine::__Dictionary* openingFirst = rowAt(opening, 0);
     engine::__Dictionary* first = rowAt(m_storyRows.get(), 0);
-    if (!first)
-        warnMissing(chapter, m_part, "no rows");
-    else
-    {
-        for (const char* key : {"chara", "storyBG", "bgm"})
-        {
-            if (textOf(first, key).empty())
-                warnMissing(chapter, m_part, (std::string("first row without \"") + key + "\"").c_str());
-        }
-    }
-    if (!openingFirst)
-    {
-        if (m_part != 0)
-            warnMissing(chapter, 0, "no rows");
-    }
-    else
-    {
-        for (const char* key : {"baseChara", "baseBG"})
-        {
-            if (textOf(openingFirst, key).empty())
-                warnMissing(chapter, 0, (std::string("first row without \"") + key + "\"").c_str());
-        }
-    }
-    const std::string baseChara = textOf(openingFirst, "baseChara");
-    const std::string baseBG = textOf(openingFirst, "baseBG");
+    checkFirstRows(chapter, m_part, first, openingFirst);
     const std::string chara = textOf(first, "chara");
     const std::string storyBG = textOf(first, "storyBG");
     const std::string bgm = textOf(first, "bgm");
 
+    applyOpening(openingFirst, replay);
+    placeScene(chara, storyBG);
+    startMusic(bgm);
+    if (settings->getStoryBackFlg())
+        addBackButton();
+}
+
+void StoryLayer::applyOpening(engine::__Dictionary* openingFirst, bool replay)
+{
+    GameSettings* settings = GameSettings::getInstance();
+    const std::string baseChara = textOf(openingFirst, "baseChara");
+    const std::string baseBG = textOf(openingFirst, "baseBG");
     if (m_part == 0 && valueOf(openingFirst, "charaAction"))
     {
         const std::string action = textOf(openingFirst, "charaAction");
@@ -198,7 +214,11 @@ void StoryLayer::setup()
         // The heroine screen's costume and room from now on: kept across a quit in the middle of the story.
         settings->save();
     }
+}
 
+void StoryLayer::placeScene(const std::string& chara, const std::string& storyBG)
+{
+    const engine::Size size = winSize();
     m_girl.reset(Girl::create());
     m_girl->init(m_contentLayer);
     if (engine::Sprite* heroine = getHeroineSprite())
@@ -218,7 +238,10 @@ void StoryLayer::setup()
     m_dimLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 120), size.width, size.height);
     m_dimLayer->setVisible(false);
     addChild(m_dimLayer, 20);
+}
 
+void StoryLayer::startMusic(const std::string& bgm)
+{
     runAction(engine::Sequence::create(FadeToVolumeOfBGM::create(1.0f, 0.0f, false),
                                        engine::CallFunc::create(
                                            [this, bgm]
@@ -228,19 +251,20 @@ void StoryLayer::setup()
                                                runAction(FadeToVolumeOfBGM::create(2.0f, kStoryVolume, false));
                                            }),
                                        nullptr));
+}
 
-    if (settings->getStoryBackFlg())
+void StoryLayer::addBackButton()
+{
+    const engine::Size size = winSize();
+    if (engine::MenuItemSprite* back =
+            TintedButton::create("btn_back.png", [this](engine::Ref* sender) { backTapped(sender); }))
     {
-        if (engine::MenuItemSprite* back =
-                TintedButton::create("btn_back.png", [this](engine::Ref* sender) { backTapped(sender); }))
-        {
-            const engine::Size item = back->getContentSize();
-            back->setPosition(engine::Vec2(size.width - item.width, size.height - item.height));
-            engine::Menu* menu = engine::Menu::create(back, nullptr);
-            menu->setPosition(getPosition());
-            menu->setContentSize(getContentSize());
-            addChild(menu);
-        }
+        const engine::Size item = back->getContentSize();
+        back->setPosition(engine::Vec2(size.width - item.width, size.height - item.height));
+        engine::Menu* menu = engine::Menu::create(back, nullptr);
+        menu->setPosition(getPosition());
+        menu->setContentSize(getContentSize());
+        addChild(menu);
     }
 }
 

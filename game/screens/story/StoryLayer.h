@@ -12,6 +12,7 @@
 
 namespace engine
 {
+class __Dictionary;
 class LayerColor;
 class Scene;
 class Sprite;
@@ -91,6 +92,13 @@ protected:
     StoryLayer() = default;
 
 private:
+    /// What the opening's first row sets: whether the heroine shows and, outside a replay, her costume and room.
+    void applyOpening(engine::__Dictionary* openingFirst, bool replay);
+    /// The heroine, the part's background and the dimming layer.
+    void placeScene(const std::string& chara, const std::string& storyBG);
+    /// Fades the music out, then starts `bgm` (when given) and fades it in.
+    void startMusic(const std::string& bgm);
+    void addBackButton();
     void showFirstRow();
     void startFlash(const std::string& chara);
     void endOfPart();

@@ -1,5 +1,6 @@
 #include "game/screens/aquarium/AquariumScene.h"
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
 #include "engine/scene/LayerColor.h"
@@ -72,19 +73,17 @@ protected:
     /// Adds a creature straight onto the growing layer.
     Trevanid* grow(int id, Vec2 at, ValueMap info = {})
     {
-        auto* t = new Trevanid();
+        const auto t = engine::RefPtr<Trevanid>::adopt(new Trevanid());
         t->initTrevanid(screen->getTrevanidLayer(), id, 1, {}, info, at);
-        t->release();
-        return t;
+        return t.get();
     }
     Trevanid* catchable(int id, Vec2 at)
     {
-        auto* t = new Trevanid();
+        const auto t = engine::RefPtr<Trevanid>::adopt(new Trevanid());
         t->initTrevanidBig(screen->getTrevanidLastLayer(), id);
         t->getSprite()->stopAllActions();
         t->getSprite()->setPosition(at);
-        t->release();
-        return t;
+        return t.get();
     }
 
     engine::ValueMap savedGame() const

@@ -1,3 +1,4 @@
+#include "engine/core/RefPtr.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
@@ -97,10 +98,9 @@ protected:
 
     Trevanid* grow(int id, Vec2 at, ValueMap info = {})
     {
-        auto* t = new Trevanid();
+        const auto t = engine::RefPtr<Trevanid>::adopt(new Trevanid());
         t->initTrevanid(screen->getTrevanidLayer(), id, 1, {}, info, at);
-        t->release();
-        return t;
+        return t.get();
     }
 
     std::string line() const { return screen->getSerifu()->getLabel()->getString(); }

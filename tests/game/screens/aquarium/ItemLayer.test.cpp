@@ -1,5 +1,6 @@
 #include "game/screens/aquarium/ItemLayer.h"
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
 #include "engine/scene/LayerColor.h"
@@ -264,17 +265,15 @@ TEST_F(ItemLayerTest, TimeItemsSpeedUpOnlyGrowingCreatures)
 {
     stock(200, 2);
     ItemLayer* panel = openPanel();
-    auto* final = new Trevanid();
+    const auto final = engine::RefPtr<Trevanid>::adopt(new Trevanid());
     final->initTrevanid(screen->getTrevanidLayer(), 104, 1, {}, {{"last", Value(1)}}, Vec2(100, 300));
-    final->release();
     touchCell(2);
     panel->useTapped();
     EXPECT_EQ(saved(200), 2); // only a final-stage creature: nothing
     EXPECT_EQ(count(2), "x2");
 
-    auto* young = new Trevanid();
+    const auto young = engine::RefPtr<Trevanid>::adopt(new Trevanid());
     young->initTrevanid(screen->getTrevanidLayer(), 102, 1, {}, {}, Vec2(200, 300));
-    young->release();
     const float before = young->getMapInfo().at("disp_time").asFloat();
     panel->useTapped();
     EXPECT_NEAR(young->getMapInfo().at("disp_time").asFloat(), before + 10.0f, 0.1f);

@@ -1,5 +1,6 @@
 #include "game/screens/aquarium/Trevanid.h"
 
+#include "engine/core/RefPtr.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
@@ -33,17 +34,15 @@ protected:
     Trevanid* grow(int id, int kona = 1, const ValueMap& carried = {}, const ValueMap& info = {},
                    Vec2 position = Vec2::ZERO)
     {
-        auto* creature = new Trevanid();
+        const auto creature = engine::RefPtr<Trevanid>::adopt(new Trevanid());
         creature->initTrevanid(layer, id, kona, carried, info, position);
-        creature->release();
-        return creature;
+        return creature.get();
     }
     Trevanid* jumpIn(int id, Vec2 start)
     {
-        auto* creature = new Trevanid();
+        const auto creature = engine::RefPtr<Trevanid>::adopt(new Trevanid());
         creature->initTrevanidLast(layer, id, start);
-        creature->release();
-        return creature;
+        return creature.get();
     }
 
     engine::LayerColor* layer = nullptr;
@@ -122,9 +121,8 @@ TEST_F(TrevanidTest, RebuiltFromSavedMapsKeepsTheirTimesAndSkipsTheTable)
     const ValueMap saved{{"id", Value(102)},           {"kona", Value("3")},
                          {"disp_time", Value("12.5")}, {"houchi_time", Value("1999999000")},
                          {"next_id", Value(103)},      {"growth_time", Value("-1")}};
-    auto* creature = new Trevanid();
+    const auto creature = engine::RefPtr<Trevanid>::adopt(new Trevanid());
     creature->initFromSaveData(layer, saved, ValueMap{});
-    creature->release();
     EXPECT_EQ(creature->getMapInfo(), saved);
     EXPECT_EQ(creature->getKona(), 3);
     EXPECT_EQ(creature->getNextID(), 103);
@@ -147,9 +145,8 @@ TEST_F(TrevanidTest, EggRowStampsTheCarriedMapOnEveryBuild)
     EXPECT_EQ(egg->getMapKeizokuInfo().at("other").asString(), "x");
 
     now += 100;
-    auto* rebuilt = new Trevanid();
+    const auto rebuilt = engine::RefPtr<Trevanid>::adopt(new Trevanid());
     rebuilt->initFromSaveData(layer, egg->getMapInfo(), carried);
-    rebuilt->release();
     EXPECT_EQ(rebuilt->getMapKeizokuInfo().at("houchi_time").asString(), "3000000100");
 
     // A later stage carries the map unchanged.
@@ -201,12 +198,11 @@ TEST_F(TrevanidTest, PlacementsStayInsideTheirBoxesOverTenThousandDraws)
         float lowX = 1e9f, highX = -1e9f, lowY = 1e9f, highY = -1e9f;
         for (int i = 0; i < 10000; ++i)
         {
-            auto* creature = new Trevanid();
+            const auto creature = engine::RefPtr<Trevanid>::adopt(new Trevanid());
             creature->initTrevanid(nullptr, 101, 1, {}, ValueMap{{"id", Value(101)}, {"next_id", Value(102)}},
                                    Vec2::ZERO);
             const Vec2 at = creature->getSprite()->getPosition();
             creature->getSprite()->stopAllActions(); // off stage: the action manager would keep it
-            creature->release();
             lowX = std::min(lowX, at.x), highX = std::max(highX, at.x);
             lowY = std::min(lowY, at.y), highY = std::max(highY, at.y);
         }
@@ -224,11 +220,10 @@ TEST_F(TrevanidTest, PlacementsStayInsideTheirBoxesOverTenThousandDraws)
         lowX = 1e9f, highX = -1e9f, lowY = 1e9f, highY = -1e9f;
         for (int i = 0; i < 10000; ++i)
         {
-            auto* creature = new Trevanid();
+            const auto creature = engine::RefPtr<Trevanid>::adopt(new Trevanid());
             creature->initTrevanidBig(nullptr, 1);
             const Vec2 at = creature->getSprite()->getPosition();
             creature->getSprite()->stopAllActions(); // off stage: the action manager would keep it
-            creature->release();
             lowX = std::min(lowX, at.x), highX = std::max(highX, at.x);
             lowY = std::min(lowY, at.y), highY = std::max(highY, at.y);
             engine::PoolManager::getInstance()->getCurrentPool()->clear();
@@ -285,9 +280,8 @@ TEST_F(TrevanidTest, PulseStopsOnceDone)
 
 TEST_F(TrevanidTest, BigCreatureIsCatchableAtOnce)
 {
-    auto* creature = new Trevanid();
+    const auto creature = engine::RefPtr<Trevanid>::adopt(new Trevanid());
     creature->initTrevanidBig(layer, 3);
-    creature->release();
     EXPECT_TRUE(creature->getBigFlg());
     EXPECT_FLOAT_EQ(creature->getSprite()->getScale(), 0.4f);
     EXPECT_EQ(creature->getSprite()->getContentSize(), engine::Size(160, 160));
@@ -298,16 +292,14 @@ TEST_F(TrevanidTest, MissingImageGivesAnEmptySpriteAndKeepsTheMaps)
 {
     test::LogCapture log;
     const ValueMap saved{{"id", Value(999)}, {"kona", Value("1")}, {"houchi_time", Value("5")}};
-    auto* creature = new Trevanid();
+    const auto creature = engine::RefPtr<Trevanid>::adopt(new Trevanid());
     creature->initFromSaveData(layer, saved, {});
-    creature->release();
     EXPECT_EQ(creature->getSprite()->getContentSize(), engine::Size(48, 48));
     EXPECT_EQ(creature->getMapInfo().at("houchi_time").asString(), "5");
     EXPECT_TRUE(log.contains("c_999.png", engine::LogLevel::Warning));
 
-    auto* big = new Trevanid();
+    const auto big = engine::RefPtr<Trevanid>::adopt(new Trevanid());
     big->initTrevanidBig(layer, 77);
-    big->release();
     EXPECT_EQ(big->getSprite()->getContentSize(), engine::Size(48, 48));
     EXPECT_TRUE(log.contains("big/cb_177.png", engine::LogLevel::Warning));
     runSeconds(0.1f);
