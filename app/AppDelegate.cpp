@@ -23,6 +23,8 @@
 #include "game/data/GSUtil.h"
 #include "game/data/GSUtilIOS.h"
 #include "game/data/GameSettings.h"
+#include "game/screens/GSUtilScreens.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/GameScreens.h"
 #include "game/screens/LiveScreens.h"
 #include "game/screens/ScreenRegistry.h"
@@ -79,7 +81,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     engine::Director* director = engine::Director::getInstance();
     // The start-up sheets decode beside the GL and audio set-up; the frame size names their folder already.
     // A window that comes out another size only wastes the early decoding.
-    GSUtil::getInstance()->prefetchPreloadImages(
+    GSUtilScreens::getInstance()->prefetchPreloadImages(
         ResolutionSetup::forFrame(
             engine::Size(static_cast<float>(profile.frameWidth), static_cast<float>(profile.frameHeight)),
             profile.tablet)
@@ -198,7 +200,7 @@ bool AppDelegate::applicationDidFinishLaunching()
             ParseScene::prefetchImages();
             TitleScene::prefetchImages();
         }
-        GSUtil::getInstance()->preloadResources();
+        GSUtilScreens::getInstance()->preloadResources();
     }
     else
         engine::logInfo("AppDelegate: no resource tree, nothing preloaded");
@@ -263,10 +265,11 @@ void AppDelegate::applicationDidEnterBackground()
     m_inBackground = true;
     engine::Director::getInstance()->stopAnimation();
     GSUtil* util = GSUtil::getInstance();
+    GSUtilSound* sound = GSUtilSound::getInstance();
     util->setFooterAdVisible(false);
-    util->saveAll();
+    GSUtilScreens::getInstance()->saveAll();
     util->scheduleLocalNotifications();
-    util->pauseBGM();
+    sound->pauseBGM();
     engine::logInfo("AppDelegate: entered the background");
 }
 
@@ -277,10 +280,11 @@ void AppDelegate::applicationWillEnterForeground()
     GameSettings* settings = GameSettings::getInstance();
     LiveScreens* screens = LiveScreens::get();
     GSUtil* util = GSUtil::getInstance();
+    GSUtilSound* sound = GSUtilSound::getInstance();
     if (settings->getTutorialFlg() && !screens->isTitleOnStage() && !screens->isStoryOnStage() &&
         settings->getTitleShownFlg())
         util->setFooterAdVisible(true);
-    util->resumeBGM();
+    sound->resumeBGM();
     engine::logInfo("AppDelegate: entering the foreground");
 }
 
@@ -295,7 +299,7 @@ void AppDelegate::onPopupClosed(int closeType)
 
 void AppDelegate::onVideoFinished(const std::string& key, bool skipped)
 {
-    GSUtil::getInstance()->resumeBGM();
+    GSUtilSound::getInstance()->resumeBGM();
     LiveScreens* screens = LiveScreens::get();
     if (!screens->isAquariumOnStage())
         return;

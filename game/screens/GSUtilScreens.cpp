@@ -1,6 +1,5 @@
-// GSUtil's members that reach the scene graph, the text layer or the
-// screens on stage: keyword colouring, the start-up preload, save-all and
-// quitting.
+#include "game/screens/GSUtilScreens.h"
+
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Color3B.h"
 #include "engine/core/StringUtils.h"
@@ -16,6 +15,7 @@
 #include "game/data/GameSettings.h"
 #include "game/data/SaveStep.h"
 #include "game/data/TrevanidStateRecord.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LiveScreens.h"
 
 namespace
@@ -48,7 +48,13 @@ std::string sheetImage(const std::string& folder, const std::string& sheet)
 
 } // namespace
 
-void GSUtil::colorKeyWord(engine::Label* label, const std::string& keyword, const engine::Color3B& colour)
+GSUtilScreens* GSUtilScreens::getInstance()
+{
+    static GSUtilScreens* instance = new GSUtilScreens();
+    return instance;
+}
+
+void GSUtilScreens::colorKeyWord(engine::Label* label, const std::string& keyword, const engine::Color3B& colour)
 {
     if (!keyword.empty())
         m_keywords.push_back({keyword, colour.r, colour.g, colour.b});
@@ -71,7 +77,7 @@ void GSUtil::colorKeyWord(engine::Label* label, const std::string& keyword, cons
     }
 }
 
-void GSUtil::prefetchPreloadImages(const std::string& folder)
+void GSUtilScreens::prefetchPreloadImages(const std::string& folder)
 {
     std::vector<std::string> images;
     for (const char* sheet : kPreloadSheets)
@@ -80,7 +86,7 @@ void GSUtil::prefetchPreloadImages(const std::string& folder)
     m_prefetchFolders.push_back(folder);
 }
 
-void GSUtil::preloadResources()
+void GSUtilScreens::preloadResources()
 {
     // Decoding the sheets takes longer than the rest of the preload; it runs beside it.
     const bool tutorialSheet = !GameSettings::getInstance()->getTutorialMazeruFlg();
@@ -89,8 +95,8 @@ void GSUtil::preloadResources()
         engine::Director::getInstance()->getTextureCache()->prefetchImages({sheetImage("", kTutorialSheet)});
 
     engine::experimental::AudioEngine::stopAll();
-    cancelLocalNotifications();
-    preloadSE("Sound_Tap");
+    GSUtil::getInstance()->cancelLocalNotifications();
+    GSUtilSound::getInstance()->preloadSE("Sound_Tap");
 
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
     for (const char* sheet : kPreloadSheets)
@@ -113,7 +119,7 @@ void GSUtil::preloadResources()
         engine::ParticleSystemQuad::create(particles);
 }
 
-void GSUtil::saveAll()
+void GSUtilScreens::saveAll()
 {
     GameSettings* settings = GameSettings::getInstance();
     if (settings->getTutorialStep() >= 1)
@@ -187,13 +193,13 @@ void GSUtil::saveAll()
     step.run();
 }
 
-void GSUtil::showVideoAd()
+void GSUtilScreens::showVideoAd()
 {
-    pauseBGM();
+    GSUtilSound::getInstance()->pauseBGM();
     GSUtilIOS::showVideoAd();
 }
 
-void GSUtil::onBackKey()
+void GSUtilScreens::onBackKey()
 {
     if (GameSettings::getInstance()->getPlatformFlg())
         quitGame();
@@ -201,8 +207,8 @@ void GSUtil::onBackKey()
         GSUtilIOS::backKeyStub();
 }
 
-void GSUtil::quitGame()
+void GSUtilScreens::quitGame()
 {
-    scheduleLocalNotifications();
+    GSUtil::getInstance()->scheduleLocalNotifications();
     engine::Director::getInstance()->end();
 }

@@ -13,6 +13,8 @@
 
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
+#include "game/screens/GSUtilScreens.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LiveScreens.h"
 #include "game/screens/ScreenRegistry.h"
 
@@ -37,7 +39,7 @@ engine::Sprite* frameSprite(const std::string& frame)
 
 void playTap()
 {
-    GSUtil::getInstance()->playSE("Sound_Tap", false, kTapVolume);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, kTapVolume);
 }
 
 void fadeTo(const std::string& screen)
@@ -196,7 +198,7 @@ void MenuComponent::changeScreen(int tab)
         [tab]
         {
             GSUtil* util = GSUtil::getInstance();
-            util->saveAll();
+            GSUtilScreens::getInstance()->saveAll();
             if (tab >= 3)
                 playTap();
             fadeTo(targetOf(tab));

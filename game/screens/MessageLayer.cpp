@@ -13,9 +13,10 @@
 #include "engine/ui/MenuItemSprite.h"
 
 #include "game/data/AquariumInfoDM.h"
-#include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/data/ItemInfoDM.h"
+#include "game/screens/GSUtilScreens.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/LiveScreens.h"
 #include "game/screens/ScreenRegistry.h"
@@ -104,7 +105,7 @@ engine::MenuItemSprite* button(const char* frame, const std::function<void(engin
 
 void playTap()
 {
-    GSUtil::getInstance()->playSE("Sound_Tap", false, kTapVolume);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, kTapVolume);
 }
 
 } // namespace
@@ -302,7 +303,7 @@ void MessageLayer::goToShop()
     engine::Director::getInstance()->getScheduler()->performFunctionInEngineThread(
         []
         {
-            GSUtil::getInstance()->saveAll();
+            GSUtilScreens::getInstance()->saveAll();
             engine::Scene* shop = ScreenRegistry::createScene("ShopScene");
             engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(0.5f, shop));
         });

@@ -49,6 +49,8 @@
 #include "game/data/TrevanidStateRecord.h"
 #include "game/data/TutorialDM.h"
 #include "game/data/ZukanDM.h"
+#include "game/screens/GSUtilScreens.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MessageLayer.h"
@@ -620,7 +622,7 @@ void AquariumScene::update(float dt)
                 {
                     m_radian->resetSystem();
                     m_radian->setPosition(Vec2(win.width / 2, win.height / 2));
-                    GSUtil::getInstance()->stopSE(m_mazeruSoundID);
+                    GSUtilSound::getInstance()->stopSE(m_mazeruSoundID);
                     soundMazeru();
                 }
             }
@@ -696,7 +698,7 @@ void AquariumScene::update(float dt)
             }
             else if (disp >= m_evolutionTime && !t->getDoneFlg() && t->getNextID() != -1)
             {
-                GSUtil::getInstance()->playSE("Sound_Kona", false, 0.2f);
+                GSUtilSound::getInstance()->playSE("Sound_Kona", false, 0.2f);
                 t->setDoneFlg(true);
                 const Vec2 at = sprite->getPosition();
                 addParticles("Explosion.plist", at, 1, true);
@@ -854,7 +856,7 @@ void AquariumScene::showVideoOffer()
 
 void AquariumScene::openVideoOffer()
 {
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     openMessage(800);
     m_movie->pause();
 }
@@ -878,7 +880,7 @@ void AquariumScene::checkVideoAd(float)
         return;
     unschedule(static_cast<engine::SEL_SCHEDULE>(&AquariumScene::checkVideoAd));
     unschedule(static_cast<engine::SEL_SCHEDULE>(&AquariumScene::videoAdTimeout));
-    util->showVideoAd();
+    GSUtilScreens::getInstance()->showVideoAd();
 }
 
 void AquariumScene::videoAdTimeout(float dt)
@@ -926,7 +928,7 @@ void AquariumScene::touchEvent(engine::Ref* sender, engine::ui::Widget::TouchEve
         {
             m_mazeruFlg = true;
             m_mtrCursor->stopAllActions();
-            GSUtil::getInstance()->stopSE(m_mazeruSoundID);
+            GSUtilSound::getInstance()->stopSE(m_mazeruSoundID);
             soundMazeru();
         }
         else if (GameSettings::getInstance()->getTutorialStep() >= 1)
@@ -935,7 +937,7 @@ void AquariumScene::touchEvent(engine::Ref* sender, engine::ui::Widget::TouchEve
         }
     }
     if (type == Type::ENDED)
-        GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+        GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     if (tag == 200 && (type == Type::ENDED || type == Type::CANCELED))
     {
         m_mazeruFlg = false;
@@ -952,7 +954,7 @@ void AquariumScene::soundMazeru()
 {
     if (!m_mazeruFlg || !m_radian || !m_radian->isActive())
         return;
-    m_mazeruSoundID = GSUtil::getInstance()->playSE("Sound_Mazeru", false, 0.2f);
+    m_mazeruSoundID = GSUtilSound::getInstance()->playSE("Sound_Mazeru", false, 0.2f);
     if (m_mazeruSoundID < 0)
         return;
     // The screen may be gone when the sound ends: go through the live instance.
@@ -1057,14 +1059,14 @@ void AquariumScene::onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine
 {
     if (keyCode != engine::EventKeyboard::KeyCode::KEY_BACK)
         return;
-    GSUtil::getInstance()->saveAll();
-    GSUtil::getInstance()->onBackKey();
+    GSUtilScreens::getInstance()->saveAll();
+    GSUtilScreens::getInstance()->onBackKey();
 }
 
 void AquariumScene::backTapped()
 {
-    GSUtil::getInstance()->playSE("Sound_Cancel", false, 0.2f);
-    GSUtil::getInstance()->saveAll();
+    GSUtilSound::getInstance()->playSE("Sound_Cancel", false, 0.2f);
+    GSUtilScreens::getInstance()->saveAll();
     engine::Director::getInstance()->replaceScene(
         engine::TransitionFade::create(0.5f, ScreenRegistry::createScene("LabScene")));
 }
@@ -1082,8 +1084,8 @@ void AquariumScene::naviTapped()
 
 void AquariumScene::hatch(Trevanid* creature)
 {
-    GSUtil* util = GSUtil::getInstance();
-    util->playSE("Sound_Birth", false, 0.8f);
+    GSUtilSound* sound = GSUtilSound::getInstance();
+    sound->playSE("Sound_Birth", false, 0.8f);
     creature->setDoneFlg(true);
     if (m_guideFlg)
     {
@@ -1160,7 +1162,7 @@ void AquariumScene::huntTrevanid(const Vec2& point)
         if (!t || !t->getBigFlg() || !enlargedBox(sprite).containsPoint(point))
             continue;
         const int id = t->getID();
-        GSUtil::getInstance()->playSE("Sound_TrevaniGet", false, 0.2f);
+        GSUtilSound::getInstance()->playSE("Sound_TrevaniGet", false, 0.2f);
 
         TrevanidLastInfoDM* lastTable = TrevanidLastInfoDM::create();
         TrevanidDM* kinds = TrevanidDM::create();
@@ -1482,7 +1484,7 @@ void AquariumScene::tutorialTapped()
         mark->stopAllActions();
         mark->setVisible(false);
     }
-    GSUtil::getInstance()->playSE("Sound_SerifuTap", false, 0.05f);
+    GSUtilSound::getInstance()->playSE("Sound_SerifuTap", false, 0.05f);
     GameSettings* settings = GameSettings::getInstance();
     const int step = settings->getTutorialStep();
     if (!m_touchFlg)

@@ -20,11 +20,11 @@
 #include "engine/ui/MenuItemSprite.h"
 #include "engine/ui/extension/TableViewCell.h"
 
-#include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/data/ItemInfoDM.h"
 #include "game/data/ItemStockInfoDM.h"
 #include "game/data/SaveStep.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MessageLayer.h"
 #include "game/screens/PopupHolder.h"
@@ -96,7 +96,7 @@ void popIn(engine::Node* node)
 
 void playSound(const char* name, float volume)
 {
-    GSUtil::getInstance()->playSE(name, false, volume);
+    GSUtilSound::getInstance()->playSE(name, false, volume);
 }
 
 GameSettings* settings()

@@ -8,10 +8,10 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
 
-#include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/data/ItemInfoDM.h"
 #include "game/data/ItemStockInfoDM.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/LiveScreens.h"
 
@@ -143,7 +143,7 @@ void ItemUseLayer::setup()
 
 void ItemUseLayer::yesTapped(engine::Ref* sender)
 {
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     if (GameSettings::getInstance()->getTutorialStep() < 1)
         return;
     // A second tap must not repeat the tutorial step.

@@ -22,6 +22,8 @@
 #include "game/data/GameSettings.h"
 #include "game/data/TrevanidDM.h"
 #include "game/data/TrevanidLastInfoDM.h"
+#include "game/screens/GSUtilScreens.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/PopupHolder.h"
 #include "game/screens/aquarium/AquariumScene.h"
@@ -224,7 +226,7 @@ void RareEffectLayer::setup()
         }
     }
 
-    GSUtil* util = GSUtil::getInstance();
+    GSUtilSound* sound = GSUtilSound::getInstance();
     for (int i = 0; i < 5; ++i)
     {
         runAction(engine::Sequence::create(engine::DelayTime::create(cryFloat(0.0f, 1.0f)),
@@ -232,7 +234,7 @@ void RareEffectLayer::setup()
                                            nullptr));
     }
     if (known)
-        util->playSE(rarity.fanfare, false, 0.8f);
+        sound->playSE(rarity.fanfare, false, 0.8f);
 
     m_creatureImage = imageOrEmpty(engine::StringUtils::format("big/cb_1%02d.png", m_creatureId));
     m_creatureImage->setAnchorPoint(Vec2(0.5f, 1.0f));
@@ -273,7 +275,7 @@ void RareEffectLayer::setup()
         m_creatureImage->addChild(line);
         m_keptClear.push_back(line);
         if (!name.empty())
-            util->colorKeyWord(line, name, engine::Color3B(255, 255, 0));
+            GSUtilScreens::getInstance()->colorKeyWord(line, name, engine::Color3B(255, 255, 0));
     }
 
     m_shareButton = frameButton("btn_twitter.png", [this] { tweetTapped(); });
@@ -391,7 +393,7 @@ void RareEffectLayer::dispEffectFont(int rareLv)
 
 void RareEffectLayer::tweetTapped()
 {
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     tweetAction(0.0f);
 }
 
@@ -449,7 +451,7 @@ void RareEffectLayer::popupClosed()
 
 void RareEffectLayer::okTapped()
 {
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     if (AquariumScene* aquarium = AquariumScene::getInstance())
         aquarium->rareEffectClosed();
 }

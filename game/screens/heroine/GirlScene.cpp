@@ -34,6 +34,8 @@
 #include "game/data/TutorialDM.h"
 #include "game/data/VoiceZukanDM.h"
 #include "game/screens/FadeToVolumeOfBGM.h"
+#include "game/screens/GSUtilScreens.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/Girl.h"
 #include "game/screens/LabWidgets.h"
 #include "game/screens/LayerInput.h"
@@ -339,7 +341,7 @@ void GirlScene::onEnterTransitionDidFinish()
         }
         else
         {
-            GSUtil::getInstance()->setBGMVolume(0.3f);
+            GSUtilSound::getInstance()->setBGMVolume(0.3f);
         }
     }
     settings->setRoomType(0);
@@ -364,9 +366,10 @@ void GirlScene::onEnterTransitionDidFinish()
 void GirlScene::changeMusic()
 {
     GSUtil* util = GSUtil::getInstance();
+    GSUtilSound* sound = GSUtilSound::getInstance();
     const int n = util->randomChoice(1, 2);
-    util->stopBGM();
-    util->playBGM(engine::StringUtils::format("BGMGirl%02d", n), true, 0.5f);
+    sound->stopBGM();
+    sound->playBGM(engine::StringUtils::format("BGMGirl%02d", n), true, 0.5f);
     runAction(FadeToVolumeOfBGM::create(1.5f, 0.3f, false));
 }
 
@@ -472,7 +475,7 @@ bool GirlScene::onTouchBegan(engine::Touch*, engine::Event*)
             m_serifuState = -1;
             dispSerifu();
             stopMark(m_serifu);
-            GSUtil::getInstance()->playSE("Sound_SerifuTap", false, 0.05f);
+            GSUtilSound::getInstance()->playSE("Sound_SerifuTap", false, 0.05f);
         }
     }
     if (m_tutorialSerifu)
@@ -488,7 +491,7 @@ void GirlScene::tutorialTouch()
         return;
     }
     stopMark(m_tutorialSerifu);
-    GSUtil::getInstance()->playSE("Sound_SerifuTap", false, 0.05f);
+    GSUtilSound::getInstance()->playSE("Sound_SerifuTap", false, 0.05f);
     GameSettings* settings = GameSettings::getInstance();
     const int step = settings->getTutorialStep();
     if (step > 30 && step < 41)
@@ -516,7 +519,7 @@ void GirlScene::onTouchEnded(engine::Touch*, engine::Event*) {}
 void GirlScene::onKeyReleased(engine::EventKeyboard::KeyCode key, engine::Event*)
 {
     if (static_cast<int>(key) == 6)
-        GSUtil::getInstance()->onBackKey();
+        GSUtilScreens::getInstance()->onBackKey();
 }
 
 void GirlScene::setFooterEnabled(bool enabled)
@@ -529,7 +532,7 @@ void GirlScene::setFooterEnabled(bool enabled)
 void GirlScene::presentTapped(engine::Ref*)
 {
     setFooterEnabled(false);
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     if (m_tutorialBubble->isVisible())
         m_tutorialBubble->setVisible(false);
     if (!GameSettings::getInstance()->getTutorialFlg())
@@ -561,7 +564,7 @@ void GirlScene::presentTapped(engine::Ref*)
 void GirlScene::missionTapped(engine::Ref*)
 {
     setFooterEnabled(false);
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     m_dimLayer->setVisible(true);
     if (PresentLayer* present = PresentLayer::getInstance())
     {

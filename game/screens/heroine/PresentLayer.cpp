@@ -39,6 +39,7 @@
 #include "game/data/VoiceDM.h"
 #include "game/data/VoiceZukanDM.h"
 #include "game/data/ZukanDM.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/ScreenArt.h"
 #include "game/screens/ScrollMenu.h"
@@ -447,7 +448,7 @@ void PresentLayer::popIn(engine::Node* node, const std::function<void()>& then)
 
 void PresentLayer::selectTrevanid(int id)
 {
-    GSUtil::getInstance()->playSE("Sound_SelectTrevani", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_SelectTrevani", false, 0.2f);
     m_selectID = id;
     m_selectClearFlg = false;
     bool found = false;
@@ -682,7 +683,7 @@ void PresentLayer::saveRecords()
 
 void PresentLayer::closeTapped()
 {
-    GSUtil::getInstance()->playSE("Sound_Cancel", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Cancel", false, 0.2f);
     saveRecords();
     PresentHost* host = PresentHost::getLive();
     if (!host)
@@ -768,7 +769,7 @@ void PresentLayer::presentTapped(engine::Ref*)
         if (engine::Node* circle = m_presentButton->getChildByTag(kCircleTag))
             circle->setVisible(false);
     }
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     if (m_scrollView)
     {
         m_scrollView->setTouchEnabled(false);

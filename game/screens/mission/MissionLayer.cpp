@@ -12,12 +12,12 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/ScrollView.h"
 
-#include "game/data/GSUtil.h"
 #include "game/data/MissionDM.h"
 #include "game/data/TrevanidDM.h"
 #include "game/data/TrevanidLastInfoDM.h"
 #include "game/data/VoiceZukanDM.h"
 #include "game/data/ZukanDM.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
@@ -226,7 +226,7 @@ void MissionLayer::setupMissionList()
 
 void MissionLayer::backTapped(engine::Ref*)
 {
-    GSUtil::getInstance()->playSE("Sound_Cancel", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Cancel", false, 0.2f);
     if (StoryLayer* story = StoryLayer::getInstance())
     {
         story->popupClosed();

@@ -1,9 +1,9 @@
 #include "engine/core/__String.h"
 
-#include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/data/SaveStep.h"
 #include "game/data/TrevanidStateRecord.h"
+#include "game/screens/GSUtilScreens.h"
 #include "game/screens/LiveScreens.h"
 
 #include "StepKill.h"
@@ -103,7 +103,7 @@ TEST_F(SaveAllTest, DuringATutorialNothingIsWritten)
     settings->setTutorialStep(1);
     m_screens.girlOnStage = true;
     m_screens.girlMoney = 500;
-    GSUtil::getInstance()->saveAll();
+    GSUtilScreens::getInstance()->saveAll();
     EXPECT_FALSE(settings->getBackgroundFlg()) << "not even the background flag";
     EXPECT_TRUE(m_screens.saved.empty());
     EXPECT_FALSE(files()->isFileExist(recordPath("GameData")));
@@ -122,7 +122,7 @@ TEST_F(SaveAllTest, TheLabsEntriesAreStoredWithAFreshTime)
                         {"TrevanidMapKeizokuInfo_1_1", Value(state("d"))},
                         {"TrevanidMapKeizokuInfo_2_0", Value(state("e", false))}};
     settings->setTrevanidCnt(2, 1);
-    GSUtil::getInstance()->saveAll();
+    GSUtilScreens::getInstance()->saveAll();
 
     EXPECT_TRUE(settings->getBackgroundFlg());
     const struct
@@ -161,7 +161,7 @@ TEST_F(SaveAllTest, TheAquariumsCreaturesReplaceItsSavedOnes)
     m_screens.finals = {7, -1, 9};
     m_screens.girlOnStage = true;
     m_screens.girlMoney = 321;
-    GSUtil::getInstance()->saveAll();
+    GSUtilScreens::getInstance()->saveAll();
 
     EXPECT_EQ(settings->getTrevanidCnt(2), 3);
     EXPECT_EQ(settings->getShiikuPoint(), 4321);
@@ -194,7 +194,7 @@ TEST_F(SaveAllTest, ALaterStampIsKept)
     creature.present = true;
     creature.mapInfo = ahead;
     m_screens.creatures = {creature};
-    GSUtil::getInstance()->saveAll();
+    GSUtilScreens::getInstance()->saveAll();
 
     for (int aquarium : {0, 1})
         EXPECT_EQ(settings->getTrevanidMapInfo(aquarium, 0).at("houchi_time").asString(), "1700086400") << aquarium;
@@ -247,7 +247,7 @@ TEST_F(SaveAllTest, AKillAtAnyWriteLeavesTheSaveWholeOrNotBegun)
         m_screens.aquariumOnStage = true;
         m_screens.shiikuPoint = 30;
         m_screens.finals = {3};
-        GSUtil::getInstance()->saveAll();
+        GSUtilScreens::getInstance()->saveAll();
     };
     std::vector<std::string> boundaries;
     SaveStep::setBoundaryHook([&](const std::string& boundary) { boundaries.push_back(boundary); });

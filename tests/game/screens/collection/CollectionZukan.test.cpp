@@ -7,6 +7,7 @@
 #include "engine/ui/MenuItemSprite.h"
 
 #include "game/data/DataFiles.h"
+#include "game/screens/GSUtilScreens.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
@@ -290,6 +291,6 @@ TEST_F(CollectionZukanTest, SaveAllWritesTheRecordWhileTheGridIsLive)
     ASSERT_NE(grid, nullptr);
     grid->setZukanFlg(1, 0);
     LiveScreens::set(nullptr);
-    GSUtil::getInstance()->saveAll();
+    GSUtilScreens::getInstance()->saveAll();
     EXPECT_EQ(savedRecord("ZukanData").at("ZukanFlg_1").asString(), "0");
 }

@@ -17,6 +17,7 @@
 #include "game/data/DataFiles.h"
 #include "game/data/ExpDM.h"
 #include "game/data/GSUtilIOS.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/Girl.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/ScrollViewEx.h"
@@ -256,7 +257,7 @@ TEST_F(GirlSceneTest, BackKeyLeavesTheGameRunning)
 TEST_F(GirlSceneTest, MusicChangesOnlyWhenComingFromAnotherRoomAndStaysOneStream)
 {
     settings()->setBGMSound(true);
-    GSUtil::getInstance()->playBGM("BGMRoom", true, 0.3f);
+    GSUtilSound::getInstance()->playBGM("BGMRoom", true, 0.3f);
     for (int visit = 0; visit < 20; ++visit)
     {
         SCOPED_TRACE(visit);
