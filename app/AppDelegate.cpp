@@ -26,8 +26,8 @@
 #include "game/screens/GSUtilScreens.h"
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/GameScreens.h"
-#include "game/screens/LiveScreens.h"
 #include "game/screens/ScreenRegistry.h"
+#include "game/screens/ShellScreens.h"
 #include "game/screens/title/ParseScene.h"
 #include "game/screens/title/TitleScene.h"
 
@@ -278,7 +278,7 @@ void AppDelegate::applicationWillEnterForeground()
     m_inBackground = false;
     engine::Director::getInstance()->startAnimation();
     GameSettings* settings = GameSettings::getInstance();
-    LiveScreens* screens = LiveScreens::get();
+    ShellScreens* screens = ShellScreens::get();
     GSUtil* util = GSUtil::getInstance();
     GSUtilSound* sound = GSUtilSound::getInstance();
     if (settings->getTutorialFlg() && !screens->isTitleOnStage() && !screens->isStoryOnStage() &&
@@ -300,7 +300,7 @@ void AppDelegate::onPopupClosed(int closeType)
 void AppDelegate::onVideoFinished(const std::string& key, bool skipped)
 {
     GSUtilSound::getInstance()->resumeBGM();
-    LiveScreens* screens = LiveScreens::get();
+    ShellScreens* screens = ShellScreens::get();
     if (!screens->isAquariumOnStage())
         return;
     if (!skipped && key == "default")

@@ -16,7 +16,7 @@
 #include "game/data/SaveStep.h"
 #include "game/data/TrevanidStateRecord.h"
 #include "game/screens/GSUtilSound.h"
-#include "game/screens/LiveScreens.h"
+#include "game/screens/SaveAllSources.h"
 
 namespace
 {
@@ -124,20 +124,20 @@ void GSUtilScreens::saveAll()
     GameSettings* settings = GameSettings::getInstance();
     if (settings->getTutorialStep() >= 1)
         return;
-    LiveScreens* screens = LiveScreens::get();
+    SaveAllSources* sources = SaveAllSources::get();
     const int64_t now = TrevanidStateRecord::now();
 
     int money = 0;
-    if (screens->getGirlMoney(money))
+    if (sources->getGirlMoney(money))
         settings->setMoney(money);
     settings->setBackgroundFlg(true);
     // One step, so a kill between two writes cannot leave a catch counted in the encyclopedia but not in
     // the tank: the encyclopedia and voice records, then GameSettings.
     SaveStep step;
-    screens->saveCollectionZukan(step);
+    sources->saveCollectionZukan(step);
 
     engine::ValueMap labMap;
-    if (screens->getTrevanidSaveMap(labMap) && !labMap.empty())
+    if (sources->getTrevanidSaveMap(labMap) && !labMap.empty())
     {
         for (int aquarium = 0; aquarium < 4; ++aquarium)
         {
@@ -153,18 +153,18 @@ void GSUtilScreens::saveAll()
                     continue;
                 TrevanidStateRecord::stamp(entry, now);
                 found->second = engine::Value(entry);
-                screens->setTrevanidSaveMap(labMap);
+                sources->setTrevanidSaveMap(labMap);
                 settings->setTrevanidMapInfo(aquarium, index, entry);
             }
         }
     }
 
-    if (screens->isAquariumOnStage())
+    if (sources->isAquariumOnStage())
     {
         const int aquarium = settings->getAquariumNo();
-        settings->setShiikuPoint(screens->getShiikuPoint());
-        screens->saveAquariumZukan(step);
-        const std::vector<LiveScreens::Creature> creatures = screens->getAquariumCreatures();
+        settings->setShiikuPoint(sources->getShiikuPoint());
+        sources->saveAquariumZukan(step);
+        const std::vector<SaveAllSources::Creature> creatures = sources->getAquariumCreatures();
         settings->setTrevanidCnt(aquarium, static_cast<int>(creatures.size()));
         int stored = 0;
         for (size_t child = 0; child < creatures.size(); ++child)
@@ -173,12 +173,12 @@ void GSUtilScreens::saveAll()
                 continue;
             engine::ValueMap info = creatures[child].mapInfo;
             TrevanidStateRecord::stamp(info, now);
-            screens->setAquariumCreatureMapInfo(static_cast<int>(child), info);
+            sources->setAquariumCreatureMapInfo(static_cast<int>(child), info);
             settings->setTrevanidMapInfo(aquarium, stored, info);
             settings->setTrevanidMapKeizokuInfo(aquarium, stored, creatures[child].keizokuInfo);
             ++stored;
         }
-        const std::vector<int> finals = screens->getAquariumFinalIds();
+        const std::vector<int> finals = sources->getAquariumFinalIds();
         settings->setTrevanidLastCnt(aquarium, static_cast<int>(finals.size()));
         int last = 0;
         for (int id : finals)
@@ -188,7 +188,7 @@ void GSUtilScreens::saveAll()
         }
     }
 
-    screens->savePresentVoiceZukan(step);
+    sources->savePresentVoiceZukan(step);
     step.addSettings();
     step.run();
 }

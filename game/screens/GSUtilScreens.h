@@ -37,7 +37,7 @@ public:
     /// Copies the state of the screens on stage into GameSettings and the
     /// records and writes them as one SaveStep (a kill leaves it whole or not
     /// begun); nothing at all while the tutorial step is 1 or more. Asks the
-    /// screens through `LiveScreens`.
+    /// screens through `SaveAllSources`.
     void saveAll();
     /// Reminders, then the Director ends.
     void quitGame();

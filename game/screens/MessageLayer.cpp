@@ -18,7 +18,7 @@
 #include "game/screens/GSUtilScreens.h"
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
-#include "game/screens/LiveScreens.h"
+#include "game/screens/PopupOpeners.h"
 #include "game/screens/ScreenRegistry.h"
 
 #include <new>
@@ -312,23 +312,23 @@ void MessageLayer::goToShop()
 void MessageLayer::yesTapped(engine::Ref*)
 {
     playTap();
-    LiveScreens* screens = LiveScreens::get();
+    PopupOpeners* openers = PopupOpeners::get();
     std::function<void()> close;
-    if (screens->isAquariumOnStage())
+    if (openers->isAquariumOnStage())
     {
-        if (screens->isRareEffectOnStage())
-            close = [screens] { screens->rareEffectPopupClosed(); };
+        if (openers->isRareEffectOnStage())
+            close = [openers] { openers->rareEffectPopupClosed(); };
         else if (m_msgType >= 1000)
             close = [this] { goToShop(); };
         else if (m_msgType >= 800 && m_msgType <= 899)
-            close = [screens] { screens->aquariumStartVideoAd(); };
+            close = [openers] { openers->aquariumStartVideoAd(); };
         else
-            close = [screens] { screens->aquariumPopupClosed(); };
+            close = [openers] { openers->aquariumPopupClosed(); };
     }
-    else if (screens->isLabOnStage())
+    else if (openers->isLabOnStage())
         close = [this] { goToShop(); };
-    else if (screens->isVoiceEventOnStage())
-        close = [screens] { screens->voiceEventPopupClosed(); };
+    else if (openers->isVoiceEventOnStage())
+        close = [openers] { openers->voiceEventPopupClosed(); };
     if (!close)
         return;
     // Answered: a second tap before the opener removes the popup does nothing.
@@ -339,14 +339,14 @@ void MessageLayer::yesTapped(engine::Ref*)
 void MessageLayer::noTapped(engine::Ref*)
 {
     playTap();
-    LiveScreens* screens = LiveScreens::get();
+    PopupOpeners* openers = PopupOpeners::get();
     std::function<void()> close;
-    if (screens->isLabOnStage())
-        close = [screens] { screens->labPopupClosed(); };
-    else if (screens->isItemListOnStage())
-        close = [screens] { screens->itemListPopupClosed(); };
-    else if (screens->isAquariumOnStage())
-        close = [screens] { screens->aquariumPopupClosed(); };
+    if (openers->isLabOnStage())
+        close = [openers] { openers->labPopupClosed(); };
+    else if (openers->isItemListOnStage())
+        close = [openers] { openers->itemListPopupClosed(); };
+    else if (openers->isAquariumOnStage())
+        close = [openers] { openers->aquariumPopupClosed(); };
     if (!close)
         return;
     m_buttons->setEnabled(false);

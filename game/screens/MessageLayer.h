@@ -12,7 +12,7 @@ class Menu;
 ///   0-3 fixed notices, 4-799 an empty notice (OK);
 ///   800-899 the video offer, 900 + n aquarium n, 1000 + n item n in the shop
 ///   (yes, stop); 2000 + n the share reward of item n (OK).
-/// The buttons find their opener by asking which screen is live (LiveScreens)
+/// The buttons find their opener by asking which screen is live (PopupOpeners)
 /// and hand the closing back to it; the popup never removes itself. The
 /// first yes or stop tap disables the buttons, so a second tap cannot save
 /// or change the screen again.

@@ -13,7 +13,7 @@
 #include "game/data/ItemStockInfoDM.h"
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
-#include "game/screens/LiveScreens.h"
+#include "game/screens/PopupOpeners.h"
 
 #include <new>
 
@@ -149,5 +149,5 @@ void ItemUseLayer::yesTapped(engine::Ref* sender)
     // A second tap must not repeat the tutorial step.
     if (auto* item = dynamic_cast<engine::MenuItem*>(sender))
         item->setEnabled(false);
-    LiveScreens::get()->itemUseCloseTapped();
+    PopupOpeners::get()->itemUseCloseTapped();
 }

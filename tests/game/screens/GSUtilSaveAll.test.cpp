@@ -4,7 +4,7 @@
 #include "game/data/SaveStep.h"
 #include "game/data/TrevanidStateRecord.h"
 #include "game/screens/GSUtilScreens.h"
-#include "game/screens/LiveScreens.h"
+#include "game/screens/SaveAllSources.h"
 
 #include "StepKill.h"
 #include "tests/game/data/DataFixture.h"
@@ -20,7 +20,7 @@ using engine::Value;
 using engine::ValueMap;
 
 /// Screens on stage as a test sets them up.
-class FakeScreens : public LiveScreens
+class FakeScreens : public SaveAllSources
 {
 public:
     bool getGirlMoney(int& money) override
@@ -76,13 +76,13 @@ protected:
     void SetUp() override
     {
         test::DataTest::SetUp();
-        LiveScreens::set(&m_screens);
+        SaveAllSources::set(&m_screens);
         TrevanidStateRecord::setClock([] { return int64_t(1700000000); });
     }
     void TearDown() override
     {
         TrevanidStateRecord::setClock(nullptr);
-        LiveScreens::set(nullptr);
+        SaveAllSources::set(nullptr);
         test::DataTest::TearDown();
     }
 
@@ -150,7 +150,7 @@ TEST_F(SaveAllTest, TheAquariumsCreaturesReplaceItsSavedOnes)
     settings->setAquariumNo(2);
     m_screens.aquariumOnStage = true;
     m_screens.shiikuPoint = 4321;
-    LiveScreens::Creature creature;
+    SaveAllSources::Creature creature;
     creature.present = true;
     creature.keizokuInfo = ValueMap{{"egg", Value("1")}};
     for (const char* name : {"x", "y", "z"})
@@ -190,7 +190,7 @@ TEST_F(SaveAllTest, ALaterStampIsKept)
     m_screens.labMap = {{"TrevanidMapKeizokuInfo_0_0", Value(ahead)}};
     settings->setAquariumNo(1);
     m_screens.aquariumOnStage = true;
-    LiveScreens::Creature creature;
+    SaveAllSources::Creature creature;
     creature.present = true;
     creature.mapInfo = ahead;
     m_screens.creatures = {creature};

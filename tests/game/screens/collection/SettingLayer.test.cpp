@@ -6,8 +6,8 @@
 #include "engine/ui/MenuItemToggle.h"
 
 #include "game/data/GameSettings.h"
+#include "game/screens/FooterTargets.h"
 #include "game/screens/GSUtilSound.h"
-#include "game/screens/LiveScreens.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/collection/CollectionFixture.h"
@@ -176,8 +176,8 @@ TEST_F(SettingLayerTest, TheNotificationSwitchOnlyRecordsTheChoice)
 TEST_F(SettingLayerTest, CreditsSlideInAndTheSettingsTabBringsTheSettingsBack)
 {
     SettingLayer* layer = open();
-    LiveScreens::set(nullptr); // the real lookups, as the footer asks them
-    LiveScreens* live = LiveScreens::get();
+    FooterTargets::set(nullptr); // the real lookups, as the footer asks them
+    FooterTargets* live = FooterTargets::get();
     EXPECT_FALSE(live->isSettingCreditsShown());
 
     tapOn(layer->getCreditItem());

@@ -20,6 +20,7 @@
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/Girl.h"
 #include "game/screens/MenuComponent.h"
+#include "game/screens/SaveAllSources.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/Serifu.h"
 #include "game/screens/WidgetFixture.h"
@@ -163,9 +164,9 @@ TEST_F(GirlSceneTest, MoneyIsShownInGroupsOfThreeAndSavedByTheSaveAll)
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->getMoneyLabel()->getString(), "123,456");
     screen->setMoney(4321);
-    LiveScreens::set(nullptr);
+    SaveAllSources::set(nullptr);
     int money = 0;
-    EXPECT_TRUE(LiveScreens::get()->getGirlMoney(money));
+    EXPECT_TRUE(SaveAllSources::get()->getGirlMoney(money));
     EXPECT_EQ(money, 4321);
 }
 
