@@ -26,8 +26,6 @@
 namespace
 {
 
-MessageLayer* s_instance = nullptr;
-
 constexpr float kTapVolume = 0.2f;
 const char* const kFont = "fonts/GameSans-Heavy.ttf";
 const char* const kUnknownName = "？？？？";
@@ -110,26 +108,14 @@ void playTap()
 
 } // namespace
 
-MessageLayer::MessageLayer()
-{
-    s_instance = this;
-}
+MessageLayer::MessageLayer() = default;
 
-MessageLayer::~MessageLayer()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
+MessageLayer::~MessageLayer() = default;
 
 MessageLayer* MessageLayer::create(void* data)
 {
     auto* layer = new (std::nothrow) MessageLayer();
     return engine::finishCreate(layer, layer && layer->init(data));
-}
-
-MessageLayer* MessageLayer::getInstance()
-{
-    return s_instance;
 }
 
 bool MessageLayer::init()

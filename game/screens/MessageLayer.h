@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/LiveInstance.h"
 #include "engine/scene/Layer.h"
 
 namespace engine
@@ -19,12 +20,11 @@ class Menu;
 ///
 /// One message at a time: `getInstance` is the live one (from construction
 /// to destruction). Main thread only.
-class MessageLayer : public engine::Layer
+class MessageLayer : public engine::Layer, public engine::LiveInstance<MessageLayer>
 {
 public:
     /// `data` points to an int holding the type. Autoreleased; null on failure.
     static MessageLayer* create(void* data);
-    static MessageLayer* getInstance();
 
     ~MessageLayer() override;
 

@@ -72,8 +72,6 @@ using engine::Vec2;
 namespace
 {
 
-AquariumScene* s_instance = nullptr;
-
 constexpr const char* kFont = "fonts/GameSans-Heavy.ttf";
 constexpr int kPopupTag = PopupHolder::kTag;
 constexpr int kMaxPoints = 999999;
@@ -214,11 +212,6 @@ AquariumScene* AquariumScene::create()
     return engine::finishCreate(screen, screen && screen->init());
 }
 
-AquariumScene* AquariumScene::getInstance()
-{
-    return s_instance;
-}
-
 AquariumScene::~AquariumScene()
 {
     delete m_serifu;
@@ -228,15 +221,12 @@ AquariumScene::~AquariumScene()
         m_zukanDM->release();
     if (m_aquariumInfoDM)
         m_aquariumInfoDM->release();
-    if (s_instance == this)
-        s_instance = nullptr;
 }
 
 bool AquariumScene::init()
 {
     if (!engine::Layer::init())
         return false;
-    s_instance = this;
 
     LayerInput::listenToTouches(this);
     LayerInput::listenToKeys(this);

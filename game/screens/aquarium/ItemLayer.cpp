@@ -42,8 +42,6 @@ const engine::Color4B kYellow(255, 255, 0, 255);
 const engine::Color4B kBlack(0, 0, 0, 255);
 const float kPopStep = 0.07f;
 
-ItemLayer* s_instance = nullptr;
-
 // The art ships some panels both as files and as frames: frame first, then file.
 engine::Sprite* makeSprite(const std::string& name)
 {
@@ -105,22 +103,12 @@ GameSettings* settings()
 }
 } // namespace
 
-ItemLayer::ItemLayer()
-{
-    s_instance = this;
-}
+ItemLayer::ItemLayer() = default;
 
 ItemLayer::~ItemLayer()
 {
     if (m_itemStock)
         m_itemStock->release();
-    if (s_instance == this)
-        s_instance = nullptr;
-}
-
-ItemLayer* ItemLayer::getInstance()
-{
-    return s_instance;
 }
 
 ItemLayer* ItemLayer::create()

@@ -36,7 +36,6 @@ using engine::Vec2;
 namespace
 {
 
-RareEffectLayer* s_instance = nullptr;
 unsigned s_generations = 0;
 
 constexpr const char* kFont = "fonts/GameSans-Heavy.ttf";
@@ -111,20 +110,14 @@ std::string creatureName(int id)
 
 RareEffectLayer* RareEffectLayer::create(void* data)
 {
+    // Checked before a layer exists: one made and dropped would end the live layer's turn.
+    if (!data)
+        return nullptr;
     auto* layer = new (std::nothrow) RareEffectLayer();
-    return engine::finishCreate(layer, layer && data && layer->init(data));
+    return engine::finishCreate(layer, layer && layer->init(data));
 }
 
-RareEffectLayer* RareEffectLayer::getInstance()
-{
-    return s_instance;
-}
-
-RareEffectLayer::~RareEffectLayer()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
+RareEffectLayer::~RareEffectLayer() = default;
 
 bool RareEffectLayer::init()
 {
@@ -150,7 +143,6 @@ bool RareEffectLayer::init(void* data)
     m_generation = ++s_generations;
     m_cryRandom.seed(GSUtil::getInstance()->seedFor(m_generation));
     setup();
-    s_instance = this;
     return true;
 }
 

@@ -62,7 +62,6 @@ namespace
 
 constexpr ScreenArt kArt("PresentLayer");
 
-PresentLayer* s_instance = nullptr;
 unsigned s_generations = 0;
 std::function<void(const std::string&)> s_writeHook;
 
@@ -97,29 +96,19 @@ int capped(long long value, int cap)
 
 } // namespace
 
-PresentLayer::PresentLayer() : m_generation(++s_generations)
-{
-    s_instance = this;
-}
+PresentLayer::PresentLayer() : m_generation(++s_generations) {}
 
 PresentLayer::~PresentLayer()
 {
     if (m_serifu)
         m_serifu->release();
     saveRecords();
-    if (s_instance == this)
-        s_instance = nullptr;
 }
 
 PresentLayer* PresentLayer::create()
 {
     auto* layer = new (std::nothrow) PresentLayer();
     return engine::finishCreate(layer, layer && layer->init());
-}
-
-PresentLayer* PresentLayer::getInstance()
-{
-    return s_instance;
 }
 
 void PresentLayer::setZukanDM(ZukanDM* value)

@@ -42,7 +42,6 @@ namespace
 
 constexpr ScreenArt kArt("VoiceEventLayer");
 
-VoiceEventLayer* s_instance = nullptr;
 unsigned s_generations = 0;
 
 std::string textOf(engine::__Dictionary* row, const char* key)
@@ -59,13 +58,6 @@ VoiceEventLayer::~VoiceEventLayer()
 {
     if (m_serifu)
         m_serifu->release();
-    if (s_instance == this)
-        s_instance = nullptr;
-}
-
-VoiceEventLayer* VoiceEventLayer::getInstance()
-{
-    return s_instance;
 }
 
 VoiceEventLayer* VoiceEventLayer::make(int voiceTypeNo, int voiceZukanId, const std::string& trevanidName)
@@ -86,7 +78,6 @@ VoiceEventLayer* VoiceEventLayer::make(int voiceTypeNo, int voiceZukanId, const 
     layer->m_generation = ++s_generations;
     layer->setup();
     layer->scheduleUpdate();
-    s_instance = layer;
     layer->autorelease();
 
     layer->m_voiceTypeNo = voiceTypeNo;

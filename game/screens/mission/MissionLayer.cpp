@@ -33,8 +33,6 @@
 namespace
 {
 
-MissionLayer* s_instance = nullptr;
-
 const char* const kFont = "fonts/GameSans-Heavy.ttf";
 
 engine::Sprite* frameSprite(const std::string& name)
@@ -60,16 +58,7 @@ MissionLayer* MissionLayer::create()
     return engine::finishCreate(layer, layer && layer->init());
 }
 
-MissionLayer* MissionLayer::getInstance()
-{
-    return s_instance;
-}
-
-MissionLayer::~MissionLayer()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
+MissionLayer::~MissionLayer() = default;
 
 bool MissionLayer::init()
 {
@@ -124,7 +113,6 @@ void MissionLayer::setup()
     m_popupBg->addChild(m_menu, 1);
 
     setupMissionList();
-    s_instance = this;
 }
 
 void MissionLayer::setupMissionList()
