@@ -23,9 +23,11 @@
 #include "game/data/GSUtil.h"
 #include "game/data/GSUtilIOS.h"
 #include "game/data/GameSettings.h"
+#include "game/screens/GSUtilScreens.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/GameScreens.h"
-#include "game/screens/LiveScreens.h"
 #include "game/screens/ScreenRegistry.h"
+#include "game/screens/ShellScreens.h"
 #include "game/screens/title/ParseScene.h"
 #include "game/screens/title/TitleScene.h"
 
@@ -58,7 +60,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     engine::Director* director = engine::Director::getInstance();
     // The start-up sheets decode beside the GL and audio set-up; the frame size names their folder already.
     // A window that comes out another size only wastes the early decoding.
-    GSUtil::getInstance()->prefetchPreloadImages(
+    GSUtilScreens::getInstance()->prefetchPreloadImages(
         ResolutionSetup::forFrame(
             engine::Size(static_cast<float>(profile.frameWidth), static_cast<float>(profile.frameHeight)),
             profile.tablet)
@@ -240,7 +242,7 @@ void AppDelegate::preloadResources()
             ParseScene::prefetchImages();
             TitleScene::prefetchImages();
         }
-        GSUtil::getInstance()->preloadResources();
+        GSUtilScreens::getInstance()->preloadResources();
     }
     else
         engine::logInfo("AppDelegate: no resource tree, nothing preloaded");
@@ -296,10 +298,11 @@ void AppDelegate::applicationDidEnterBackground()
     m_inBackground = true;
     engine::Director::getInstance()->stopAnimation();
     GSUtil* util = GSUtil::getInstance();
+    GSUtilSound* sound = GSUtilSound::getInstance();
     util->setFooterAdVisible(false);
-    util->saveAll();
+    GSUtilScreens::getInstance()->saveAll();
     util->scheduleLocalNotifications();
-    util->pauseBGM();
+    sound->pauseBGM();
     engine::logInfo("AppDelegate: entered the background");
 }
 
@@ -308,12 +311,13 @@ void AppDelegate::applicationWillEnterForeground()
     m_inBackground = false;
     engine::Director::getInstance()->startAnimation();
     GameSettings* settings = GameSettings::getInstance();
-    LiveScreens* screens = LiveScreens::get();
+    ShellScreens* screens = ShellScreens::get();
     GSUtil* util = GSUtil::getInstance();
+    GSUtilSound* sound = GSUtilSound::getInstance();
     if (settings->getTutorialFlg() && !screens->isTitleOnStage() && !screens->isStoryOnStage() &&
         settings->getTitleShownFlg())
         util->setFooterAdVisible(true);
-    util->resumeBGM();
+    sound->resumeBGM();
     engine::logInfo("AppDelegate: entering the foreground");
 }
 
@@ -328,8 +332,8 @@ void AppDelegate::onPopupClosed(int closeType)
 
 void AppDelegate::onVideoFinished(const std::string& key, bool skipped)
 {
-    GSUtil::getInstance()->resumeBGM();
-    LiveScreens* screens = LiveScreens::get();
+    GSUtilSound::getInstance()->resumeBGM();
+    ShellScreens* screens = ShellScreens::get();
     if (!screens->isAquariumOnStage())
         return;
     if (!skipped && key == "default")

@@ -31,6 +31,7 @@
 #include "game/data/GameSettings.h"
 #include "game/data/TrevanidInfoDM.h"
 #include "game/data/TrevanidStateRecord.h"
+#include "game/screens/GSUtilScreens.h"
 #include "game/screens/GameScreens.h"
 #include "game/screens/PopupHolder.h"
 #include "game/screens/ScreenRegistry.h"
@@ -176,7 +177,7 @@ struct GameStage
         if (!writeFixtureSave(error))
             return false;
         GSUtil::getInstance()->seedRandom(7);
-        GSUtil::getInstance()->preloadResources();
+        GSUtilScreens::getInstance()->preloadResources();
         registerGameScreens();
         director->runWithScene(ScreenRegistry::createScene("TitleScene"));
         frame();
@@ -225,7 +226,7 @@ struct GameStage
             }
         }
         settings->setAquariumNo(0);
-        GSUtil::getInstance()->saveAll();
+        GSUtilScreens::getInstance()->saveAll();
         return true;
     }
 

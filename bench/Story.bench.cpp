@@ -7,8 +7,8 @@
 #include "engine/core/Value.h"
 #include "engine/scene/Director.h"
 
-#include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
+#include "game/screens/GSUtilScreens.h"
 #include "game/screens/story/StoryLayer.h"
 
 #include "HeadlessStage.h"
@@ -65,7 +65,7 @@ void BM_StoryFlashTypingFrame(benchmark::State& state)
     files->writeValueMapToFile(
         {{"info", engine::Value(engine::ValueVector{engine::Value(opening), engine::Value(flashRow())})}},
         scratch + "/StoryInfo.plist");
-    GSUtil::getInstance()->preloadResources();
+    GSUtilScreens::getInstance()->preloadResources();
 
     stage.director->replaceScene(StoryLayer::createScene(1));
     // The heroine fades in for 1 s, then the row starts its flash and its typing.

@@ -2,7 +2,7 @@
 
 #include "engine/scene/actions/ActionCreate.h"
 
-#include "game/data/GSUtil.h"
+#include "game/screens/GSUtilSound.h"
 
 FadeToVolumeOfBGM* FadeToVolumeOfBGM::create(float duration, float volume, bool pauseAtEnd)
 {
@@ -31,17 +31,17 @@ FadeToVolumeOfBGM* FadeToVolumeOfBGM::reverse() const
 void FadeToVolumeOfBGM::startWithTarget(engine::Node* target)
 {
     ActionInterval::startWithTarget(target);
-    m_startVolume = GSUtil::getInstance()->getBGMVolume();
+    m_startVolume = GSUtilSound::getInstance()->getBGMVolume();
 }
 
 void FadeToVolumeOfBGM::update(float t)
 {
-    GSUtil::getInstance()->setBGMVolume(m_startVolume + (m_targetVolume - m_startVolume) * t);
+    GSUtilSound::getInstance()->setBGMVolume(m_startVolume + (m_targetVolume - m_startVolume) * t);
 }
 
 void FadeToVolumeOfBGM::stop()
 {
     if (m_pauseAtEnd)
-        GSUtil::getInstance()->pauseBGM();
+        GSUtilSound::getInstance()->pauseBGM();
     ActionInterval::stop();
 }

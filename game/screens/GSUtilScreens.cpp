@@ -1,6 +1,5 @@
-// GSUtil's members that reach the scene graph, the text layer or the
-// screens on stage: keyword colouring, the start-up preload, save-all and
-// quitting.
+#include "game/screens/GSUtilScreens.h"
+
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Color3B.h"
 #include "engine/core/StringUtils.h"
@@ -16,7 +15,8 @@
 #include "game/data/GameSettings.h"
 #include "game/data/SaveStep.h"
 #include "game/data/TrevanidStateRecord.h"
-#include "game/screens/LiveScreens.h"
+#include "game/screens/GSUtilSound.h"
+#include "game/screens/SaveAllSources.h"
 
 namespace
 {
@@ -48,7 +48,13 @@ std::string sheetImage(const std::string& folder, const std::string& sheet)
 
 } // namespace
 
-void GSUtil::colorKeyWord(engine::Label* label, const std::string& keyword, const engine::Color3B& colour)
+GSUtilScreens* GSUtilScreens::getInstance()
+{
+    static GSUtilScreens* instance = new GSUtilScreens();
+    return instance;
+}
+
+void GSUtilScreens::colorKeyWord(engine::Label* label, const std::string& keyword, const engine::Color3B& colour)
 {
     if (!keyword.empty())
         m_keywords.push_back({keyword, colour.r, colour.g, colour.b});
@@ -71,7 +77,7 @@ void GSUtil::colorKeyWord(engine::Label* label, const std::string& keyword, cons
     }
 }
 
-void GSUtil::prefetchPreloadImages(const std::string& folder)
+void GSUtilScreens::prefetchPreloadImages(const std::string& folder)
 {
     std::vector<std::string> images;
     for (const char* sheet : kPreloadSheets)
@@ -80,7 +86,7 @@ void GSUtil::prefetchPreloadImages(const std::string& folder)
     m_prefetchFolders.push_back(folder);
 }
 
-void GSUtil::preloadResources()
+void GSUtilScreens::preloadResources()
 {
     // Decoding the sheets takes longer than the rest of the preload; it runs beside it.
     const bool tutorialSheet = !GameSettings::getInstance()->getTutorialMazeruFlg();
@@ -89,8 +95,8 @@ void GSUtil::preloadResources()
         engine::Director::getInstance()->getTextureCache()->prefetchImages({sheetImage("", kTutorialSheet)});
 
     engine::experimental::AudioEngine::stopAll();
-    cancelLocalNotifications();
-    preloadSE("Sound_Tap");
+    GSUtil::getInstance()->cancelLocalNotifications();
+    GSUtilSound::getInstance()->preloadSE("Sound_Tap");
 
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
     for (const char* sheet : kPreloadSheets)
@@ -113,25 +119,25 @@ void GSUtil::preloadResources()
         engine::ParticleSystemQuad::create(particles);
 }
 
-void GSUtil::saveAll()
+void GSUtilScreens::saveAll()
 {
     GameSettings* settings = GameSettings::getInstance();
     if (settings->getTutorialStep() >= 1)
         return;
-    LiveScreens* screens = LiveScreens::get();
+    SaveAllSources* sources = SaveAllSources::get();
     const int64_t now = TrevanidStateRecord::now();
 
     int money = 0;
-    if (screens->getGirlMoney(money))
+    if (sources->getGirlMoney(money))
         settings->setMoney(money);
     settings->setBackgroundFlg(true);
     // One step, so a kill between two writes cannot leave a catch counted in the encyclopedia but not in
     // the tank: the encyclopedia and voice records, then GameSettings.
     SaveStep step;
-    screens->saveCollectionZukan(step);
+    sources->saveCollectionZukan(step);
 
     engine::ValueMap labMap;
-    if (screens->getTrevanidSaveMap(labMap) && !labMap.empty())
+    if (sources->getTrevanidSaveMap(labMap) && !labMap.empty())
     {
         for (int aquarium = 0; aquarium < 4; ++aquarium)
         {
@@ -147,18 +153,18 @@ void GSUtil::saveAll()
                     continue;
                 TrevanidStateRecord::stamp(entry, now);
                 found->second = engine::Value(entry);
-                screens->setTrevanidSaveMap(labMap);
+                sources->setTrevanidSaveMap(labMap);
                 settings->setTrevanidMapInfo(aquarium, index, entry);
             }
         }
     }
 
-    if (screens->isAquariumOnStage())
+    if (sources->isAquariumOnStage())
     {
         const int aquarium = settings->getAquariumNo();
-        settings->setShiikuPoint(screens->getShiikuPoint());
-        screens->saveAquariumZukan(step);
-        const std::vector<LiveScreens::Creature> creatures = screens->getAquariumCreatures();
+        settings->setShiikuPoint(sources->getShiikuPoint());
+        sources->saveAquariumZukan(step);
+        const std::vector<SaveAllSources::Creature> creatures = sources->getAquariumCreatures();
         settings->setTrevanidCnt(aquarium, static_cast<int>(creatures.size()));
         int stored = 0;
         for (size_t child = 0; child < creatures.size(); ++child)
@@ -167,12 +173,12 @@ void GSUtil::saveAll()
                 continue;
             engine::ValueMap info = creatures[child].mapInfo;
             TrevanidStateRecord::stamp(info, now);
-            screens->setAquariumCreatureMapInfo(static_cast<int>(child), info);
+            sources->setAquariumCreatureMapInfo(static_cast<int>(child), info);
             settings->setTrevanidMapInfo(aquarium, stored, info);
             settings->setTrevanidMapKeizokuInfo(aquarium, stored, creatures[child].keizokuInfo);
             ++stored;
         }
-        const std::vector<int> finals = screens->getAquariumFinalIds();
+        const std::vector<int> finals = sources->getAquariumFinalIds();
         settings->setTrevanidLastCnt(aquarium, static_cast<int>(finals.size()));
         int last = 0;
         for (int id : finals)
@@ -182,18 +188,18 @@ void GSUtil::saveAll()
         }
     }
 
-    screens->savePresentVoiceZukan(step);
+    sources->savePresentVoiceZukan(step);
     step.addSettings();
     step.run();
 }
 
-void GSUtil::showVideoAd()
+void GSUtilScreens::showVideoAd()
 {
-    pauseBGM();
+    GSUtilSound::getInstance()->pauseBGM();
     GSUtilIOS::showVideoAd();
 }
 
-void GSUtil::onBackKey()
+void GSUtilScreens::onBackKey()
 {
     if (GameSettings::getInstance()->getPlatformFlg())
         quitGame();
@@ -201,8 +207,8 @@ void GSUtil::onBackKey()
         GSUtilIOS::backKeyStub();
 }
 
-void GSUtil::quitGame()
+void GSUtilScreens::quitGame()
 {
-    scheduleLocalNotifications();
+    GSUtil::getInstance()->scheduleLocalNotifications();
     engine::Director::getInstance()->end();
 }

@@ -1,8 +1,7 @@
-// GSUtil's sound and music calls. They live with the screens rather than in
-// GSUtil.cpp: the data layer does not link the audio engine.
+#include "game/screens/GSUtilSound.h"
+
 #include "engine/audio/AudioEngine.h"
 
-#include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/screens/PlayedSounds.h"
 
@@ -21,7 +20,13 @@ int storedMusic()
 }
 } // namespace
 
-int GSUtil::playSE(const std::string& name, bool loop, float volume)
+GSUtilSound* GSUtilSound::getInstance()
+{
+    static GSUtilSound* instance = new GSUtilSound();
+    return instance;
+}
+
+int GSUtilSound::playSE(const std::string& name, bool loop, float volume)
 {
     if (!GameSettings::getInstance()->getSESound())
         return AudioEngine::INVALID_AUDIO_ID;
@@ -31,17 +36,17 @@ int GSUtil::playSE(const std::string& name, bool loop, float volume)
     return id;
 }
 
-int GSUtil::playVoice(const std::string& name)
+int GSUtilSound::playVoice(const std::string& name)
 {
     return playSE(name, false, 1.0f);
 }
 
-void GSUtil::stopSE(int audioID)
+void GSUtilSound::stopSE(int audioID)
 {
     AudioEngine::stop(audioID);
 }
 
-void GSUtil::playBGM(const std::string& name, bool loop, float volume)
+void GSUtilSound::playBGM(const std::string& name, bool loop, float volume)
 {
     GameSettings* settings = GameSettings::getInstance();
     if (!settings->getBGMSound())
@@ -52,44 +57,44 @@ void GSUtil::playBGM(const std::string& name, bool loop, float volume)
     settings->setBgmAudioID(AudioEngine::play2d(soundFile(name), loop, volume));
 }
 
-void GSUtil::playBGMDefaultVolume(const std::string& name, bool loop)
+void GSUtilSound::playBGMDefaultVolume(const std::string& name, bool loop)
 {
     playBGM(name, loop, 0.3f);
 }
 
-void GSUtil::stopBGM()
+void GSUtilSound::stopBGM()
 {
     AudioEngine::stop(storedMusic());
 }
 
-void GSUtil::pauseBGM()
+void GSUtilSound::pauseBGM()
 {
     if (AudioEngine::getCurrentTime(storedMusic()) != 0.0f)
         AudioEngine::pause(storedMusic());
 }
 
-void GSUtil::resumeBGM()
+void GSUtilSound::resumeBGM()
 {
     if (GameSettings::getInstance()->getBGMSound())
         AudioEngine::resume(storedMusic());
 }
 
-bool GSUtil::isBGMPlaying()
+bool GSUtilSound::isBGMPlaying()
 {
     return AudioEngine::getCurrentTime(storedMusic()) != 0.0f;
 }
 
-float GSUtil::getBGMVolume()
+float GSUtilSound::getBGMVolume()
 {
     return AudioEngine::getVolume(storedMusic());
 }
 
-void GSUtil::setBGMVolume(float volume)
+void GSUtilSound::setBGMVolume(float volume)
 {
     AudioEngine::setVolume(storedMusic(), volume);
 }
 
-void GSUtil::preloadSE(const std::string& name)
+void GSUtilSound::preloadSE(const std::string& name)
 {
     AudioEngine::preload(soundFile(name));
 }

@@ -13,7 +13,9 @@
 
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
-#include "game/screens/LiveScreens.h"
+#include "game/screens/FooterTargets.h"
+#include "game/screens/GSUtilScreens.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/ScreenRegistry.h"
 
 #include <new>
@@ -37,7 +39,7 @@ engine::Sprite* frameSprite(const std::string& frame)
 
 void playTap()
 {
-    GSUtil::getInstance()->playSE("Sound_Tap", false, kTapVolume);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, kTapVolume);
 }
 
 void fadeTo(const std::string& screen)
@@ -152,7 +154,7 @@ void MenuComponent::setup()
 
 void MenuComponent::tabTapped(int tab)
 {
-    LiveScreens* screens = LiveScreens::get();
+    FooterTargets* targets = FooterTargets::get();
     if (tab != m_tabNo)
     {
         changeScreen(tab);
@@ -161,11 +163,11 @@ void MenuComponent::tabTapped(int tab)
     switch (tab)
     {
     case 2:
-        if (screens->isAquariumOnStage())
+        if (targets->isAquariumOnStage())
             changeScreen(tab);
         break;
     case 3:
-        if (!screens->isCollectionHubOnStage())
+        if (!targets->isCollectionHubOnStage())
         {
             // Back to the hub from one of its sub-screens: no save, no counter.
             m_menu->setEnabled(false);
@@ -177,8 +179,8 @@ void MenuComponent::tabTapped(int tab)
         countShopTap();
         break;
     case 5:
-        if (screens->isSettingCreditsShown())
-            screens->showSettingTop();
+        if (targets->isSettingCreditsShown())
+            targets->showSettingTop();
         break;
     default:
         break;
@@ -196,7 +198,7 @@ void MenuComponent::changeScreen(int tab)
         [tab]
         {
             GSUtil* util = GSUtil::getInstance();
-            util->saveAll();
+            GSUtilScreens::getInstance()->saveAll();
             if (tab >= 3)
                 playTap();
             fadeTo(targetOf(tab));
@@ -213,7 +215,7 @@ void MenuComponent::countShopTap()
     if (m_tapCnt++ < 9)
         return;
     settings->setYoyaku10Flg(true);
-    LiveScreens::get()->grantShopYoyakuBonus();
+    FooterTargets::get()->grantShopYoyakuBonus();
     // The flag and the gold go to disk together, so the grant is neither lost
     // nor given twice by a later kill.
     afterTouches([] { GameSettings::getInstance()->save(); });

@@ -13,19 +13,18 @@
 #include "engine/ui/MenuItemSprite.h"
 
 #include "game/data/AquariumInfoDM.h"
-#include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/data/ItemInfoDM.h"
+#include "game/screens/GSUtilScreens.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
-#include "game/screens/LiveScreens.h"
+#include "game/screens/PopupOpeners.h"
 #include "game/screens/ScreenRegistry.h"
 
 #include <new>
 
 namespace
 {
-
-MessageLayer* s_instance = nullptr;
 
 constexpr float kTapVolume = 0.2f;
 const char* const kFont = "fonts/GameSans-Heavy.ttf";
@@ -104,31 +103,19 @@ engine::MenuItemSprite* button(const char* frame, const std::function<void(engin
 
 void playTap()
 {
-    GSUtil::getInstance()->playSE("Sound_Tap", false, kTapVolume);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, kTapVolume);
 }
 
 } // namespace
 
-MessageLayer::MessageLayer()
-{
-    s_instance = this;
-}
+MessageLayer::MessageLayer() = default;
 
-MessageLayer::~MessageLayer()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
+MessageLayer::~MessageLayer() = default;
 
 MessageLayer* MessageLayer::create(void* data)
 {
     auto* layer = new (std::nothrow) MessageLayer();
     return engine::finishCreate(layer, layer && layer->init(data));
-}
-
-MessageLayer* MessageLayer::getInstance()
-{
-    return s_instance;
 }
 
 bool MessageLayer::init()
@@ -321,7 +308,7 @@ void MessageLayer::goToShop()
     engine::Director::getInstance()->getScheduler()->performFunctionInEngineThread(
         []
         {
-            GSUtil::getInstance()->saveAll();
+            GSUtilScreens::getInstance()->saveAll();
             engine::Scene* shop = ScreenRegistry::createScene("ShopScene");
             engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(0.5f, shop));
         });
@@ -330,23 +317,23 @@ void MessageLayer::goToShop()
 void MessageLayer::yesTapped(engine::Ref*)
 {
     playTap();
-    LiveScreens* screens = LiveScreens::get();
+    PopupOpeners* openers = PopupOpeners::get();
     std::function<void()> close;
-    if (screens->isAquariumOnStage())
+    if (openers->isAquariumOnStage())
     {
-        if (screens->isRareEffectOnStage())
-            close = [screens] { screens->rareEffectPopupClosed(); };
+        if (openers->isRareEffectOnStage())
+            close = [openers] { openers->rareEffectPopupClosed(); };
         else if (m_msgType >= 1000)
             close = [this] { goToShop(); };
         else if (m_msgType >= 800 && m_msgType <= 899)
-            close = [screens] { screens->aquariumStartVideoAd(); };
+            close = [openers] { openers->aquariumStartVideoAd(); };
         else
-            close = [screens] { screens->aquariumPopupClosed(); };
+            close = [openers] { openers->aquariumPopupClosed(); };
     }
-    else if (screens->isLabOnStage())
+    else if (openers->isLabOnStage())
         close = [this] { goToShop(); };
-    else if (screens->isVoiceEventOnStage())
-        close = [screens] { screens->voiceEventPopupClosed(); };
+    else if (openers->isVoiceEventOnStage())
+        close = [openers] { openers->voiceEventPopupClosed(); };
     if (!close)
         return;
     // Answered: a second tap before the opener removes the popup does nothing.
@@ -357,14 +344,14 @@ void MessageLayer::yesTapped(engine::Ref*)
 void MessageLayer::noTapped(engine::Ref*)
 {
     playTap();
-    LiveScreens* screens = LiveScreens::get();
+    PopupOpeners* openers = PopupOpeners::get();
     std::function<void()> close;
-    if (screens->isLabOnStage())
-        close = [screens] { screens->labPopupClosed(); };
-    else if (screens->isItemListOnStage())
-        close = [screens] { screens->itemListPopupClosed(); };
-    else if (screens->isAquariumOnStage())
-        close = [screens] { screens->aquariumPopupClosed(); };
+    if (openers->isLabOnStage())
+        close = [openers] { openers->labPopupClosed(); };
+    else if (openers->isItemListOnStage())
+        close = [openers] { openers->itemListPopupClosed(); };
+    else if (openers->isAquariumOnStage())
+        close = [openers] { openers->aquariumPopupClosed(); };
     if (!close)
         return;
     m_buttons->setEnabled(false);

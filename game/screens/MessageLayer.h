@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/LiveInstance.h"
 #include "engine/scene/Layer.h"
 
 namespace engine
@@ -14,19 +15,18 @@ class Sprite;
 ///   0-3 fixed notices, 4-799 an empty notice (OK);
 ///   800-899 the video offer, 900 + n aquarium n, 1000 + n item n in the shop
 ///   (yes, stop); 2000 + n the share reward of item n (OK).
-/// The buttons find their opener by asking which screen is live (LiveScreens)
+/// The buttons find their opener by asking which screen is live (PopupOpeners)
 /// and hand the closing back to it; the popup never removes itself. The
 /// first yes or stop tap disables the buttons, so a second tap cannot save
 /// or change the screen again.
 ///
 /// One message at a time: `getInstance` is the live one (from construction
 /// to destruction). Main thread only.
-class MessageLayer : public engine::Layer
+class MessageLayer : public engine::Layer, public engine::LiveInstance<MessageLayer>
 {
 public:
     /// `data` points to an int holding the type. Autoreleased; null on failure.
     static MessageLayer* create(void* data);
-    static MessageLayer* getInstance();
 
     ~MessageLayer() override;
 

@@ -19,6 +19,7 @@
 #include "game/data/SerifuDM.h"
 #include "game/data/TutorialDM.h"
 #include "game/data/VoiceDM.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/Girl.h"
 #include "game/screens/HeroineStage.h"
 #include "game/screens/LabelRPGFont.h"
@@ -268,7 +269,7 @@ void Serifu::dispGirlSerifu(SerifuDM* dm, int mode)
         return;
     }
     dropVoice();
-    m_voiceAudioID = GSUtil::getInstance()->playVoice(textOf(row, "typeno"));
+    m_voiceAudioID = GSUtilSound::getInstance()->playVoice(textOf(row, "typeno"));
     auto* id = dynamic_cast<engine::__String*>(row->objectForKey("id"));
     m_serifuID = id ? id->intValue() : -1;
     if (m_label)

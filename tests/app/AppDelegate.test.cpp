@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "game/data/GameSettings.h"
-#include "game/screens/LiveScreens.h"
+#include "game/screens/ShellScreens.h"
 
 #include "tests/game/data/DataFixture.h"
 
@@ -10,7 +10,7 @@
 namespace
 {
 
-class FakeAquarium : public LiveScreens
+class FakeAquarium : public ShellScreens
 {
 public:
     bool isAquariumOnStage() override { return onStage; }
@@ -27,11 +27,11 @@ protected:
     void SetUp() override
     {
         test::DataTest::SetUp();
-        LiveScreens::set(&m_screens);
+        ShellScreens::set(&m_screens);
     }
     void TearDown() override
     {
-        LiveScreens::set(nullptr);
+        ShellScreens::set(nullptr);
         test::DataTest::TearDown();
     }
 

@@ -50,6 +50,8 @@
 #include "game/data/TrevanidStateRecord.h"
 #include "game/data/TutorialDM.h"
 #include "game/data/ZukanDM.h"
+#include "game/screens/GSUtilScreens.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MessageLayer.h"
@@ -70,8 +72,6 @@ using engine::Vec2;
 
 namespace
 {
-
-AquariumScene* s_instance = nullptr;
 
 constexpr const char* kFont = "fonts/GameSans-Heavy.ttf";
 constexpr int kPopupTag = PopupHolder::kTag;
@@ -213,16 +213,7 @@ AquariumScene* AquariumScene::create()
     return engine::finishCreate(screen, screen && screen->init());
 }
 
-AquariumScene* AquariumScene::getInstance()
-{
-    return s_instance;
-}
-
-AquariumScene::~AquariumScene()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
+AquariumScene::~AquariumScene() = default;
 
 void AquariumScene::setSerifu(Serifu* serifu)
 {
@@ -233,7 +224,6 @@ bool AquariumScene::init()
 {
     if (!engine::Layer::init())
         return false;
-    s_instance = this;
 
     LayerInput::listenToTouches(this);
     LayerInput::listenToKeys(this);
@@ -662,7 +652,7 @@ void AquariumScene::updateMixingEffect()
             const engine::Size win = winSize();
             m_radian->resetSystem();
             m_radian->setPosition(Vec2(win.width / 2, win.height / 2));
-            GSUtil::getInstance()->stopSE(m_mazeruSoundID);
+            GSUtilSound::getInstance()->stopSE(m_mazeruSoundID);
             soundMazeru();
         }
     }
@@ -753,7 +743,7 @@ void AquariumScene::die(Trevanid* creature, engine::Node* sprite)
 
 void AquariumScene::evolve(Trevanid* creature, engine::Node* sprite)
 {
-    GSUtil::getInstance()->playSE("Sound_Kona", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Kona", false, 0.2f);
     creature->setDoneFlg(true);
     const Vec2 at = sprite->getPosition();
     addParticles("Explosion.plist", at, 1, true);
@@ -919,7 +909,7 @@ void AquariumScene::showVideoOffer()
 
 void AquariumScene::openVideoOffer()
 {
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     openMessage(800);
     m_movie->pause();
 }
@@ -943,7 +933,7 @@ void AquariumScene::checkVideoAd(float)
         return;
     unschedule(static_cast<engine::SEL_SCHEDULE>(&AquariumScene::checkVideoAd));
     unschedule(static_cast<engine::SEL_SCHEDULE>(&AquariumScene::videoAdTimeout));
-    util->showVideoAd();
+    GSUtilScreens::getInstance()->showVideoAd();
 }
 
 void AquariumScene::videoAdTimeout(float dt)
@@ -991,7 +981,7 @@ void AquariumScene::touchEvent(engine::Ref* sender, engine::ui::Widget::TouchEve
         {
             m_mazeruFlg = true;
             m_mtrCursor->stopAllActions();
-            GSUtil::getInstance()->stopSE(m_mazeruSoundID);
+            GSUtilSound::getInstance()->stopSE(m_mazeruSoundID);
             soundMazeru();
         }
         else if (GameSettings::getInstance()->getTutorialStep() >= 1)
@@ -1000,7 +990,7 @@ void AquariumScene::touchEvent(engine::Ref* sender, engine::ui::Widget::TouchEve
         }
     }
     if (type == Type::ENDED)
-        GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+        GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     if (tag == 200 && (type == Type::ENDED || type == Type::CANCELED))
     {
         m_mazeruFlg = false;
@@ -1017,7 +1007,7 @@ void AquariumScene::soundMazeru()
 {
     if (!m_mazeruFlg || !m_radian || !m_radian->isActive())
         return;
-    m_mazeruSoundID = GSUtil::getInstance()->playSE("Sound_Mazeru", false, 0.2f);
+    m_mazeruSoundID = GSUtilSound::getInstance()->playSE("Sound_Mazeru", false, 0.2f);
     if (m_mazeruSoundID < 0)
         return;
     // The screen may be gone when the sound ends: go through the live instance.
@@ -1121,14 +1111,14 @@ void AquariumScene::onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine
 {
     if (keyCode != engine::EventKeyboard::KeyCode::KEY_BACK)
         return;
-    GSUtil::getInstance()->saveAll();
-    GSUtil::getInstance()->onBackKey();
+    GSUtilScreens::getInstance()->saveAll();
+    GSUtilScreens::getInstance()->onBackKey();
 }
 
 void AquariumScene::backTapped()
 {
-    GSUtil::getInstance()->playSE("Sound_Cancel", false, 0.2f);
-    GSUtil::getInstance()->saveAll();
+    GSUtilSound::getInstance()->playSE("Sound_Cancel", false, 0.2f);
+    GSUtilScreens::getInstance()->saveAll();
     engine::Director::getInstance()->replaceScene(
         engine::TransitionFade::create(0.5f, ScreenRegistry::createScene("LabScene")));
 }
@@ -1146,8 +1136,8 @@ void AquariumScene::naviTapped()
 
 void AquariumScene::hatch(Trevanid* creature)
 {
-    GSUtil* util = GSUtil::getInstance();
-    util->playSE("Sound_Birth", false, 0.8f);
+    GSUtilSound* sound = GSUtilSound::getInstance();
+    sound->playSE("Sound_Birth", false, 0.8f);
     creature->setDoneFlg(true);
     if (m_guideFlg)
     {
@@ -1223,7 +1213,7 @@ void AquariumScene::huntTrevanid(const Vec2& point)
         if (!t || !t->getBigFlg() || !enlargedBox(sprite).containsPoint(point))
             continue;
         const int id = t->getID();
-        GSUtil::getInstance()->playSE("Sound_TrevaniGet", false, 0.2f);
+        GSUtilSound::getInstance()->playSE("Sound_TrevaniGet", false, 0.2f);
 
         TrevanidLastInfoDM* lastTable = TrevanidLastInfoDM::create();
         TrevanidDM* kinds = TrevanidDM::create();
@@ -1545,7 +1535,7 @@ void AquariumScene::tutorialTapped()
         mark->stopAllActions();
         mark->setVisible(false);
     }
-    GSUtil::getInstance()->playSE("Sound_SerifuTap", false, 0.05f);
+    GSUtilSound::getInstance()->playSE("Sound_SerifuTap", false, 0.05f);
     GameSettings* settings = GameSettings::getInstance();
     const int step = settings->getTutorialStep();
     if (!m_touchFlg)

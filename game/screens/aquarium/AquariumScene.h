@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/LiveInstance.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
 #include "engine/scene/Layer.h"
@@ -43,14 +44,12 @@ class ZukanDM;
 /// or paid egg: at once in `addTamago` and `speedUp`, at the end of a frame that saw an evolution, death,
 /// hatch or catch, and each second while mixing speeds growth and when it stops. Nothing is saved while a
 /// tutorial step (1 or more) runs. Main thread only.
-class AquariumScene : public engine::Layer
+class AquariumScene : public engine::Layer, public engine::LiveInstance<AquariumScene>
 {
 public:
     /// A new scene holding a new screen, which becomes the live one.
     static engine::Scene* createScene();
     static AquariumScene* create();
-    /// The live screen or null.
-    static AquariumScene* getInstance();
 
     ~AquariumScene() override;
 

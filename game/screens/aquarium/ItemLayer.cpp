@@ -20,11 +20,11 @@
 #include "engine/ui/MenuItemSprite.h"
 #include "engine/ui/extension/TableViewCell.h"
 
-#include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/data/ItemInfoDM.h"
 #include "game/data/ItemStockInfoDM.h"
 #include "game/data/SaveStep.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MessageLayer.h"
 #include "game/screens/PopupHolder.h"
@@ -41,8 +41,6 @@ const engine::Color4B kWhite(255, 255, 255, 255);
 const engine::Color4B kYellow(255, 255, 0, 255);
 const engine::Color4B kBlack(0, 0, 0, 255);
 const float kPopStep = 0.07f;
-
-ItemLayer* s_instance = nullptr;
 
 // The art ships some panels both as files and as frames: frame first, then file.
 engine::Sprite* makeSprite(const std::string& name)
@@ -96,7 +94,7 @@ void popIn(engine::Node* node)
 
 void playSound(const char* name, float volume)
 {
-    GSUtil::getInstance()->playSE(name, false, volume);
+    GSUtilSound::getInstance()->playSE(name, false, volume);
 }
 
 GameSettings* settings()
@@ -105,21 +103,9 @@ GameSettings* settings()
 }
 } // namespace
 
-ItemLayer::ItemLayer()
-{
-    s_instance = this;
-}
+ItemLayer::ItemLayer() = default;
 
-ItemLayer::~ItemLayer()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
-
-ItemLayer* ItemLayer::getInstance()
-{
-    return s_instance;
-}
+ItemLayer::~ItemLayer() = default;
 
 ItemLayer* ItemLayer::create()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/LiveInstance.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
 #include "engine/scene/Layer.h"
@@ -27,7 +28,8 @@ class ScrollBarView;
 /// The aquarium owns the panel's container (tag 900) and closes it. Main thread only.
 class ItemLayer : public engine::Layer,
                   public engine::extension::TableViewDataSource,
-                  public engine::extension::TableViewDelegate
+                  public engine::extension::TableViewDelegate,
+                  public engine::LiveInstance<ItemLayer>
 {
 public:
     static constexpr int kPopupTag = 900;
@@ -40,8 +42,6 @@ public:
     static constexpr int kIconTag = 201;
 
     static ItemLayer* create();
-    /// The open panel or null.
-    static ItemLayer* getInstance();
 
     ~ItemLayer() override;
 

@@ -8,12 +8,12 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
 
-#include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/data/ItemInfoDM.h"
 #include "game/data/ItemStockInfoDM.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
-#include "game/screens/LiveScreens.h"
+#include "game/screens/PopupOpeners.h"
 
 #include <new>
 
@@ -137,11 +137,11 @@ void ItemUseLayer::setup()
 
 void ItemUseLayer::yesTapped(engine::Ref* sender)
 {
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     if (GameSettings::getInstance()->getTutorialStep() < 1)
         return;
     // A second tap must not repeat the tutorial step.
     if (auto* item = dynamic_cast<engine::MenuItem*>(sender))
         item->setEnabled(false);
-    LiveScreens::get()->itemUseCloseTapped();
+    PopupOpeners::get()->itemUseCloseTapped();
 }

@@ -21,8 +21,9 @@
 
 #include "game/data/AquariumDM.h"
 #include "game/data/AquariumInfoDM.h"
-#include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
+#include "game/screens/GSUtilScreens.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LabWidgets.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/ScrollMenu.h"
@@ -113,7 +114,7 @@ void LevelupLayer::onTouchEnded(engine::Touch*, engine::Event*) {}
 void LevelupLayer::onKeyReleased(engine::EventKeyboard::KeyCode key, engine::Event*)
 {
     if (key == engine::EventKeyboard::KeyCode::KEY_BACK)
-        GSUtil::getInstance()->onBackKey();
+        GSUtilScreens::getInstance()->onBackKey();
 }
 
 engine::Node* LevelupLayer::row(int i) const
@@ -389,7 +390,7 @@ void LevelupLayer::showTopLevel(int i, engine::MenuItemSprite* button)
 
 void LevelupLayer::lvupTapped(engine::Ref* sender)
 {
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     if (auto* item = dynamic_cast<engine::Node*>(sender))
         m_aquariumNo = item->getTag();
     startExpGauge(GameSettings::getInstance()->getShiikuPoint());
@@ -400,7 +401,7 @@ void LevelupLayer::startExpGauge(int points)
     if (points == 0 || m_aquariumNo < 0 || m_aquariumNo >= kAquariums)
         return;
     GameSettings* settings = GameSettings::getInstance();
-    GSUtil::getInstance()->playSE("Sound_Gauge", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Gauge", false, 0.2f);
     m_closeMenu->setEnabled(false);
     m_lvupMenu->setEnabled(false);
     const int left = m_gauge.start(points, settings->getAquariumExpNowPoint(m_aquariumNo),
@@ -451,7 +452,7 @@ void LevelupLayer::levelUp(engine::Node* rowNode, engine::ProgressTimer* bar, en
     const int i = m_aquariumNo;
     GameSettings* settings = GameSettings::getInstance();
     m_tickerBar->setVisible(false);
-    GSUtil::getInstance()->playSE("Sound_LvUp", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_LvUp", false, 0.2f);
 
     const int oldLevel = settings->getAquariumLevel(i);
     const int level = oldLevel >= kTopLevel - 1 ? kTopLevel : oldLevel + 1;
@@ -497,7 +498,7 @@ void LevelupLayer::levelUp(engine::Node* rowNode, engine::ProgressTimer* bar, en
 
 void LevelupLayer::levelupPopupClosed()
 {
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     removeChildByTag(kPopupTag, true);
     m_scrollView->setVisible(true);
     m_closeMenu->setEnabled(true);
@@ -506,7 +507,7 @@ void LevelupLayer::levelupPopupClosed()
 
 void LevelupLayer::closeTapped()
 {
-    GSUtil::getInstance()->playSE("Sound_Cancel", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Cancel", false, 0.2f);
     if (LabScene* lab = LabScene::getInstance())
         lab->popupClosed();
 }

@@ -22,6 +22,8 @@
 #include "game/data/GameSettings.h"
 #include "game/data/TrevanidDM.h"
 #include "game/data/TrevanidLastInfoDM.h"
+#include "game/screens/GSUtilScreens.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/PopupHolder.h"
 #include "game/screens/aquarium/AquariumScene.h"
@@ -34,7 +36,6 @@ using engine::Vec2;
 namespace
 {
 
-RareEffectLayer* s_instance = nullptr;
 unsigned s_generations = 0;
 
 constexpr const char* kFont = "fonts/GameSans-Heavy.ttf";
@@ -109,20 +110,14 @@ std::string creatureName(int id)
 
 RareEffectLayer* RareEffectLayer::create(void* data)
 {
+    // Checked before a layer exists: one made and dropped would end the live layer's turn.
+    if (!data)
+        return nullptr;
     auto* layer = new (std::nothrow) RareEffectLayer();
-    return engine::finishCreate(layer, layer && data && layer->init(data));
+    return engine::finishCreate(layer, layer && layer->init(data));
 }
 
-RareEffectLayer* RareEffectLayer::getInstance()
-{
-    return s_instance;
-}
-
-RareEffectLayer::~RareEffectLayer()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
+RareEffectLayer::~RareEffectLayer() = default;
 
 bool RareEffectLayer::init()
 {
@@ -148,7 +143,6 @@ bool RareEffectLayer::init(void* data)
     m_generation = ++s_generations;
     m_cryRandom.seed(GSUtil::getInstance()->seedFor(m_generation));
     setup();
-    s_instance = this;
     return true;
 }
 
@@ -194,7 +188,7 @@ void RareEffectLayer::setup()
     const float titleY = addPanel(rarity.panel, rareLv, known);
     startCries(rareLv);
     if (known)
-        GSUtil::getInstance()->playSE(rarity.fanfare, false, 0.8f);
+        GSUtilSound::getInstance()->playSE(rarity.fanfare, false, 0.8f);
     auto nameIt = master.find("name");
     addCreature(rareLv, known, nameIt == master.end() ? std::string() : nameIt->second.asString(), titleY);
     addButtons();
@@ -286,7 +280,7 @@ void RareEffectLayer::addCreature(int rareLv, bool known, const std::string& nam
         m_creatureImage->addChild(line);
         m_keptClear.push_back(line);
         if (!name.empty())
-            GSUtil::getInstance()->colorKeyWord(line, name, engine::Color3B(255, 255, 0));
+            GSUtilScreens::getInstance()->colorKeyWord(line, name, engine::Color3B(255, 255, 0));
     }
 }
 
@@ -412,7 +406,7 @@ void RareEffectLayer::dispEffectFont(int rareLv)
 
 void RareEffectLayer::tweetTapped()
 {
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     tweetAction(0.0f);
 }
 
@@ -470,7 +464,7 @@ void RareEffectLayer::popupClosed()
 
 void RareEffectLayer::okTapped()
 {
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     if (AquariumScene* aquarium = AquariumScene::getInstance())
         aquarium->rareEffectClosed();
 }

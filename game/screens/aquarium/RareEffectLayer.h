@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/LiveInstance.h"
 #include "engine/scene/Layer.h"
 
 #include <random>
@@ -22,12 +23,11 @@ class Sprite;
 /// A rarity outside 1-4 shows rarity 1's panel without fanfare, title or subtitle (logged). One live
 /// instance at a time (`getInstance`). Main thread only; the screenshot is written on a worker and its
 /// callback acts only while the layer that asked for it is still live.
-class RareEffectLayer : public engine::Layer
+class RareEffectLayer : public engine::Layer, public engine::LiveInstance<RareEffectLayer>
 {
 public:
     /// `data` points to the int id of the catchable creature; null when it is null or the layer fails.
     static RareEffectLayer* create(void* data);
-    static RareEffectLayer* getInstance();
 
     ~RareEffectLayer() override;
 

@@ -24,6 +24,7 @@
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/data/VoiceZukanDM.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MoveTiledSprite.h"
@@ -316,7 +317,7 @@ void CollectionAnSwipeLayer::playTapped(engine::Ref*)
     m_playToggle->setSelectedIndex(1);
     m_playToggle->setEnabled(false);
     AudioEngine::stop(m_audioId);
-    m_audioId = GSUtil::getInstance()->playVoice(engine::StringUtils::format("%d", type));
+    m_audioId = GSUtilSound::getInstance()->playVoice(engine::StringUtils::format("%d", type));
     if (m_audioId == AudioEngine::INVALID_AUDIO_ID)
     {
         // No voice started (effects off, or no file): no end notice will come to re-arm the button.
@@ -358,7 +359,7 @@ void CollectionAnSwipeLayer::voiceTapped(engine::Ref*)
     CollectionVoice* list = CollectionVoice::create();
     if (!list)
         return;
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     setPopupLocked(true);
     PopupHolder::open(this, list, 60);
 }
@@ -373,9 +374,10 @@ void CollectionAnSwipeLayer::closeVoiceList()
 void CollectionAnSwipeLayer::zoomTapped(engine::Ref*)
 {
     GSUtil* util = GSUtil::getInstance();
+    GSUtilSound* sound = GSUtilSound::getInstance();
     CollectionAnLayer* page = currentPageLayer();
     const bool entering = !m_zoomFlg;
-    util->playSE(entering ? "Sound_Tap" : "Sound_Cancel", false, 0.2f);
+    sound->playSE(entering ? "Sound_Tap" : "Sound_Cancel", false, 0.2f);
     if (m_footer)
     {
         for (engine::Node* part :
@@ -406,7 +408,7 @@ void CollectionAnSwipeLayer::backTapped(engine::Ref* sender)
     if (m_leaving)
         return;
     m_leaving = true;
-    GSUtil::getInstance()->playSE("Sound_Cancel", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Cancel", false, 0.2f);
     CollectionWidgets::fadeTo("CollectionScene");
 }
 
@@ -416,7 +418,7 @@ void CollectionAnSwipeLayer::profileTapped(engine::Ref*)
     if (m_profileOpening)
         return;
     m_profileOpening = true;
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     engine::Director::getInstance()->pushScene(
         engine::TransitionFade::create(0.5f, ScreenRegistry::createScene("ProfileLayer")));
 }

@@ -13,6 +13,8 @@
 
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
+#include "game/screens/GSUtilScreens.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MoveTiledSprite.h"
@@ -121,7 +123,7 @@ void CollectionScene::onTouchEnded(engine::Touch*, engine::Event*) {}
 void CollectionScene::onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine::Event*)
 {
     if (keyCode == engine::EventKeyboard::KeyCode::KEY_BACK)
-        GSUtil::getInstance()->onBackKey();
+        GSUtilScreens::getInstance()->onBackKey();
 }
 
 void CollectionScene::entryTapped(engine::Ref* sender)
@@ -130,7 +132,7 @@ void CollectionScene::entryTapped(engine::Ref* sender)
     // A second tap during the fade would start a second scene change.
     if (!item || m_leaving)
         return;
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     switch (item->getTag())
     {
     case kHeroineTag:

@@ -15,6 +15,8 @@
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/data/StoryInfoDM.h"
+#include "game/screens/GSUtilScreens.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/ScrollMenu.h"
@@ -167,14 +169,15 @@ void CollectionStoryLayer::onEnter()
         return;
     GameSettings* settings = GameSettings::getInstance();
     GSUtil* util = GSUtil::getInstance();
+    GSUtilSound* sound = GSUtilSound::getInstance();
     // A replay played its own tracks; the room's music comes back.
-    if (!util->isBGMPlaying())
+    if (!sound->isBGMPlaying())
     {
-        util->stopBGM();
+        sound->stopBGM();
         const std::string track = settings->getRoomType() == 0
                                       ? engine::StringUtils::format("BGMGirl%02d", util->randomChoice(1, 2))
                                       : std::string("BGMRoom");
-        util->playBGMDefaultVolume(track, true);
+        sound->playBGMDefaultVolume(track, true);
     }
     m_setupFlg = true;
     const float offset = settings->getStoryListOffsetY();
@@ -208,7 +211,7 @@ void CollectionStoryLayer::storyTapped(engine::Ref* sender)
     if (!button || m_leaving)
         return;
     m_leaving = true;
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     if (engine::Node* mark = button->getChildByTag(kNewMarkTag))
         mark->setVisible(false);
     m_scrollMenu->setEnabled(false);
@@ -225,7 +228,7 @@ void CollectionStoryLayer::backTapped(engine::Ref*)
     if (m_leaving)
         return;
     m_leaving = true;
-    GSUtil::getInstance()->playSE("Sound_Cancel", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Cancel", false, 0.2f);
     CollectionWidgets::fadeTo("CollectionScene");
 }
 
@@ -233,6 +236,6 @@ void CollectionStoryLayer::onKeyReleased(engine::EventKeyboard::KeyCode keyCode,
 {
     if (keyCode != engine::EventKeyboard::KeyCode::KEY_BACK)
         return;
-    GSUtil::getInstance()->saveAll();
-    GSUtil::getInstance()->onBackKey();
+    GSUtilScreens::getInstance()->saveAll();
+    GSUtilScreens::getInstance()->onBackKey();
 }

@@ -15,6 +15,7 @@
 
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
@@ -249,7 +250,7 @@ void CollectionVoice::voiceTapped(engine::Ref* sender)
 
 void CollectionVoice::backTapped(engine::Ref*)
 {
-    GSUtil::getInstance()->playSE("Sound_Cancel", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Cancel", false, 0.2f);
     if (CollectionAnSwipeLayer* gallery = CollectionAnSwipeLayer::getInstance())
         gallery->closeVoiceList();
 }

@@ -19,7 +19,7 @@
 #include "engine/text/Label.h"
 #include "engine/ui/Menu.h"
 
-#include "game/data/GSUtil.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/ScreenFactory.h"
@@ -310,7 +310,7 @@ void CollectionZukan::zukanTapped(engine::Ref* sender)
     if (!cell || m_leaving || m_opening)
         return;
     m_opening = true;
-    GSUtil::getInstance()->playSE("Sound_SelectTrevani", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_SelectTrevani", false, 0.2f);
     m_selectZukanID = cell->getTag();
     setZukanFlg(m_selectZukanID, 0);
     if (engine::Node* mark = cell->getChildByTag(kNewMarkTag))
@@ -325,7 +325,7 @@ void CollectionZukan::backTapped(engine::Ref*)
     if (m_leaving)
         return;
     m_leaving = true;
-    GSUtil::getInstance()->playSE("Sound_Cancel", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Cancel", false, 0.2f);
     CollectionWidgets::fadeTo("CollectionScene");
 }
 

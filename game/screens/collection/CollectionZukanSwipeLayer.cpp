@@ -11,8 +11,8 @@
 #include "engine/text/Label.h"
 #include "engine/ui/Menu.h"
 
-#include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/ScreenFactory.h"
@@ -310,13 +310,13 @@ void CollectionZukanSwipeLayer::pageChanged(engine::PagedScrollLayer* pager, int
 
 void CollectionZukanSwipeLayer::prevPage()
 {
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     CircularPages::turnTo(m_pager, CircularPages::before(m_pager, m_pageTag));
 }
 
 void CollectionZukanSwipeLayer::nextPage()
 {
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     CircularPages::turnTo(m_pager, CircularPages::after(m_pager, m_pageTag));
 }
 
@@ -326,6 +326,6 @@ void CollectionZukanSwipeLayer::backTapped(engine::Ref*)
     if (m_leaving)
         return;
     m_leaving = true;
-    GSUtil::getInstance()->playSE("Sound_Cancel", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Cancel", false, 0.2f);
     engine::Director::getInstance()->popScene();
 }

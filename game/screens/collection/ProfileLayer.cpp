@@ -11,6 +11,8 @@
 
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
+#include "game/screens/GSUtilScreens.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/ScreenFactory.h"
@@ -107,7 +109,7 @@ void ProfileLayer::onTouchEnded(engine::Touch*, engine::Event*) {}
 
 void ProfileLayer::voicePlayTapped()
 {
-    GSUtil::getInstance()->playVoice("920");
+    GSUtilSound::getInstance()->playVoice("920");
     runAction(engine::Sequence::create(engine::DelayTime::create(1.0f),
                                        engine::CallFunc::create([this] { m_voiceReadyFlg = true; }), nullptr));
 }
@@ -118,7 +120,7 @@ void ProfileLayer::closeTapped(engine::Ref*)
     if (m_leaving)
         return;
     m_leaving = true;
-    GSUtil::getInstance()->playSE("Sound_Cancel", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Cancel", false, 0.2f);
     engine::Director::getInstance()->popScene();
 }
 
@@ -126,6 +128,6 @@ void ProfileLayer::onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine:
 {
     if (keyCode != engine::EventKeyboard::KeyCode::KEY_BACK)
         return;
-    GSUtil::getInstance()->saveAll();
-    GSUtil::getInstance()->onBackKey();
+    GSUtilScreens::getInstance()->saveAll();
+    GSUtilScreens::getInstance()->onBackKey();
 }

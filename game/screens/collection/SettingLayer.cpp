@@ -18,6 +18,8 @@
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/screens/FadeToVolumeOfBGM.h"
+#include "game/screens/GSUtilScreens.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MoveTiledSprite.h"
@@ -263,8 +265,8 @@ void SettingLayer::onKeyReleased(engine::EventKeyboard::KeyCode keyCode, engine:
 {
     if (keyCode != engine::EventKeyboard::KeyCode::KEY_BACK)
         return;
-    GSUtil::getInstance()->saveAll();
-    GSUtil::getInstance()->onBackKey();
+    GSUtilScreens::getInstance()->saveAll();
+    GSUtilScreens::getInstance()->onBackKey();
 }
 
 bool SettingLayer::isCreditShown() const
@@ -283,19 +285,20 @@ void SettingLayer::bgmTapped(engine::Ref* sender)
 {
     GameSettings* settings = GameSettings::getInstance();
     GSUtil* util = GSUtil::getInstance();
+    GSUtilSound* sound = GSUtilSound::getInstance();
     if (isOn(sender))
     {
         settings->setBGMSound(true);
-        util->stopBGM();
+        sound->stopBGM();
         const std::string track = settings->getRoomType() == 0
                                       ? engine::StringUtils::format("BGMGirl%02d", util->randomChoice(1, 2))
                                       : std::string("BGMRoom");
-        util->playBGMDefaultVolume(track, true);
+        sound->playBGMDefaultVolume(track, true);
     }
     else
     {
         settings->setBGMSound(false);
-        util->pauseBGM();
+        sound->pauseBGM();
     }
     saveSoon();
 }
@@ -306,7 +309,7 @@ void SettingLayer::seTapped(engine::Ref* sender)
     if (isOn(sender))
     {
         settings->setSESound(true);
-        GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+        GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     }
     else
     {
@@ -317,20 +320,20 @@ void SettingLayer::seTapped(engine::Ref* sender)
 
 void SettingLayer::notificationTapped(engine::Ref* sender)
 {
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     GameSettings::getInstance()->setNotification(isOn(sender));
     saveSoon();
 }
 
 void SettingLayer::recommendTapped(engine::Ref*)
 {
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     GSUtil::getInstance()->openRecommendApps();
 }
 
 void SettingLayer::homepageTapped(engine::Ref*)
 {
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     GSUtil::getInstance()->openMakerHomepage();
 }
 
@@ -338,7 +341,7 @@ void SettingLayer::creditTapped(engine::Ref*)
 {
     if (!m_settingView)
         return;
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     m_titleSprite->setSpriteFrame("ttl_sttafcredit.png");
     m_settingMenu->setEnabled(false);
     const float width = engine::Director::getInstance()->getWinSize().width;
@@ -353,7 +356,7 @@ void SettingLayer::showSettingTop()
 {
     if (!m_settingView)
         return;
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     m_titleSprite->setSpriteFrame("ttl_setting.png");
     m_settingMenu->setEnabled(true);
     m_backItem->setVisible(false);

@@ -34,6 +34,8 @@
 #include "game/data/TutorialDM.h"
 #include "game/data/VoiceZukanDM.h"
 #include "game/screens/FadeToVolumeOfBGM.h"
+#include "game/screens/GSUtilScreens.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/Girl.h"
 #include "game/screens/LabWidgets.h"
 #include "game/screens/LayerInput.h"
@@ -310,7 +312,7 @@ void GirlScene::onEnterTransitionDidFinish()
         }
         else
         {
-            GSUtil::getInstance()->setBGMVolume(0.3f);
+            GSUtilSound::getInstance()->setBGMVolume(0.3f);
         }
     }
     settings->setRoomType(0);
@@ -335,9 +337,10 @@ void GirlScene::onEnterTransitionDidFinish()
 void GirlScene::changeMusic()
 {
     GSUtil* util = GSUtil::getInstance();
+    GSUtilSound* sound = GSUtilSound::getInstance();
     const int n = util->randomChoice(1, 2);
-    util->stopBGM();
-    util->playBGM(engine::StringUtils::format("BGMGirl%02d", n), true, 0.5f);
+    sound->stopBGM();
+    sound->playBGM(engine::StringUtils::format("BGMGirl%02d", n), true, 0.5f);
     runAction(FadeToVolumeOfBGM::create(1.5f, 0.3f, false));
 }
 
@@ -443,7 +446,7 @@ bool GirlScene::onTouchBegan(engine::Touch*, engine::Event*)
             m_serifuState = -1;
             dispSerifu();
             stopMark(m_serifu.get());
-            GSUtil::getInstance()->playSE("Sound_SerifuTap", false, 0.05f);
+            GSUtilSound::getInstance()->playSE("Sound_SerifuTap", false, 0.05f);
         }
     }
     if (m_tutorialSerifu)
@@ -459,7 +462,7 @@ void GirlScene::tutorialTouch()
         return;
     }
     stopMark(m_tutorialSerifu.get());
-    GSUtil::getInstance()->playSE("Sound_SerifuTap", false, 0.05f);
+    GSUtilSound::getInstance()->playSE("Sound_SerifuTap", false, 0.05f);
     GameSettings* settings = GameSettings::getInstance();
     const int step = settings->getTutorialStep();
     if (step > 30 && step < 41)
@@ -487,7 +490,7 @@ void GirlScene::onTouchEnded(engine::Touch*, engine::Event*) {}
 void GirlScene::onKeyReleased(engine::EventKeyboard::KeyCode key, engine::Event*)
 {
     if (static_cast<int>(key) == 6)
-        GSUtil::getInstance()->onBackKey();
+        GSUtilScreens::getInstance()->onBackKey();
 }
 
 void GirlScene::setFooterEnabled(bool enabled)
@@ -500,7 +503,7 @@ void GirlScene::setFooterEnabled(bool enabled)
 void GirlScene::presentTapped(engine::Ref*)
 {
     setFooterEnabled(false);
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     if (m_tutorialBubble->isVisible())
         m_tutorialBubble->setVisible(false);
     if (!GameSettings::getInstance()->getTutorialFlg())
@@ -532,7 +535,7 @@ void GirlScene::presentTapped(engine::Ref*)
 void GirlScene::missionTapped(engine::Ref*)
 {
     setFooterEnabled(false);
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     m_dimLayer->setVisible(true);
     if (PresentLayer* present = PresentLayer::getInstance())
     {

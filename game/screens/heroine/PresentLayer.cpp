@@ -39,6 +39,7 @@
 #include "game/data/VoiceDM.h"
 #include "game/data/VoiceZukanDM.h"
 #include "game/data/ZukanDM.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/ScreenArt.h"
 #include "game/screens/ScrollMenu.h"
@@ -61,7 +62,6 @@ namespace
 
 constexpr ScreenArt kArt("PresentLayer");
 
-PresentLayer* s_instance = nullptr;
 unsigned s_generations = 0;
 std::function<void(const std::string&)> s_writeHook;
 
@@ -96,27 +96,17 @@ int capped(long long value, int cap)
 
 } // namespace
 
-PresentLayer::PresentLayer() : m_generation(++s_generations)
-{
-    s_instance = this;
-}
+PresentLayer::PresentLayer() : m_generation(++s_generations) {}
 
 PresentLayer::~PresentLayer()
 {
     saveRecords();
-    if (s_instance == this)
-        s_instance = nullptr;
 }
 
 PresentLayer* PresentLayer::create()
 {
     auto* layer = new (std::nothrow) PresentLayer();
     return engine::finishCreate(layer, layer && layer->init());
-}
-
-PresentLayer* PresentLayer::getInstance()
-{
-    return s_instance;
 }
 
 void PresentLayer::setZukanDM(ZukanDM* value)
@@ -440,7 +430,7 @@ void PresentLayer::popIn(engine::Node* node, const std::function<void()>& then)
 
 void PresentLayer::selectTrevanid(int id)
 {
-    GSUtil::getInstance()->playSE("Sound_SelectTrevani", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_SelectTrevani", false, 0.2f);
     m_selectID = id;
     m_selectClearFlg = false;
     bool found = false;
@@ -675,7 +665,7 @@ void PresentLayer::saveRecords()
 
 void PresentLayer::closeTapped()
 {
-    GSUtil::getInstance()->playSE("Sound_Cancel", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Cancel", false, 0.2f);
     saveRecords();
     PresentHost* host = PresentHost::getLive();
     if (!host)
@@ -761,7 +751,7 @@ void PresentLayer::presentTapped(engine::Ref*)
         if (engine::Node* circle = m_presentButton->getChildByTag(kCircleTag))
             circle->setVisible(false);
     }
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     if (m_scrollView)
     {
         m_scrollView->setTouchEnabled(false);

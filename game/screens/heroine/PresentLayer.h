@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/LiveInstance.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Vec2.h"
 #include "engine/scene/Layer.h"
@@ -38,7 +39,7 @@ class ZukanDM;
 /// turn into a gift paid twice: the counters, then money and experience (capped at the gauge's capacity),
 /// then the stock. The count-ups only show what is already stored. The encyclopedia and voice records are
 /// the game's shared objects. One live instance at a time (`getInstance`). Main thread only.
-class PresentLayer : public engine::Layer
+class PresentLayer : public engine::Layer, public engine::LiveInstance<PresentLayer>
 {
 public:
     static constexpr int kCreatureIds = 40;
@@ -47,7 +48,6 @@ public:
 
     /// Autoreleased; null when it cannot initialise.
     static PresentLayer* create();
-    static PresentLayer* getInstance();
 
     /// Per-frame step of a count-up of `amount`: 1 below 20, else amount / 20.
     static int countStep(int amount);

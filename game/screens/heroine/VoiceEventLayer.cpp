@@ -25,6 +25,7 @@
 #include "game/data/GameSettings.h"
 #include "game/data/TweetSerifuDM.h"
 #include "game/data/VoiceDM.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/Girl.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MessageLayer.h"
@@ -41,7 +42,6 @@ namespace
 
 constexpr ScreenArt kArt("VoiceEventLayer");
 
-VoiceEventLayer* s_instance = nullptr;
 unsigned s_generations = 0;
 
 std::string textOf(engine::__Dictionary* row, const char* key)
@@ -54,16 +54,7 @@ std::string textOf(engine::__Dictionary* row, const char* key)
 
 VoiceEventLayer::VoiceEventLayer() = default;
 
-VoiceEventLayer::~VoiceEventLayer()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
-
-VoiceEventLayer* VoiceEventLayer::getInstance()
-{
-    return s_instance;
-}
+VoiceEventLayer::~VoiceEventLayer() = default;
 
 VoiceEventLayer* VoiceEventLayer::make(int voiceTypeNo, int voiceZukanId, const std::string& trevanidName)
 {
@@ -83,7 +74,6 @@ VoiceEventLayer* VoiceEventLayer::make(int voiceTypeNo, int voiceZukanId, const 
     layer->m_generation = ++s_generations;
     layer->setup();
     layer->scheduleUpdate();
-    s_instance = layer;
     layer->autorelease();
 
     layer->m_voiceTypeNo = voiceTypeNo;
@@ -160,29 +150,29 @@ void VoiceEventLayer::setup()
 void VoiceEventLayer::onEnterTransitionDidFinish()
 {
     engine::Layer::onEnterTransitionDidFinish();
-    GSUtil::getInstance()->setBGMVolume(0.1f);
+    GSUtilSound::getInstance()->setBGMVolume(0.1f);
 }
 
 void VoiceEventLayer::update(float) {}
 
 void VoiceEventLayer::dispVoice()
 {
-    GSUtil* util = GSUtil::getInstance();
+    GSUtilSound* sound = GSUtilSound::getInstance();
     if (m_voiceTypeNo != -1)
     {
         m_serifu->dispVoiceSerifu(m_voiceDM.get(), m_voiceTypeNo, m_trevanidName);
         if (m_serifu->getVoiceFlg())
-            m_voiceAudioID = util->playVoice(engine::StringUtils::format("%d", m_voiceTypeNo));
+            m_voiceAudioID = sound->playVoice(engine::StringUtils::format("%d", m_voiceTypeNo));
         schedule(static_cast<engine::SEL_SCHEDULE>(&VoiceEventLayer::serifuDoneTick), 0.1f);
         return;
     }
     m_touchFlg = true;
-    util->stopSE(m_voiceAudioID);
+    sound->stopSE(m_voiceAudioID);
     engine::__Dictionary* row = m_voiceDM ? m_voiceDM->getVoiceById(m_voiceZukanId) : nullptr;
     if (!row)
         engine::logWarning("VoiceEventLayer: no voice row %d", m_voiceZukanId);
     const std::string typeNo = textOf(row, "typeno");
-    m_voiceAudioID = typeNo.empty() ? -1 : util->playVoice(typeNo);
+    m_voiceAudioID = typeNo.empty() ? -1 : sound->playVoice(typeNo);
     if (!m_trevanidName.empty())
         m_serifu->removeKeyWord(m_trevanidName.c_str());
     m_serifu->dispVoiceWord(m_voiceDM.get(), m_voiceZukanId, nullptr);
@@ -260,9 +250,9 @@ void VoiceEventLayer::dispVoiceGet()
     m_voiceGetText->setOpacity(0);
     addChild(m_voiceGetText, 10);
     m_voiceGetText->runAction(engine::FadeTo::create(1.0f, 255));
-    GSUtil* util = GSUtil::getInstance();
-    util->playSE("Sound_VoiceGet", false, 0.4f);
-    util->playSE("Sound_Love", false, 0.2f);
+    GSUtilSound* sound = GSUtilSound::getInstance();
+    sound->playSE("Sound_VoiceGet", false, 0.4f);
+    sound->playSE("Sound_Love", false, 0.2f);
     if (engine::ParticleSystemQuad* hearts = engine::ParticleSystemQuad::create("Love.plist"))
     {
         hearts->setPositionType(engine::ParticleSystem::PositionType::FREE);
@@ -282,7 +272,7 @@ bool VoiceEventLayer::onTouchBegan(engine::Touch*, engine::Event*)
         return true;
     if (!m_serifu->isSerifuFinished())
         m_serifu->finishSerifu();
-    GSUtil* util = GSUtil::getInstance();
+    GSUtilSound* sound = GSUtilSound::getInstance();
     if (m_waitTapFlg)
     {
         m_touchFlg = false;
@@ -293,12 +283,12 @@ bool VoiceEventLayer::onTouchBegan(engine::Touch*, engine::Event*)
             mark->stopAllActions();
             mark->setVisible(false);
         }
-        util->playSE("Sound_SerifuTap", false, 0.05f);
+        sound->playSE("Sound_SerifuTap", false, 0.05f);
         dispVoice();
     }
     if (m_menu->isVisible() && m_closableFlg)
     {
-        util->playSE("Sound_SerifuTap", false, 0.05f);
+        sound->playSE("Sound_SerifuTap", false, 0.05f);
         closeTapped(nullptr);
     }
     return true;
@@ -312,12 +302,12 @@ void VoiceEventLayer::closeTapped(engine::Ref* button)
 {
     if (MessageLayer::getInstance())
         return;
-    GSUtil* util = GSUtil::getInstance();
+    GSUtilSound* sound = GSUtilSound::getInstance();
     if (button)
-        util->playSE("Sound_Tap", false, 0.2f);
-    util->stopSE(m_voiceAudioID);
+        sound->playSE("Sound_Tap", false, 0.2f);
+    sound->stopSE(m_voiceAudioID);
     m_voiceAudioID = -1;
-    util->setBGMVolume(0.3f);
+    sound->setBGMVolume(0.3f);
     // A second close tap in the same frame must not pop the heroine screen too.
     m_touchFlg = false;
     m_closableFlg = false;
@@ -327,7 +317,7 @@ void VoiceEventLayer::closeTapped(engine::Ref* button)
 
 void VoiceEventLayer::shareTapped()
 {
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     tweetAction(0.0f);
 }
 

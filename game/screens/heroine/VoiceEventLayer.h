@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/LiveInstance.h"
 #include "engine/core/RefPtr.h"
 #include "engine/scene/Layer.h"
 
@@ -25,14 +26,13 @@ class VoiceDM;
 ///
 /// One live instance at a time (`getInstance`). Main thread only; the screenshot is written on a worker and
 /// its callback acts only while the layer that asked for it is still live.
-class VoiceEventLayer : public engine::Layer
+class VoiceEventLayer : public engine::Layer, public engine::LiveInstance<VoiceEventLayer>
 {
 public:
     /// A newly unlocked line: announced after it is said.
     static engine::Scene* createScene(int voiceTypeNo, int voiceZukanId, const std::string& trevanidName, int compVal);
     /// An already unlocked line.
     static engine::Scene* createScene(int voiceTypeNo, int voiceZukanId, const std::string& trevanidName);
-    static VoiceEventLayer* getInstance();
 
     ~VoiceEventLayer() override;
 

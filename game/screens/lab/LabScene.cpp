@@ -30,6 +30,8 @@
 #include "game/data/TrevanidStateRecord.h"
 #include "game/data/TutorialDM.h"
 #include "game/screens/FadeToVolumeOfBGM.h"
+#include "game/screens/GSUtilScreens.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LabWidgets.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
@@ -331,7 +333,7 @@ void LabScene::onEnterTransitionDidFinish()
                                            engine::CallFunc::create(
                                                [this]
                                                {
-                                                   GSUtil::getInstance()->playBGM("BGMRoom", true, 0.6f);
+                                                   GSUtilSound::getInstance()->playBGM("BGMRoom", true, 0.6f);
                                                    runAction(FadeToVolumeOfBGM::create(2.0f, 0.3f, false));
                                                }),
                                            nullptr));
@@ -389,7 +391,7 @@ void LabScene::update(float dt)
             if (display.ready && !m_bells[bell].asBool())
             {
                 m_bells[bell] = Value("1");
-                GSUtil::getInstance()->playSE("Sound_Bell", false, 0.2f);
+                GSUtilSound::getInstance()->playSE("Sound_Bell", false, 0.2f);
             }
         }
         // Each text has one look: restyle only when the text changes.
@@ -472,7 +474,7 @@ bool LabScene::onTouchBegan(engine::Touch*, engine::Event*)
                 mark->stopAllActions();
                 mark->setVisible(false);
             }
-            GSUtil::getInstance()->playSE("Sound_SerifuTap", false, 0.05f);
+            GSUtilSound::getInstance()->playSE("Sound_SerifuTap", false, 0.05f);
             if (!m_touchEnabled)
                 dispTutorialStep();
         }
@@ -512,14 +514,14 @@ void LabScene::openCard(int tag, bool open)
     {
         m_touchEnabled = false;
         settings->setAquariumNo(tag);
-        GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+        GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
         engine::Director::getInstance()->replaceScene(
             engine::TransitionFade::create(0.5f, ScreenRegistry::createScene("AquariumScene")));
         return;
     }
     if (!settings->getTutorialFlg())
         return;
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     reorderChild(m_dimLayer, 70);
     setDimColour(m_dimLayer, kDimColour);
     m_dimLayer->setVisible(true);
@@ -537,7 +539,7 @@ void LabScene::openCard(int tag, bool open)
 
 void LabScene::levelupTapped()
 {
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     reorderChild(m_dimLayer, 50);
     setDimColour(m_dimLayer, kLevelupBackdrop);
     m_dimLayer->setVisible(true);
@@ -561,6 +563,6 @@ void LabScene::onKeyReleased(engine::EventKeyboard::KeyCode key, engine::Event*)
 {
     if (key != engine::EventKeyboard::KeyCode::KEY_BACK)
         return;
-    GSUtil::getInstance()->saveAll();
-    GSUtil::getInstance()->onBackKey();
+    GSUtilScreens::getInstance()->saveAll();
+    GSUtilScreens::getInstance()->onBackKey();
 }

@@ -17,6 +17,7 @@
 
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/Girl.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/TintedButton.h"
@@ -106,9 +107,9 @@ void MissionClearLayer::setup()
 void MissionClearLayer::onEnterTransitionDidFinish()
 {
     engine::Layer::onEnterTransitionDidFinish();
-    GSUtil* util = GSUtil::getInstance();
-    util->playSE("Sound_MissionClear", false, 0.7f);
-    util->playSE("927", false, 0.7f);
+    GSUtilSound* sound = GSUtilSound::getInstance();
+    sound->playSE("Sound_MissionClear", false, 0.7f);
+    sound->playSE("927", false, 0.7f);
     m_girl->charaAction(2, 0.0f);
 }
 
@@ -139,6 +140,6 @@ void MissionClearLayer::okTapped(engine::Ref*)
     if (m_leaving)
         return;
     m_leaving = true;
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(0.5f, StoryLayer::createScene(1)));
 }

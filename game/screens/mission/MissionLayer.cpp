@@ -12,12 +12,12 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/ScrollView.h"
 
-#include "game/data/GSUtil.h"
 #include "game/data/MissionDM.h"
 #include "game/data/TrevanidDM.h"
 #include "game/data/TrevanidLastInfoDM.h"
 #include "game/data/VoiceZukanDM.h"
 #include "game/data/ZukanDM.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
@@ -32,8 +32,6 @@
 
 namespace
 {
-
-MissionLayer* s_instance = nullptr;
 
 const char* const kFont = "fonts/GameSans-Heavy.ttf";
 
@@ -60,16 +58,7 @@ MissionLayer* MissionLayer::create()
     return engine::finishCreate(layer, layer && layer->init());
 }
 
-MissionLayer* MissionLayer::getInstance()
-{
-    return s_instance;
-}
-
-MissionLayer::~MissionLayer()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
+MissionLayer::~MissionLayer() = default;
 
 bool MissionLayer::init()
 {
@@ -124,7 +113,6 @@ void MissionLayer::setup()
     m_popupBg->addChild(m_menu, 1);
 
     setupMissionList();
-    s_instance = this;
 }
 
 void MissionLayer::setupMissionList()
@@ -226,7 +214,7 @@ void MissionLayer::setupMissionList()
 
 void MissionLayer::backTapped(engine::Ref*)
 {
-    GSUtil::getInstance()->playSE("Sound_Cancel", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Cancel", false, 0.2f);
     if (StoryLayer* story = StoryLayer::getInstance())
     {
         story->popupClosed();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/LiveInstance.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
 #include "engine/scene/Layer.h"
@@ -24,13 +25,11 @@ class ScrollViewEx;
 /// The read-only mission list popup of the current chapter: every mission with its target, progress and done
 /// mark, and a back button that hands the closing to the story player or the heroine screen, whichever
 /// opened it. Shows the state of the moment it was built. Main thread only.
-class MissionLayer : public engine::Layer
+class MissionLayer : public engine::Layer, public engine::LiveInstance<MissionLayer>
 {
 public:
     /// Autoreleased and fully built; null when it cannot initialise.
     static MissionLayer* create();
-    /// The live popup, or null.
-    static MissionLayer* getInstance();
 
     ~MissionLayer() override;
     bool init() override;

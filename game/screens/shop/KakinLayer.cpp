@@ -21,6 +21,7 @@
 #include "game/data/GameSettings.h"
 #include "game/data/KakakuValueDM.h"
 #include "game/data/PaidGold.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LabWidgets.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
@@ -254,7 +255,7 @@ void KakinLayer::buyTapped(engine::Ref* sender)
     m_selectTag = item ? item->getTag() : -1;
     if (m_selectTag < 0 || m_selectTag >= kPacks)
         return;
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     InAppManager::setDelegate(this);
     InAppManager::requestPurchasing(ids[m_selectTag]);
     // A synchronous answer (payments off) may have unlocked already.
@@ -268,7 +269,7 @@ void KakinLayer::buyTapped(engine::Ref* sender)
 
 void KakinLayer::closeTapped()
 {
-    GSUtil::getInstance()->playSE("Sound_Cancel", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Cancel", false, 0.2f);
     if (ShopScene* shop = ShopScene::getInstance())
         InAppManager::setDelegate(shop);
     else
@@ -279,7 +280,7 @@ void KakinLayer::closeTapped()
 void KakinLayer::purchased(const std::string&)
 {
     // The gold is credited and saved already; a shop underneath shows it.
-    GSUtil::getInstance()->playSE("Sound_Cash", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Cash", false, 0.2f);
     if (ShopScene* shop = ShopScene::getInstance())
         shop->showSavedMoney();
     m_selectTag = -1;

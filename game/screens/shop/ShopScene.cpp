@@ -35,6 +35,8 @@
 #include "game/data/PaidGold.h"
 #include "game/data/SaveStep.h"
 #include "game/screens/FadeToVolumeOfBGM.h"
+#include "game/screens/GSUtilScreens.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LabWidgets.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MessageLayer.h"
@@ -76,7 +78,7 @@ ShopScene* s_instance = nullptr;
 
 void playSE(const char* name)
 {
-    GSUtil::getInstance()->playSE(name, false, kVolume);
+    GSUtilSound::getInstance()->playSE(name, false, kVolume);
 }
 
 engine::Sprite* frameSprite(const std::string& frame)
@@ -663,8 +665,8 @@ void ShopScene::onKeyReleased(engine::EventKeyboard::KeyCode key, engine::Event*
 {
     if (key != engine::EventKeyboard::KeyCode::KEY_BACK)
         return;
-    GSUtil::getInstance()->saveAll();
-    GSUtil::getInstance()->onBackKey();
+    GSUtilScreens::getInstance()->saveAll();
+    GSUtilScreens::getInstance()->onBackKey();
 }
 
 void ShopScene::showMoneyLabel(int gold)
@@ -732,7 +734,7 @@ void ShopScene::countDownMoney(float)
 void ShopScene::getYoyakuBonus()
 {
     playSE("Sound_Cash");
-    GSUtil::getInstance()->playVoice("927");
+    GSUtilSound::getInstance()->playVoice("927");
     int bonus = GameSettings::getInstance()->getYoyakuPoint();
     // A bonus saved before the sync refused bad ones may take gold away.
     if (bonus < 0 || bonus > kMaxMoney)

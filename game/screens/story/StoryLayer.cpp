@@ -26,6 +26,7 @@
 #include "game/data/GameSettings.h"
 #include "game/data/StoryInfoDM.h"
 #include "game/screens/FadeToVolumeOfBGM.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/Girl.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/ScreenRegistry.h"
@@ -247,7 +248,7 @@ void StoryLayer::startMusic(const std::string& bgm)
                                            [this, bgm]
                                            {
                                                if (!bgm.empty())
-                                                   GSUtil::getInstance()->playBGM(bgm, true, 0.0f);
+                                                   GSUtilSound::getInstance()->playBGM(bgm, true, 0.0f);
                                                runAction(FadeToVolumeOfBGM::create(2.0f, kStoryVolume, false));
                                            }),
                                        nullptr));
@@ -340,14 +341,14 @@ void StoryLayer::dispSerifu()
     engine::__Dictionary* row = rowAt(m_storyRows.get(), 0);
     if (!row)
         return;
-    GSUtil* util = GSUtil::getInstance();
+    GSUtilSound* sound = GSUtilSound::getInstance();
     m_serifu->dispStorySerifu(row);
 
     const std::string voice = textOf(row, "voice");
     if (!voice.empty() && engine::__String(voice).intValue() != 0)
     {
         engine::experimental::AudioEngine::stop(m_voiceAudioID);
-        m_voiceAudioID = util->playVoice(std::to_string(engine::__String(voice).intValue()));
+        m_voiceAudioID = sound->playVoice(std::to_string(engine::__String(voice).intValue()));
     }
     const std::string chara = textOf(row, "chara");
     if (!chara.empty())
@@ -365,7 +366,7 @@ void StoryLayer::dispSerifu()
     const std::string music = textOf(row, "changebgm");
     if (!music.empty())
     {
-        util->playBGM(music, true, 0.0f);
+        sound->playBGM(music, true, 0.0f);
         runAction(FadeToVolumeOfBGM::create(2.0f, kStoryVolume, false));
     }
     schedule(static_cast<engine::SEL_SCHEDULE>(&StoryLayer::checkSerifuFinished), 0.1f);
@@ -394,7 +395,7 @@ void StoryLayer::startFlash(const std::string& chara)
                                                           m_warpParticle->stopSystem();
                                                   }),
                                               nullptr));
-    GSUtil::getInstance()->playSE("Sound_Warp", false, 0.2f);
+    GSUtilSound::getInstance()->playSE("Sound_Warp", false, 0.2f);
     m_warpParticle.reset(engine::ParticleSystemQuad::create("warp.plist"));
     if (m_warpParticle)
     {
@@ -442,7 +443,7 @@ bool StoryLayer::onTouchBegan(engine::Touch*, engine::Event*)
         mark->setVisible(false);
     }
     engine::experimental::AudioEngine::stop(m_voiceAudioID);
-    GSUtil::getInstance()->playSE("Sound_SerifuTap", false, 0.05f);
+    GSUtilSound::getInstance()->playSE("Sound_SerifuTap", false, 0.05f);
     if (m_storyRows && m_storyRows->count() > 0)
     {
         m_storyRows->removeObjectAtIndex(0);
@@ -463,9 +464,9 @@ void StoryLayer::onTouchEnded(engine::Touch*, engine::Event*)
     if (!m_endingTapEnabled)
         return;
     m_endingTapEnabled = false;
-    GSUtil* util = GSUtil::getInstance();
-    util->playSE("Sound_Tap", false, 0.2f);
-    util->stopBGM();
+    GSUtilSound* sound = GSUtilSound::getInstance();
+    sound->playSE("Sound_Tap", false, 0.2f);
+    sound->stopBGM();
     leaveTo(ScreenRegistry::createScene("TitleScene"));
 }
 
@@ -504,7 +505,7 @@ void StoryLayer::endOfPart()
         }
         if (settings->getStoryBackFlg())
         {
-            GSUtil::getInstance()->stopBGM();
+            GSUtilSound::getInstance()->stopBGM();
             leaveTo(ScreenRegistry::createScene("TitleScene"));
         }
         else
@@ -536,7 +537,7 @@ void StoryLayer::openMissions()
     if (!missions)
     {
         engine::logError("StoryLayer: the missions popup could not be built");
-        GSUtil::getInstance()->stopBGM();
+        GSUtilSound::getInstance()->stopBGM();
         leaveTo(ScreenRegistry::createScene("LabScene"));
         return;
     }
@@ -551,12 +552,12 @@ void StoryLayer::openMissions()
 
 void StoryLayer::popupClosed()
 {
-    GSUtil* util = GSUtil::getInstance();
-    util->playSE("Sound_Cancel", false, 0.2f);
+    GSUtilSound* sound = GSUtilSound::getInstance();
+    sound->playSE("Sound_Cancel", false, 0.2f);
     m_dimLayer->setVisible(false);
     if (getChildByTag(kMissionsTag))
         removeChildByTag(kMissionsTag, true);
-    util->stopBGM();
+    sound->stopBGM();
     leaveTo(ScreenRegistry::createScene("LabScene"));
 }
 
@@ -600,9 +601,9 @@ void StoryLayer::replayNextTapped(engine::Ref*)
 {
     if (m_leaving)
         return;
-    GSUtil* util = GSUtil::getInstance();
+    GSUtilSound* sound = GSUtilSound::getInstance();
     GameSettings* settings = GameSettings::getInstance();
-    util->playSE("Sound_Tap", false, 0.2f);
+    sound->playSE("Sound_Tap", false, 0.2f);
     int replay = settings->getReplayStoryID();
     if (m_part == 1)
     {
@@ -611,7 +612,7 @@ void StoryLayer::replayNextTapped(engine::Ref*)
     }
     int part = m_part == 1 ? 0 : 1;
     settings->setCollectionZukanNewMark(replay * 100 + part, false);
-    util->stopBGM();
+    sound->stopBGM();
     leaveTo(createScene(part));
 }
 
@@ -619,8 +620,8 @@ void StoryLayer::replayAgainTapped(engine::Ref*)
 {
     if (m_leaving)
         return;
-    GSUtil::getInstance()->playSE("Sound_Tap", false, 0.2f);
-    GSUtil::getInstance()->stopBGM();
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
+    GSUtilSound::getInstance()->stopBGM();
     leaveTo(createScene(m_part));
 }
 
@@ -629,22 +630,23 @@ void StoryLayer::replayBackTapped(engine::Ref*)
     if (m_leaving)
         return;
     GSUtil* util = GSUtil::getInstance();
-    util->playSE("Sound_Cancel", false, 0.2f);
+    GSUtilSound* sound = GSUtilSound::getInstance();
+    sound->playSE("Sound_Cancel", false, 0.2f);
     GameSettings::getInstance()->setReplayStoryID(-1);
-    util->stopBGM();
+    sound->stopBGM();
     util->setFooterAdVisible(true);
     leaveTo(ScreenRegistry::createScene("CollectionStoryLayer"));
 }
 
 void StoryLayer::backTapped(engine::Ref*)
 {
-    GSUtil* util = GSUtil::getInstance();
-    util->playSE("Sound_Cancel", false, 0.2f);
+    GSUtilSound* sound = GSUtilSound::getInstance();
+    sound->playSE("Sound_Cancel", false, 0.2f);
     GameSettings* settings = GameSettings::getInstance();
     if (!settings->getStoryBackFlg())
         return;
     settings->setStoryBackFlg(false);
-    util->stopBGM();
+    sound->stopBGM();
     leaveTo(ScreenRegistry::createScene("TitleScene"));
 }
 

@@ -12,9 +12,9 @@
 #include "engine/scene/actions/RemoveSelf.h"
 #include "engine/scene/actions/Sequence.h"
 
-#include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/screens/FadeToVolumeOfBGM.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/story/StoryLayer.h"
 
 namespace
@@ -71,7 +71,8 @@ void StoryTitleScene::onEnterTransitionDidFinish()
     engine::Layer::onEnterTransitionDidFinish();
     runAction(engine::Sequence::create(
         FadeToVolumeOfBGM::create(1.0f, 0.0f, false),
-        engine::CallFunc::create([] { GSUtil::getInstance()->playSE("Sound_StoryTitle", false, 0.4f); }), nullptr));
+        engine::CallFunc::create([] { GSUtilSound::getInstance()->playSE("Sound_StoryTitle", false, 0.4f); }),
+        nullptr));
     m_whiteLayer->runAction(engine::Sequence::create(engine::FadeTo::create(2.0f, 0), engine::DelayTime::create(3.0f),
                                                      engine::CallFunc::create([this] { onTitle(0.0f); }),
                                                      engine::RemoveSelf::create(true), nullptr));

@@ -18,6 +18,8 @@
 
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
+#include "game/screens/GSUtilScreens.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MoveTiledSprite.h"
 #include "game/screens/ScreenRegistry.h"
@@ -91,12 +93,12 @@ bool TitleScene::init()
 
 void TitleScene::setup()
 {
-    GSUtil* util = GSUtil::getInstance();
+    GSUtilSound* sound = GSUtilSound::getInstance();
     GameSettings* settings = GameSettings::getInstance();
     engine::Director* director = engine::Director::getInstance();
     const engine::Size size = director->getWinSize();
 
-    util->playBGM("BGMTitle", true, 0.7f);
+    sound->playBGM("BGMTitle", true, 0.7f);
     addChild(engine::LayerColor::create(engine::Color4B(255, 255, 255, 255)), -100);
     if (MoveTiledSprite* pattern = MoveTiledSprite::create(kPattern, 0.25f, 315.0f))
         addChild(pattern, -100);
@@ -187,8 +189,9 @@ bool TitleScene::onTouchBegan(engine::Touch* /*touch*/, engine::Event* /*event*/
     if (!m_touchFlg)
         return true;
     GSUtil* util = GSUtil::getInstance();
+    GSUtilSound* sound = GSUtilSound::getInstance();
     GameSettings* settings = GameSettings::getInstance();
-    util->playSE("Sound_Tap", false, 0.2f);
+    sound->playSE("Sound_Tap", false, 0.2f);
 
     int hhmm = 0;
     timeval now{};
@@ -199,7 +202,7 @@ bool TitleScene::onTouchBegan(engine::Touch* /*touch*/, engine::Event* /*event*/
         if (localtime_r(&seconds, &local))
             hhmm = local.tm_hour * 100 + local.tm_min;
     }
-    util->playVoice(tapVoice(settings->getCurrentStoryID(), hhmm));
+    sound->playVoice(tapVoice(settings->getCurrentStoryID(), hhmm));
     util->sendEvent("标题画面", "点击标题！", "");
 
     engine::Scene* next = nullptr;
@@ -232,5 +235,5 @@ void TitleScene::onTouchEnded(engine::Touch* /*touch*/, engine::Event* /*event*/
 void TitleScene::onKeyReleased(engine::EventKeyboard::KeyCode key, engine::Event* /*event*/)
 {
     if (key == engine::EventKeyboard::KeyCode::KEY_BACK)
-        GSUtil::getInstance()->onBackKey();
+        GSUtilScreens::getInstance()->onBackKey();
 }

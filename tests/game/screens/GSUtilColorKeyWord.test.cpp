@@ -6,7 +6,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
 
-#include "game/data/GSUtil.h"
+#include "game/screens/GSUtilScreens.h"
 
 #include "support/FakeView.h"
 #include "support/GlTest.h"
@@ -57,11 +57,10 @@ TEST_F(ColorKeyWordTest, PaintsTheKeywordsLettersAfterAFourByteCharacter)
 {
     const engine::Color3B yellow(255, 255, 0);
     const engine::Color3B red(255, 0, 0);
-    GSUtil* util = GSUtil::getInstance();
 
     engine::Label* first = engine::Label::createWithTTF("x\xF0\x9D\x90\x80yAB", kFont, 20.0f);
     ASSERT_NE(first, nullptr);
-    util->colorKeyWord(first, "AB", yellow);
+    GSUtilScreens::getInstance()->colorKeyWord(first, "AB", yellow);
     EXPECT_TRUE(painted(first, 4, yellow));
     EXPECT_TRUE(painted(first, 5, yellow));
     EXPECT_FALSE(painted(first, 0, yellow));
@@ -69,7 +68,7 @@ TEST_F(ColorKeyWordTest, PaintsTheKeywordsLettersAfterAFourByteCharacter)
 
     engine::Label* second = engine::Label::createWithTTF("AB CD AB", kFont, 20.0f);
     ASSERT_NE(second, nullptr);
-    util->colorKeyWord(second, "CD", red);
+    GSUtilScreens::getInstance()->colorKeyWord(second, "CD", red);
     for (int i : {0, 1, 6, 7})
         EXPECT_TRUE(painted(second, i, yellow)) << i;
     for (int i : {3, 4})

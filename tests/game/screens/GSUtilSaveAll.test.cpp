@@ -1,10 +1,10 @@
 #include "engine/core/__String.h"
 
-#include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/data/SaveStep.h"
 #include "game/data/TrevanidStateRecord.h"
-#include "game/screens/LiveScreens.h"
+#include "game/screens/GSUtilScreens.h"
+#include "game/screens/SaveAllSources.h"
 
 #include "StepKill.h"
 #include "tests/game/data/DataFixture.h"
@@ -20,7 +20,7 @@ using engine::Value;
 using engine::ValueMap;
 
 /// Screens on stage as a test sets them up.
-class FakeScreens : public LiveScreens
+class FakeScreens : public SaveAllSources
 {
 public:
     bool getGirlMoney(int& money) override
@@ -76,13 +76,13 @@ protected:
     void SetUp() override
     {
         test::DataTest::SetUp();
-        LiveScreens::set(&m_screens);
+        SaveAllSources::set(&m_screens);
         TrevanidStateRecord::setClock([] { return int64_t(1700000000); });
     }
     void TearDown() override
     {
         TrevanidStateRecord::setClock(nullptr);
-        LiveScreens::set(nullptr);
+        SaveAllSources::set(nullptr);
         test::DataTest::TearDown();
     }
 
@@ -103,7 +103,7 @@ TEST_F(SaveAllTest, DuringATutorialNothingIsWritten)
     settings->setTutorialStep(1);
     m_screens.girlOnStage = true;
     m_screens.girlMoney = 500;
-    GSUtil::getInstance()->saveAll();
+    GSUtilScreens::getInstance()->saveAll();
     EXPECT_FALSE(settings->getBackgroundFlg()) << "not even the background flag";
     EXPECT_TRUE(m_screens.saved.empty());
     EXPECT_FALSE(files()->isFileExist(recordPath("GameData")));
@@ -122,7 +122,7 @@ TEST_F(SaveAllTest, TheLabsEntriesAreStoredWithAFreshTime)
                         {"TrevanidMapKeizokuInfo_1_1", Value(state("d"))},
                         {"TrevanidMapKeizokuInfo_2_0", Value(state("e", false))}};
     settings->setTrevanidCnt(2, 1);
-    GSUtil::getInstance()->saveAll();
+    GSUtilScreens::getInstance()->saveAll();
 
     EXPECT_TRUE(settings->getBackgroundFlg());
     const struct
@@ -150,7 +150,7 @@ TEST_F(SaveAllTest, TheAquariumsCreaturesReplaceItsSavedOnes)
     settings->setAquariumNo(2);
     m_screens.aquariumOnStage = true;
     m_screens.shiikuPoint = 4321;
-    LiveScreens::Creature creature;
+    SaveAllSources::Creature creature;
     creature.present = true;
     creature.keizokuInfo = ValueMap{{"egg", Value("1")}};
     for (const char* name : {"x", "y", "z"})
@@ -161,7 +161,7 @@ TEST_F(SaveAllTest, TheAquariumsCreaturesReplaceItsSavedOnes)
     m_screens.finals = {7, -1, 9};
     m_screens.girlOnStage = true;
     m_screens.girlMoney = 321;
-    GSUtil::getInstance()->saveAll();
+    GSUtilScreens::getInstance()->saveAll();
 
     EXPECT_EQ(settings->getTrevanidCnt(2), 3);
     EXPECT_EQ(settings->getShiikuPoint(), 4321);
@@ -190,11 +190,11 @@ TEST_F(SaveAllTest, ALaterStampIsKept)
     m_screens.labMap = {{"TrevanidMapKeizokuInfo_0_0", Value(ahead)}};
     settings->setAquariumNo(1);
     m_screens.aquariumOnStage = true;
-    LiveScreens::Creature creature;
+    SaveAllSources::Creature creature;
     creature.present = true;
     creature.mapInfo = ahead;
     m_screens.creatures = {creature};
-    GSUtil::getInstance()->saveAll();
+    GSUtilScreens::getInstance()->saveAll();
 
     for (int aquarium : {0, 1})
         EXPECT_EQ(settings->getTrevanidMapInfo(aquarium, 0).at("houchi_time").asString(), "1700086400") << aquarium;
@@ -247,7 +247,7 @@ TEST_F(SaveAllTest, AKillAtAnyWriteLeavesTheSaveWholeOrNotBegun)
         m_screens.aquariumOnStage = true;
         m_screens.shiikuPoint = 30;
         m_screens.finals = {3};
-        GSUtil::getInstance()->saveAll();
+        GSUtilScreens::getInstance()->saveAll();
     };
     std::vector<std::string> boundaries;
     SaveStep::setBoundaryHook([&](const std::string& boundary) { boundaries.push_back(boundary); });

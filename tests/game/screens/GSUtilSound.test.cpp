@@ -1,7 +1,8 @@
+#include "game/screens/GSUtilSound.h"
+
 #include "engine/audio/AudioCache.h"
 #include "engine/audio/AudioCounters.h"
 
-#include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 
 #include "SoundFixture.h"
@@ -14,21 +15,21 @@ TEST_F(GSUtilSoundTest, EffectsFollowTheEffectSwitch)
     writeTone("Sound_Tap.caf", 440.0, 0.5);
     writeTone("910.caf", 440.0, 0.5);
 
-    const int tap = util()->playSE("Sound_Tap", false, 0.2f);
+    const int tap = sound()->playSE("Sound_Tap", false, 0.2f);
     ASSERT_NE(tap, AudioEngine::INVALID_AUDIO_ID);
     EXPECT_FLOAT_EQ(AudioEngine::getVolume(tap), 0.2f);
-    const int voice = util()->playVoice("910");
+    const int voice = sound()->playVoice("910");
     ASSERT_NE(voice, AudioEngine::INVALID_AUDIO_ID);
     EXPECT_FLOAT_EQ(AudioEngine::getVolume(voice), 1.0f);
-    util()->stopSE(voice);
+    sound()->stopSE(voice);
     EXPECT_EQ(AudioEngine::getState(voice), AudioEngine::AudioState::ERROR);
 
     settings()->setSESound(false);
     const size_t live = AudioEngine::getPlayingAudioCount();
-    EXPECT_EQ(util()->playVoice("910"), AudioEngine::INVALID_AUDIO_ID);
-    EXPECT_EQ(util()->playSE("Sound_Tap", false, 0.2f), AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_EQ(sound()->playVoice("910"), AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_EQ(sound()->playSE("Sound_Tap", false, 0.2f), AudioEngine::INVALID_AUDIO_ID);
     EXPECT_EQ(AudioEngine::getPlayingAudioCount(), live);
-    util()->stopSE(AudioEngine::INVALID_AUDIO_ID); // what voice screens pass later
+    sound()->stopSE(AudioEngine::INVALID_AUDIO_ID); // what voice screens pass later
     EXPECT_EQ(AudioEngine::getPlayingAudioCount(), live);
 }
 
@@ -36,23 +37,23 @@ TEST_F(GSUtilSoundTest, MusicSwitchOffLeavesTheStoredMusicAndDoesNotResume)
 {
     writeMusic("BGMTitle");
     writeMusic("BGMLab");
-    util()->playBGM("BGMTitle", true, 0.5f);
+    sound()->playBGM("BGMTitle", true, 0.5f);
     const int title = settings()->getBgmAudioID();
     ASSERT_NE(title, AudioEngine::INVALID_AUDIO_ID);
     step();
     render(0.3);
-    EXPECT_TRUE(util()->isBGMPlaying());
-    util()->pauseBGM();
+    EXPECT_TRUE(sound()->isBGMPlaying());
+    sound()->pauseBGM();
     EXPECT_EQ(AudioEngine::getState(title), AudioEngine::AudioState::PAUSED);
 
     settings()->setBGMSound(false);
-    util()->playBGM("BGMLab", true, 0.5f);
+    sound()->playBGM("BGMLab", true, 0.5f);
     EXPECT_EQ(settings()->getBgmAudioID(), title);
-    util()->resumeBGM();
+    sound()->resumeBGM();
     EXPECT_EQ(AudioEngine::getState(title), AudioEngine::AudioState::PAUSED);
 
     settings()->setBGMSound(true);
-    util()->resumeBGM();
+    sound()->resumeBGM();
     EXPECT_EQ(AudioEngine::getState(title), AudioEngine::AudioState::PLAYING);
 }
 
@@ -63,7 +64,7 @@ TEST_F(GSUtilSoundTest, HundredMusicChangesLeaveOneStream)
     int previous = AudioEngine::INVALID_AUDIO_ID;
     for (int i = 0; i < 100; ++i)
     {
-        util()->playBGMDefaultVolume(i % 2 ? "BGMLab" : "BGMTitle", true);
+        sound()->playBGMDefaultVolume(i % 2 ? "BGMLab" : "BGMTitle", true);
         if (i % 10 == 0)
         {
             step();
@@ -78,34 +79,34 @@ TEST_F(GSUtilSoundTest, HundredMusicChangesLeaveOneStream)
     EXPECT_EQ(AudioCounters::players.load(), 1);
     EXPECT_EQ(AudioCounters::streamThreads.load(), 1);
     EXPECT_EQ(AudioCounters::buffers.load(), 3);
-    EXPECT_FLOAT_EQ(util()->getBGMVolume(), 0.3f);
-    EXPECT_TRUE(util()->isBGMPlaying());
+    EXPECT_FLOAT_EQ(sound()->getBGMVolume(), 0.3f);
+    EXPECT_TRUE(sound()->isBGMPlaying());
 }
 
 TEST_F(GSUtilSoundTest, WithoutMusicTheCallsReachNothing)
 {
     EXPECT_EQ(settings()->getBgmAudioID(), AudioEngine::INVALID_AUDIO_ID);
-    EXPECT_FLOAT_EQ(util()->getBGMVolume(), 0.0f);
-    util()->setBGMVolume(0.5f);
-    util()->pauseBGM();
-    util()->resumeBGM();
-    util()->stopBGM();
-    EXPECT_FALSE(util()->isBGMPlaying());
+    EXPECT_FLOAT_EQ(sound()->getBGMVolume(), 0.0f);
+    sound()->setBGMVolume(0.5f);
+    sound()->pauseBGM();
+    sound()->resumeBGM();
+    sound()->stopBGM();
+    EXPECT_FALSE(sound()->isBGMPlaying());
 
     writeMusic("BGMTitle");
-    util()->playBGM("BGMTitle", true, 0.5f);
+    sound()->playBGM("BGMTitle", true, 0.5f);
     // Not started yet: nothing to pause.
-    util()->pauseBGM();
+    sound()->pauseBGM();
     step();
     EXPECT_EQ(AudioEngine::getState(settings()->getBgmAudioID()), AudioEngine::AudioState::PLAYING);
-    util()->stopBGM();
+    sound()->stopBGM();
     EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 0u);
 }
 
 TEST_F(GSUtilSoundTest, PreloadDecodesTheEffectAhead)
 {
     writeTone("Sound_Tap.caf", 440.0, 0.5);
-    util()->preloadSE("Sound_Tap");
+    sound()->preloadSE("Sound_Tap");
     step();
     const auto* cache = impl()->getCache("Sound_Tap.caf");
     ASSERT_NE(cache, nullptr);

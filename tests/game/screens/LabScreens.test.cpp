@@ -18,10 +18,10 @@
 
 #include "game/data/AquariumDM.h"
 #include "game/data/AquariumInfoDM.h"
-#include "game/data/GSUtil.h"
 #include "game/data/GSUtilIOS.h"
 #include "game/data/GameSettings.h"
 #include "game/data/TrevanidStateRecord.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MessageLayer.h"
 #include "game/screens/PlayedSounds.h"
@@ -669,7 +669,7 @@ TEST_F(LabScreensTest, EnteringFromAnotherRoomLeavesOneMusicStreamAtRoomVolume)
     AudioEngine::setOutput(AudioEngine::Output::Loopback);
     AudioEngine::setScheduler(director->getScheduler());
     settings()->setBGMSound(true);
-    GSUtil::getInstance()->playBGM("BGMTitle", true, 0.3f);
+    GSUtilSound::getInstance()->playBGM("BGMTitle", true, 0.3f);
     for (int visit = 0; visit < 20; ++visit)
     {
         SCOPED_TRACE(visit);

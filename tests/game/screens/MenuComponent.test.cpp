@@ -142,26 +142,26 @@ TEST_F(MenuComponentTest, OwnTabs)
     struct Case
     {
         int tab;
-        std::function<void(test::FakeScreens&)> live;
+        std::function<void(test::FakeFooter&)> live;
         std::vector<std::string> made;
         std::vector<std::string> sounds;
         std::vector<std::string> calls;
         int counted;
     };
     const Case cases[] = {
-        {1, [](test::FakeScreens&) {}, {}, {}, {}, 0},
-        {2, [](test::FakeScreens&) {}, {}, {}, {}, 0},
-        {2, [](test::FakeScreens& s) { s.aquarium = true; }, {"LabScene"}, {"Sound_Tap 0.2"}, {}, 1},
-        {3, [](test::FakeScreens& s) { s.collectionHub = true; }, {}, {}, {}, 0},
-        {3, [](test::FakeScreens&) {}, {"CollectionScene"}, {"Sound_Tap 0.2"}, {}, 0},
-        {5, [](test::FakeScreens&) {}, {}, {}, {}, 0},
-        {5, [](test::FakeScreens& s) { s.credits = true; }, {}, {}, {"setting top"}, 0},
+        {1, [](test::FakeFooter&) {}, {}, {}, {}, 0},
+        {2, [](test::FakeFooter&) {}, {}, {}, {}, 0},
+        {2, [](test::FakeFooter& s) { s.aquarium = true; }, {"LabScene"}, {"Sound_Tap 0.2"}, {}, 1},
+        {3, [](test::FakeFooter& s) { s.collectionHub = true; }, {}, {}, {}, 0},
+        {3, [](test::FakeFooter&) {}, {"CollectionScene"}, {"Sound_Tap 0.2"}, {}, 0},
+        {5, [](test::FakeFooter&) {}, {}, {}, {}, 0},
+        {5, [](test::FakeFooter& s) { s.credits = true; }, {}, {}, {"setting top"}, 0},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.tab);
-        screens = test::FakeScreens();
-        c.live(screens);
+        targets = test::FakeFooter();
+        c.live(targets);
         screensMade.clear();
         sounds.clear();
         engine::UserDefault::getInstance()->setIntegerForKey("TabPopupKey", 0);
@@ -171,7 +171,7 @@ TEST_F(MenuComponentTest, OwnTabs)
         frame();
         EXPECT_EQ(screensMade, c.made);
         EXPECT_EQ(sounds, c.sounds);
-        EXPECT_EQ(screens.calls, c.calls);
+        EXPECT_EQ(targets.calls, c.calls);
         EXPECT_EQ(tabCounter(), c.counted);
         EXPECT_EQ(gameDataOnDisk(), c.counted == 1) << "only a counted change saves";
         frames(40);
@@ -190,13 +190,13 @@ TEST_F(MenuComponentTest, TenthShopTapGrantsTheBonusOnce)
         tapTab(footer, 4);
         frame();
     }
-    EXPECT_TRUE(screens.calls.empty());
+    EXPECT_TRUE(targets.calls.empty());
     EXPECT_FALSE(gameDataOnDisk());
     EXPECT_TRUE(sounds.empty());
 
     tapTab(footer, 4);
     frame();
-    EXPECT_EQ(screens.calls, std::vector<std::string>{"yoyaku bonus"});
+    EXPECT_EQ(targets.calls, std::vector<std::string>{"yoyaku bonus"});
     // As a kill would find it: read back from disk.
     const engine::ValueMap saved =
         engine::FileUtils::getInstance()->getValueMapFromFile(DataFiles::recordPath("GameData"));
@@ -207,7 +207,7 @@ TEST_F(MenuComponentTest, TenthShopTapGrantsTheBonusOnce)
     for (int i = 0; i < 12; ++i)
         tapTab(footer, 4);
     frame();
-    EXPECT_EQ(screens.calls.size(), 1u);
+    EXPECT_EQ(targets.calls.size(), 1u);
     EXPECT_TRUE(screensMade.empty());
 }
 
@@ -223,7 +223,7 @@ TEST_F(MenuComponentTest, TheShopCountStartsAgainOnEachVisit)
     for (int i = 0; i < 9; ++i)
         tapTab(second, 4);
     frame();
-    EXPECT_TRUE(screens.calls.empty());
+    EXPECT_TRUE(targets.calls.empty());
     tapTab(second, 4);
-    EXPECT_EQ(screens.calls, std::vector<std::string>{"yoyaku bonus"});
+    EXPECT_EQ(targets.calls, std::vector<std::string>{"yoyaku bonus"});
 }

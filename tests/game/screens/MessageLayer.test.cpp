@@ -142,7 +142,7 @@ struct Route
     const char* name;
     int type;
     bool yes;
-    std::function<void(test::FakeScreens&)> live;
+    std::function<void(test::FakeOpeners&)> live;
     std::vector<std::string> calls;
     bool toShop;
 };
@@ -152,7 +152,7 @@ struct Route
 // Who closes the popup: the first live opener in the fixed order.
 TEST_F(MessageLayerTest, ButtonsHandTheClosingToTheLiveOpener)
 {
-    using S = test::FakeScreens;
+    using S = test::FakeOpeners;
     const Route routes[] = {
         {"0 OK in the aquarium", 0, true, [](S& s) { s.aquarium = true; }, {"aquarium closed"}, false},
         {"800 yes", 800, true, [](S& s) { s.aquarium = true; }, {"video started"}, false},
@@ -180,8 +180,8 @@ TEST_F(MessageLayerTest, ButtonsHandTheClosingToTheLiveOpener)
     for (const Route& r : routes)
     {
         SCOPED_TRACE(r.name);
-        screens = test::FakeScreens();
-        r.live(screens);
+        openers = test::FakeOpeners();
+        r.live(openers);
         screensMade.clear();
         sounds.clear();
         std::remove(DataFiles::recordPath("GameData").c_str());
@@ -192,7 +192,7 @@ TEST_F(MessageLayerTest, ButtonsHandTheClosingToTheLiveOpener)
             popup->noTapped(nullptr);
         frame();
         EXPECT_EQ(sounds, std::vector<std::string>{"Sound_Tap 0.2"}) << "before any save";
-        EXPECT_EQ(screens.calls, r.calls);
+        EXPECT_EQ(openers.calls, r.calls);
         EXPECT_EQ(screensMade, r.toShop ? std::vector<std::string>{"ShopScene"} : std::vector<std::string>{});
         EXPECT_EQ(gameDataOnDisk(), r.toShop) << "only the way to the shop saves";
         frames(40);
@@ -212,7 +212,7 @@ TEST_F(MessageLayerTest, TwoYesTapsInOneFrameGoToTheShopOnce)
                             typeSeen = MessageLayer::getInstance() ? MessageLayer::getInstance()->getMsgType() : -1;
                             return engine::Scene::create();
                         });
-    screens.lab = true;
+    openers.lab = true;
     MessageLayer* popup = show(903);
     engine::Node* yes = popup->getButtons()->getChildren().at(0);
     tapOn(yes);

@@ -33,10 +33,10 @@ TEST_F(PlayedSoundsTest, EffectsAndVoicesThatStartAreReported)
 {
     writeTone("Sound_Tap.caf", 440.0, 0.2);
     writeTone("910.caf", 440.0, 0.2);
-    util()->playSE("Sound_Tap", false, 0.2f);
-    util()->playVoice("910");
+    sound()->playSE("Sound_Tap", false, 0.2f);
+    sound()->playVoice("910");
     settings()->setSESound(false);
-    util()->playSE("Sound_Tap", false, 0.2f);
-    util()->playVoice("910");
+    sound()->playSE("Sound_Tap", false, 0.2f);
+    sound()->playVoice("910");
     EXPECT_EQ(heard, (std::vector<std::string>{"Sound_Tap 0.200000", "910 1.000000"}));
 }

@@ -7,8 +7,8 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/actions/ActionManager.h"
 
-#include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
+#include "game/screens/GSUtilSound.h"
 
 #include "audio/AudioFixture.h"
 
@@ -56,7 +56,7 @@ protected:
         unsetenv("ENGINE_CACHES_DIR");
     }
 
-    static GSUtil* util() { return GSUtil::getInstance(); }
+    static GSUtilSound* sound() { return GSUtilSound::getInstance(); }
     static GameSettings* settings() { return GameSettings::getInstance(); }
 
     /// Long enough to stream, as the game's music does.

@@ -14,8 +14,9 @@
 #include "game/data/MissionSaveData.h"
 #include "game/data/VoiceZukanDM.h"
 #include "game/data/ZukanDM.h"
-#include "game/screens/LiveScreens.h"
+#include "game/screens/FooterTargets.h"
 #include "game/screens/PlayedSounds.h"
+#include "game/screens/PopupOpeners.h"
 #include "game/screens/ScreenRegistry.h"
 
 #include "ui/UiFixture.h"
@@ -27,8 +28,8 @@
 namespace test
 {
 
-/// Screens that tell the widgets who is live, and record what is asked of them.
-class FakeScreens : public LiveScreens
+/// Openers that tell the message popup who is live, and record what is asked of them.
+class FakeOpeners : public PopupOpeners
 {
 public:
     bool isAquariumOnStage() override { return aquarium; }
@@ -36,14 +37,24 @@ public:
     bool isRareEffectOnStage() override { return rareEffect; }
     bool isVoiceEventOnStage() override { return voiceEvent; }
     bool isItemListOnStage() override { return itemList; }
-    bool isCollectionHubOnStage() override { return collectionHub; }
-    bool isSettingCreditsShown() override { return credits; }
     void labPopupClosed() override { calls.push_back("lab closed"); }
     void rareEffectPopupClosed() override { calls.push_back("rare effect closed"); }
     void voiceEventPopupClosed() override { calls.push_back("voice event closed"); }
     void itemListPopupClosed() override { calls.push_back("item list closed"); }
     void aquariumPopupClosed() override { calls.push_back("aquarium closed"); }
     void aquariumStartVideoAd() override { calls.push_back("video started"); }
+
+    bool aquarium = false, lab = false, rareEffect = false, voiceEvent = false, itemList = false;
+    std::vector<std::string> calls;
+};
+
+/// Footer targets that tell the footer who is live, and record what is asked of them.
+class FakeFooter : public FooterTargets
+{
+public:
+    bool isAquariumOnStage() override { return aquarium; }
+    bool isCollectionHubOnStage() override { return collectionHub; }
+    bool isSettingCreditsShown() override { return credits; }
     void showSettingTop() override { calls.push_back("setting top"); }
     void grantShopYoyakuBonus() override
     {
@@ -52,14 +63,13 @@ public:
         settings->setGoldCnt(settings->getGoldCnt() + settings->getYoyakuPoint());
     }
 
-    bool aquarium = false, lab = false, rareEffect = false, voiceEvent = false, itemList = false, collectionHub = false,
-         credits = false;
+    bool aquarium = false, collectionHub = false, credits = false;
     std::vector<std::string> calls;
 };
 
 /// The generated game resources on a 320 x 568 point window (drawn into the
 /// 64 x 64 surface, content scale 2 as on a phone), the loopback sound, a
-/// fresh save folder, fake screens and fake screen makers. Each sound that
+/// fresh save folder, fake popup openers and footer targets, fake screen makers. Each sound that
 /// starts is recorded with whether the game record was on disk then.
 class WidgetTest : public UiFixture
 {
@@ -83,7 +93,8 @@ protected:
         director->setContentScaleFactor(2.0f);
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("UI.plist");
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ItemIcon_ItemSheet.plist");
-        LiveScreens::set(&screens);
+        PopupOpeners::set(&openers);
+        FooterTargets::set(&targets);
         PlayedSounds::setListener(
             [this](const std::string& name, float volume)
             {
@@ -95,7 +106,8 @@ protected:
     void TearDown() override
     {
         PlayedSounds::setListener(nullptr);
-        LiveScreens::set(nullptr);
+        PopupOpeners::set(nullptr);
+        FooterTargets::set(nullptr);
         ScreenRegistry::clear();
         if (director)
         {
@@ -169,7 +181,8 @@ protected:
         return engine::FileUtils::getInstance()->isFileExist(DataFiles::recordPath("GameData"));
     }
 
-    FakeScreens screens;
+    FakeOpeners openers;
+    FakeFooter targets;
     std::vector<std::string> sounds;
     std::vector<std::string> screensMade;
 };

@@ -10,6 +10,7 @@
 #include "engine/ui/Button.h"
 
 #include "game/screens/AquariumFixture.h"
+#include "game/screens/GSUtilScreens.h"
 #include "game/screens/PopupHolder.h"
 #include "game/screens/StepKill.h"
 #include "game/screens/aquarium/RareEffectLayer.h"
@@ -154,7 +155,7 @@ TEST_F(AquariumSceneTest, BackgroundFlagSetBeforeOpeningCreditsOnce)
     EXPECT_NEAR(disp(growing(0)), 510.0, 1e-3);
 
     // A return from the background credits the seconds since save-all stamped the maps.
-    GSUtil::getInstance()->saveAll();
+    GSUtilScreens::getInstance()->saveAll();
     now += 100;
     frame();
     EXPECT_NEAR(disp(growing(0)), 610.0, 1e-3);

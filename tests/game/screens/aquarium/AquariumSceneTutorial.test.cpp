@@ -8,12 +8,13 @@
 #include "game/data/GSUtilIOS.h"
 #include "game/screens/AquariumFixture.h"
 #include "game/screens/LabelRPGFont.h"
-#include "game/screens/LiveScreens.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MessageLayer.h"
 #include "game/screens/PopupHolder.h"
+#include "game/screens/PopupOpeners.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/Serifu.h"
+#include "game/screens/ShellScreens.h"
 #include "game/screens/aquarium/AquariumScene.h"
 #include "game/screens/aquarium/ItemUseLayer.h"
 #include "game/screens/aquarium/Trevanid.h"
@@ -213,7 +214,7 @@ TEST_F(AquariumTutorialTest, FirstTutorialRunsItsLinesStepsAndGuides)
     EXPECT_EQ(step(), 9);
 
     // Its confirmation closes it; 1.5 s later the creature gains one period and evolves.
-    LiveScreens::get()->itemUseCloseTapped();
+    PopupOpeners::get()->itemUseCloseTapped();
     EXPECT_EQ(screen->getChildByTag(PopupHolder::kTag), nullptr);
     EXPECT_FALSE(screen->getGrayLayer()->isVisible());
     runSeconds(1.4f);
@@ -459,7 +460,7 @@ protected:
         EXPECT_EQ(MessageLayer::getInstance()->getMsgType(), 800);
         EXPECT_TRUE(screen->getGrayLayer()->isVisible());
         EXPECT_FALSE(footer()->isEnabled());
-        LiveScreens::get()->aquariumStartVideoAd();
+        PopupOpeners::get()->aquariumStartVideoAd();
         EXPECT_TRUE(screen->getLoadingLayer()->isVisible());
         EXPECT_FALSE(screen->getMovie()->isVisible());
         EXPECT_FALSE(screen->getTouchFlg());
@@ -496,7 +497,7 @@ TEST_F(AquariumVideoTest, AVideoReadyAtTwoSecondsRewardsCreaturesMarkedSecond)
     EXPECT_EQ(MessageLayer::getInstance(), nullptr);
 
     const float youngBefore = young->getMapInfo().at("disp_time").asFloat();
-    LiveScreens::get()->videoAdRewarded(0.0f);
+    ShellScreens::get()->videoAdRewarded(0.0f);
     expectEverythingEnabled();
     // The grown map is on disk at once.
     EXPECT_EQ(settings()->getTrevanidMapInfo(0, 1).at("id").asInt(), 102);
@@ -516,7 +517,7 @@ TEST_F(AquariumVideoTest, ASkippedVideoGivesNothing)
     accept();
     runSeconds(1.05f);
     EXPECT_EQ(platform.shown, 1);
-    LiveScreens::get()->videoAdClosed();
+    ShellScreens::get()->videoAdClosed();
     expectEverythingEnabled();
     frame();
     EXPECT_EQ(second->getID(), 102);

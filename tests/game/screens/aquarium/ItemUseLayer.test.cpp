@@ -10,7 +10,7 @@
 #include "engine/ui/MenuItem.h"
 
 #include "game/data/GameSettings.h"
-#include "game/screens/LiveScreens.h"
+#include "game/screens/PopupOpeners.h"
 
 #include "support/LogCapture.h"
 #include "support/SheetFixtures.h"
@@ -30,7 +30,7 @@ using engine::Vec2;
 namespace
 {
 
-class CountingScreens : public LiveScreens
+class CountingScreens : public PopupOpeners
 {
 public:
     void itemUseCloseTapped() override { ++closes; }
@@ -68,11 +68,11 @@ protected:
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist");
         GameSettings::getInstance()->setSESound(false);
         GameSettings::getInstance()->setTutorialStep(5);
-        LiveScreens::set(&screens);
+        PopupOpeners::set(&screens);
     }
     void TearDown() override
     {
-        LiveScreens::set(nullptr);
+        PopupOpeners::set(nullptr);
         engine::SpriteFrameCache::destroyInstance();
         GameSettings::resetInstance();
         engine::UserDefault::destroyInstance();

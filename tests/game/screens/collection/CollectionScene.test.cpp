@@ -5,7 +5,7 @@
 
 #include "game/data/GSUtilIOS.h"
 #include "game/data/GameSettings.h"
-#include "game/screens/LiveScreens.h"
+#include "game/screens/FooterTargets.h"
 #include "game/screens/collection/CollectionFixture.h"
 
 #include "support/LogCapture.h"
@@ -122,14 +122,14 @@ TEST_F(CollectionSceneTest, EachButtonFadesToItsCollection)
 
 TEST_F(CollectionSceneTest, TheFooterSeesTheHubOnlyWhileItIsLive)
 {
-    LiveScreens::set(nullptr);
-    EXPECT_FALSE(LiveScreens::get()->isCollectionHubOnStage());
+    FooterTargets::set(nullptr);
+    EXPECT_FALSE(FooterTargets::get()->isCollectionHubOnStage());
     CollectionScene* hub = openHub();
     ASSERT_NE(hub, nullptr);
-    EXPECT_TRUE(LiveScreens::get()->isCollectionHubOnStage());
+    EXPECT_TRUE(FooterTargets::get()->isCollectionHubOnStage());
     show(engine::Scene::create());
     ticks(2);
-    EXPECT_FALSE(LiveScreens::get()->isCollectionHubOnStage());
+    EXPECT_FALSE(FooterTargets::get()->isCollectionHubOnStage());
 }
 
 TEST_F(CollectionSceneTest, BuildsWithoutAWarning)

@@ -7,7 +7,9 @@
 #include "engine/ui/MenuItemSprite.h"
 
 #include "game/data/DataFiles.h"
+#include "game/screens/GSUtilScreens.h"
 #include "game/screens/MenuComponent.h"
+#include "game/screens/SaveAllSources.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/collection/ZukanFixture.h"
@@ -289,7 +291,7 @@ TEST_F(CollectionZukanTest, SaveAllWritesTheRecordWhileTheGridIsLive)
     CollectionZukan* grid = openGrid();
     ASSERT_NE(grid, nullptr);
     grid->setZukanFlg(1, 0);
-    LiveScreens::set(nullptr);
-    GSUtil::getInstance()->saveAll();
+    SaveAllSources::set(nullptr);
+    GSUtilScreens::getInstance()->saveAll();
     EXPECT_EQ(savedRecord("ZukanData").at("ZukanFlg_1").asString(), "0");
 }

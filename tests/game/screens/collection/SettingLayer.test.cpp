@@ -5,9 +5,9 @@
 #include "engine/ui/MenuItemSprite.h"
 #include "engine/ui/MenuItemToggle.h"
 
-#include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
-#include "game/screens/LiveScreens.h"
+#include "game/screens/FooterTargets.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/collection/CollectionFixture.h"
@@ -122,7 +122,7 @@ TEST_F(SettingLayerTest, MusicOffIsSilentAtOnceAndOnRestartsTheRoomTrackAtDefaul
         SCOPED_TRACE(c.roomType);
         GameSettings::getInstance()->setRoomType(c.roomType);
         SettingLayer* layer = open();
-        GSUtil::getInstance()->playBGM("BGMRoom", true, 0.3f);
+        GSUtilSound::getInstance()->playBGM("BGMRoom", true, 0.3f);
         EXPECT_GT(ticks(20), 100) << "music is heard";
 
         tapOn(layer->getBgmToggle());
@@ -140,7 +140,7 @@ TEST_F(SettingLayerTest, MusicOffIsSilentAtOnceAndOnRestartsTheRoomTrackAtDefaul
         EXPECT_FLOAT_EQ(music[0].second, 0.3f);
         EXPECT_GT(ticks(10), 100);
         EXPECT_EQ(savedRecord("GameData")["BGMSoundKey"].asString(), "1");
-        GSUtil::getInstance()->stopBGM();
+        GSUtilSound::getInstance()->stopBGM();
     }
 }
 
@@ -176,8 +176,8 @@ TEST_F(SettingLayerTest, TheNotificationSwitchOnlyRecordsTheChoice)
 TEST_F(SettingLayerTest, CreditsSlideInAndTheSettingsTabBringsTheSettingsBack)
 {
     SettingLayer* layer = open();
-    LiveScreens::set(nullptr); // the real lookups, as the footer asks them
-    LiveScreens* live = LiveScreens::get();
+    FooterTargets::set(nullptr); // the real lookups, as the footer asks them
+    FooterTargets* live = FooterTargets::get();
     EXPECT_FALSE(live->isSettingCreditsShown());
 
     tapOn(layer->getCreditItem());

@@ -17,8 +17,10 @@
 #include "game/data/DataFiles.h"
 #include "game/data/ExpDM.h"
 #include "game/data/GSUtilIOS.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/Girl.h"
 #include "game/screens/MenuComponent.h"
+#include "game/screens/SaveAllSources.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/Serifu.h"
 #include "game/screens/WidgetFixture.h"
@@ -162,9 +164,9 @@ TEST_F(GirlSceneTest, MoneyIsShownInGroupsOfThreeAndSavedByTheSaveAll)
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->getMoneyLabel()->getString(), "123,456");
     screen->setMoney(4321);
-    LiveScreens::set(nullptr);
+    SaveAllSources::set(nullptr);
     int money = 0;
-    EXPECT_TRUE(LiveScreens::get()->getGirlMoney(money));
+    EXPECT_TRUE(SaveAllSources::get()->getGirlMoney(money));
     EXPECT_EQ(money, 4321);
 }
 
@@ -256,7 +258,7 @@ TEST_F(GirlSceneTest, BackKeyLeavesTheGameRunning)
 TEST_F(GirlSceneTest, MusicChangesOnlyWhenComingFromAnotherRoomAndStaysOneStream)
 {
     settings()->setBGMSound(true);
-    GSUtil::getInstance()->playBGM("BGMRoom", true, 0.3f);
+    GSUtilSound::getInstance()->playBGM("BGMRoom", true, 0.3f);
     for (int visit = 0; visit < 20; ++visit)
     {
         SCOPED_TRACE(visit);

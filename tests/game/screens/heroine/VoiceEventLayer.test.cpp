@@ -7,8 +7,8 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
 
-#include "game/data/GSUtil.h"
 #include "game/data/GSUtilIOS.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/LabelRPGFont.h"
 #include "game/screens/MessageLayer.h"
 #include "game/screens/Serifu.h"
@@ -113,13 +113,13 @@ TEST_F(VoiceEventLayerTest, ShareTextTakesTheLineLiterallyAndTheSuffixOfTheSetti
 
 TEST_F(VoiceEventLayerTest, NewVoiceIsSaidAfterATapAnnouncedSharedAndClosed)
 {
-    GSUtil* util = GSUtil::getInstance();
-    util->playBGM("BGMGirl01", true, 0.3f);
+    GSUtilSound* sound = GSUtilSound::getInstance();
+    sound->playBGM("BGMGirl01", true, 0.3f);
     director->pushScene(VoiceEventLayer::createScene(3, 0, "海星", 40));
     frame();
     VoiceEventLayer* event = VoiceEventLayer::getInstance();
     ASSERT_NE(event, nullptr);
-    EXPECT_NEAR(util->getBGMVolume(), 0.1f, 0.01f);
+    EXPECT_NEAR(sound->getBGMVolume(), 0.1f, 0.01f);
     EXPECT_EQ(event->getCompVal(), 40);
 
     ASSERT_TRUE(runUntil([&] { return event->getWaitTapFlg(); })) << "the first line was never typed";
@@ -152,7 +152,7 @@ TEST_F(VoiceEventLayerTest, NewVoiceIsSaidAfterATapAnnouncedSharedAndClosed)
     frames(2);
     EXPECT_EQ(VoiceEventLayer::getInstance(), nullptr);
     EXPECT_EQ(director->getRunningScene(), scene);
-    EXPECT_NEAR(util->getBGMVolume(), 0.3f, 0.01f);
+    EXPECT_NEAR(sound->getBGMVolume(), 0.3f, 0.01f);
 }
 
 TEST_F(VoiceEventLayerTest, AnOldVoiceIsNotAnnounced)

@@ -4,6 +4,7 @@
 #include "engine/scene/TransitionFade.h"
 #include "engine/ui/MenuItemToggle.h"
 
+#include "game/screens/FooterTargets.h"
 #include "game/screens/MessageLayer.h"
 #include "game/screens/aquarium/AquariumLevelupLayer.h"
 #include "game/screens/aquarium/ItemLayer.h"
@@ -348,13 +349,13 @@ TEST_F(ShopSceneTest, TheBonusAndTheBackKey)
 {
     ShopScene* shop = openShop();
     sounds.clear();
-    LiveScreens::set(nullptr);
-    LiveScreens::get()->grantShopYoyakuBonus();
+    FooterTargets::set(nullptr);
+    FooterTargets::get()->grantShopYoyakuBonus();
     steps(25);
     EXPECT_EQ(shop->getMoney(), 1000);
     EXPECT_EQ(moneyText(), "1,000G");
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), "Sound_Cash 0.2"), sounds.end());
-    LiveScreens::set(&screens);
+    FooterTargets::set(&targets);
 
     // Only the back key saves (the bonus gold with the rest).
     EXPECT_FALSE(gameDataOnDisk());
@@ -375,9 +376,9 @@ TEST_F(ShopSceneTest, BonusOutsideTheGoldRangeIsRefused)
         GameSettings::getInstance()->setYoyakuPoint(bonus);
         ShopScene* shop = openShop();
         test::LogCapture log;
-        LiveScreens::set(nullptr);
-        LiveScreens::get()->grantShopYoyakuBonus();
-        LiveScreens::set(&screens);
+        FooterTargets::set(nullptr);
+        FooterTargets::get()->grantShopYoyakuBonus();
+        FooterTargets::set(&targets);
         steps(25);
         EXPECT_EQ(shop->getMoney(), 90);
         EXPECT_EQ(GameSettings::getInstance()->getMoney(), 90);

@@ -8,8 +8,8 @@
 #include "game/data/MissionSaveData.h"
 #include "game/screens/Girl.h"
 #include "game/screens/LabelRPGFont.h"
-#include "game/screens/LiveScreens.h"
 #include "game/screens/Serifu.h"
+#include "game/screens/ShellScreens.h"
 #include "game/screens/StoryFixture.h"
 #include "game/screens/mission/MissionLayer.h"
 
@@ -92,7 +92,7 @@ TEST_F(StoryLayerTest, OpeningStartsFromWhiteKeepsTheBaseCostumeAndGoesToTheLab)
 {
     StoryLayer* story = play(3, 0);
     ASSERT_NE(story, nullptr);
-    EXPECT_TRUE(LiveScreens::get()->isStoryOnStage()) << "the return from the background keeps the banner away";
+    EXPECT_TRUE(ShellScreens::get()->isStoryOnStage()) << "the return from the background keeps the banner away";
     // Saved before any tap: a quit in the middle of the opening keeps them.
     const engine::ValueMap saved = savedRecord("GameData");
     EXPECT_EQ(savedText(saved, "CharaNameKey"), "c_300");
@@ -139,7 +139,7 @@ TEST_F(StoryLayerTest, OpeningStartsFromWhiteKeepsTheBaseCostumeAndGoesToTheLab)
     EXPECT_EQ(countSound("10301"), 0) << "the tap stops the voice";
     run(0.6);
     EXPECT_EQ(runningScreen(), "LabScene") << "before the first tutorial: no missions";
-    EXPECT_FALSE(LiveScreens::get()->isStoryOnStage());
+    EXPECT_FALSE(ShellScreens::get()->isStoryOnStage());
     EXPECT_EQ(musicStreams(), 1) << "the way to the lab leaves the music playing";
 }
 

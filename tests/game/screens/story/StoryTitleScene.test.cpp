@@ -3,7 +3,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 
-#include "game/data/GSUtil.h"
+#include "game/screens/GSUtilSound.h"
 #include "game/screens/StoryFixture.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ TEST_F(StoryTitleSceneTest, RevealHoldWhiteThenTheOpening)
         settings()->setSESound(soundOn);
         settings()->setStoryID(10);
         writeColour("prdct_10.png", 48, 20, engine::Color4B(10, 20, 30, 255));
-        GSUtil::getInstance()->playBGM("BGMStory01", true, 0.3f);
+        GSUtilSound::getInstance()->playBGM("BGMStory01", true, 0.3f);
         show(StoryTitleScene::createScene());
         StoryTitleScene* card = StoryTitleScene::getInstance();
         ASSERT_NE(card, nullptr);
@@ -49,7 +49,7 @@ TEST_F(StoryTitleSceneTest, RevealHoldWhiteThenTheOpening)
         run(0.1);
         EXPECT_EQ(countSound("Sound_StoryTitle"), soundOn ? 1 : 0);
         EXPECT_EQ(musicStreams(), 1);
-        EXPECT_NEAR(GSUtil::getInstance()->getBGMVolume(), 0.0f, 0.01f);
+        EXPECT_NEAR(GSUtilSound::getInstance()->getBGMVolume(), 0.0f, 0.01f);
         run(1.0);
         EXPECT_EQ(white->getOpacity(), 0);
         run(2.9);

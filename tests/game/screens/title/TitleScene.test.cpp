@@ -12,8 +12,8 @@
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/screens/ContentSyncFixture.h"
-#include "game/screens/LiveScreens.h"
 #include "game/screens/ScreenRegistry.h"
+#include "game/screens/ShellScreens.h"
 
 #include "support/LogCapture.h"
 
@@ -109,7 +109,7 @@ TEST_F(TitleSceneTest, TutorialNotFinishedGoesToTheStoryTitleCard)
     settings->setStoryBackFlg(true);
     showTitle();
     EXPECT_EQ(TitleScene::getInstance()->getName(), "TitleScene");
-    EXPECT_TRUE(LiveScreens::get()->isTitleOnStage());
+    EXPECT_TRUE(ShellScreens::get()->isTitleOnStage());
     EXPECT_EQ(settings->getTutorialStep(), 0);
     EXPECT_TRUE(settings->getTitleShownFlg());
     engine::Color4B middle;
@@ -117,7 +117,7 @@ TEST_F(TitleSceneTest, TutorialNotFinishedGoesToTheStoryTitleCard)
     EXPECT_LT(std::max({middle.r, middle.g, middle.b}), 30) << "through black";
     EXPECT_FALSE(settings->getStoryBackFlg());
     EXPECT_EQ(TitleScene::getInstance(), nullptr) << "the title has gone";
-    EXPECT_FALSE(LiveScreens::get()->isTitleOnStage());
+    EXPECT_FALSE(ShellScreens::get()->isTitleOnStage());
 }
 
 TEST_F(TitleSceneTest, EndingGoesThroughWhiteOnceThenTheLab)
