@@ -21,7 +21,9 @@ unset DISPLAY WAYLAND_DISPLAY
 debug_flags=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=address \
-    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "${debug_flags[@]}"
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "${debug_flags[@]}" --graphviz=build/asan/targets.dot
+# No library links or includes one above it (seconds, before the long build).
+python3 tools/check-layering.py --graph build/asan/targets.dot
 cmake --build build/asan -j "$jobs"
 (cd build/asan && ctest --output-on-failure -j "$jobs" --timeout 300)
 
