@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/platform/store/LocalStore.h"
+#include "game/services/LocalStore.h"
 
 #include <memory>
 #include <string>

@@ -23,7 +23,7 @@ fi
 
 bash tools/install-deps.sh
 build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_BUILD_TESTS=OFF >/dev/null
+cmake --preset release >/dev/null
 cmake --build "$build" -j "$(nproc)" --target game content-server content_table_fixtures full-play-kit
 
 source tools/lib/content-server.sh

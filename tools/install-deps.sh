@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     # toolchain and test tools
     build-essential cmake ninja-build pkg-config
+    # the format and layering checks, and the bug-finding checks of .clang-tidy
+    clang-format clang-tidy python3
     libgtest-dev libgmock-dev libbenchmark-dev
     # GL: EGL + GLES2 from Mesa (llvmpipe works headless), SDL2 for the window
     libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev

@@ -16,16 +16,14 @@ export TSAN_OPTIONS="suppressions=$PWD/tools/sanitizer/tsan.supp:halt_on_error=1
 # Tests run headless whatever the machine has.
 unset DISPLAY WAYLAND_DISPLAY
 
-# Line tables are all a sanitizer report needs: full debug information only
-# made compiling and linking slower.
-debug_flags=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
+# The builds are the presets of CMakePresets.json. Their debug builds keep line tables only (-g1): that is all a
+# sanitizer report needs, and full debug information only made compiling and linking slower.
+cmake --preset asan --graphviz=build/asan/targets.dot
+# No library links or includes one above it (seconds, before the long build).
+python3 tools/check-layering.py --graph build/asan/targets.dot
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
 
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=address \
-    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "${debug_flags[@]}"
-cmake --build build/asan -j "$jobs"
-(cd build/asan && ctest --output-on-failure -j "$jobs" --timeout 300)
-
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=thread \
-    -DENGINE_THREAD_TESTS_ONLY=ON -DENGINE_BUILD_GAME=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "${debug_flags[@]}"
-cmake --build build/tsan -j "$jobs" --target all_tests
-(cd build/tsan && ctest --output-on-failure -j "$jobs" -L threads --timeout 300)
+cmake --preset tsan
+cmake --build --preset tsan -j "$jobs"
+ctest --preset tsan -j "$jobs"

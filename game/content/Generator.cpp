@@ -11,7 +11,6 @@
 #include "game/content/ParticleEffects.h"
 #include "game/content/PictureRenderer.h"
 #include "game/content/ResourceReport.h"
-#include "game/content/ScrollBarImages.h"
 #include "game/content/SoundBank.h"
 #include "game/content/SourceLiterals.h"
 #include "game/content/SpriteSheetPage.h"
@@ -313,19 +312,6 @@ bool Generator::writeReport()
     tree.writeText("report.md", text);
     std::fputs(text.c_str(), stdout);
     return clean && tree.getFailures() == 0;
-}
-
-bool Generator::writeEmbeddedImages(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    ResourceTree folder(slash == std::string::npos ? "." : path.substr(0, slash));
-    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::string header = file.substr(0, file.rfind('.')) + ".h";
-    if (ScrollBarImages::capPng().empty() || ScrollBarImages::bodyPng().empty())
-        folder.fail("the scroll bar images could not be encoded");
-    folder.writeText(header, ScrollBarImages::header());
-    folder.writeText(file, ScrollBarImages::source("engine/ui/" + header));
-    return folder.getFailures() == 0;
 }
 
 } // namespace content

@@ -31,8 +31,6 @@ public:
     bool writeMedia();
     bool writeFonts();
     bool writeReport();
-    /// The scroll-view bar images as a C++ source (`path` ends in ".cpp"; the header is written beside it).
-    bool writeEmbeddedImages(const std::string& path);
 
     /// Folder of the step timings read by the report; kept out of the hash list.
     static constexpr const char* kTimingFolder = ".report/";

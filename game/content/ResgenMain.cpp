@@ -4,7 +4,6 @@
 //   resgen fonts  <resources> --sources <repository>
 //   resgen report <resources> --sources <repository>
 //   resgen all    <resources> --sources <repository> [--fixtures <folder>]
-//   resgen embedded <file.cpp>    (the scroll bar images as C++, with the header beside it)
 //
 // Exits 0 when the step wrote everything and found nothing wrong, 1 otherwise (the problems are logged),
 // 2 on a usage error.
@@ -23,7 +22,7 @@ namespace
 int usage()
 {
     std::fprintf(stderr, "usage: resgen media|fonts|report|all <resources> [--sources <repository>] "
-                         "[--fixtures <folder>]\n       resgen embedded <file.cpp>\n");
+                         "[--fixtures <folder>]\n");
     return 2;
 }
 
@@ -59,8 +58,6 @@ int main(int argc, char** argv)
         ok = generator.writeReport();
     else if (command == "all")
         ok = generator.writeMedia() & generator.writeFonts() && generator.writeReport();
-    else if (command == "embedded")
-        ok = generator.writeEmbeddedImages(options.output);
     else
         return usage();
     if (!ok)

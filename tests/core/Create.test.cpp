@@ -1,6 +1,7 @@
 #include "engine/core/Create.h"
-#include "engine/core/LiveInstance.h"
+
 #include "engine/core/AutoreleasePool.h"
+#include "engine/core/LiveInstance.h"
 #include "engine/core/Ref.h"
 
 #include <gtest/gtest.h>

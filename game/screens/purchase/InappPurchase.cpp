@@ -2,9 +2,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/__Array.h"
-#include "engine/platform/store/LocalStore.h"
-#include "engine/platform/store/PriceFormatter.h"
-#include "engine/platform/store/StoreReceipt.h"
 #include "engine/ui/alerts/DVLAlertAction.h"
 #include "engine/ui/alerts/DVLAlertController.h"
 
@@ -13,6 +10,9 @@
 #include "game/data/Kakaku.h"
 #include "game/data/PaidGold.h"
 #include "game/screens/purchase/InAppManagerDelegate.h"
+#include "game/services/LocalStore.h"
+#include "game/services/PriceFormatter.h"
+#include "game/services/StoreReceipt.h"
 
 #include <algorithm>
 

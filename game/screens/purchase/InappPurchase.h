@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/platform/store/StoreObserver.h"
-#include "engine/platform/store/StoreProduct.h"
+#include "game/services/StoreObserver.h"
+#include "game/services/StoreProduct.h"
 
 #include <functional>
 #include <set>

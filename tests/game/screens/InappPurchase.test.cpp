@@ -1,13 +1,13 @@
 #include "game/screens/purchase/InappPurchase.h"
 
 #include "engine/core/FileUtils.h"
-#include "engine/platform/store/LocalStore.h"
 
 #include "game/data/GameSettings.h"
 #include "game/data/Kakaku.h"
 #include "game/data/PaidGold.h"
 #include "game/screens/purchase/InAppManager.h"
 #include "game/screens/purchase/InAppManagerDelegate.h"
+#include "game/services/LocalStore.h"
 
 #include "support/LogCapture.h"
 #include "tests/game/data/DataFixture.h"

@@ -3,7 +3,6 @@
 #include "engine/core/Clock.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/__String.h"
-#include "engine/platform/store/LocalStore.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
@@ -21,6 +20,7 @@
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/purchase/InappPurchase.h"
 #include "game/screens/shop/ShopScene.h"
+#include "game/services/LocalStore.h"
 
 #include "tests/game/screens/WidgetFixture.h"
 

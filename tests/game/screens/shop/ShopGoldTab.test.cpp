@@ -1,8 +1,7 @@
-#include "engine/platform/store/PriceFormatter.h"
-
 #include "game/data/PaidGold.h"
 #include "game/screens/purchase/InAppManager.h"
 #include "game/screens/shop/ShopScene.h"
+#include "game/services/PriceFormatter.h"
 
 #include "support/LogCapture.h"
 #include "tests/game/screens/shop/ShopFixture.h"

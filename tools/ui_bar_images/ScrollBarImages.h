@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace content
+namespace tools
 {
 
 /// The two images the scroll view's bar is built from, compiled into the program as base64 text: the caps, a
@@ -22,4 +22,4 @@ public:
     static std::string source(const std::string& headerInclude);
 };
 
-} // namespace content
+} // namespace tools

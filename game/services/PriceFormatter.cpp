@@ -1,4 +1,4 @@
-#include "engine/platform/store/PriceFormatter.h"
+#include "game/services/PriceFormatter.h"
 
 #include "engine/core/ClassicLocale.h"
 #include "engine/core/Log.h"

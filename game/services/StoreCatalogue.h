@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/platform/store/StoreProduct.h"
+#include "game/services/StoreProduct.h"
 
 #include <string>
 #include <vector>

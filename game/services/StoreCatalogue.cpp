@@ -1,4 +1,4 @@
-#include "engine/platform/store/StoreCatalogue.h"
+#include "game/services/StoreCatalogue.h"
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"

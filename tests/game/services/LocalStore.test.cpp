@@ -1,8 +1,9 @@
-#include "engine/platform/store/LocalStore.h"
+#include "game/services/LocalStore.h"
 
 #include "engine/core/FileUtils.h"
-#include "engine/platform/store/PriceFormatter.h"
-#include "engine/platform/store/StoreReceipt.h"
+
+#include "game/services/PriceFormatter.h"
+#include "game/services/StoreReceipt.h"
 
 #include "support/LogCapture.h"
 #include "support/TempDir.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/platform/store/StoreCatalogue.h"
-#include "engine/platform/store/StoreObserver.h"
-#include "engine/platform/store/StoreProduct.h"
-#include "engine/platform/store/StoreTransaction.h"
+#include "game/services/StoreCatalogue.h"
+#include "game/services/StoreObserver.h"
+#include "game/services/StoreProduct.h"
+#include "game/services/StoreTransaction.h"
 
 #include <functional>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "engine/platform/store/StoreReceipt.h"
+#include "game/services/StoreReceipt.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

@@ -1,11 +1,12 @@
-#include "engine/platform/store/LocalStore.h"
+#include "game/services/LocalStore.h"
 
 #include "engine/core/Clock.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/PropertyList.h"
 #include "engine/core/Value.h"
-#include "engine/platform/store/StoreReceipt.h"
+
+#include "game/services/StoreReceipt.h"
 
 #include <sys/time.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/platform/store/StoreTransaction.h"
+#include "game/services/StoreTransaction.h"
 
 #include <string>
 #include <vector>
