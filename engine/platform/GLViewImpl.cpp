@@ -1,5 +1,6 @@
 #include "engine/platform/GLViewImpl.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/IMEDispatcher.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DirectorCaller.h"
@@ -43,8 +44,7 @@ GLViewImpl* GLViewImpl::createWithContext(const std::string& viewName, std::uniq
     view->setViewName(viewName);
     view->setFrameSize(static_cast<float>(context->getWidth()), static_cast<float>(context->getHeight()));
     view->m_context = std::move(context);
-    view->autorelease();
-    return view;
+    return finishCreate(view, true);
 }
 
 GLViewImpl::~GLViewImpl() = default;

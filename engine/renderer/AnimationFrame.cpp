@@ -1,5 +1,6 @@
 #include "engine/renderer/AnimationFrame.h"
 
+#include "engine/core/Create.h"
 #include "engine/renderer/SpriteFrame.h"
 
 #include <new>
@@ -17,8 +18,7 @@ AnimationFrame* AnimationFrame::create(SpriteFrame* spriteFrame, float delayUnit
     frame->setSpriteFrame(spriteFrame);
     frame->m_delayUnits = delayUnits;
     frame->m_userInfo = userInfo;
-    frame->autorelease();
-    return frame;
+    return finishCreate(frame, true);
 }
 
 AnimationFrame::~AnimationFrame()

@@ -1,5 +1,6 @@
 #include "engine/renderer/RenderState.h"
 
+#include "engine/core/Create.h"
 #include "engine/renderer/GLCallLog.h"
 #include "engine/renderer/GLStateCache.h"
 
@@ -72,9 +73,7 @@ void RenderState::StateBlock::terminate()
 RenderState::StateBlock* RenderState::StateBlock::create()
 {
     auto* block = new (std::nothrow) StateBlock();
-    if (block)
-        block->autorelease();
-    return block;
+    return finishCreate(block, true);
 }
 
 void RenderState::StateBlock::setBit(uint64_t bit, bool set)

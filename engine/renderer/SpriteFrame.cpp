@@ -1,5 +1,6 @@
 #include "engine/renderer/SpriteFrame.h"
 
+#include "engine/core/Create.h"
 #include "engine/renderer/RenderContext.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
@@ -31,8 +32,7 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
     if (!frame)
         return nullptr;
     frame->initWithTexture(texture, rect, rotated, offset, originalSize);
-    frame->autorelease();
-    return frame;
+    return finishCreate(frame, true);
 }
 
 SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect)
@@ -86,8 +86,7 @@ SpriteFrame* SpriteFrame::clone() const
     copy->initWithTextureFilename(m_textureFilename, m_rectInPixels, m_rotated, m_offsetInPixels,
                                   m_originalSizeInPixels);
     copy->setTexture(m_texture);
-    copy->autorelease();
-    return copy;
+    return finishCreate(copy, true);
 }
 
 void SpriteFrame::setTexture(Texture2D* texture)

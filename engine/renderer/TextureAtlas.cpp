@@ -1,5 +1,6 @@
 #include "engine/renderer/TextureAtlas.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/Configuration.h"
@@ -37,13 +38,7 @@ GLsizeiptr bytes(ssize_t quads, size_t each)
 TextureAtlas* TextureAtlas::createWithTexture(Texture2D* texture, ssize_t capacity)
 {
     auto* atlas = new (std::nothrow) TextureAtlas();
-    if (atlas && atlas->initWithTexture(texture, capacity))
-    {
-        atlas->autorelease();
-        return atlas;
-    }
-    delete atlas;
-    return nullptr;
+    return finishCreate(atlas, atlas && atlas->initWithTexture(texture, capacity));
 }
 
 TextureAtlas::~TextureAtlas()

@@ -1,5 +1,6 @@
 #include "engine/scene/Scene.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/CameraBackgroundBrush.h"
@@ -25,13 +26,7 @@ namespace engine
 Scene* Scene::create()
 {
     auto* scene = new (std::nothrow) Scene();
-    if (scene && scene->init())
-    {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
+    return finishCreate(scene, scene && scene->init());
 }
 
 Scene::Scene()

@@ -1,5 +1,6 @@
 #include "engine/scene/SpriteBatchNode.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/GLProgram.h"
@@ -20,17 +21,6 @@ namespace engine
 
 namespace
 {
-
-template <typename Init> SpriteBatchNode* make(SpriteBatchNode* node, Init init)
-{
-    if (node && init(node))
-    {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
-}
 
 /// Sprites in the subtree of `node`, itself included; -1 when a node of it
 /// is not a sprite of `texture`.
@@ -54,14 +44,14 @@ ssize_t countBatchable(const Node* node, const Texture2D* texture)
 
 SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, ssize_t capacity)
 {
-    return make(new (std::nothrow) SpriteBatchNode(),
-                [&](SpriteBatchNode* node) { return node->initWithTexture(texture, capacity); });
+    return finishCreate(new (std::nothrow) SpriteBatchNode(),
+                        [&](SpriteBatchNode* node) { return node->initWithTexture(texture, capacity); });
 }
 
 SpriteBatchNode* SpriteBatchNode::create(const std::string& fileImage, ssize_t capacity)
 {
-    return make(new (std::nothrow) SpriteBatchNode(),
-                [&](SpriteBatchNode* node) { return node->initWithFile(fileImage, capacity); });
+    return finishCreate(new (std::nothrow) SpriteBatchNode(),
+                        [&](SpriteBatchNode* node) { return node->initWithFile(fileImage, capacity); });
 }
 
 SpriteBatchNode::SpriteBatchNode() = default;

@@ -1,5 +1,6 @@
 #include "engine/text/Label.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
@@ -63,8 +64,7 @@ int wordLength(const std::u16string& text, size_t start)
 Label* Label::create()
 {
     Label* label = new Label();
-    label->autorelease();
-    return label;
+    return finishCreate(label, true);
 }
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
@@ -85,8 +85,7 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
     }
     label->setDimensions(dimensions.width, dimensions.height);
     label->setString(text);
-    label->autorelease();
-    return label;
+    return finishCreate(label, true);
 }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
@@ -97,8 +96,7 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
     label->setSystemFontSize(fontSize);
     label->setDimensions(dimensions.width, dimensions.height);
     label->setString(text);
-    label->autorelease();
-    return label;
+    return finishCreate(label, true);
 }
 
 Label* Label::createWithBMFont(const std::string& bmfontPath, const std::string& text, const TextHAlignment& hAlignment,
@@ -112,8 +110,7 @@ Label* Label::createWithBMFont(const std::string& bmfontPath, const std::string&
     }
     label->setMaxLineWidth(static_cast<float>(maxLineWidth));
     label->setString(text);
-    label->autorelease();
-    return label;
+    return finishCreate(label, true);
 }
 
 Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment)
