@@ -23,19 +23,14 @@ AnimationFrame* AnimationFrame::create(SpriteFrame* spriteFrame, float delayUnit
 
 AnimationFrame::~AnimationFrame()
 {
-    if (m_spriteFrame)
-        m_spriteFrame->release();
+    m_spriteFrame = nullptr;
 }
 
 void AnimationFrame::setSpriteFrame(SpriteFrame* spriteFrame)
 {
-    if (spriteFrame == m_spriteFrame)
+    if (spriteFrame == m_spriteFrame.get())
         return;
-    if (spriteFrame)
-        spriteFrame->retain();
-    if (m_spriteFrame)
-        m_spriteFrame->release();
-    m_spriteFrame = spriteFrame;
+    m_spriteFrame.reset(spriteFrame);
 }
 
 } // namespace engine

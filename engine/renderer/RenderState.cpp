@@ -65,8 +65,8 @@ void RenderState::StateBlock::initialize()
 
 void RenderState::StateBlock::terminate()
 {
-    if (_defaultState)
-        _defaultState->release();
+    // Drops the block's own reference.
+    RefPtr<StateBlock>::adopt(_defaultState);
     _defaultState = nullptr;
 }
 

@@ -51,8 +51,7 @@ TextureAtlas::~TextureAtlas()
         glext::deleteVertexArrays(1, &m_vao);
         GL::bindVAO(0);
     }
-    if (m_texture)
-        m_texture->release();
+    m_texture = nullptr;
 }
 
 std::string TextureAtlas::getDescription() const
@@ -103,11 +102,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity)
 
 void TextureAtlas::setTexture(Texture2D* texture)
 {
-    if (texture)
-        texture->retain();
-    if (m_texture)
-        m_texture->release();
-    m_texture = texture;
+    m_texture.reset(texture);
 }
 
 V3F_C4B_T2F_Quad* TextureAtlas::getQuads()
