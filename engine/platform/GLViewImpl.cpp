@@ -51,9 +51,8 @@ GLViewImpl::~GLViewImpl() = default;
 
 void GLViewImpl::end()
 {
-    // No further main-loop steps, then let the view go.
+    // No further main-loop steps; the Director lets the view go next.
     DirectorCaller::destroy();
-    release();
 }
 
 void GLViewImpl::swapBuffers()
