@@ -216,11 +216,9 @@ void Sprite::setTexture(Texture2D* texture)
             {
                 static const unsigned char white[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                                         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-                auto* image = new (std::nothrow) Image();
+                const auto image = RefPtr<Image>::adopt(new (std::nothrow) Image());
                 if (image && image->initWithRawData(white, sizeof(white), 2, 2, 8))
-                    texture = cache->addImage(image, WHITE_TEXTURE_KEY);
-                if (image)
-                    image->release();
+                    texture = cache->addImage(image.get(), WHITE_TEXTURE_KEY);
             }
         }
     }

@@ -58,8 +58,7 @@ SpriteBatchNode::SpriteBatchNode() = default;
 
 SpriteBatchNode::~SpriteBatchNode()
 {
-    if (m_textureAtlas)
-        m_textureAtlas->release();
+    m_textureAtlas = nullptr;
 }
 
 std::string SpriteBatchNode::getDescription() const
@@ -79,16 +78,13 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, ssize_t capacity)
     m_blendFunc =
         texture->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
 
-    auto* atlas = new (std::nothrow) TextureAtlas();
+    auto atlas = RefPtr<TextureAtlas>::adopt(new (std::nothrow) TextureAtlas());
     if (!atlas || !atlas->initWithTexture(texture, capacity))
     {
         logError("SpriteBatchNode: no texture atlas of %zd quads", capacity);
-        delete atlas;
         return false;
     }
-    if (m_textureAtlas)
-        m_textureAtlas->release();
-    m_textureAtlas = atlas;
+    m_textureAtlas = std::move(atlas);
     updateBlendFunc();
 
     m_children.reserve(capacity);
@@ -361,7 +357,7 @@ void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t f
             child->updateTransformFromPhysics(transform, flags);
         child->updateTransform();
     }
-    m_batchCommand.init(m_globalZOrder, getGLProgram(), m_blendFunc, m_textureAtlas, transform, flags);
+    m_batchCommand.init(m_globalZOrder, getGLProgram(), m_blendFunc, m_textureAtlas.get(), transform, flags);
     renderer->addCommand(&m_batchCommand);
 }
 
