@@ -57,24 +57,14 @@ class BareNode : public engine::Node
 {
 };
 
-template <class T = BareNode> std::vector<engine::Node*> makeNodes()
+template <class T = BareNode> std::vector<engine::RefPtr<engine::Node>> makeNodes()
 {
-    std::vector<engine::Node*> nodes;
+    std::vector<engine::RefPtr<engine::Node>> nodes;
     nodes.reserve(kNodes);
     for (int i = 0; i < kNodes; ++i)
-    {
-        engine::Node* node = new T();
-        nodes.push_back(node);
-    }
+        nodes.push_back(engine::RefPtr<engine::Node>::adopt(new T()));
     engine::PoolManager::getInstance()->getCurrentPool()->clear();
     return nodes;
-}
-
-void releaseNodes(std::vector<engine::Node*>& nodes)
-{
-    for (engine::Node* node : nodes)
-        node->release();
-    nodes.clear();
 }
 
 void reportPerFrame(benchmark::State& state, long allocations, long frames)
@@ -88,9 +78,10 @@ template <class MakeAction> void runActionManager(benchmark::State& state, MakeA
 {
     engine::Director::getInstance();
     auto* manager = new engine::ActionManager();
-    std::vector<engine::Node*> nodes = makeNodes();
-    for (engine::Node* node : nodes)
-        manager->addAction(engine::RepeatForever::create(makeAction()), node, false);
+    auto managerOwner = engine::RefPtr<engine::ActionManager>::adopt(manager);
+    std::vector<engine::RefPtr<engine::Node>> nodes = makeNodes();
+    for (const engine::RefPtr<engine::Node>& node : nodes)
+        manager->addAction(engine::RepeatForever::create(makeAction()), node.get(), false);
     engine::PoolManager::getInstance()->getCurrentPool()->clear();
     manager->update(kDt); // every action's first tick
 
@@ -106,10 +97,10 @@ template <class MakeAction> void runActionManager(benchmark::State& state, MakeA
     }
     reportPerFrame(state, allocations, frames);
 
-    for (engine::Node* node : nodes)
-        manager->removeAllActionsFromTarget(node);
-    releaseNodes(nodes);
-    manager->release();
+    for (const engine::RefPtr<engine::Node>& node : nodes)
+        manager->removeAllActionsFromTarget(node.get());
+    nodes.clear();
+    managerOwner = nullptr;
 }
 void BM_ActionManagerRepeatForeverSequence(benchmark::State& state)
 {
@@ -135,9 +126,10 @@ template <class T> void runSchedulerUpdates(benchmark::State& state)
 {
     engine::Director::getInstance();
     auto* scheduler = new engine::Scheduler();
-    std::vector<engine::Node*> nodes = makeNodes<T>();
-    for (engine::Node* node : nodes)
-        scheduler->scheduleUpdate(node, 0, false);
+    auto schedulerOwner = engine::RefPtr<engine::Scheduler>::adopt(scheduler);
+    std::vector<engine::RefPtr<engine::Node>> nodes = makeNodes<T>();
+    for (const engine::RefPtr<engine::Node>& node : nodes)
+        scheduler->scheduleUpdate(node.get(), 0, false);
     scheduler->update(kDt);
 
     long allocations = 0;
@@ -152,10 +144,10 @@ template <class T> void runSchedulerUpdates(benchmark::State& state)
     }
     reportPerFrame(state, allocations, frames);
 
-    for (engine::Node* node : nodes)
-        scheduler->unscheduleUpdate(node);
-    releaseNodes(nodes);
-    scheduler->release();
+    for (const engine::RefPtr<engine::Node>& node : nodes)
+        scheduler->unscheduleUpdate(node.get());
+    nodes.clear();
+    schedulerOwner = nullptr;
 }
 
 void BM_SchedulerBareNodeUpdates(benchmark::State& state)

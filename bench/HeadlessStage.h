@@ -37,7 +37,7 @@ public:
         setDesignResolutionSize(static_cast<float>(width), static_cast<float>(height),
                                 engine::ResolutionPolicy::EXACT_FIT);
     }
-    void end() override { release(); }
+    void end() override {}
     bool isOpenGLReady() override { return true; }
     void swapBuffers() override {}
 };
@@ -46,7 +46,7 @@ struct Stage
 {
     std::unique_ptr<engine::EglContext> context;
     engine::Director* director = nullptr;
-    engine::Texture2D* texture = nullptr;
+    engine::RefPtr<engine::Texture2D> texture;
     engine::Scene* scene = nullptr;
 
     bool open()
@@ -57,9 +57,10 @@ struct Stage
         engine::Clock::setStepped(true);
         director = engine::Director::getInstance();
         auto* view = new HeadlessView();
+        auto viewOwner = engine::RefPtr<HeadlessView>::adopt(view);
         director->setOpenGLView(view);
-        view->release();
-        texture = new engine::Texture2D();
+        viewOwner = nullptr;
+        texture = engine::RefPtr<engine::Texture2D>::adopt(new engine::Texture2D());
         const std::vector<uint8_t> pixels(8 * 8 * 4, 255);
         texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()),
                               engine::Texture2D::PixelFormat::RGBA8888, 8, 8, {8, 8});
@@ -76,7 +77,7 @@ struct Stage
     }
     void close()
     {
-        texture->release();
+        texture = nullptr;
         director->end();
         director->mainLoop();
         // Nodes created outside the frame loop go with the stage.
@@ -109,8 +110,9 @@ struct ResourceStage
         engine::Clock::setStepped(true, startSeconds);
         director = engine::Director::getInstance();
         auto* view = new HeadlessView(width, height);
+        auto viewOwner = engine::RefPtr<HeadlessView>::adopt(view);
         director->setOpenGLView(view);
-        view->release();
+        viewOwner = nullptr;
         engine::FileUtils::getInstance()->setSearchPaths({resources + "/sd/", resources + "/"});
         for (const char* sheet : sheets)
             engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);

@@ -80,12 +80,12 @@ void BM_BatchSpritesMoveEveryFrame(benchmark::State& state)
         return;
     }
     const int count = static_cast<int>(state.range(0));
-    engine::SpriteBatchNode* batch = engine::SpriteBatchNode::createWithTexture(stage.texture, count);
+    engine::SpriteBatchNode* batch = engine::SpriteBatchNode::createWithTexture(stage.texture.get(), count);
     stage.scene->addChild(batch);
     std::vector<engine::Sprite*> sprites;
     for (int i = 0; i < count; ++i)
     {
-        engine::Sprite* sprite = engine::Sprite::createWithTexture(stage.texture);
+        engine::Sprite* sprite = engine::Sprite::createWithTexture(stage.texture.get());
         sprite->setScale(0.5f);
         batch->addChild(sprite);
         sprites.push_back(sprite);
@@ -146,11 +146,11 @@ void BM_BatchNodesOfEightSprites(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; ++i)
     {
-        engine::SpriteBatchNode* batch = engine::SpriteBatchNode::createWithTexture(stage.texture, 8);
+        engine::SpriteBatchNode* batch = engine::SpriteBatchNode::createWithTexture(stage.texture.get(), 8);
         batch->setPosition(static_cast<float>(i % 8) * 30.0f, static_cast<float>(i / 8 % kSurface));
         for (int k = 0; k < 8; ++k)
         {
-            engine::Sprite* sprite = engine::Sprite::createWithTexture(stage.texture);
+            engine::Sprite* sprite = engine::Sprite::createWithTexture(stage.texture.get());
             sprite->setScale(0.5f);
             sprite->setPosition(static_cast<float>(k) * 3.5f, 0.0f);
             batch->addChild(sprite);

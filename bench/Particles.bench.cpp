@@ -41,8 +41,9 @@ void BM_ParticleFrame(benchmark::State& state)
     for (int i = 0; i < kSystems; ++i)
     {
         auto* system = new BenchSystem();
+        auto systemOwner = engine::RefPtr<BenchSystem>::adopt(system);
         system->initWithTotalParticles(kPerSystem);
-        system->setTexture(stage.texture);
+        system->setTexture(stage.texture.get());
         system->setLife(1.0e6f);
         system->setDuration(-1.0f);
         system->setEmissionRate(1.0e6f);
@@ -55,7 +56,7 @@ void BM_ParticleFrame(benchmark::State& state)
         system->setEndColor({1, 1, 1, 1});
         system->setPosition(static_cast<float>(20 + 20 * i), 128.0f);
         stage.scene->addChild(system);
-        system->release();
+        systemOwner = nullptr;
         systems.push_back(system);
     }
     for (int i = 0; i < 3; ++i)
@@ -82,7 +83,7 @@ void BM_SpriteFrame(benchmark::State& state)
     }
     for (int i = 0; i < kSystems * kPerSystem; ++i)
     {
-        engine::Sprite* sprite = engine::Sprite::createWithTexture(stage.texture);
+        engine::Sprite* sprite = engine::Sprite::createWithTexture(stage.texture.get());
         sprite->setScale(0.5f);
         sprite->setPosition(static_cast<float>(i % kSurface), static_cast<float>((i / kSurface) % kSurface));
         stage.scene->addChild(sprite);

@@ -152,8 +152,9 @@ struct GameStage
         TrevanidStateRecord::setClock([] { return static_cast<int64_t>(engine::Clock::steppedSeconds()); });
         director = engine::Director::getInstance();
         auto* view = new bench::HeadlessView(kFrameWidth, kFrameHeight);
+        auto viewOwner = engine::RefPtr<bench::HeadlessView>::adopt(view);
         director->setOpenGLView(view);
-        view->release();
+        viewOwner = nullptr;
         director->setAnimationInterval(1.0f / 60.0f);
         // Sounds play as in the game, into OpenAL's null device.
         engine::experimental::AudioEngine::setScheduler(director->getScheduler());

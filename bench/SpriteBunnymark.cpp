@@ -43,7 +43,7 @@ public:
         setFrameSize(width, height);
         setDesignResolutionSize(width, height, engine::ResolutionPolicy::EXACT_FIT);
     }
-    void end() override { release(); }
+    void end() override {}
     bool isOpenGLReady() override { return true; }
     void swapBuffers() override { SDL_GL_SwapWindow(m_window); }
     void pollEvents() override
@@ -109,8 +109,9 @@ int main(int argc, char** argv)
 
     engine::Director* director = engine::Director::getInstance();
     auto* view = new SdlView(window, BM_SCREEN_W, BM_SCREEN_H);
+    auto viewOwner = engine::RefPtr<SdlView>::adopt(view);
     director->setOpenGLView(view);
-    view->release();
+    viewOwner = nullptr;
 
     engine::Texture2D* texture = director->getTextureCache()->addImage(png);
     if (!texture)

@@ -67,7 +67,7 @@ void BM_TableViewFrame(benchmark::State& state)
         state.SkipWithError("no headless GL context");
         return;
     }
-    SpriteRows rows(stage.texture, state.range(0));
+    SpriteRows rows(stage.texture.get(), state.range(0));
     TableView* table = TableView::create(&rows, Size(kViewWidth, kViewHeight));
     table->setVerticalFillOrder(TableView::VerticalFillOrder::TOP_DOWN);
     table->reloadData();
@@ -103,7 +103,7 @@ void BM_PlainLayerFrame(benchmark::State& state)
     const int visible = static_cast<int>(kViewHeight / kCellHeight) + 1;
     for (int i = 0; i < visible; ++i)
     {
-        engine::Sprite* sprite = cellSprite(stage.texture);
+        engine::Sprite* sprite = cellSprite(stage.texture.get());
         sprite->setPosition(0.0f, kCellHeight * static_cast<float>(i));
         layer->addChild(sprite);
     }

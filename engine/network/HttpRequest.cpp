@@ -3,11 +3,7 @@
 namespace engine::network
 {
 
-HttpRequest::~HttpRequest()
-{
-    if (m_target)
-        m_target->release();
-}
+HttpRequest::~HttpRequest() = default;
 
 void HttpRequest::setRequestData(const char* buffer, size_t length)
 {
@@ -19,11 +15,7 @@ void HttpRequest::setRequestData(const char* buffer, size_t length)
 
 void HttpRequest::setResponseCallback(Ref* target, SEL_HttpResponse selector)
 {
-    if (target)
-        target->retain();
-    if (m_target)
-        m_target->release();
-    m_target = target;
+    m_target.reset(target);
     m_selector = target ? selector : nullptr;
 }
 

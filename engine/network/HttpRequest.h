@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 
 #include <chrono>
 #include <cstddef>
@@ -62,7 +63,7 @@ public:
     void setResponseCallback(Ref* target, SEL_HttpResponse selector);
     /// When set, used instead of a target and selector.
     void setResponseCallback(const HttpResponseCallback& callback) { m_callback = callback; }
-    Ref* getTarget() const { return m_target; }
+    Ref* getTarget() const { return m_target.get(); }
     SEL_HttpResponse getSelector() const { return m_selector; }
     const HttpResponseCallback& getCallback() const { return m_callback; }
 
@@ -103,7 +104,7 @@ private:
     std::string m_url;
     std::vector<char> m_requestData;
     std::string m_tag;
-    Ref* m_target = nullptr;
+    RefPtr<Ref> m_target;
     SEL_HttpResponse m_selector = nullptr;
     HttpResponseCallback m_callback;
     void* m_userData = nullptr;

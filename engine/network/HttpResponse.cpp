@@ -5,17 +5,9 @@
 namespace engine::network
 {
 
-HttpResponse::HttpResponse(HttpRequest* request) : m_request(request)
-{
-    if (m_request)
-        m_request->retain();
-}
+HttpResponse::HttpResponse(HttpRequest* request) : m_request(request) {}
 
-HttpResponse::~HttpResponse()
-{
-    if (m_request)
-        m_request->release();
-}
+HttpResponse::~HttpResponse() = default;
 
 void HttpResponse::setErrorBuffer(const std::string& text)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 
 #include <cstdint>
 #include <string>
@@ -25,7 +26,7 @@ public:
     explicit HttpResponse(HttpRequest* request);
     ~HttpResponse() override;
 
-    HttpRequest* getHttpRequest() const { return m_request; }
+    HttpRequest* getHttpRequest() const { return m_request.get(); }
 
     bool isSucceed() const { return m_succeed; }
     void setSucceed(bool succeed) { m_succeed = succeed; }
@@ -47,7 +48,7 @@ public:
     void setErrorBuffer(const std::string& text);
 
 private:
-    HttpRequest* m_request = nullptr;
+    RefPtr<HttpRequest> m_request;
     bool m_succeed = false;
     std::vector<char> m_responseData;
     std::vector<char> m_responseHeader;

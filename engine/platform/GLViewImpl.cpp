@@ -1,5 +1,6 @@
 #include "engine/platform/GLViewImpl.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/IMEDispatcher.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DirectorCaller.h"
@@ -43,17 +44,15 @@ GLViewImpl* GLViewImpl::createWithContext(const std::string& viewName, std::uniq
     view->setViewName(viewName);
     view->setFrameSize(static_cast<float>(context->getWidth()), static_cast<float>(context->getHeight()));
     view->m_context = std::move(context);
-    view->autorelease();
-    return view;
+    return finishCreate(view, true);
 }
 
 GLViewImpl::~GLViewImpl() = default;
 
 void GLViewImpl::end()
 {
-    // No further main-loop steps, then let the view go.
+    // No further main-loop steps; the Director lets the view go next.
     DirectorCaller::destroy();
-    release();
 }
 
 void GLViewImpl::swapBuffers()

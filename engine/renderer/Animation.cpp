@@ -1,5 +1,6 @@
 #include "engine/renderer/Animation.h"
 
+#include "engine/core/Create.h"
 #include "engine/renderer/SpriteFrame.h"
 
 #include <new>
@@ -10,9 +11,7 @@ namespace engine
 Animation* Animation::create()
 {
     auto* animation = new (std::nothrow) Animation();
-    if (animation)
-        animation->autorelease();
-    return animation;
+    return finishCreate(animation, true);
 }
 
 Animation* Animation::createWithSpriteFrames(const Vector<SpriteFrame*>& frames, float delayPerUnit, unsigned int loops)

@@ -3,6 +3,7 @@
 #include "engine/renderer/Animation.h"
 
 #include <new>
+#include <utility>
 
 namespace engine
 {
@@ -20,9 +21,8 @@ void AnimationCache::destroyInstance()
 {
     if (s_instance)
     {
-        AnimationCache* instance = s_instance;
-        s_instance = nullptr;
-        instance->release();
+        // Drops the instance's own reference, after the pointer is cleared.
+        RefPtr<AnimationCache>::adopt(std::exchange(s_instance, nullptr));
     }
 }
 
@@ -31,27 +31,13 @@ AnimationCache::AnimationCache()
     m_animations.max_load_factor(1.0f);
 }
 
-AnimationCache::~AnimationCache()
-{
-    for (auto& entry : m_animations)
-        entry.second->release();
-}
+AnimationCache::~AnimationCache() = default;
 
 void AnimationCache::addAnimation(Animation* animation, const std::string& name)
 {
     if (!animation)
         return;
-    animation->retain();
-    auto found = m_animations.find(name);
-    if (found != m_animations.end())
-    {
-        found->second->release();
-        found->second = animation;
-    }
-    else
-    {
-        m_animations.emplace(name, animation);
-    }
+    m_animations[name].reset(animation);
 }
 
 void AnimationCache::removeAnimation(const std::string& name)
@@ -59,14 +45,13 @@ void AnimationCache::removeAnimation(const std::string& name)
     auto found = m_animations.find(name);
     if (found == m_animations.end())
         return;
-    found->second->release();
     m_animations.erase(found);
 }
 
 Animation* AnimationCache::getAnimation(const std::string& name) const
 {
     auto found = m_animations.find(name);
-    return found == m_animations.end() ? nullptr : found->second;
+    return found == m_animations.end() ? nullptr : found->second.get();
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 
 #include <string>
 #include <unordered_map>
@@ -32,7 +33,7 @@ public:
 private:
     AnimationCache();
 
-    std::unordered_map<std::string, Animation*> m_animations; // each retained
+    std::unordered_map<std::string, RefPtr<Animation>> m_animations;
 
     static AnimationCache* s_instance;
 };

@@ -1,5 +1,6 @@
 #include "engine/renderer/AnimationFrame.h"
 
+#include "engine/core/Create.h"
 #include "engine/renderer/SpriteFrame.h"
 
 #include <new>
@@ -17,25 +18,19 @@ AnimationFrame* AnimationFrame::create(SpriteFrame* spriteFrame, float delayUnit
     frame->setSpriteFrame(spriteFrame);
     frame->m_delayUnits = delayUnits;
     frame->m_userInfo = userInfo;
-    frame->autorelease();
-    return frame;
+    return finishCreate(frame, true);
 }
 
 AnimationFrame::~AnimationFrame()
 {
-    if (m_spriteFrame)
-        m_spriteFrame->release();
+    m_spriteFrame = nullptr;
 }
 
 void AnimationFrame::setSpriteFrame(SpriteFrame* spriteFrame)
 {
-    if (spriteFrame == m_spriteFrame)
+    if (spriteFrame == m_spriteFrame.get())
         return;
-    if (spriteFrame)
-        spriteFrame->retain();
-    if (m_spriteFrame)
-        m_spriteFrame->release();
-    m_spriteFrame = spriteFrame;
+    m_spriteFrame.reset(spriteFrame);
 }
 
 } // namespace engine

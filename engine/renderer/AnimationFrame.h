@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
 
 namespace engine
@@ -18,7 +19,7 @@ public:
 
     ~AnimationFrame() override;
 
-    SpriteFrame* getSpriteFrame() const { return m_spriteFrame; }
+    SpriteFrame* getSpriteFrame() const { return m_spriteFrame.get(); }
     void setSpriteFrame(SpriteFrame* spriteFrame);
     float getDelayUnits() const { return m_delayUnits; }
     void setDelayUnits(float delayUnits) { m_delayUnits = delayUnits; }
@@ -27,7 +28,7 @@ public:
 private:
     AnimationFrame() = default;
 
-    SpriteFrame* m_spriteFrame = nullptr; // retained
+    RefPtr<SpriteFrame> m_spriteFrame;
     float m_delayUnits = 0.0f;
     ValueMap m_userInfo;
 };

@@ -1,5 +1,6 @@
 #include "engine/renderer/CameraBackgroundDepthBrush.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
@@ -23,8 +24,7 @@ CameraBackgroundDepthBrush* CameraBackgroundDepthBrush::create(float depth)
         delete brush;
         return nullptr;
     }
-    brush->autorelease();
-    return brush;
+    return finishCreate(brush, true);
 }
 
 bool CameraBackgroundDepthBrush::init()

@@ -1,6 +1,7 @@
 #include "engine/renderer/Configuration.h"
 
 #include "engine/core/EngineVersion.h"
+#include "engine/core/RefPtr.h"
 
 #include <GLES2/gl2.h>
 
@@ -36,8 +37,8 @@ Configuration* Configuration::getInstance()
 
 void Configuration::destroyInstance()
 {
-    if (s_sharedConfiguration)
-        s_sharedConfiguration->release();
+    // Drops the instance's own reference.
+    RefPtr<Configuration>::adopt(s_sharedConfiguration);
     s_sharedConfiguration = nullptr;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/renderer/FrameBuffer.h"
 
+#include "engine/core/Create.h"
+
 #include <new>
 
 namespace engine
@@ -28,9 +30,8 @@ FrameBuffer* FrameBuffer::getOrCreateDefaultFBO(GLView* view)
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     fbo->m_fbo = static_cast<GLuint>(bound);
     fbo->m_isDefault = true;
-    fbo->autorelease();
-    _defaultFBO = fbo;
-    return fbo;
+    _defaultFBO = finishCreate(fbo, true);
+    return _defaultFBO;
 }
 
 FrameBuffer* FrameBuffer::create()
@@ -39,8 +40,7 @@ FrameBuffer* FrameBuffer::create()
     if (!fbo)
         return nullptr;
     glGenFramebuffers(1, &fbo->m_fbo);
-    fbo->autorelease();
-    return fbo;
+    return finishCreate(fbo, true);
 }
 
 FrameBuffer::~FrameBuffer()

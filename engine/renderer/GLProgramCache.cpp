@@ -97,16 +97,12 @@ GLProgramCache* GLProgramCache::getInstance()
 
 void GLProgramCache::destroyInstance()
 {
-    if (s_sharedGLProgramCache)
-        s_sharedGLProgramCache->release();
+    // Drops the instance's own reference.
+    RefPtr<GLProgramCache>::adopt(s_sharedGLProgramCache);
     s_sharedGLProgramCache = nullptr;
 }
 
-GLProgramCache::~GLProgramCache()
-{
-    for (auto& entry : m_programs)
-        entry.second->release();
-}
+GLProgramCache::~GLProgramCache() = default;
 
 bool GLProgramCache::init()
 {
@@ -124,10 +120,10 @@ void GLProgramCache::loadDefaultGLPrograms()
         const char* name = kBuiltinPrograms[type].name;
         if (m_programs.count(name))
             continue;
-        auto* program = new (std::nothrow) GLProgram();
+        auto program = RefPtr<GLProgram>::adopt(new (std::nothrow) GLProgram());
         if (!program)
             continue;
-        m_programs.emplace(name, program);
+        m_programs.emplace(name, std::move(program));
         m_unbuilt.emplace(name, type);
     }
 }
@@ -171,7 +167,7 @@ void GLProgramCache::reloadDefaultGLProgram(const char* name, int type, bool con
     auto found = m_programs.find(name);
     if (found == m_programs.end() || m_unbuilt.count(name))
         return;
-    GLProgram* program = found->second;
+    GLProgram* program = found->second.get();
     const GLuint oldProgram = program->getProgram();
     program->reset();
     const bool built = loadDefaultGLProgram(program, type);
@@ -183,7 +179,6 @@ void GLProgramCache::reloadDefaultGLProgram(const char* name, int type, bool con
     {
         logError("GLProgramCache: built-in program '%s' did not rebuild and is removed", name);
         m_programs.erase(found);
-        program->release();
     }
 }
 
@@ -209,33 +204,22 @@ GLProgram* GLProgramCache::getGLProgram(const std::string& key)
     {
         const int type = unbuilt->second;
         m_unbuilt.erase(unbuilt);
-        if (!loadDefaultGLProgram(found->second, type))
+        if (!loadDefaultGLProgram(found->second.get(), type))
         {
             logError("GLProgramCache: built-in program '%s' did not build and is left out", key.c_str());
-            found->second->release();
             m_programs.erase(found);
             return nullptr;
         }
     }
-    return found->second;
+    return found->second.get();
 }
 
 void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key)
 {
     if (!program)
         return;
-    program->retain();
     m_unbuilt.erase(key);
-    auto found = m_programs.find(key);
-    if (found != m_programs.end())
-    {
-        found->second->release();
-        found->second = program;
-    }
-    else
-    {
-        m_programs.emplace(key, program);
-    }
+    m_programs[key].reset(program);
 }
 
 std::string GLProgramCache::getShaderMacrosForLight() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 
 #include <cstdint>
 #include <string>
@@ -60,7 +61,7 @@ private:
     GLProgramCache() = default;
     void reloadDefaultGLProgram(const char* name, int type, bool contextLost);
 
-    std::unordered_map<std::string, GLProgram*> m_programs;
+    std::unordered_map<std::string, RefPtr<GLProgram>> m_programs;
     /// Built-in programs in m_programs not built yet, by name: their types.
     std::unordered_map<std::string, int> m_unbuilt;
 };

@@ -38,23 +38,21 @@ GLProgramState* GLProgramStateCache::getGLProgramState(GLProgram* program)
 
     auto found = m_states.find(program);
     if (found != m_states.end())
-        return found->second;
+        return found->second.get();
 
-    auto* state = new (std::nothrow) GLProgramState();
+    // The cache's reference is the only one once this one goes.
+    auto state = RefPtr<GLProgramState>::adopt(new (std::nothrow) GLProgramState());
     if (!state)
         return nullptr;
     if (state->init(program))
-        addGLProgramState(program, state);
-    // The cache's reference is the only one now.
-    state->release();
-    return m_states.count(program) ? state : nullptr;
+        addGLProgramState(program, state.get());
+    return m_states.count(program) ? state.get() : nullptr;
 }
 
 void GLProgramStateCache::addGLProgramState(GLProgram* program, GLProgramState* state)
 {
     removeGLProgramState(program);
-    state->retain();
-    m_states[program] = state;
+    m_states[program].reset(state);
 }
 
 bool GLProgramStateCache::removeGLProgramState(GLProgram* program)
@@ -62,9 +60,8 @@ bool GLProgramStateCache::removeGLProgramState(GLProgram* program)
     auto found = m_states.find(program);
     if (found == m_states.end())
         return false;
-    GLProgramState* state = found->second;
+    const RefPtr<GLProgramState> state = std::move(found->second);
     m_states.erase(found);
-    state->release();
     return true;
 }
 
@@ -72,8 +69,7 @@ void GLProgramStateCache::removeAllGLProgramState()
 {
     auto states = std::move(m_states);
     m_states.clear();
-    for (auto& entry : states)
-        entry.second->release();
+    states.clear();
 }
 
 } // namespace engine

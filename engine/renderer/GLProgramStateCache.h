@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
+
 #include <cstddef>
 #include <unordered_map>
 
@@ -33,7 +35,7 @@ public:
 
 private:
     GLProgramStateCache() = default;
-    std::unordered_map<GLProgram*, GLProgramState*> m_states;
+    std::unordered_map<GLProgram*, RefPtr<GLProgramState>> m_states;
 };
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/renderer/IndexBuffer.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 
 #include <new>
@@ -10,13 +11,7 @@ namespace engine
 IndexBuffer* IndexBuffer::create(IndexType type, int number, GLenum usage)
 {
     auto* buffer = new (std::nothrow) IndexBuffer();
-    if (buffer && buffer->init(type, number, usage))
-    {
-        buffer->autorelease();
-        return buffer;
-    }
-    delete buffer;
-    return nullptr;
+    return finishCreate(buffer, buffer && buffer->init(type, number, usage));
 }
 
 bool IndexBuffer::init(IndexType type, int number, GLenum usage)

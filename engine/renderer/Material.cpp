@@ -1,5 +1,7 @@
 #include "engine/renderer/Material.h"
 
+#include "engine/core/Create.h"
+
 #include <new>
 
 namespace engine
@@ -8,9 +10,7 @@ namespace engine
 Material* Material::create()
 {
     auto* material = new (std::nothrow) Material();
-    if (material)
-        material->autorelease();
-    return material;
+    return finishCreate(material, true);
 }
 
 void Material::addTechnique(Technique* technique)

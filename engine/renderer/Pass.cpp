@@ -1,5 +1,6 @@
 #include "engine/renderer/Pass.h"
 
+#include "engine/core/Create.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/RenderContext.h"
 #include "engine/renderer/Technique.h"
@@ -16,8 +17,7 @@ Pass* Pass::create(Technique* technique)
         return nullptr;
     pass->m_technique = technique;
     pass->setParent(technique);
-    pass->autorelease();
-    return pass;
+    return finishCreate(pass, true);
 }
 
 void Pass::bind(const RenderContext& context, const Mat4& modelView)

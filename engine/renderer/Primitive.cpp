@@ -1,5 +1,6 @@
 #include "engine/renderer/Primitive.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/GLCallLog.h"
 
@@ -22,8 +23,7 @@ Primitive* Primitive::create(VertexData* vertices, IndexBuffer* indices, GLenum 
     primitive->m_verts.reset(vertices);
     primitive->m_indices.reset(indices);
     primitive->m_type = type;
-    primitive->autorelease();
-    return primitive;
+    return finishCreate(primitive, true);
 }
 
 void Primitive::draw()

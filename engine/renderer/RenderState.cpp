@@ -1,5 +1,6 @@
 #include "engine/renderer/RenderState.h"
 
+#include "engine/core/Create.h"
 #include "engine/renderer/GLCallLog.h"
 #include "engine/renderer/GLStateCache.h"
 
@@ -64,17 +65,15 @@ void RenderState::StateBlock::initialize()
 
 void RenderState::StateBlock::terminate()
 {
-    if (_defaultState)
-        _defaultState->release();
+    // Drops the block's own reference.
+    RefPtr<StateBlock>::adopt(_defaultState);
     _defaultState = nullptr;
 }
 
 RenderState::StateBlock* RenderState::StateBlock::create()
 {
     auto* block = new (std::nothrow) StateBlock();
-    if (block)
-        block->autorelease();
-    return block;
+    return finishCreate(block, true);
 }
 
 void RenderState::StateBlock::setBit(uint64_t bit, bool set)

@@ -1,5 +1,6 @@
 #include "engine/renderer/SpriteFrame.h"
 
+#include "engine/core/Create.h"
 #include "engine/renderer/RenderContext.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
@@ -31,8 +32,7 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
     if (!frame)
         return nullptr;
     frame->initWithTexture(texture, rect, rotated, offset, originalSize);
-    frame->autorelease();
-    return frame;
+    return finishCreate(frame, true);
 }
 
 SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect)
@@ -42,8 +42,7 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
 
 SpriteFrame::~SpriteFrame()
 {
-    if (m_texture)
-        m_texture->release();
+    m_texture = nullptr;
 }
 
 void SpriteFrame::setPixelValues(const Rect& rectInPixels, bool rotated, const Vec2& offsetInPixels,
@@ -85,26 +84,21 @@ SpriteFrame* SpriteFrame::clone() const
         return nullptr;
     copy->initWithTextureFilename(m_textureFilename, m_rectInPixels, m_rotated, m_offsetInPixels,
                                   m_originalSizeInPixels);
-    copy->setTexture(m_texture);
-    copy->autorelease();
-    return copy;
+    copy->setTexture(m_texture.get());
+    return finishCreate(copy, true);
 }
 
 void SpriteFrame::setTexture(Texture2D* texture)
 {
-    if (m_texture == texture)
+    if (m_texture.get() == texture)
         return;
-    if (texture)
-        texture->retain();
-    if (m_texture)
-        m_texture->release();
-    m_texture = texture;
+    m_texture.reset(texture);
 }
 
 Texture2D* SpriteFrame::getTexture() const
 {
     if (m_texture)
-        return m_texture;
+        return m_texture.get();
     if (!m_textureFilename.empty())
     {
         if (TextureCache* cache = textureCache())

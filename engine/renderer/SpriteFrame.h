@@ -3,6 +3,7 @@
 #include "engine/core/Clonable.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Size.h"
 #include "engine/core/Vec2.h"
 
@@ -69,7 +70,7 @@ private:
     Rect m_rect;
     Vec2 m_offsetInPixels;
     Size m_originalSizeInPixels;
-    Texture2D* m_texture = nullptr; // retained
+    RefPtr<Texture2D> m_texture;
     std::string m_textureFilename;
 };
 

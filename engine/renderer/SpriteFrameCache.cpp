@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <new>
+#include <utility>
 
 namespace engine
 {
@@ -62,9 +63,8 @@ void SpriteFrameCache::destroyInstance()
 {
     if (s_instance)
     {
-        SpriteFrameCache* instance = s_instance;
-        s_instance = nullptr;
-        instance->release();
+        // Drops the instance's own reference, after the pointer is cleared.
+        RefPtr<SpriteFrameCache>::adopt(std::exchange(s_instance, nullptr));
     }
 }
 
@@ -75,11 +75,7 @@ SpriteFrameCache::SpriteFrameCache() : m_loadedFileNames(std::make_unique<std::s
     m_spriteFramesAliases.reserve(20);
 }
 
-SpriteFrameCache::~SpriteFrameCache()
-{
-    for (auto& entry : m_spriteFrames)
-        entry.second->release();
-}
+SpriteFrameCache::~SpriteFrameCache() = default;
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
 {
@@ -230,8 +226,7 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
             texture->addSpriteFrameCapInset(frame, parser.parseCapInset());
         }
 
-        frame->retain();
-        m_spriteFrames.emplace(name, frame);
+        m_spriteFrames.emplace(name, RefPtr<SpriteFrame>(frame));
     }
 }
 
@@ -239,8 +234,7 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
 {
     if (!frame || m_spriteFrames.count(name))
         return;
-    frame->retain();
-    m_spriteFrames.emplace(name, frame);
+    m_spriteFrames.emplace(name, RefPtr<SpriteFrame>(frame));
 }
 
 std::string SpriteFrameCache::getNameOfSpriteFrame(const SpriteFrame* frame) const
@@ -249,7 +243,7 @@ std::string SpriteFrameCache::getNameOfSpriteFrame(const SpriteFrame* frame) con
         return {};
     for (const auto& entry : m_spriteFrames)
     {
-        if (entry.second == frame)
+        if (entry.second.get() == frame)
             return entry.first;
     }
     return {};
@@ -259,7 +253,7 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
 {
     auto found = m_spriteFrames.find(name);
     if (found != m_spriteFrames.end())
-        return found->second;
+        return found->second.get();
     auto alias = m_spriteFramesAliases.find(name);
     if (alias == m_spriteFramesAliases.end())
         return nullptr;
@@ -267,7 +261,7 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
     if (target.empty())
         return nullptr;
     found = m_spriteFrames.find(target);
-    return found == m_spriteFrames.end() ? nullptr : found->second;
+    return found == m_spriteFrames.end() ? nullptr : found->second.get();
 }
 
 bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
 
 #include <memory>
@@ -59,7 +60,7 @@ public:
 private:
     SpriteFrameCache();
 
-    std::unordered_map<std::string, SpriteFrame*> m_spriteFrames; // each retained
+    std::unordered_map<std::string, RefPtr<SpriteFrame>> m_spriteFrames;
     ValueMap m_spriteFramesAliases;
     std::unique_ptr<std::set<std::string>> m_loadedFileNames;
 

@@ -1,5 +1,6 @@
 #include "engine/renderer/Technique.h"
 
+#include "engine/core/Create.h"
 #include "engine/renderer/Material.h"
 
 #include <new>
@@ -15,8 +16,7 @@ Technique* Technique::create(Material* material, const std::string& name)
     technique->m_material = material;
     technique->m_name = name;
     technique->setParent(material);
-    technique->autorelease();
-    return technique;
+    return finishCreate(technique, true);
 }
 
 void Technique::addPass(Pass* pass)

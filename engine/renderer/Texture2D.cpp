@@ -574,13 +574,9 @@ int Texture2D::getBitsPerPixelForFormat(PixelFormat format)
 
 void Texture2D::setGLProgram(GLProgram* program)
 {
-    if (program == m_shaderProgram)
+    if (program == m_shaderProgram.get())
         return;
-    if (program)
-        program->retain();
-    if (m_shaderProgram)
-        m_shaderProgram->release();
-    m_shaderProgram = program;
+    m_shaderProgram.reset(program);
 }
 
 void Texture2D::addSpriteFrameCapInset(SpriteFrame* spriteFrame, const Rect& capInsets)

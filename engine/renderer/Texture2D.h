@@ -2,6 +2,7 @@
 
 #include "engine/core/Rect.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Size.h"
 
 #include <sys/types.h> // Required for: ssize_t
@@ -157,7 +158,7 @@ public:
 
     /// The program that draws the texture on its own; retained.
     void setGLProgram(GLProgram* program);
-    GLProgram* getGLProgram() const { return m_shaderProgram; }
+    GLProgram* getGLProgram() const { return m_shaderProgram.get(); }
 
     /// A null frame sets the texture's own cap insets, any other frame its entry.
     void addSpriteFrameCapInset(SpriteFrame* spriteFrame, const Rect& capInsets);
@@ -180,7 +181,7 @@ private:
     bool m_hasPremultipliedAlpha = false;
     bool m_hasMipmaps = false;
     bool m_opaque = false;
-    GLProgram* m_shaderProgram = nullptr;
+    RefPtr<GLProgram> m_shaderProgram;
     bool m_antialiasEnabled = true;
     std::unique_ptr<NinePatchInfo> m_ninePatchInfo;
 };

@@ -1,5 +1,6 @@
 #include "engine/renderer/TextureAtlas.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/Configuration.h"
@@ -37,13 +38,7 @@ GLsizeiptr bytes(ssize_t quads, size_t each)
 TextureAtlas* TextureAtlas::createWithTexture(Texture2D* texture, ssize_t capacity)
 {
     auto* atlas = new (std::nothrow) TextureAtlas();
-    if (atlas && atlas->initWithTexture(texture, capacity))
-    {
-        atlas->autorelease();
-        return atlas;
-    }
-    delete atlas;
-    return nullptr;
+    return finishCreate(atlas, atlas && atlas->initWithTexture(texture, capacity));
 }
 
 TextureAtlas::~TextureAtlas()
@@ -56,8 +51,7 @@ TextureAtlas::~TextureAtlas()
         glext::deleteVertexArrays(1, &m_vao);
         GL::bindVAO(0);
     }
-    if (m_texture)
-        m_texture->release();
+    m_texture = nullptr;
 }
 
 std::string TextureAtlas::getDescription() const
@@ -108,11 +102,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity)
 
 void TextureAtlas::setTexture(Texture2D* texture)
 {
-    if (texture)
-        texture->retain();
-    if (m_texture)
-        m_texture->release();
-    m_texture = texture;
+    m_texture.reset(texture);
 }
 
 V3F_C4B_T2F_Quad* TextureAtlas::getQuads()

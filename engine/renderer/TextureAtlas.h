@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/renderer/VertexFormats.h"
 
 #include <GLES2/gl2.h>
@@ -50,7 +51,7 @@ public:
 
     ssize_t getTotalQuads() const { return m_totalQuads; }
     ssize_t getCapacity() const { return m_capacity; }
-    Texture2D* getTexture() const { return m_texture; }
+    Texture2D* getTexture() const { return m_texture.get(); }
     void setTexture(Texture2D* texture);
     /// For writing quads in place: marks the atlas dirty.
     V3F_C4B_T2F_Quad* getQuads();
@@ -94,7 +95,7 @@ private:
     bool m_dirty = false;
     ssize_t m_totalQuads = 0;
     ssize_t m_capacity = 0;
-    Texture2D* m_texture = nullptr; // retained
+    RefPtr<Texture2D> m_texture;
     V3F_C4B_T2F_Quad* m_quads = nullptr;
     bool m_usesVAO = false;
 };

@@ -32,17 +32,12 @@ void logMissing(const std::string& path)
         logOnce("asset:" + path, LogLevel::Warning, "TextureCache: can't load '%s': no such file", path.c_str());
 }
 
-// A new texture (count 1) holding the image, or null.
-Texture2D* textureFromImage(Image* image)
+// A new texture holding the image, or null.
+RefPtr<Texture2D> textureFromImage(Image* image)
 {
-    auto* texture = new (std::nothrow) Texture2D();
-    if (!texture)
+    auto texture = RefPtr<Texture2D>::adopt(new (std::nothrow) Texture2D());
+    if (!texture || !texture->initWithImage(image))
         return nullptr;
-    if (!texture->initWithImage(image))
-    {
-        texture->release();
-        return nullptr;
-    }
     return texture;
 }
 
@@ -56,8 +51,7 @@ TextureCache::~TextureCache()
     waitForQuit();
     if (m_scheduler && m_asyncRefCount > 0)
         m_scheduler->unschedule(static_cast<SEL_SCHEDULE>(&TextureCache::addImageAsyncCallBack), this);
-    for (auto& entry : m_textures)
-        entry.second->release();
+    m_textures.clear();
     // The loader has stopped: what is still queued is ours alone.
     for (AsyncStruct* request : m_asyncStructQueue)
         delete request;
@@ -78,23 +72,22 @@ Texture2D* TextureCache::addImage(const std::string& path)
     }
     auto found = m_textures.find(fullPath);
     if (found != m_textures.end())
-        return found->second;
+        return found->second.get();
 
-    Image* image = takePrefetched(fullPath);
+    RefPtr<Image> image = takePrefetched(fullPath);
     if (!image)
-        image = new (std::nothrow) Image();
+        image = RefPtr<Image>::adopt(new (std::nothrow) Image());
     if (!image)
         return nullptr;
     Texture2D* texture = nullptr;
     if (image->getData() || image->initWithImageFile(fullPath))
     {
-        texture = makeTexture(image, fullPath, path);
+        texture = makeTexture(image.get(), fullPath, path);
         if (!texture)
             logOnce("asset:" + fullPath, LogLevel::Warning,
                     "TextureCache: can't load '%s': the %d x %d image can't become a texture", fullPath.c_str(),
                     image->getWidth(), image->getHeight());
     }
-    image->release();
     return texture;
 }
 
@@ -102,25 +95,22 @@ Texture2D* TextureCache::addImage(Image* image, const std::string& key)
 {
     auto found = m_textures.find(key);
     if (found != m_textures.end())
-        return found->second;
+        return found->second.get();
     if (!image)
         return nullptr;
-    Texture2D* texture = textureFromImage(image);
+    RefPtr<Texture2D> texture = textureFromImage(image);
     if (!texture)
         return nullptr;
-    m_textures.emplace(key, texture);
-    return texture;
+    return m_textures.emplace(key, std::move(texture)).first->second.get();
 }
 
 Texture2D* TextureCache::makeTexture(Image* image, const std::string& key, const std::string& ninePatchPath)
 {
-    Texture2D* texture = textureFromImage(image);
+    RefPtr<Texture2D> texture = textureFromImage(image);
     if (!texture)
         return nullptr;
-    parseNinePatchImage(image, texture, ninePatchPath);
-    // The cache keeps the creation reference.
-    m_textures.emplace(key, texture);
-    return texture;
+    parseNinePatchImage(image, texture.get(), ninePatchPath);
+    return m_textures.emplace(key, std::move(texture)).first->second.get();
 }
 
 void TextureCache::prefetchImages(const std::vector<std::string>& paths)
@@ -139,7 +129,7 @@ void TextureCache::prefetchImages(const std::vector<std::string>& paths)
                                                       // differs from it afterwards.
                                                       result.stamp = FileStamp::of(fullPath);
                                                       FileUtils* files = FileUtils::getInstance();
-                                                      result.image = new (std::nothrow) Image();
+                                                      result.image = RefPtr<Image>::adopt(new (std::nothrow) Image());
                                                       if (!files || !result.image)
                                                           return result;
                                                       const Data data = files->getDataFromFile(fullPath);
@@ -153,11 +143,9 @@ void TextureCache::prefetchImages(const std::vector<std::string>& paths)
 
 void TextureCache::dropPrefetchedImages()
 {
+    // Each decoding is waited for; its image goes with it.
     for (auto& entry : m_prefetched)
-    {
-        if (Image* image = entry.second.get().image)
-            image->release();
-    }
+        entry.second.get();
     m_prefetched.clear();
 }
 
@@ -170,26 +158,20 @@ void TextureCache::waitForPrefetchedImages() const
 void TextureCache::dropPrefetchedImages(const std::vector<std::string>& paths)
 {
     for (const std::string& path : paths)
-    {
-        if (Image* image = takePrefetched(fullPathOf(path)))
-            image->release();
-    }
+        takePrefetched(fullPathOf(path));
 }
 
-Image* TextureCache::takePrefetched(const std::string& fullPath)
+RefPtr<Image> TextureCache::takePrefetched(const std::string& fullPath)
 {
     auto found = m_prefetched.find(fullPath);
     if (found == m_prefetched.end())
         return nullptr;
-    const Prefetched prefetched = found->second.get();
+    Prefetched prefetched = found->second.get();
     m_prefetched.erase(found);
+    // Written over or replaced since it was read: the decoded pixels are stale.
     if (prefetched.image && !(FileStamp::of(fullPath) == prefetched.stamp))
-    {
-        // Written over or replaced since it was read: the decoded pixels are stale.
-        prefetched.image->release();
         return nullptr;
-    }
-    return prefetched.image;
+    return std::move(prefetched.image);
 }
 
 TextureCache::FileStamp TextureCache::FileStamp::of(const std::string& fullPath)
@@ -220,7 +202,7 @@ void TextureCache::addImageAsync(const std::string& path, const Callback& callba
     if (!fullPath.empty() && found != m_textures.end())
     {
         if (callback)
-            callback(found->second);
+            callback(found->second.get());
         return;
     }
     FileUtils* files = FileUtils::getInstance();
@@ -305,7 +287,7 @@ void TextureCache::addImageAsyncCallBack(float)
         Texture2D* texture = nullptr;
         auto found = m_textures.find(request->filename);
         if (found != m_textures.end())
-            texture = found->second;
+            texture = found->second.get();
         else if (request->loadSuccess)
             texture = makeTexture(&request->image, request->filename, request->filename);
 
@@ -343,14 +325,14 @@ Texture2D* TextureCache::getTextureForKey(const std::string& key) const
     auto found = m_textures.find(key);
     if (found == m_textures.end())
         found = m_textures.find(fullPathOf(key));
-    return found == m_textures.end() ? nullptr : found->second;
+    return found == m_textures.end() ? nullptr : found->second.get();
 }
 
 std::string TextureCache::getTextureFilePath(Texture2D* texture) const
 {
     for (const auto& entry : m_textures)
     {
-        if (entry.second == texture)
+        if (entry.second.get() == texture)
             return entry.first;
     }
     return std::string();
@@ -363,17 +345,15 @@ void TextureCache::removeTextureForKey(const std::string& key)
         found = m_textures.find(fullPathOf(key));
     if (found == m_textures.end())
         return;
-    Texture2D* texture = found->second;
+    const RefPtr<Texture2D> texture = std::move(found->second);
     m_textures.erase(found);
-    texture->release();
 }
 
 void TextureCache::removeAllTextures()
 {
     auto textures = std::move(m_textures);
     m_textures.clear();
-    for (auto& entry : textures)
-        entry.second->release();
+    textures.clear();
 }
 
 void TextureCache::waitForQuit()
@@ -400,7 +380,7 @@ std::string TextureCache::dumpDebugInfo() const
     char line[4096];
     for (const auto& entry : m_textures)
     {
-        const Texture2D* texture = entry.second;
+        const Texture2D* texture = entry.second.get();
         const uint32_t bpp = uint32_t(texture->getBitsPerPixelForFormat());
         const uint32_t w = uint32_t(texture->getPixelsWide());
         const uint32_t h = uint32_t(texture->getPixelsHigh());

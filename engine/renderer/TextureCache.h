@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/renderer/Image.h"
 
 #include <condition_variable>
@@ -129,16 +130,16 @@ private:
         static FileStamp of(const std::string& fullPath);
         bool operator==(const FileStamp& other) const;
     };
-    /// A prefetched file's image (one reference, or null when it did not decode) and its file as it was read.
+    /// A prefetched file's image (null when it did not decode) and its file as it was read.
     struct Prefetched
     {
-        Image* image = nullptr;
+        RefPtr<Image> image;
         FileStamp stamp;
     };
 
-    /// The prefetched image of the file (one reference, the caller's), or null; also null when the file is
-    /// no longer the one that was decoded.
-    Image* takePrefetched(const std::string& fullPath);
+    /// The prefetched image of the file, or null; also null when the file is no longer the one that was
+    /// decoded.
+    RefPtr<Image> takePrefetched(const std::string& fullPath);
 
     Scheduler* m_scheduler = nullptr;
     /// Full path -> its decoding.
@@ -154,7 +155,7 @@ private:
     /// Guarded by m_requestMutex.
     bool m_needQuit = false;
     int m_asyncRefCount = 0;
-    std::unordered_map<std::string, Texture2D*> m_textures;
+    std::unordered_map<std::string, RefPtr<Texture2D>> m_textures;
 };
 
 } // namespace engine

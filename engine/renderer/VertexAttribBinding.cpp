@@ -1,5 +1,6 @@
 #include "engine/renderer/VertexAttribBinding.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/Configuration.h"
 #include "engine/renderer/GLExtensions.h"
@@ -32,8 +33,7 @@ VertexAttribBinding* VertexAttribBinding::create(VertexBuffer* vertices, IndexBu
     binding->m_vertices.reset(vertices);
     binding->m_indices.reset(indices);
     binding->m_program.reset(program);
-    binding->autorelease();
-    return binding;
+    return finishCreate(binding, true);
 }
 
 VertexAttribBinding::~VertexAttribBinding()

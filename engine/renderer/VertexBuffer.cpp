@@ -1,5 +1,6 @@
 #include "engine/renderer/VertexBuffer.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 
 #include <new>
@@ -10,13 +11,7 @@ namespace engine
 VertexBuffer* VertexBuffer::create(int sizePerVertex, int vertexNumber, GLenum usage)
 {
     auto* buffer = new (std::nothrow) VertexBuffer();
-    if (buffer && buffer->init(sizePerVertex, vertexNumber, usage))
-    {
-        buffer->autorelease();
-        return buffer;
-    }
-    delete buffer;
-    return nullptr;
+    return finishCreate(buffer, buffer && buffer->init(sizePerVertex, vertexNumber, usage));
 }
 
 bool VertexBuffer::init(int sizePerVertex, int vertexNumber, GLenum usage)

@@ -1,5 +1,6 @@
 #include "engine/renderer/VertexData.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/GLStateCache.h"
 
@@ -12,9 +13,7 @@ namespace engine
 VertexData* VertexData::create()
 {
     auto* data = new (std::nothrow) VertexData();
-    if (data)
-        data->autorelease();
-    return data;
+    return finishCreate(data, true);
 }
 
 bool VertexData::setStream(VertexBuffer* buffer, const VertexStreamAttribute& attribute)

@@ -35,16 +35,15 @@ void AsyncTaskPool::destroyInstance()
 
 AsyncTaskPool::AsyncTaskPool(Scheduler* scheduler) : m_scheduler(scheduler)
 {
-    m_scheduler->retain();
     for (auto& tasks : m_threadTasks)
-        tasks = std::make_unique<ThreadTasks>(m_scheduler);
+        tasks = std::make_unique<ThreadTasks>(m_scheduler.get());
 }
 
 AsyncTaskPool::~AsyncTaskPool()
 {
     for (int type = int(TaskType::TASK_MAX_TYPE) - 1; type >= 0; --type)
         m_threadTasks[type].reset();
-    m_scheduler->release();
+    m_scheduler = nullptr;
 }
 
 void AsyncTaskPool::enqueue(TaskType type, const TaskCallBack& callback, void* callbackParam,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
+
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -84,8 +86,8 @@ private:
 
     explicit AsyncTaskPool(Scheduler* scheduler);
 
-    // Retained: the workers post to it until they are joined.
-    Scheduler* m_scheduler;
+    // The workers post to it until they are joined.
+    RefPtr<Scheduler> m_scheduler;
     std::unique_ptr<ThreadTasks> m_threadTasks[int(TaskType::TASK_MAX_TYPE)];
 };
 

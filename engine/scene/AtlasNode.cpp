@@ -17,8 +17,7 @@ AtlasNode::AtlasNode() = default;
 
 AtlasNode::~AtlasNode()
 {
-    if (m_textureAtlas)
-        m_textureAtlas->release();
+    m_textureAtlas = nullptr;
 }
 
 bool AtlasNode::initWithTexture(Texture2D* texture, int itemWidth, int itemHeight, int itemsToRender)
@@ -34,16 +33,13 @@ bool AtlasNode::initWithTexture(Texture2D* texture, int itemWidth, int itemHeigh
     m_isOpacityModifyRGB = true;
     m_blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
 
-    auto* atlas = new (std::nothrow) TextureAtlas();
+    auto atlas = RefPtr<TextureAtlas>::adopt(new (std::nothrow) TextureAtlas());
     if (!atlas || !atlas->initWithTexture(texture, itemsToRender))
     {
         logError("AtlasNode: no texture atlas of %d quads", itemsToRender);
-        delete atlas;
         return false;
     }
-    if (m_textureAtlas)
-        m_textureAtlas->release();
-    m_textureAtlas = atlas;
+    m_textureAtlas = std::move(atlas);
 
     updateBlendFunc();
     m_isOpacityModifyRGB = texture && texture->hasPremultipliedAlpha();

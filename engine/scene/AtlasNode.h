@@ -50,7 +50,7 @@ public:
     /// Measure the grid in texture pixels rather than points (from the next
     /// time it is computed).
     void setIgnoreContentScaleFactor(bool ignore) { m_ignoreContentScaleFactor = ignore; }
-    TextureAtlas* getTextureAtlas() const { return m_textureAtlas; }
+    TextureAtlas* getTextureAtlas() const { return m_textureAtlas.get(); }
     ssize_t getQuadsToDraw() const { return m_quadsToDraw; }
     void setQuadsToDraw(ssize_t quadsToDraw) { m_quadsToDraw = quadsToDraw; }
     int getItemsPerRow() const { return m_itemsPerRow; }
@@ -70,7 +70,7 @@ protected:
     int m_itemWidth = 0;
     int m_itemHeight = 0;
     Color3B m_colorUnmodified = Color3B::BLACK;
-    TextureAtlas* m_textureAtlas = nullptr; // owned
+    RefPtr<TextureAtlas> m_textureAtlas;
     bool m_isOpacityModifyRGB = false;
     BlendFunc m_blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     ssize_t m_quadsToDraw = 0;

@@ -1,5 +1,6 @@
 #include "engine/scene/Camera.h"
 
+#include "engine/core/Create.h"
 #include "engine/renderer/CameraBackgroundDepthBrush.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -18,11 +19,15 @@ experimental::Viewport Camera::s_defaultViewport;
 
 Camera* Camera::create()
 {
-    auto* camera = new (std::nothrow) Camera();
+    // A camera whose default projection cannot be set up is still returned.
+    auto* camera = finishCreate(new (std::nothrow) Camera(),
+                                [](Camera* made)
+                                {
+                                    made->initDefault();
+                                    return true;
+                                });
     if (!camera)
         return nullptr;
-    camera->initDefault();
-    camera->autorelease();
     camera->setDepth(0);
     return camera;
 }

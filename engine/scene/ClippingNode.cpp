@@ -1,5 +1,6 @@
 #include "engine/scene/ClippingNode.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
@@ -32,13 +33,7 @@ void setProgramRecursively(Node* node, GLProgram* program)
 ClippingNode* ClippingNode::create()
 {
     auto* node = new (std::nothrow) ClippingNode();
-    if (node && node->init())
-    {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return finishCreate(node, node && node->init());
 }
 
 ClippingNode::ClippingNode() = default;

@@ -1,5 +1,6 @@
 #include "engine/scene/Component.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/ScriptEngineManager.h"
 
 #include <new>
@@ -17,13 +18,7 @@ constexpr int kScriptTypeWithComponentEvents = 2;
 Component* Component::create()
 {
     auto* component = new (std::nothrow) Component();
-    if (component && component->init())
-    {
-        component->autorelease();
-        return component;
-    }
-    delete component;
-    return nullptr;
+    return finishCreate(component, component && component->init());
 }
 
 Component::Component()

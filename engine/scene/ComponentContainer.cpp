@@ -4,6 +4,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
 
+#include <utility>
 #include <vector>
 
 namespace engine
@@ -14,7 +15,7 @@ namespace
 
 // Components may add or remove components (or all of them) from inside their
 // hooks, so a pass walks a retained copy of the list, not the map itself.
-template <class Call> void forEachComponent(const std::map<std::string, Component*>& components, Call call)
+template <class Call> void forEachComponent(const std::map<std::string, RefPtr<Component>>& components, Call call)
 {
     std::vector<RefPtr<Component>> snapshot;
     snapshot.reserve(components.size());
@@ -36,7 +37,7 @@ ComponentContainer::~ComponentContainer()
     {
         // The owner is going away; a component kept elsewhere must not point at it.
         entry.second->setOwner(nullptr);
-        entry.second->release();
+        entry.second = nullptr;
     }
 }
 
@@ -45,7 +46,7 @@ Component* ComponentContainer::get(const std::string& name) const
     if (!m_components)
         return nullptr;
     const auto found = m_components->find(name);
-    return found == m_components->end() ? nullptr : found->second;
+    return found == m_components->end() ? nullptr : found->second.get();
 }
 
 bool ComponentContainer::add(Component* component)
@@ -57,19 +58,17 @@ bool ComponentContainer::add(Component* component)
     if (m_components->count(component->getName()) != 0)
         return false;
     component->setOwner(m_owner);
-    component->retain();
-    m_components->emplace(component->getName(), component);
+    m_components->emplace(component->getName(), RefPtr<Component>(component));
     component->onAdd();
     return true;
 }
 
 void ComponentContainer::removeEntry(Map::iterator entry)
 {
-    Component* component = entry->second;
+    const RefPtr<Component> component = std::move(entry->second);
     m_components->erase(entry);
     component->onRemove();
     component->setOwner(nullptr);
-    component->release();
 }
 
 bool ComponentContainer::remove(const std::string& name)
@@ -89,7 +88,7 @@ bool ComponentContainer::remove(Component* component)
         return false;
     for (auto entry = m_components->begin(); entry != m_components->end(); ++entry)
     {
-        if (entry->second == component)
+        if (entry->second.get() == component)
         {
             removeEntry(entry);
             return true;
@@ -110,7 +109,7 @@ void ComponentContainer::removeAll()
         entry.second->setOwner(nullptr);
     }
     for (auto& entry : *components)
-        entry.second->release();
+        entry.second = nullptr;
     if (m_owner)
         m_owner->unscheduleUpdate();
 }

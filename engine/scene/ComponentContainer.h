@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -43,7 +45,7 @@ public:
     bool isEmpty() const;
 
 private:
-    using Map = std::map<std::string, Component*>; // each retained
+    using Map = std::map<std::string, RefPtr<Component>>;
     void removeEntry(Map::iterator entry);
 
     std::unique_ptr<Map> m_components;

@@ -135,8 +135,8 @@ bool Director::init()
 
     m_eventDispatcher = RefPtr<EventDispatcher>::adopt(new (std::nothrow) EventDispatcher());
 
-    m_console = new (std::nothrow) Console();
-    setConsoleSink(m_console);
+    m_console = RefPtr<Console>::adopt(new (std::nothrow) Console());
+    setConsoleSink(m_console.get());
 
     m_eventAfterDraw = std::make_unique<EventCustom>(EVENT_AFTER_DRAW);
     m_eventAfterDraw->setUserData(this);
@@ -178,10 +178,9 @@ Director::~Director()
     if (m_console)
     {
         setConsoleSink(nullptr);
-        m_console->release();
+        m_console = nullptr;
     }
-    if (m_runningScene)
-        m_runningScene->release();
+    m_runningScene = nullptr;
     releaseStatsLabels();
     // In this order: the dispatcher goes after the renderer and the events.
     m_scheduler = nullptr;
@@ -199,8 +198,7 @@ Director::~Director()
     GL::setInvalidateListener(nullptr);
     RenderContext::setDefault(RenderContext());
 
-    for (Scene* scene : m_scenesStack)
-        scene->release();
+    m_scenesStack.clear();
 }
 
 void Director::setDefaultValues()
@@ -251,15 +249,12 @@ void Director::destroyTextureCache()
 
 void Director::setOpenGLView(GLView* view)
 {
-    if (!view || view == m_openGLView)
+    if (!view || view == m_openGLView.get())
         return;
 
     Configuration::getInstance()->gatherGPUInfo();
 
-    view->retain();
-    if (m_openGLView)
-        m_openGLView->release();
-    m_openGLView = view;
+    m_openGLView.reset(view);
 
     m_winSizeInPoints = view->getDesignResolutionSize();
 
@@ -522,8 +517,7 @@ void Director::pushScene(Scene* scene)
         return;
     }
     m_sendCleanupToScene = false;
-    scene->retain();
-    m_scenesStack.push_back(scene);
+    m_scenesStack.emplace_back(scene);
     m_nextScene = scene;
 }
 
@@ -552,16 +546,10 @@ void Director::replaceScene(Scene* scene)
     }
 
     m_sendCleanupToScene = true;
-    scene->retain();
     if (m_scenesStack.empty())
-    {
-        m_scenesStack.push_back(scene);
-    }
+        m_scenesStack.emplace_back(scene);
     else
-    {
-        m_scenesStack.back()->release();
-        m_scenesStack.back() = scene;
-    }
+        m_scenesStack.back().reset(scene);
     m_nextScene = scene;
 }
 
@@ -572,7 +560,6 @@ void Director::popScene()
         logWarning("Director: popScene with an empty scene stack ignored");
         return;
     }
-    m_scenesStack.back()->release();
     m_scenesStack.pop_back();
     if (m_scenesStack.empty())
     {
@@ -581,13 +568,13 @@ void Director::popScene()
     else
     {
         m_sendCleanupToScene = true;
-        m_nextScene = m_scenesStack.back();
+        m_nextScene = m_scenesStack.back().get();
     }
 }
 
 void Director::setNextScene()
 {
-    const bool runningIsTransition = dynamic_cast<TransitionScene*>(m_runningScene) != nullptr;
+    const bool runningIsTransition = dynamic_cast<TransitionScene*>(m_runningScene.get()) != nullptr;
     const bool newIsTransition = dynamic_cast<TransitionScene*>(m_nextScene) != nullptr;
 
     if (!newIsTransition && m_runningScene)
@@ -600,11 +587,7 @@ void Director::setNextScene()
             m_runningScene->cleanup();
     }
 
-    if (m_runningScene)
-        m_runningScene->release();
-    m_runningScene = m_nextScene;
-    if (m_runningScene)
-        m_runningScene->retain();
+    m_runningScene.reset(m_nextScene);
     m_nextScene = nullptr;
 
     if (!runningIsTransition && m_runningScene)
@@ -722,23 +705,23 @@ void Director::showStats()
     }
     if (m_accumDt > 0.1f)
     {
-        setLabelText(m_FPSLabel, StringUtils::format("%.1f / %.3f", static_cast<double>(m_frameRate),
-                                                     static_cast<double>(m_secondsPerFrame)));
+        setLabelText(m_FPSLabel.get(), StringUtils::format("%.1f / %.3f", static_cast<double>(m_frameRate),
+                                                           static_cast<double>(m_secondsPerFrame)));
         m_accumDt = 0.0f;
     }
     const auto calls = static_cast<unsigned long>(m_renderer->getDrawnBatches());
     const auto verts = static_cast<unsigned long>(m_renderer->getDrawnVertices());
     if (calls != s_prevCalls)
     {
-        setLabelText(m_drawnBatchesLabel, StringUtils::format("GL calls:%6lu", calls));
+        setLabelText(m_drawnBatchesLabel.get(), StringUtils::format("GL calls:%6lu", calls));
         s_prevCalls = calls;
     }
     if (verts != s_prevVerts)
     {
-        setLabelText(m_drawnVerticesLabel, StringUtils::format("GL verts:%6lu", verts));
+        setLabelText(m_drawnVerticesLabel.get(), StringUtils::format("GL verts:%6lu", verts));
         s_prevVerts = verts;
     }
-    for (AtlasNode* label : {m_drawnVerticesLabel, m_drawnBatchesLabel, m_FPSLabel})
+    for (AtlasNode* label : {m_drawnVerticesLabel.get(), m_drawnBatchesLabel.get(), m_FPSLabel.get()})
     {
         if (label)
             label->visit(m_renderer.get(), Mat4::IDENTITY, 0);
@@ -758,12 +741,8 @@ void Director::calculateMPF()
 
 void Director::releaseStatsLabels()
 {
-    for (AtlasNode** label : {&m_FPSLabel, &m_drawnBatchesLabel, &m_drawnVerticesLabel})
-    {
-        if (*label)
-            (*label)->release();
+    for (RefPtr<AtlasNode>* label : {&m_FPSLabel, &m_drawnBatchesLabel, &m_drawnVerticesLabel})
         *label = nullptr;
-    }
 }
 
 void Director::createStatsLabel()
@@ -773,9 +752,9 @@ void Director::createStatsLabel()
     std::string vertsText = "00000";
     if (m_FPSLabel)
     {
-        fpsText = labelText(m_FPSLabel, "00.0");
-        callsText = labelText(m_drawnBatchesLabel, "000");
-        vertsText = labelText(m_drawnVerticesLabel, "00000");
+        fpsText = labelText(m_FPSLabel.get(), "00.0");
+        callsText = labelText(m_drawnBatchesLabel.get(), "000");
+        vertsText = labelText(m_drawnVerticesLabel.get(), "00000");
         releaseStatsLabels();
         m_textureCache->removeTextureForKey(kStatsTextureKey);
         FileUtils::getInstance()->purgeCachedEntries();
@@ -785,22 +764,21 @@ void Director::createStatsLabel()
 
     const Texture2D::PixelFormat format = Texture2D::getDefaultAlphaPixelFormat();
     Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
-    auto* image = new (std::nothrow) Image();
+    auto image = RefPtr<Image>::adopt(new (std::nothrow) Image());
     if (!image || !image->initWithImageData(statsGlyphImageData(), statsGlyphImageLength()))
     {
         logError("Director: the statistics glyph image cannot be decoded");
-        if (image)
-            image->release();
+        image = nullptr;
         Texture2D::setDefaultAlphaPixelFormat(format);
         return;
     }
-    Texture2D* texture = m_textureCache->addImage(image, kStatsTextureKey);
-    image->release();
+    Texture2D* texture = m_textureCache->addImage(image.get(), kStatsTextureKey);
+    image = nullptr;
 
     const float scale = 1.0f / m_contentScaleFactor;
     struct Entry
     {
-        AtlasNode** label;
+        RefPtr<AtlasNode>* label;
         const std::string* text;
     };
     for (const Entry& entry : {Entry{&m_FPSLabel, &fpsText}, Entry{&m_drawnBatchesLabel, &callsText},
@@ -809,9 +787,8 @@ void Director::createStatsLabel()
         AtlasNode* label = texture ? s_statsLabelFactory(*entry.text, texture, 12, 32, '.') : nullptr;
         if (!label)
             continue;
-        label->retain();
         label->setScale(scale);
-        *entry.label = label;
+        entry.label->reset(label);
     }
     Texture2D::setDefaultAlphaPixelFormat(format);
 
@@ -879,12 +856,11 @@ void Director::reset()
     // The workers finish before anything their tasks use goes away; their queued work is dropped.
     TeardownRegistry::run(TeardownStage::WORKERS, TeardownStage::WORKERS);
 
-    Scene* const running = m_runningScene;
+    Scene* const running = m_runningScene.get();
     if (running)
     {
         running->onExit();
         running->cleanup();
-        running->release();
     }
     m_runningScene = nullptr;
     m_nextScene = nullptr;
@@ -893,12 +869,12 @@ void Director::reset()
     m_scheduler->unscheduleAll();
     m_eventDispatcher->removeAllEventListeners();
 
-    for (Scene* scene : m_scenesStack)
+    for (RefPtr<Scene>& scene : m_scenesStack)
     {
         // A covered scene left the stage without a cleanup: its actions and timers still hold it.
-        if (scene != running)
+        if (scene.get() != running)
             scene->cleanup();
-        scene->release();
+        scene = nullptr;
     }
     m_scenesStack.clear();
 

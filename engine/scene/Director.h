@@ -108,9 +108,9 @@ public:
     void drawScene();
 
     void setOpenGLView(GLView* view);
-    GLView* getOpenGLView() const { return m_openGLView; }
+    GLView* getOpenGLView() const { return m_openGLView.get(); }
 
-    Scene* getRunningScene() const { return m_runningScene; }
+    Scene* getRunningScene() const { return m_runningScene.get(); }
     size_t getSceneStackSize() const { return m_scenesStack.size(); }
     Scheduler* getScheduler() const { return m_scheduler.get(); }
     ActionManager* getActionManager() const { return m_actionManager.get(); }
@@ -126,7 +126,7 @@ public:
     Renderer* getRenderer() const { return m_renderer.get(); }
     TextureCache* getTextureCache() const { return m_textureCache.get(); }
     /// The debug console; it hears the lines logged on the engine thread.
-    Console* getConsole() const { return m_console; }
+    Console* getConsole() const { return m_console.get(); }
     float getAnimationInterval() const { return m_animationInterval; }
     float getDeltaTime() const { return m_deltaTime; }
     bool isPaused() const { return m_paused; }
@@ -140,9 +140,9 @@ public:
     /// Frame rate and frame cost, draw calls and vertices in the bottom-left corner.
     bool isDisplayStats() const { return m_displayStats; }
     /// The statistics labels (null until the first statistics frame), read-only for tests.
-    const AtlasNode* getFPSLabel() const { return m_FPSLabel; }
-    const AtlasNode* getDrawnBatchesLabel() const { return m_drawnBatchesLabel; }
-    const AtlasNode* getDrawnVerticesLabel() const { return m_drawnVerticesLabel; }
+    const AtlasNode* getFPSLabel() const { return m_FPSLabel.get(); }
+    const AtlasNode* getDrawnBatchesLabel() const { return m_drawnBatchesLabel.get(); }
+    const AtlasNode* getDrawnVerticesLabel() const { return m_drawnVerticesLabel.get(); }
     void setDisplayStats(bool displayStats) { m_displayStats = displayStats; }
     /// A node drawn over every scene, before the statistics, in screen
     /// coordinates; it stays through scene switches. Retained; null removes it.
@@ -226,19 +226,20 @@ protected:
     std::unique_ptr<EventCustom> m_eventAfterVisit;
     std::unique_ptr<EventCustom> m_eventAfterUpdate;
     float m_deltaTime = 0.0f;
-    GLView* m_openGLView = nullptr;
+    RefPtr<GLView> m_openGLView;
     RefPtr<TextureCache> m_textureCache;
-    Console* m_console = nullptr;
+    RefPtr<Console> m_console;
     float m_animationInterval = 0.0f;
     float m_oldAnimationInterval = 0.0f;
     bool m_displayStats = false;
     bool m_paused = false;
     uint32_t m_totalFrames = 0;
     float m_secondsPerFrame = 1.0f;
-    Scene* m_runningScene = nullptr;
+    RefPtr<Scene> m_runningScene;
+    /// The scene the next frame switches to; the stack holds it.
     Scene* m_nextScene = nullptr;
     bool m_sendCleanupToScene = false;
-    std::vector<Scene*> m_scenesStack;
+    std::vector<RefPtr<Scene>> m_scenesStack;
     timeval m_lastUpdate{};
     bool m_nextDeltaTimeZero = false;
     Projection m_projection = Projection::DEFAULT;
@@ -251,9 +252,9 @@ protected:
     std::vector<Mat4> m_projectionMatrixStack;
     std::vector<Mat4> m_textureMatrixStack;
     RefPtr<Node> m_notificationNode;
-    AtlasNode* m_FPSLabel = nullptr; // retained
-    AtlasNode* m_drawnBatchesLabel = nullptr;
-    AtlasNode* m_drawnVerticesLabel = nullptr;
+    RefPtr<AtlasNode> m_FPSLabel;
+    RefPtr<AtlasNode> m_drawnBatchesLabel;
+    RefPtr<AtlasNode> m_drawnVerticesLabel;
     float m_accumDt = 0.0f;
     float m_frameRate = 0.0f;
     bool m_isStatusLabelUpdated = true;

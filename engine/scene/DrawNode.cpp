@@ -1,6 +1,7 @@
 #include "engine/scene/DrawNode.h"
 
 #include "engine/core/Color4B.h"
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/Configuration.h"
 #include "engine/renderer/GLExtensions.h"
@@ -43,13 +44,7 @@ Vec2 perpendicular(const Vec2& v)
 DrawNode* DrawNode::create()
 {
     auto* node = new (std::nothrow) DrawNode();
-    if (node && node->init())
-    {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return finishCreate(node, node && node->init());
 }
 
 DrawNode::DrawNode() = default;

@@ -1,5 +1,6 @@
 #include "engine/scene/EventListenerAcceleration.h"
 
+#include "engine/core/Create.h"
 #include "engine/scene/EventAcceleration.h"
 
 #include <new>
@@ -12,13 +13,7 @@ const EventListener::ListenerID EventListenerAcceleration::LISTENER_ID = "__engi
 EventListenerAcceleration* EventListenerAcceleration::create(const AccelerationCallback& callback)
 {
     auto* listener = new (std::nothrow) EventListenerAcceleration();
-    if (listener && listener->init(callback))
-    {
-        listener->autorelease();
-        return listener;
-    }
-    delete listener;
-    return nullptr;
+    return finishCreate(listener, listener && listener->init(callback));
 }
 
 EventListenerAcceleration::~EventListenerAcceleration() = default;

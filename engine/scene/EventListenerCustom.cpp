@@ -1,5 +1,6 @@
 #include "engine/scene/EventListenerCustom.h"
 
+#include "engine/core/Create.h"
 #include "engine/scene/EventCustom.h"
 
 #include <new>
@@ -10,13 +11,7 @@ namespace engine
 EventListenerCustom* EventListenerCustom::create(const std::string& eventName, const CustomCallback& callback)
 {
     auto* listener = new (std::nothrow) EventListenerCustom();
-    if (listener && listener->init(eventName, callback))
-    {
-        listener->autorelease();
-        return listener;
-    }
-    delete listener;
-    return nullptr;
+    return finishCreate(listener, listener && listener->init(eventName, callback));
 }
 
 EventListenerCustom::~EventListenerCustom() = default;

@@ -1,5 +1,7 @@
 #include "engine/scene/EventListenerKeyboard.h"
 
+#include "engine/core/Create.h"
+
 #include <new>
 
 namespace engine
@@ -10,13 +12,7 @@ const EventListener::ListenerID EventListenerKeyboard::LISTENER_ID = "__engine_k
 EventListenerKeyboard* EventListenerKeyboard::create()
 {
     auto* listener = new (std::nothrow) EventListenerKeyboard();
-    if (listener && listener->init())
-    {
-        listener->autorelease();
-        return listener;
-    }
-    delete listener;
-    return nullptr;
+    return finishCreate(listener, listener && listener->init());
 }
 
 EventListenerKeyboard::~EventListenerKeyboard() = default;

@@ -1,5 +1,7 @@
 #include "engine/scene/EventListenerTouchAllAtOnce.h"
 
+#include "engine/core/Create.h"
+
 #include <new>
 
 namespace engine
@@ -10,13 +12,7 @@ const EventListener::ListenerID EventListenerTouchAllAtOnce::LISTENER_ID = "__en
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create()
 {
     auto* listener = new (std::nothrow) EventListenerTouchAllAtOnce();
-    if (listener && listener->init())
-    {
-        listener->autorelease();
-        return listener;
-    }
-    delete listener;
-    return nullptr;
+    return finishCreate(listener, listener && listener->init());
 }
 
 EventListenerTouchAllAtOnce::~EventListenerTouchAllAtOnce() = default;

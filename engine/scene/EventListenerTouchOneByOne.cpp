@@ -1,5 +1,7 @@
 #include "engine/scene/EventListenerTouchOneByOne.h"
 
+#include "engine/core/Create.h"
+
 #include <new>
 
 namespace engine
@@ -10,13 +12,7 @@ const EventListener::ListenerID EventListenerTouchOneByOne::LISTENER_ID = "__eng
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create()
 {
     auto* listener = new (std::nothrow) EventListenerTouchOneByOne();
-    if (listener && listener->init())
-    {
-        listener->autorelease();
-        return listener;
-    }
-    delete listener;
-    return nullptr;
+    return finishCreate(listener, listener && listener->init());
 }
 
 EventListenerTouchOneByOne::~EventListenerTouchOneByOne() = default;

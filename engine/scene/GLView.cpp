@@ -236,6 +236,9 @@ void GLView::handleTouchesOfEndOrCancel(int32_t code, int count, const intptr_t 
     TouchSlots& slots = touchSlots();
     std::vector<Touch*> finished;
     finished.reserve(kMaxTouches);
+    // The slots' references, taken over: the finger is gone, so its Touch goes too, unless a listener kept it.
+    std::vector<RefPtr<Touch>> taken;
+    taken.reserve(kMaxTouches);
     for (int i = 0; i < count; ++i)
     {
         const auto found = slots.slotOfId.find(ids[i]);
@@ -250,6 +253,7 @@ void GLView::handleTouchesOfEndOrCancel(int32_t code, int count, const intptr_t 
         slots.slotOfId.erase(found);
         if (!touch)
             continue;
+        taken.push_back(RefPtr<Touch>::adopt(touch));
         const Vec2 point = toDesignPoint(xs[i], ys[i]);
         touch->setTouchInfo(slot, point.x, point.y);
         finished.push_back(touch);
@@ -257,9 +261,6 @@ void GLView::handleTouchesOfEndOrCancel(int32_t code, int count, const intptr_t 
     if (finished.empty())
         return;
     dispatchTouches(static_cast<EventTouch::EventCode>(code), finished);
-    // The finger is gone: its Touch goes too, unless a listener kept it.
-    for (Touch* touch : finished)
-        touch->release();
 }
 
 void GLView::cancelAllTouches()

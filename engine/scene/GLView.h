@@ -56,7 +56,7 @@ public:
 
     ~GLView() override = default;
 
-    /// Stops the frame driver and releases the view.
+    /// Stops the frame driver; the Director lets go of the view right after.
     virtual void end() = 0;
     virtual bool isOpenGLReady() = 0;
     /// Presents the frame.

@@ -1,5 +1,6 @@
 #include "engine/scene/Layer.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/DeviceProtocol.h"
 #include "engine/core/StringUtils.h"
 #include "engine/scene/Director.h"
@@ -17,13 +18,7 @@ namespace engine
 Layer* Layer::create()
 {
     auto* layer = new (std::nothrow) Layer();
-    if (layer && layer->init())
-    {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return finishCreate(layer, layer && layer->init());
 }
 
 Layer::Layer()

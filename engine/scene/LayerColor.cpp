@@ -1,5 +1,6 @@
 #include "engine/scene/LayerColor.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/Vec4.h"
 #include "engine/renderer/GLProgram.h"
@@ -19,13 +20,7 @@ namespace engine
 LayerColor* LayerColor::create()
 {
     auto* layer = new (std::nothrow) LayerColor();
-    if (layer && layer->init())
-    {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return finishCreate(layer, layer && layer->init());
 }
 
 LayerColor* LayerColor::create(const Color4B& color)
@@ -34,8 +29,7 @@ LayerColor* LayerColor::create(const Color4B& color)
     if (!layer)
         return nullptr;
     layer->initWithColor(color);
-    layer->autorelease();
-    return layer;
+    return finishCreate(layer, true);
 }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height)
@@ -44,8 +38,7 @@ LayerColor* LayerColor::create(const Color4B& color, float width, float height)
     if (!layer)
         return nullptr;
     layer->initWithColor(color, width, height);
-    layer->autorelease();
-    return layer;
+    return finishCreate(layer, true);
 }
 
 LayerColor::LayerColor() = default;

@@ -1,5 +1,6 @@
 #include "engine/scene/LayerGradient.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/StringUtils.h"
 
 #include <cmath>
@@ -11,13 +12,7 @@ namespace engine
 LayerGradient* LayerGradient::create()
 {
     auto* layer = new (std::nothrow) LayerGradient();
-    if (layer && layer->init())
-    {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return finishCreate(layer, layer && layer->init());
 }
 
 LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end)
@@ -28,13 +23,7 @@ LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end)
 LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end, const Vec2& vector)
 {
     auto* layer = new (std::nothrow) LayerGradient();
-    if (layer && layer->initWithColor(start, end, vector))
-    {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return finishCreate(layer, layer && layer->initWithColor(start, end, vector));
 }
 
 LayerGradient::LayerGradient() = default;

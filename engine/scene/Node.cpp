@@ -1,5 +1,6 @@
 #include "engine/scene/Node.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
@@ -42,13 +43,7 @@ uint8_t scaleChannel(uint8_t value, uint8_t parent)
 Node* Node::create()
 {
     auto* node = new (std::nothrow) Node();
-    if (node && node->init())
-    {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return finishCreate(node, node && node->init());
 }
 
 int Node::nextOrderOfArrival()

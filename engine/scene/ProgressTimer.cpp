@@ -1,5 +1,6 @@
 #include "engine/scene/ProgressTimer.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
@@ -39,8 +40,7 @@ ProgressTimer* ProgressTimer::create(Sprite* sprite)
     auto* timer = new (std::nothrow) ProgressTimer();
     if (timer && timer->initWithSprite(sprite))
     {
-        timer->autorelease();
-        return timer;
+        return finishCreate(timer, true);
     }
     if (!timer)
         logError("ProgressTimer: out of memory");

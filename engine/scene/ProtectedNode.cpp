@@ -1,5 +1,6 @@
 #include "engine/scene/ProtectedNode.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/RefPtr.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -14,13 +15,7 @@ namespace engine
 ProtectedNode* ProtectedNode::create()
 {
     auto* node = new (std::nothrow) ProtectedNode();
-    if (node && node->init())
-    {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return finishCreate(node, node && node->init());
 }
 
 ProtectedNode::~ProtectedNode()

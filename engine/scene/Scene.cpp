@@ -1,5 +1,6 @@
 #include "engine/scene/Scene.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/CameraBackgroundBrush.h"
@@ -25,13 +26,7 @@ namespace engine
 Scene* Scene::create()
 {
     auto* scene = new (std::nothrow) Scene();
-    if (scene && scene->init())
-    {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
+    return finishCreate(scene, scene && scene->init());
 }
 
 Scene::Scene()
@@ -43,13 +38,10 @@ Scene::Scene()
         addChild(m_defaultCamera);
     if (m_eventDispatcher)
     {
-        m_eventProjectionChangedListener = EventListenerCustom::create(Director::EVENT_PROJECTION_CHANGED,
-                                                                       [this](EventCustom*) { onProjectionChanged(); });
+        m_eventProjectionChangedListener.reset(EventListenerCustom::create(
+            Director::EVENT_PROJECTION_CHANGED, [this](EventCustom*) { onProjectionChanged(); }));
         if (m_eventProjectionChangedListener)
-        {
-            m_eventProjectionChangedListener->retain();
-            m_eventDispatcher->addEventListenerWithFixedPriority(m_eventProjectionChangedListener, 1);
-        }
+            m_eventDispatcher->addEventListenerWithFixedPriority(m_eventProjectionChangedListener.get(), 1);
     }
     Camera::setVisitingCamera(nullptr);
 }
@@ -59,8 +51,8 @@ Scene::~Scene()
     if (m_eventProjectionChangedListener)
     {
         if (m_eventDispatcher)
-            m_eventDispatcher->removeEventListener(m_eventProjectionChangedListener);
-        m_eventProjectionChangedListener->release();
+            m_eventDispatcher->removeEventListener(m_eventProjectionChangedListener.get());
+        m_eventProjectionChangedListener = nullptr;
     }
     // The cameras outlive this body (the children go last); they must not
     // reach back into a half-destroyed scene.
@@ -111,15 +103,11 @@ void Scene::addChildToPhysicsWorld(Node* child)
 
 void Scene::removeAllChildren()
 {
-    Camera* defaultCamera = m_defaultCamera;
-    if (defaultCamera)
-        defaultCamera->retain();
+    // Kept alive through the removal, then put back.
+    const RefPtr<Camera> defaultCamera(m_defaultCamera);
     Node::removeAllChildren();
     if (defaultCamera)
-    {
-        addChild(defaultCamera);
-        defaultCamera->release();
-    }
+        addChild(defaultCamera.get());
 }
 
 const std::vector<Camera*>& Scene::getCameras()

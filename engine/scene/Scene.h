@@ -91,7 +91,7 @@ private:
     std::vector<Camera*> m_cameras; // not retained: each camera is a node of the tree
     Camera* m_defaultCamera = nullptr;
     bool m_cameraOrderDirty = true;
-    EventListenerCustom* m_eventProjectionChangedListener = nullptr; // retained
+    RefPtr<EventListenerCustom> m_eventProjectionChangedListener;
     RefPtr<PhysicsWorld> m_physicsWorld;
     RefPtr<Physics3DWorld> m_physics3DWorld;
     RefPtr<Camera> m_physics3DDebugCamera;

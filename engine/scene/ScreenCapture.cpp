@@ -2,6 +2,7 @@
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Renderer.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace engine::utils
@@ -99,12 +101,7 @@ void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& fi
         std::memcpy(flipped.data() + (height - 1 - row) * rowBytes, buffer.data() + row * rowBytes, rowBytes);
 
     // Released by whoever drops the save: the worker once it has run, or a stopping pool that never ran it.
-    std::shared_ptr<Image> image(new (std::nothrow) Image(),
-                                 [](Image* p)
-                                 {
-                                     if (p)
-                                         p->release();
-                                 });
+    auto image = RefPtr<Image>::adopt(new (std::nothrow) Image());
     if (!image)
     {
         fail(outputFile);
@@ -135,7 +132,7 @@ void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& fi
             s_captureInProgress = false;
         },
         nullptr,
-        [image, outputFile]() mutable
+        [image = std::move(image), outputFile]() mutable
         {
             // A failed write is logged by the image.
             s_lastSaveSucceeded = image->saveToFile(outputFile, true);

@@ -1,5 +1,6 @@
 #include "engine/scene/Sprite.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/Animation.h"
@@ -29,17 +30,6 @@ const char* const Sprite::WHITE_TEXTURE_KEY = "/engine_2x2_white_image";
 namespace
 {
 
-template <typename Init> Sprite* make(Sprite* sprite, Init init)
-{
-    if (sprite && init(sprite))
-    {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
-}
-
 float contentScaleFactor()
 {
     return Director::getInstance()->getContentScaleFactor();
@@ -51,34 +41,35 @@ float contentScaleFactor()
 
 Sprite* Sprite::create()
 {
-    return make(new (std::nothrow) Sprite(), [](Sprite* s) { return s->init(); });
+    return finishCreate(new (std::nothrow) Sprite(), [](Sprite* s) { return s->init(); });
 }
 
 Sprite* Sprite::create(const std::string& filename)
 {
-    return make(new (std::nothrow) Sprite(), [&](Sprite* s) { return s->initWithFile(filename); });
+    return finishCreate(new (std::nothrow) Sprite(), [&](Sprite* s) { return s->initWithFile(filename); });
 }
 
 Sprite* Sprite::create(const std::string& filename, const Rect& rect)
 {
-    return make(new (std::nothrow) Sprite(), [&](Sprite* s) { return s->initWithFile(filename, rect); });
+    return finishCreate(new (std::nothrow) Sprite(), [&](Sprite* s) { return s->initWithFile(filename, rect); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture)
 {
-    return make(new (std::nothrow) Sprite(), [&](Sprite* s) { return s->initWithTexture(texture); });
+    return finishCreate(new (std::nothrow) Sprite(), [&](Sprite* s) { return s->initWithTexture(texture); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
 {
-    return make(new (std::nothrow) Sprite(), [&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
+    return finishCreate(new (std::nothrow) Sprite(),
+                        [&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame)
 {
     if (!spriteFrame)
         return nullptr;
-    return make(new (std::nothrow) Sprite(), [&](Sprite* s) { return s->initWithSpriteFrame(spriteFrame); });
+    return finishCreate(new (std::nothrow) Sprite(), [&](Sprite* s) { return s->initWithSpriteFrame(spriteFrame); });
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName)
@@ -225,11 +216,9 @@ void Sprite::setTexture(Texture2D* texture)
             {
                 static const unsigned char white[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                                         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-                auto* image = new (std::nothrow) Image();
+                const auto image = RefPtr<Image>::adopt(new (std::nothrow) Image());
                 if (image && image->initWithRawData(white, sizeof(white), 2, 2, 8))
-                    texture = cache->addImage(image, WHITE_TEXTURE_KEY);
-                if (image)
-                    image->release();
+                    texture = cache->addImage(image.get(), WHITE_TEXTURE_KEY);
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "engine/scene/SpriteBatchNode.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/GLProgram.h"
@@ -20,17 +21,6 @@ namespace engine
 
 namespace
 {
-
-template <typename Init> SpriteBatchNode* make(SpriteBatchNode* node, Init init)
-{
-    if (node && init(node))
-    {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
-}
 
 /// Sprites in the subtree of `node`, itself included; -1 when a node of it
 /// is not a sprite of `texture`.
@@ -54,22 +44,21 @@ ssize_t countBatchable(const Node* node, const Texture2D* texture)
 
 SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, ssize_t capacity)
 {
-    return make(new (std::nothrow) SpriteBatchNode(),
-                [&](SpriteBatchNode* node) { return node->initWithTexture(texture, capacity); });
+    return finishCreate(new (std::nothrow) SpriteBatchNode(),
+                        [&](SpriteBatchNode* node) { return node->initWithTexture(texture, capacity); });
 }
 
 SpriteBatchNode* SpriteBatchNode::create(const std::string& fileImage, ssize_t capacity)
 {
-    return make(new (std::nothrow) SpriteBatchNode(),
-                [&](SpriteBatchNode* node) { return node->initWithFile(fileImage, capacity); });
+    return finishCreate(new (std::nothrow) SpriteBatchNode(),
+                        [&](SpriteBatchNode* node) { return node->initWithFile(fileImage, capacity); });
 }
 
 SpriteBatchNode::SpriteBatchNode() = default;
 
 SpriteBatchNode::~SpriteBatchNode()
 {
-    if (m_textureAtlas)
-        m_textureAtlas->release();
+    m_textureAtlas = nullptr;
 }
 
 std::string SpriteBatchNode::getDescription() const
@@ -89,16 +78,13 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, ssize_t capacity)
     m_blendFunc =
         texture->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
 
-    auto* atlas = new (std::nothrow) TextureAtlas();
+    auto atlas = RefPtr<TextureAtlas>::adopt(new (std::nothrow) TextureAtlas());
     if (!atlas || !atlas->initWithTexture(texture, capacity))
     {
         logError("SpriteBatchNode: no texture atlas of %zd quads", capacity);
-        delete atlas;
         return false;
     }
-    if (m_textureAtlas)
-        m_textureAtlas->release();
-    m_textureAtlas = atlas;
+    m_textureAtlas = std::move(atlas);
     updateBlendFunc();
 
     m_children.reserve(capacity);
@@ -371,7 +357,7 @@ void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t f
             child->updateTransformFromPhysics(transform, flags);
         child->updateTransform();
     }
-    m_batchCommand.init(m_globalZOrder, getGLProgram(), m_blendFunc, m_textureAtlas, transform, flags);
+    m_batchCommand.init(m_globalZOrder, getGLProgram(), m_blendFunc, m_textureAtlas.get(), transform, flags);
     renderer->addCommand(&m_batchCommand);
 }
 

@@ -48,7 +48,7 @@ public:
     /// An empty texture and the default capacity.
     bool init() override;
 
-    TextureAtlas* getTextureAtlas() const { return m_textureAtlas; }
+    TextureAtlas* getTextureAtlas() const { return m_textureAtlas.get(); }
     const std::vector<Sprite*>& getDescendants() const { return m_descendants; }
 
     using Node::addChild;
@@ -94,7 +94,7 @@ protected:
     void swap(ssize_t oldIndex, ssize_t newIndex);
 
 private:
-    TextureAtlas* m_textureAtlas = nullptr; // owned
+    RefPtr<TextureAtlas> m_textureAtlas;
     BlendFunc m_blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     BatchCommand m_batchCommand;
     std::vector<Sprite*> m_descendants; // not retained: the tree owns them

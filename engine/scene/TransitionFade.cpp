@@ -1,5 +1,6 @@
 #include "engine/scene/TransitionFade.h"
 
+#include "engine/core/Create.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/actions/CallFunc.h"
 #include "engine/scene/actions/FadeIn.h"
@@ -14,13 +15,7 @@ namespace engine
 TransitionFade* TransitionFade::create(float duration, Scene* incoming, const Color3B& color)
 {
     auto* transition = new (std::nothrow) TransitionFade();
-    if (transition && transition->initWithDuration(duration, incoming, color))
-    {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
+    return finishCreate(transition, transition && transition->initWithDuration(duration, incoming, color));
 }
 
 TransitionFade* TransitionFade::create(float duration, Scene* incoming)

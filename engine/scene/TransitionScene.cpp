@@ -9,10 +9,8 @@ namespace engine
 
 TransitionScene::~TransitionScene()
 {
-    if (m_inScene)
-        m_inScene->release();
-    if (m_outScene)
-        m_outScene->release();
+    m_inScene = nullptr;
+    m_outScene = nullptr;
 }
 
 bool TransitionScene::initWithDuration(float duration, Scene* incoming)
@@ -31,17 +29,16 @@ bool TransitionScene::initWithDuration(float duration, Scene* incoming)
         return false;
 
     m_duration = duration;
-    m_inScene = incoming;
-    m_inScene->retain();
-    m_outScene = m_director->getRunningScene();
-    if (!m_outScene)
+    m_inScene.reset(incoming);
+    Scene* outgoing = m_director->getRunningScene();
+    if (!outgoing)
     {
-        m_outScene = Scene::create();
+        outgoing = Scene::create();
         // A new scene has not entered: it is not running yet.
-        if (!m_outScene)
+        if (!outgoing)
             return false;
     }
-    m_outScene->retain();
+    m_outScene.reset(outgoing);
     sceneOrder();
     return true;
 }
@@ -54,8 +51,8 @@ void TransitionScene::sceneOrder()
 void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
     Scene::draw(renderer, transform, flags);
-    Scene* first = m_isInSceneOnTop ? m_outScene : m_inScene;
-    Scene* second = m_isInSceneOnTop ? m_inScene : m_outScene;
+    Scene* first = m_isInSceneOnTop ? m_outScene.get() : m_inScene.get();
+    Scene* second = m_isInSceneOnTop ? m_inScene.get() : m_outScene.get();
     first->visit(renderer, transform, flags);
     second->visit(renderer, transform, flags);
 }
@@ -102,9 +99,9 @@ void TransitionScene::hideOutShowIn()
 
 void TransitionScene::finish()
 {
-    for (Scene* scene : {m_inScene, m_outScene})
+    for (Scene* scene : {m_inScene.get(), m_outScene.get()})
     {
-        scene->setVisible(scene == m_inScene);
+        scene->setVisible(scene == m_inScene.get());
         scene->setPosition(0.0f, 0.0f);
         scene->setScale(1.0f);
         scene->setRotation(0.0f);
@@ -119,7 +116,7 @@ void TransitionScene::setNewScene(float)
     // Recorded before replaceScene sets it: a pushed-over scene must survive.
     m_isSendCleanupToScene = m_director->isSendCleanupToScene();
     m_handedOver = true;
-    m_director->replaceScene(m_inScene);
+    m_director->replaceScene(m_inScene.get());
     // A scene pushed over shows again when it is popped later.
     m_outScene->setVisible(true);
 }

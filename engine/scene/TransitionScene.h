@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/scene/Scene.h"
 
 namespace engine
@@ -37,8 +38,8 @@ public:
     /// next frame. Effects call it when they are done.
     void finish();
 
-    Scene* getInScene() const { return m_inScene; }
-    Scene* getOutScene() const { return m_outScene; }
+    Scene* getInScene() const { return m_inScene.get(); }
+    Scene* getOutScene() const { return m_outScene.get(); }
     float getDuration() const { return m_duration; }
 
 protected:
@@ -48,8 +49,8 @@ protected:
     virtual void sceneOrder();
     void setNewScene(float delta);
 
-    Scene* m_inScene = nullptr;  // retained
-    Scene* m_outScene = nullptr; // retained
+    RefPtr<Scene> m_inScene;
+    RefPtr<Scene> m_outScene;
     float m_duration = 0.0f;
     bool m_isInSceneOnTop = false;
     bool m_isSendCleanupToScene = false;

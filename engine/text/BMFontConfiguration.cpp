@@ -1,6 +1,7 @@
 #include "engine/text/BMFontConfiguration.h"
 
 #include "engine/core/ClassicLocale.h"
+#include "engine/core/Create.h"
 #include "engine/core/Data.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
@@ -114,8 +115,7 @@ BMFontConfiguration* BMFontConfiguration::createWithData(const unsigned char* by
     if (configuration->m_droppedCharacters > 0)
         logWarning("BMFont: \"%s\": %d characters on pages other than 0 dropped (one page image is used)",
                    fntFile.c_str(), configuration->m_droppedCharacters);
-    configuration->autorelease();
-    return configuration;
+    return finishCreate(configuration, true);
 }
 
 BMFontConfiguration* BMFontConfiguration::load(const std::string& fntFile)

@@ -24,8 +24,7 @@ const iconv_t kNoIconv = reinterpret_cast<iconv_t>(-1);
 
 FontAtlas::FontAtlas(Font& font) : m_font(&font)
 {
-    m_font->retain();
-    m_fontFreeType = dynamic_cast<FontFreeType*>(m_font);
+    m_fontFreeType = dynamic_cast<FontFreeType*>(m_font.get());
     if (!m_fontFreeType)
         return;
 
@@ -51,7 +50,7 @@ FontAtlas::~FontAtlas()
     m_pages.clear();
     if (m_iconv && m_iconv != kNoIconv)
         iconv_close(static_cast<iconv_t>(m_iconv));
-    m_font->release();
+    m_font = nullptr;
 }
 
 void FontAtlas::openPage()

@@ -64,7 +64,7 @@ public:
     void setLineHeight(float lineHeight) { m_lineHeight = lineHeight; }
     /// Atlas pixels.
     float getLineHeight() const { return m_lineHeight; }
-    Font* getFont() const { return m_font; }
+    Font* getFont() const { return m_font.get(); }
 
     /// Renders the glyphs of `text` not seen before into the pages and uploads the rows touched. False for
     /// atlases of other fonts and when nothing is new.
@@ -79,7 +79,7 @@ private:
     void uploadRows(int fromY, int toY);
     void openPage();
 
-    Font* m_font = nullptr;
+    RefPtr<Font> m_font;
     FontFreeType* m_fontFreeType = nullptr;
     std::map<int, RefPtr<Texture2D>> m_pages;
     std::unordered_map<char16_t, FontLetterDefinition> m_letterDefinitions;

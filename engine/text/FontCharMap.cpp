@@ -1,5 +1,6 @@
 #include "engine/text/FontCharMap.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/Value.h"
@@ -85,9 +86,7 @@ FontCharMap* FontCharMap::create(Texture2D* texture, int itemWidth, int itemHeig
         return nullptr;
     }
     auto* font = new (std::nothrow) FontCharMap(texture, itemWidth, itemHeight, startCharMap);
-    if (font)
-        font->autorelease();
-    return font;
+    return finishCreate(font, true);
 }
 
 FontAtlas* FontCharMap::createFontAtlas()

@@ -1,5 +1,6 @@
 #include "engine/text/FontFNT.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
@@ -40,9 +41,7 @@ FontFNT* FontFNT::create(const std::string& fntFilePath, const Vec2& imageOffset
     }
     const float scale = Director::getInstance()->getContentScaleFactor();
     auto* font = new (std::nothrow) FontFNT(configuration, Vec2(imageOffset.x / scale, imageOffset.y / scale));
-    if (font)
-        font->autorelease();
-    return font;
+    return finishCreate(font, true);
 }
 
 void FontFNT::purgeCachedData()

@@ -164,7 +164,7 @@ FontFreeType* FontFreeType::create(const std::string& fontPath, int fontSize, Gl
         font->m_customGlyphs = customGlyphs;
     if ((outline >= 1 && !font->m_stroker) || !font->createFontObject(fontPath, fontSize))
     {
-        font->release();
+        delete font; // the only reference
         return nullptr;
     }
     return font;

@@ -1,5 +1,6 @@
 #include "engine/text/Label.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
@@ -63,8 +64,7 @@ int wordLength(const std::u16string& text, size_t start)
 Label* Label::create()
 {
     Label* label = new Label();
-    label->autorelease();
-    return label;
+    return finishCreate(label, true);
 }
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
@@ -85,8 +85,7 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
     }
     label->setDimensions(dimensions.width, dimensions.height);
     label->setString(text);
-    label->autorelease();
-    return label;
+    return finishCreate(label, true);
 }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
@@ -97,8 +96,7 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
     label->setSystemFontSize(fontSize);
     label->setDimensions(dimensions.width, dimensions.height);
     label->setString(text);
-    label->autorelease();
-    return label;
+    return finishCreate(label, true);
 }
 
 Label* Label::createWithBMFont(const std::string& bmfontPath, const std::string& text, const TextHAlignment& hAlignment,
@@ -112,8 +110,7 @@ Label* Label::createWithBMFont(const std::string& bmfontPath, const std::string&
     }
     label->setMaxLineWidth(static_cast<float>(maxLineWidth));
     label->setString(text);
-    label->autorelease();
-    return label;
+    return finishCreate(label, true);
 }
 
 Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment)
@@ -276,8 +273,6 @@ void Label::releaseBatchNodes()
     }
     if (m_reusedLetter)
         m_reusedLetter->setBatchNode(nullptr);
-    for (SpriteBatchNode* batchNode : m_batchNodes)
-        batchNode->release();
     m_batchNodes.clear();
 }
 
@@ -764,13 +759,12 @@ bool Label::alignText()
         m_blendFunc = batchNode->getBlendFunc();
         batchNode->setAnchorPoint(Vec2(0.0f, 1.0f));
         batchNode->setPosition(Vec2::ZERO);
-        batchNode->retain();
-        m_batchNodes.push_back(batchNode);
+        m_batchNodes.emplace_back(batchNode);
     }
     if (m_batchNodes.empty())
         return true;
 
-    m_reusedLetter->setBatchNode(m_batchNodes[0]);
+    m_reusedLetter->setBatchNode(m_batchNodes[0].get());
     m_lengthOfString = 0;
     m_textDesiredHeight = 0.0f;
     m_linesWidth.clear();
@@ -1052,7 +1046,7 @@ void Label::computeAlignmentOffsets()
 
 void Label::updateQuads()
 {
-    for (SpriteBatchNode* batchNode : m_batchNodes)
+    for (const RefPtr<SpriteBatchNode>& batchNode : m_batchNodes)
         batchNode->getTextureAtlas()->removeAllQuads();
     for (int index = 0; index < m_lengthOfString; ++index)
     {
@@ -1078,7 +1072,7 @@ void Label::updateQuads()
         if (rect.size.width <= 0.0f || rect.size.height <= 0.0f || def.textureID < 0 ||
             def.textureID >= static_cast<int>(m_batchNodes.size()))
             continue;
-        SpriteBatchNode* batchNode = m_batchNodes[def.textureID];
+        SpriteBatchNode* batchNode = m_batchNodes[def.textureID].get();
         TextureAtlas* atlas = batchNode->getTextureAtlas();
         if (atlas->getTotalQuads() >= TextureAtlas::MAX_CAPACITY)
         {
@@ -1105,7 +1099,7 @@ void Label::updateColor()
         color.g = static_cast<uint8_t>(color.g * color.a / 255);
         color.b = static_cast<uint8_t>(color.b * color.a / 255);
     }
-    for (SpriteBatchNode* batchNode : m_batchNodes)
+    for (const RefPtr<SpriteBatchNode>& batchNode : m_batchNodes)
     {
         TextureAtlas* atlas = batchNode->getTextureAtlas();
         V3F_C4B_T2F_Quad* quads = atlas->getQuads();
@@ -1370,7 +1364,7 @@ void Label::setUniformColor(int location, const Color4F& color)
 
 void Label::drawAtlases()
 {
-    for (SpriteBatchNode* batchNode : m_batchNodes)
+    for (const RefPtr<SpriteBatchNode>& batchNode : m_batchNodes)
         batchNode->getTextureAtlas()->drawQuads();
 }
 

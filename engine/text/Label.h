@@ -175,7 +175,7 @@ public:
     LabelEffect getLabelEffectType() const { return m_currentLabelEffect; }
     FontAtlas* getFontAtlas() const { return m_fontAtlas; }
     bool isShadowEnabled() const { return m_shadowEnabled; }
-    const std::vector<SpriteBatchNode*>& getBatchNodes() const { return m_batchNodes; }
+    const std::vector<RefPtr<SpriteBatchNode>>& getBatchNodes() const { return m_batchNodes; }
     /// A system-font label's text sprite and shadow sprite (not children); null when there is none.
     Sprite* getTextSprite() const { return m_textSprite.get(); }
     Sprite* getShadowSprite() const { return m_shadowNode.get(); }
@@ -269,7 +269,7 @@ private:
     bool m_contentDirty = false;
 
     // drawing
-    std::vector<SpriteBatchNode*> m_batchNodes; // retained
+    std::vector<RefPtr<SpriteBatchNode>> m_batchNodes;
     RefPtr<Sprite> m_reusedLetter;
     std::map<int, LabelLetter*> m_letters; // children of the label
     /// After a purge: the atlas given back, only compared with the reset event's data.

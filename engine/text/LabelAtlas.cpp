@@ -1,5 +1,6 @@
 #include "engine/text/LabelAtlas.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/Texture2D.h"
@@ -15,9 +16,7 @@ namespace engine
 LabelAtlas* LabelAtlas::create()
 {
     auto* label = new (std::nothrow) LabelAtlas();
-    if (label)
-        label->autorelease();
-    return label;
+    return finishCreate(label, true);
 }
 
 bool LabelAtlas::initWithString(const std::string& text, Texture2D* texture, int itemWidth, int itemHeight,

@@ -1,5 +1,6 @@
 #include "engine/text/LabelLetter.h"
 
+#include "engine/core/Create.h"
 #include "engine/renderer/TextureAtlas.h"
 
 #include <utility>
@@ -16,16 +17,14 @@ LabelLetter* LabelLetter::createWithTexture(Texture2D* texture, const Rect& rect
         return nullptr;
     }
     letter->setVisible(false);
-    letter->autorelease();
-    return letter;
+    return finishCreate(letter, true);
 }
 
 LabelLetter* LabelLetter::createEmpty()
 {
     auto* letter = new LabelLetter();
     letter->init();
-    letter->autorelease();
-    return letter;
+    return finishCreate(letter, true);
 }
 
 void LabelLetter::setLetterQuad(TextureAtlas* atlas, ssize_t index)

@@ -1,5 +1,6 @@
 #include "engine/ui/Button.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/SpriteFrame.h"
@@ -52,30 +53,14 @@ std::string lowerCase(std::string text)
 Button* Button::create()
 {
     auto* button = new (std::nothrow) Button();
-    if (!button)
-        return nullptr;
-    if (!button->init())
-    {
-        delete button;
-        return nullptr;
-    }
-    button->autorelease();
-    return button;
+    return finishCreate(button, button && button->init());
 }
 
 Button* Button::create(const std::string& normalImage, const std::string& selectedImage,
                        const std::string& disableImage, TextureResType texType)
 {
     auto* button = new (std::nothrow) Button();
-    if (!button)
-        return nullptr;
-    if (!button->init(normalImage, selectedImage, disableImage, texType))
-    {
-        delete button;
-        return nullptr;
-    }
-    button->autorelease();
-    return button;
+    return finishCreate(button, button && button->init(normalImage, selectedImage, disableImage, texType));
 }
 
 Ref* Button::createForFactory()

@@ -1,6 +1,7 @@
 #include "engine/ui/Layout.h"
 
 #include "engine/core/Color4F.h"
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Director.h"
@@ -42,15 +43,7 @@ Color4B opaque(const Color3B& color, uint8_t opacity)
 Layout* Layout::create()
 {
     auto* layout = new (std::nothrow) Layout();
-    if (!layout)
-        return nullptr;
-    if (!layout->init())
-    {
-        delete layout;
-        return nullptr;
-    }
-    layout->autorelease();
-    return layout;
+    return finishCreate(layout, layout && layout->init());
 }
 
 Ref* Layout::createForFactory()

@@ -1,5 +1,6 @@
 #include "engine/ui/LayoutComponent.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/RefPtr.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/PageView.h"
@@ -16,15 +17,7 @@ const char* const LayoutComponent::kComponentName = "__ui_layout";
 LayoutComponent* LayoutComponent::create()
 {
     auto* component = new (std::nothrow) LayoutComponent();
-    if (!component)
-        return nullptr;
-    if (!component->init())
-    {
-        delete component;
-        return nullptr;
-    }
-    component->autorelease();
-    return component;
+    return finishCreate(component, component && component->init());
 }
 
 LayoutComponent::LayoutComponent() = default;

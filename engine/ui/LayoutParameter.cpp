@@ -1,5 +1,7 @@
 #include "engine/ui/LayoutParameter.h"
 
+#include "engine/core/Create.h"
+
 #include <new>
 
 namespace engine::ui
@@ -8,9 +10,7 @@ namespace engine::ui
 LayoutParameter* LayoutParameter::create()
 {
     auto* parameter = new (std::nothrow) LayoutParameter();
-    if (parameter)
-        parameter->autorelease();
-    return parameter;
+    return finishCreate(parameter, true);
 }
 
 LayoutParameter::~LayoutParameter() = default;

@@ -1,5 +1,6 @@
 #include "engine/ui/LinearHorizontalLayoutManager.h"
 
+#include "engine/core/Create.h"
 #include "engine/ui/LayoutProtocol.h"
 #include "engine/ui/LinearLayoutParameter.h"
 #include "engine/ui/Widget.h"
@@ -12,9 +13,7 @@ namespace engine::ui
 LinearHorizontalLayoutManager* LinearHorizontalLayoutManager::create()
 {
     auto* manager = new (std::nothrow) LinearHorizontalLayoutManager();
-    if (manager)
-        manager->autorelease();
-    return manager;
+    return finishCreate(manager, true);
 }
 
 void LinearHorizontalLayoutManager::doLayout(LayoutProtocol* layout)

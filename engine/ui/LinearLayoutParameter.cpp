@@ -1,5 +1,7 @@
 #include "engine/ui/LinearLayoutParameter.h"
 
+#include "engine/core/Create.h"
+
 #include <new>
 
 namespace engine::ui
@@ -8,9 +10,7 @@ namespace engine::ui
 LinearLayoutParameter* LinearLayoutParameter::create()
 {
     auto* parameter = new (std::nothrow) LinearLayoutParameter();
-    if (parameter)
-        parameter->autorelease();
-    return parameter;
+    return finishCreate(parameter, true);
 }
 
 LinearLayoutParameter::LinearLayoutParameter()

@@ -1,5 +1,6 @@
 #include "engine/ui/LinearVerticalLayoutManager.h"
 
+#include "engine/core/Create.h"
 #include "engine/ui/LayoutProtocol.h"
 #include "engine/ui/LinearLayoutParameter.h"
 #include "engine/ui/Widget.h"
@@ -12,9 +13,7 @@ namespace engine::ui
 LinearVerticalLayoutManager* LinearVerticalLayoutManager::create()
 {
     auto* manager = new (std::nothrow) LinearVerticalLayoutManager();
-    if (manager)
-        manager->autorelease();
-    return manager;
+    return finishCreate(manager, true);
 }
 
 void LinearVerticalLayoutManager::doLayout(LayoutProtocol* layout)

@@ -1,5 +1,6 @@
 #include "engine/ui/Menu.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/StringUtils.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Director.h"
@@ -33,15 +34,7 @@ Menu* Menu::create(MenuItem* item, ...)
 Menu* Menu::createWithArray(const Vector<MenuItem*>& items)
 {
     auto* menu = new (std::nothrow) Menu();
-    if (!menu)
-        return nullptr;
-    if (!menu->initWithArray(items))
-    {
-        delete menu;
-        return nullptr;
-    }
-    menu->autorelease();
-    return menu;
+    return finishCreate(menu, menu && menu->initWithArray(items));
 }
 
 Menu::~Menu() = default;

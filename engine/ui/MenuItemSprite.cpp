@@ -1,5 +1,6 @@
 #include "engine/ui/MenuItemSprite.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 
 #include <new>
@@ -21,15 +22,8 @@ MenuItemSprite* MenuItemSprite::create(Node* normalSprite, Node* selectedSprite,
                                        const Callback& callback)
 {
     auto* item = new (std::nothrow) MenuItemSprite();
-    if (!item)
-        return nullptr;
-    if (!item->init() || !item->initWithNormalSprite(normalSprite, selectedSprite, disabledSprite, callback))
-    {
-        delete item;
-        return nullptr;
-    }
-    item->autorelease();
-    return item;
+    return finishCreate(item, item && item->init() &&
+                                  item->initWithNormalSprite(normalSprite, selectedSprite, disabledSprite, callback));
 }
 
 bool MenuItemSprite::initWithNormalSprite(Node* normalSprite, Node* selectedSprite, Node* disabledSprite,

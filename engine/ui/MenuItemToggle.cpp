@@ -1,5 +1,6 @@
 #include "engine/ui/MenuItemToggle.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 
 #include <cstdarg>
@@ -22,15 +23,7 @@ MenuItemToggle* MenuItemToggle::createWithCallback(const Callback& callback, Men
 MenuItemToggle* MenuItemToggle::createWithCallback(const Callback& callback, const Vector<MenuItem*>& items)
 {
     auto* toggle = new (std::nothrow) MenuItemToggle();
-    if (!toggle)
-        return nullptr;
-    if (!toggle->init() || !toggle->initWithCallback(callback, items))
-    {
-        delete toggle;
-        return nullptr;
-    }
-    toggle->autorelease();
-    return toggle;
+    return finishCreate(toggle, toggle && toggle->init() && toggle->initWithCallback(callback, items));
 }
 
 MenuItemToggle::~MenuItemToggle()

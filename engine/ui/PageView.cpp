@@ -1,5 +1,6 @@
 #include "engine/ui/PageView.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/RefPtr.h"
 #include "engine/scene/Touch.h"
 
@@ -20,15 +21,7 @@ constexpr float kPageChangeSeconds = 0.2f;
 PageView* PageView::create()
 {
     auto* view = new (std::nothrow) PageView();
-    if (!view)
-        return nullptr;
-    if (!view->init())
-    {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return finishCreate(view, view && view->init());
 }
 
 Ref* PageView::createForFactory()

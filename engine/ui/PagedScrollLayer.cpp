@@ -1,5 +1,6 @@
 #include "engine/ui/PagedScrollLayer.h"
 
+#include "engine/core/Create.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/EventListenerTouchOneByOne.h"
@@ -22,15 +23,7 @@ constexpr float kMoveDuration = 0.2f;
 PagedScrollLayer* PagedScrollLayer::create()
 {
     auto* layer = new (std::nothrow) PagedScrollLayer();
-    if (!layer)
-        return nullptr;
-    if (!layer->init())
-    {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return finishCreate(layer, layer && layer->init());
 }
 
 PagedScrollLayer::~PagedScrollLayer() = default;

@@ -1,5 +1,6 @@
 #include "engine/ui/RelativeLayoutManager.h"
 
+#include "engine/core/Create.h"
 #include "engine/ui/LayoutProtocol.h"
 #include "engine/ui/RelativeLayoutParameter.h"
 #include "engine/ui/Widget.h"
@@ -76,9 +77,7 @@ Vec2 applyMargin(Align align, const Margin& margin, Vec2 position)
 RelativeLayoutManager* RelativeLayoutManager::create()
 {
     auto* manager = new (std::nothrow) RelativeLayoutManager();
-    if (manager)
-        manager->autorelease();
-    return manager;
+    return finishCreate(manager, true);
 }
 
 void RelativeLayoutManager::collectWidgets(LayoutProtocol* layout)

@@ -1,5 +1,7 @@
 #include "engine/ui/RelativeLayoutParameter.h"
 
+#include "engine/core/Create.h"
+
 #include <new>
 
 namespace engine::ui
@@ -8,9 +10,7 @@ namespace engine::ui
 RelativeLayoutParameter* RelativeLayoutParameter::create()
 {
     auto* parameter = new (std::nothrow) RelativeLayoutParameter();
-    if (parameter)
-        parameter->autorelease();
-    return parameter;
+    return finishCreate(parameter, true);
 }
 
 RelativeLayoutParameter::RelativeLayoutParameter()

@@ -1,5 +1,6 @@
 #include "engine/ui/Scale9Sprite.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
@@ -45,29 +46,13 @@ float stretchFactor(float room, float band)
 Scale9Sprite* Scale9Sprite::create()
 {
     auto* sprite = new (std::nothrow) Scale9Sprite();
-    if (!sprite)
-        return nullptr;
-    if (!sprite->init())
-    {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return finishCreate(sprite, sprite && sprite->init());
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect, const Rect& capInsets)
 {
     auto* sprite = new (std::nothrow) Scale9Sprite();
-    if (!sprite)
-        return nullptr;
-    if (!sprite->Node::init() || !sprite->initWithFile(file, rect, capInsets))
-    {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return finishCreate(sprite, sprite && sprite->Node::init() && sprite->initWithFile(file, rect, capInsets));
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect)
@@ -78,15 +63,7 @@ Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect)
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, const Rect& capInsets)
 {
     auto* sprite = new (std::nothrow) Scale9Sprite();
-    if (!sprite)
-        return nullptr;
-    if (!sprite->Node::init() || !sprite->initWithSpriteFrameName(name, capInsets))
-    {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return finishCreate(sprite, sprite && sprite->Node::init() && sprite->initWithSpriteFrameName(name, capInsets));
 }
 
 Scale9Sprite::Scale9Sprite()

@@ -1,6 +1,7 @@
 #include "engine/ui/ScrollView.h"
 
 #include "engine/core/Clock.h"
+#include "engine/core/Create.h"
 #include "engine/core/DeviceProtocol.h"
 #include "engine/core/RefPtr.h"
 #include "engine/scene/Director.h"
@@ -56,15 +57,7 @@ float quinticEaseOut(float p)
 ScrollView* ScrollView::create()
 {
     auto* view = new (std::nothrow) ScrollView();
-    if (!view)
-        return nullptr;
-    if (!view->init())
-    {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return finishCreate(view, view && view->init());
 }
 
 Ref* ScrollView::createForFactory()

@@ -1,5 +1,6 @@
 #include "engine/ui/ScrollViewBar.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/RefPtr.h"
@@ -50,15 +51,7 @@ Texture2D* embeddedTexture(const char* base64, const char* key)
 ScrollViewBar* ScrollViewBar::create(ScrollView* parent, Direction direction)
 {
     auto* bar = new (std::nothrow) ScrollViewBar(parent, direction);
-    if (!bar)
-        return nullptr;
-    if (!bar->init())
-    {
-        delete bar;
-        return nullptr;
-    }
-    bar->autorelease();
-    return bar;
+    return finishCreate(bar, bar && bar->init());
 }
 
 ScrollViewBar::ScrollViewBar(ScrollView* parent, Direction direction) : m_parent(parent), m_direction(direction)

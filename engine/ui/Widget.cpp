@@ -1,5 +1,6 @@
 #include "engine/ui/Widget.h"
 
+#include "engine/core/Create.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
@@ -36,15 +37,7 @@ Vec2 percentOf(const Size& value, const Size& parentSize)
 Widget* Widget::create()
 {
     auto* widget = new (std::nothrow) Widget();
-    if (!widget)
-        return nullptr;
-    if (!widget->init())
-    {
-        delete widget;
-        return nullptr;
-    }
-    widget->autorelease();
-    return widget;
+    return finishCreate(widget, widget && widget->init());
 }
 
 Widget::Widget()

@@ -143,10 +143,11 @@ TEST_F(AudioEngineThreads, LoadCallbacksRunOnTheEngineThread)
 // swap the context those threads see, even for a moment.
 TEST_F(AudioEngineThreads, AnOldBackEndsTeardownLeavesOtherThreadsTheCurrentContext)
 {
-    std::vector<engine::experimental::AudioEngineImpl*> old;
+    std::vector<engine::RefPtr<engine::experimental::AudioEngineImpl>> old;
     for (int i = 0; i < 20; ++i)
     {
-        old.push_back(new engine::experimental::AudioEngineImpl(m_scheduler.get(), true));
+        old.push_back(engine::RefPtr<engine::experimental::AudioEngineImpl>::adopt(
+            new engine::experimental::AudioEngineImpl(m_scheduler.get(), true)));
         ASSERT_TRUE(old.back()->init());
     }
     ASSERT_NE(AudioEngine::play2d(writeTone("tone.caf", 440.0, 0.1)), AudioEngine::INVALID_AUDIO_ID);
@@ -168,8 +169,7 @@ TEST_F(AudioEngineThreads, AnOldBackEndsTeardownLeavesOtherThreadsTheCurrentCont
         });
     while (!watching)
         std::this_thread::yield();
-    for (engine::experimental::AudioEngineImpl* impl : old)
-        impl->release();
+    old.clear();
     done = true;
     watcher.join();
     EXPECT_EQ(otherSeen.load(), 0);

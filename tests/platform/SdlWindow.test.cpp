@@ -1,5 +1,6 @@
 #include "engine/platform/sdl/SdlWindow.h"
 
+#include "engine/core/RefPtr.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
@@ -232,10 +233,10 @@ TEST_P(SdlWindowXvfbTest, MouseClickReachesATouchListener)
 TEST_P(SdlWindowXvfbTest, KeyboardStateStartsAndStopsTextInput)
 {
     SdlWindow::setBlitAllowed(GetParam().blitAllowed);
-    engine::GLViewImpl* view =
-        engine::GLViewImpl::createWindowed("SdlWindowTextTest", GetParam().frameWidth, GetParam().frameHeight);
+    const engine::RefPtr<engine::GLViewImpl> held(
+        engine::GLViewImpl::createWindowed("SdlWindowTextTest", GetParam().frameWidth, GetParam().frameHeight));
+    engine::GLViewImpl* view = held.get();
     ASSERT_NE(view, nullptr);
-    view->retain();
     auto* window = static_cast<SdlWindow*>(view->getContext());
     EXPECT_FALSE(SDL_IsTextInputActive()) << "a new window takes no text";
     test::RecordingIME field;

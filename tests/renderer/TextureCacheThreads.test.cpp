@@ -290,10 +290,11 @@ TEST_F(TextureCacheThreads, DestroyingTheCacheStopsTheLoaderItself)
 {
     const size_t threads = threadCount();
     auto* cache = new TextureCache(m_scheduler.get());
+    auto cacheOwner = engine::RefPtr<TextureCache>::adopt(cache);
     for (int i = 0; i < 10; ++i)
         cache->addImageAsync(writePng("d" + std::to_string(i) + ".png", 16), nullptr);
     EXPECT_EQ(threadCount(), threads + 1);
-    cache->release();
+    cacheOwner = nullptr;
     EXPECT_EQ(threadCount(), threads); // joined, not detached
     // The per-frame callback went with the cache (AddressSanitizer would catch a call into it).
     m_scheduler->update(1.0f / 60);

@@ -167,8 +167,9 @@ TEST_F(CameraTest, ADrawThatRemovesALaterCameraSkipsIt)
     later->setCameraFlag(2);
     scene->addChild(later);
     auto* remover = new CameraRemover(later);
+    auto removerOwner = engine::RefPtr<CameraRemover>::adopt(remover);
     scene->addChild(remover);
-    remover->release();
+    removerOwner = nullptr;
     engine::LayerColor* layer = engine::LayerColor::create(Color4B(255, 0, 0, 255));
     layer->setCameraMask(2);
     scene->addChild(layer);

@@ -171,9 +171,10 @@ TEST_F(ComponentTest, ComponentsMayRemoveThemselvesDuringAnUpdate)
     };
     RefPtr<Node> node(Node::create());
     auto* component = new SelfRemoving();
+    auto componentOwner = engine::RefPtr<SelfRemoving>::adopt(component);
     component->setName("self");
     node->addComponent(component);
-    component->release();
+    componentOwner = nullptr;
     node->addComponent(RecordingComponent::create("z"));
     node->update(0.1f);
     EXPECT_EQ(node->getComponent("self"), nullptr);

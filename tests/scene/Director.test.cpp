@@ -226,7 +226,7 @@ TEST_F(DirectorTest, StoppedAnimationNeitherDrawsNorClearsThePool)
     auto* dirDisplay = static_cast<engine::DisplayLinkDirector*>(director);
     dirDisplay->stopAnimation();
     engine::Scene* pending = engine::Scene::create();
-    pending->retain();
+    engine::RefPtr<engine::Scene> pendingRef(pending);
     const size_t pooled = engine::PoolManager::getInstance()->getCurrentPool()->getObjectCount();
     frame();
     frame();
@@ -237,7 +237,7 @@ TEST_F(DirectorTest, StoppedAnimationNeitherDrawsNorClearsThePool)
     EXPECT_EQ(director->getTotalFrames(), 2u);
     EXPECT_EQ(engine::PoolManager::getInstance()->getCurrentPool()->getObjectCount(), 0u);
     EXPECT_EQ(pending->getReferenceCount(), 1u);
-    pending->release();
+    pendingRef = nullptr;
 }
 
 TEST_F(DirectorTest, ObjectsCreatedDuringAFrameLiveUntilItsEnd)
@@ -379,8 +379,9 @@ protected:
     {
         DirectorTest::SetUp();
         auto* view = new test::FakeView(320, 568);
+        auto viewOwner = engine::RefPtr<test::FakeView>::adopt(view);
         director->setOpenGLView(view);
-        view->release(); // the Director holds it
+        viewOwner = nullptr; // the Director holds it
     }
 };
 
@@ -574,8 +575,9 @@ protected:
         engine::Clock::setStepped(true);
         director = Director::getInstance();
         auto* view = new test::FakeView(kWidth, kHeight);
+        auto viewOwner = engine::RefPtr<test::FakeView>::adopt(view);
         director->setOpenGLView(view);
-        view->release();
+        viewOwner = nullptr;
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
         const unsigned char white[4] = {255, 255, 255, 255};

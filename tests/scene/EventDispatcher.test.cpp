@@ -31,8 +31,7 @@ class EventDispatcherTest : public test::SceneFixture
 protected:
     void TearDown() override
     {
-        for (Touch* touch : m_touches)
-            touch->release();
+        m_touches.clear();
         SceneFixture::TearDown();
     }
 
@@ -85,15 +84,15 @@ protected:
     {
         auto* touch = new Touch();
         touch->setTouchInfo(id, 10.0f * id, 10.0f * id);
-        m_touches.push_back(touch);
+        m_touches.push_back(RefPtr<Touch>::adopt(touch));
         return touch;
     }
 
     // What the GL view does once a finger's ended phase has been dispatched.
     void releaseTouch(Touch* touch)
     {
-        m_touches.erase(std::find(m_touches.begin(), m_touches.end(), touch));
-        touch->release();
+        m_touches.erase(std::find_if(m_touches.begin(), m_touches.end(),
+                                     [touch](const RefPtr<Touch>& held) { return held.get() == touch; }));
     }
 
     void touch(Code code, const std::vector<Touch*>& touches)
@@ -114,7 +113,7 @@ protected:
     std::vector<std::string> heard;
 
 private:
-    std::vector<Touch*> m_touches;
+    std::vector<RefPtr<Touch>> m_touches;
 };
 
 using Names = std::vector<std::string>;
@@ -197,7 +196,7 @@ TEST_F(EventDispatcherTest, ListenersAddedOrRemovedDuringADispatch)
     };
     dispatcher->addEventListenerWithFixedPriority(adder, 1);
     dispatcher->addEventListenerWithFixedPriority(victim, 2);
-    victim->retain();
+    engine::RefPtr<EventListenerKeyboard> victimRef(victim);
 
     pressKey();
     EXPECT_EQ(take(), (Names{"adder"}));
@@ -206,7 +205,7 @@ TEST_F(EventDispatcherTest, ListenersAddedOrRemovedDuringADispatch)
     EXPECT_EQ(victim->getReferenceCount(), 1u); // the dispatcher let go
     pressKey();
     EXPECT_EQ(take(), (Names{"late", "adder"}));
-    victim->release();
+    victimRef = nullptr;
 }
 
 TEST_F(EventDispatcherTest, AListenerRemovedAndAddedBackInOneDispatchIsFiledOnce)
@@ -302,7 +301,7 @@ TEST_F(EventDispatcherTest, NodeListenersPauseWithTheirNode)
 {
     Scene* scene = runScene();
     Node* loose = Node::create();
-    loose->retain();
+    engine::RefPtr<Node> looseRef(loose);
     dispatcher->addEventListenerWithSceneGraphPriority(keyListener("loose"), loose);
     Node* node = addNode(scene);
     dispatcher->addEventListenerWithSceneGraphPriority(keyListener("node"), node);
@@ -320,7 +319,7 @@ TEST_F(EventDispatcherTest, NodeListenersPauseWithTheirNode)
     loose->removeFromParent();
     pressKey();
     EXPECT_EQ(take(), (Names{"node"}));
-    loose->release(); // its listener goes with it
+    looseRef = nullptr; // its listener goes with it
     node->removeFromParent();
     pressKey();
     EXPECT_TRUE(take().empty());
@@ -470,7 +469,7 @@ TEST_F(EventDispatcherTest, AnEndedFingerIsClaimedByNobody)
     EXPECT_EQ(take(), (Names{"A:began0"}));
 
     // Removed between began and ended: the claim goes with the registration.
-    listener->retain();
+    engine::RefPtr<EventListenerTouchOneByOne> listenerRef(listener);
     Touch* third = newTouch(1);
     touch(Code::BEGAN, {third});
     dispatcher->removeEventListener(listener);
@@ -478,7 +477,7 @@ TEST_F(EventDispatcherTest, AnEndedFingerIsClaimedByNobody)
     dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
     touch(Code::CANCELLED, {third});
     EXPECT_EQ(take(), (Names{"A:began1"}));
-    listener->release();
+    listenerRef = nullptr;
 }
 
 TEST_F(EventDispatcherTest, TouchListenersAddedDuringATouchWaitForTheNextEvent)

@@ -87,6 +87,7 @@ TEST_F(EventListenerTest, CloneCopiesCallbacksClaimsAndSwallow)
     dispatcher->addEventListenerWithFixedPriority(source, -1);
 
     auto* touch = new Touch();
+    auto touchOwner = engine::RefPtr<Touch>::adopt(touch);
     touch->setTouchInfo(0, 1, 1);
     EventTouch event;
     event.setTouches({touch});
@@ -108,7 +109,7 @@ TEST_F(EventListenerTest, CloneCopiesCallbacksClaimsAndSwallow)
     EXPECT_EQ(customCopy->getListenerID(), "c");
     EXPECT_TRUE(customCopy->checkAvailable());
     dispatcher->removeEventListener(source);
-    touch->release();
+    touchOwner = nullptr;
 }
 
 TEST_F(EventListenerTest, TouchPointsUpdate)
@@ -128,8 +129,9 @@ TEST_F(EventListenerTest, TouchPointsUpdate)
 TEST_F(EventListenerTest, TouchLocationIsInSceneCoordinates)
 {
     auto* view = new test::FakeView(320, 568);
+    auto viewOwner = engine::RefPtr<test::FakeView>::adopt(view);
     director->setOpenGLView(view);
-    view->release();
+    viewOwner = nullptr;
 
     Touch touch;
     touch.setTouchInfo(0, 0, 0);

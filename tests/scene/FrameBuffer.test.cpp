@@ -115,11 +115,12 @@ TEST_F(FrameBufferTest, OffScreenBufferAttachesItsTargetsAndGoesAway)
 
     FrameBuffer* fbo = FrameBuffer::create();
     ASSERT_NE(fbo, nullptr);
-    fbo->retain();
+    engine::RefPtr<FrameBuffer> fboRef(fbo);
     auto* target =
         new engine::experimental::RenderTargetBase(engine::experimental::RenderTargetBase::Type::Texture2D, texture);
+    auto targetOwner = engine::RefPtr<engine::experimental::RenderTargetBase>::adopt(target);
     fbo->attachRenderTarget(target);
-    target->release();
+    targetOwner = nullptr;
     fbo->setClearColor(engine::Color4F(1, 0, 0, 1));
     EXPECT_EQ(FrameBuffer::getAllFrameBuffers().size(), 2u);
 
@@ -134,7 +135,7 @@ TEST_F(FrameBufferTest, OffScreenBufferAttachesItsTargetsAndGoesAway)
     FrameBuffer::applyDefaultFBO();
 
     const GLuint name = fbo->getFBO();
-    fbo->release();
+    fboRef = nullptr;
     engine::PoolManager::getInstance()->getCurrentPool()->clear();
     EXPECT_FALSE(glIsFramebuffer(name));
     glDeleteTextures(1, &texture);

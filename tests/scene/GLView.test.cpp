@@ -601,17 +601,14 @@ TEST_F(GLViewTouchTest, KnownOrUnknownIdsAloneDispatchNothing)
 
 TEST_F(GLViewTouchTest, EndedTouchIsReleasedUnlessAListenerKeepsIt)
 {
-    engine::Touch* kept = nullptr;
+    engine::RefPtr<engine::Touch> kept;
     listener->onTouchesEnded = [&](const std::vector<engine::Touch*>& touches, engine::Event*)
-    {
-        kept = touches.front();
-        kept->retain();
-    };
+    { kept.reset(touches.front()); };
     begin({9});
     end({9});
-    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(kept.get(), nullptr);
     EXPECT_EQ(kept->getReferenceCount(), 1u) << "the view let go of it";
-    kept->release();
+    kept = nullptr;
 }
 
 TEST_F(GLViewTouchTest, PinchMovesBothFingersInOneEvent)

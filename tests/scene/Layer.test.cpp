@@ -29,8 +29,9 @@ protected:
     {
         test::SceneFixture::SetUp();
         view = new test::FakeView(320, 480);
+        auto viewOwner = engine::RefPtr<test::FakeView>::adopt(view);
         director->setOpenGLView(view);
-        view->release();
+        viewOwner = nullptr;
         engine::DeviceProtocol::registerInstance(&device);
     }
     void TearDown() override
@@ -121,14 +122,14 @@ TEST_F(LayerTest, AccelerometerGoesThroughTheDeviceAndTheIntervalOnlyWhileRunnin
 TEST_F(LayerTest, ListenersSurviveADispatcherThatDroppedThem)
 {
     Layer* layer = Layer::create();
-    layer->retain();
+    engine::RefPtr<Layer> layerRef(layer);
     layer->setKeyboardEnabled(true);
     layer->setTouchEnabled(true);
     dispatcher->removeAllEventListeners();
     // The layer still holds its listeners; switching off must not reach freed memory.
     layer->setKeyboardEnabled(false);
     layer->setTouchEnabled(false);
-    layer->release();
+    layerRef = nullptr;
 }
 
 } // namespace

@@ -292,7 +292,7 @@ TEST_F(NodeTest, LifecycleOrderOfAddAndRemoveOnRunningNodes)
     EXPECT_TRUE(parent->isRunning());
     EXPECT_TRUE(child->isRunning());
 
-    parent->retain();
+    engine::RefPtr<RecordingNode> parentRef(parent);
     scene->removeChild(parent, true);
     EXPECT_EQ(takeLog(),
               (std::vector<std::string>{"p:exitStart", "c:exitStart", "p:exit", "c:exit", "p:cleanup", "c:cleanup"}));
@@ -307,7 +307,7 @@ TEST_F(NodeTest, LifecycleOrderOfAddAndRemoveOnRunningNodes)
     EXPECT_EQ(takeLog(), (std::vector<std::string>{"p:enter", "c:enter"}));
     holder->onExit();
     holder->removeAllChildren();
-    parent->release();
+    parentRef = nullptr;
 }
 
 TEST_F(NodeTest, NodeAddedFromAnExitCallbackDuringRemoveAllStaysAChild)
@@ -320,7 +320,7 @@ TEST_F(NodeTest, NodeAddedFromAnExitCallbackDuringRemoveAllStaysAChild)
     parent->addChild(leaving);
     parent->addChild(RecordingNode::create("b"));
     leaving->setOnExitCallback([parent, late] { parent->addChild(late); });
-    late->retain();
+    engine::RefPtr<RecordingNode> lateRef(late);
     engine::PoolManager::getInstance()->getCurrentPool()->clear();
 
     parent->removeAllChildren();
@@ -328,7 +328,7 @@ TEST_F(NodeTest, NodeAddedFromAnExitCallbackDuringRemoveAllStaysAChild)
     EXPECT_EQ(late->getParent(), parent);
     EXPECT_TRUE(late->isRunning());
     EXPECT_EQ(late->getReferenceCount(), 2u) << "held by its parent and this test";
-    late->release();
+    lateRef = nullptr;
 }
 
 TEST_F(NodeTest, RemoveWithoutCleanupKeepsTimersPaused)
@@ -338,7 +338,7 @@ TEST_F(NodeTest, RemoveWithoutCleanupKeepsTimersPaused)
     scene->addChild(node);
     node->scheduleUpdate();
     EXPECT_FALSE(director->getScheduler()->isTargetPaused(node));
-    node->retain();
+    engine::RefPtr<Node> nodeRef(node);
     node->removeFromParentAndCleanup(false);
     EXPECT_TRUE(director->getScheduler()->hasPerFrameEntry(node));
     EXPECT_TRUE(director->getScheduler()->isTargetPaused(node));
@@ -346,7 +346,7 @@ TEST_F(NodeTest, RemoveWithoutCleanupKeepsTimersPaused)
     EXPECT_FALSE(director->getScheduler()->isTargetPaused(node));
     node->removeFromParent();
     EXPECT_FALSE(director->getScheduler()->hasPerFrameEntry(node));
-    node->release();
+    nodeRef = nullptr;
 }
 
 // --- colour and opacity -------------------------------------------------------
@@ -557,7 +557,7 @@ TEST_F(NodeTest, ADrawThatRemovesLaterSiblingsEndsTheWalkSafely)
     parent->addChild(first);
     parent->addChild(RecordingNode::create("second"));
     parent->addChild(RecordingNode::create("third"));
-    parent->retain();
+    engine::RefPtr<RecordingNode> parentRef(parent);
     // The children are held by their parent alone.
     engine::PoolManager::getInstance()->getCurrentPool()->clear();
     first->onDraw = [parent, first]
@@ -570,7 +570,7 @@ TEST_F(NodeTest, ADrawThatRemovesLaterSiblingsEndsTheWalkSafely)
     parent->visit(nullptr, Mat4::IDENTITY, 0);
     EXPECT_EQ(takeLog(), (std::vector<std::string>{"p:draw", "first:draw", "second:cleanup", "third:cleanup"}));
     EXPECT_EQ(parent->getChildrenCount(), 1);
-    parent->release();
+    parentRef = nullptr;
 }
 
 TEST_F(NodeTest, NormalizedPositionFollowsTheParentSize)

@@ -106,7 +106,7 @@ TEST_F(ProtectedNodeTest, RunningNodeEntersAddedChildAndCleansRemovedOne)
     auto* node = ProtectedNode::create();
     scene->addChild(node);
     Probe* part = Probe::create("part", &log);
-    part->retain();
+    engine::RefPtr<Probe> partRef(part);
     node->addProtectedChild(part);
     EXPECT_EQ(log, (std::vector<std::string>{"part.enter"}));
     EXPECT_TRUE(part->isRunning());
@@ -117,7 +117,7 @@ TEST_F(ProtectedNodeTest, RunningNodeEntersAddedChildAndCleansRemovedOne)
     EXPECT_EQ(part->getParent(), nullptr);
     frame();
     EXPECT_EQ(part->getRotation(), 0.0f) << "cleanup stops the part's actions";
-    part->release();
+    partRef = nullptr;
 }
 
 TEST_F(ProtectedNodeTest, OpacityReachesProtectedChildrenWithoutCascade)
@@ -162,13 +162,13 @@ TEST_F(ProtectedNodeTest, RefusesTheChildrenAddChildRefuses)
 TEST_F(ProtectedNodeTest, DestroyedNodeUnlinksSurvivingProtectedChildren)
 {
     auto* part = Node::create();
-    part->retain();
+    engine::RefPtr<engine::Node> partRef(part);
     auto* node = ProtectedNode::create();
     node->addProtectedChild(part);
     EXPECT_EQ(part->getParent(), node);
     frame(); // drains the pool, which held the node's only reference
     EXPECT_EQ(part->getParent(), nullptr);
-    part->release();
+    partRef = nullptr;
 }
 
 } // namespace

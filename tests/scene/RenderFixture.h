@@ -28,8 +28,9 @@ protected:
         engine::Clock::setStepped(true);
         director = engine::Director::getInstance();
         auto* view = new FakeView(kWidth, kHeight);
+        auto viewOwner = engine::RefPtr<FakeView>::adopt(view);
         director->setOpenGLView(view);
-        view->release();
+        viewOwner = nullptr;
         engine::FileUtils::getInstance()->setSearchPaths({dir.path()});
     }
     void TearDown() override

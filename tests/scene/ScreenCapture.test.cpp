@@ -68,6 +68,7 @@ protected:
     void expectUpright(const std::string& path, int tolerance)
     {
         auto* image = new engine::Image();
+        auto imageOwner = engine::RefPtr<engine::Image>::adopt(image);
         ASSERT_TRUE(image->initWithImageFile(path)) << path;
         EXPECT_EQ(image->getWidth(), kWidth);
         EXPECT_EQ(image->getHeight(), kHeight);
@@ -76,7 +77,7 @@ protected:
         const unsigned char* bottom = image->getData() + ((kHeight - 1) * kWidth + kWidth / 2) * 3;
         EXPECT_TRUE(near(Color4B(top[0], top[1], top[2], 255), Color4B(255, 0, 0, 255), tolerance));
         EXPECT_TRUE(near(Color4B(bottom[0], bottom[1], bottom[2], 255), Color4B(0, 0, 255, 255), tolerance));
-        image->release();
+        imageOwner = nullptr;
     }
 };
 
@@ -186,8 +187,9 @@ TEST_F(ScreenCaptureTest, ResetForgetsAPendingCapture)
     director->mainLoop();
     director = engine::Director::getInstance();
     auto* view = new test::FakeView(kWidth, kHeight);
+    auto viewOwner = engine::RefPtr<test::FakeView>::adopt(view);
     director->setOpenGLView(view);
-    view->release();
+    viewOwner = nullptr;
     drawRedOverBlue();
     Result result;
     engine::utils::captureScreen(recorder(&result), dir.file("after-reset.png"));
@@ -232,10 +234,11 @@ TEST_F(ScreenCaptureTest, FramesTheDrawFilterRefusesAreNotDrawnUnlessACaptureWai
     EXPECT_TRUE(result.succeed);
     EXPECT_EQ(drawn, 2);
     auto* image = new engine::Image();
+    auto imageOwner = engine::RefPtr<engine::Image>::adopt(image);
     ASSERT_TRUE(image->initWithImageFile(path));
     const unsigned char* middle = image->getData() + ((kHeight / 2) * kWidth + kWidth / 2) * 3;
     EXPECT_TRUE(near(Color4B(middle[0], middle[1], middle[2], 255), Color4B(0, 255, 0, 255)));
-    image->release();
+    imageOwner = nullptr;
 
     director->setDrawFilter(nullptr);
     director->setFrameDrawnCallback(nullptr);

@@ -185,7 +185,7 @@ TEST_F(SpriteBatchNodeTest, RemovalShiftsTheLaterQuadsAndDetachesTheSprites)
     frame();
     ASSERT_EQ(atlasOrder(batch), (std::vector<int>{1, 2, 3, 4, 5}));
 
-    p->retain();
+    engine::RefPtr<Sprite> pRef(p);
     batch->removeChild(p, true);
     EXPECT_EQ(atlasOrder(batch), (std::vector<int>{1, 5}));
     EXPECT_EQ(last->getAtlasIndex(), 1); // down by three
@@ -194,7 +194,7 @@ TEST_F(SpriteBatchNodeTest, RemovalShiftsTheLaterQuadsAndDetachesTheSprites)
     EXPECT_EQ(static_cast<Sprite*>(p->getChildByTag(3))->getBatchNode(), nullptr);
     // Detached, it draws itself again with an untransformed quad.
     EXPECT_EQ(p->getQuad().tr.vertices, engine::Vec3(16, 16, 0));
-    p->release();
+    pRef = nullptr;
 
     // Removing a batched sprite's child takes its quad too.
     Sprite* q = sprite(6);
@@ -204,13 +204,13 @@ TEST_F(SpriteBatchNodeTest, RemovalShiftsTheLaterQuadsAndDetachesTheSprites)
     EXPECT_EQ(atlasOrder(batch), (std::vector<int>{1, 5}));
 
     Sprite* first = static_cast<Sprite*>(batch->getChildByTag(1));
-    first->retain();
+    engine::RefPtr<Sprite> firstRef(first);
     batch->removeAllChildrenWithCleanup(true);
     EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 0);
     EXPECT_TRUE(batch->getDescendants().empty());
     EXPECT_EQ(first->getAtlasIndex(), Sprite::INDEX_NOT_INITIALIZED);
     EXPECT_EQ(first->getBatchNode(), nullptr);
-    first->release();
+    firstRef = nullptr;
 }
 
 TEST_F(SpriteBatchNodeTest, AtlasGrowsByAThird)

@@ -164,9 +164,10 @@ TEST_F(TransitionFadeTest, ResetDuringTheFadeCleansUpBothScenes)
     RecordingScene* b = makeFilled("B", kBlue);
     std::vector<std::string> destroyed;
     auto* probe = new test::RefProbe(&destroyed, "spinner");
+    auto probeOwner = engine::RefPtr<test::RefProbe>::adopt(probe);
     Node* spinner = Node::create();
     spinner->setUserObject(probe);
-    probe->release();
+    probeOwner = nullptr;
     b->addChild(spinner);
     spinner->runAction(engine::RepeatForever::create(engine::RotateBy::create(1.0f, 90.0f)));
     director->replaceScene(TransitionFade::create(0.5f, b));

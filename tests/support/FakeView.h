@@ -16,7 +16,7 @@ public:
     /// The same, autoreleased.
     static FakeView* create(float width, float height, bool designed = true);
 
-    void end() override { release(); }
+    void end() override {}
     bool isOpenGLReady() override { return true; }
     void swapBuffers() override {}
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/scene/Director.h"
 #include "engine/text/FontFreeType.h"
 
@@ -17,12 +18,8 @@
 namespace test
 {
 
-struct FontDeleter
-{
-    void operator()(engine::FontFreeType* font) const { font->release(); }
-};
-/// A font the test owns: released when it goes.
-using FontHandle = std::unique_ptr<engine::FontFreeType, FontDeleter>;
+/// A font the test owns (`FontHandle::adopt(FontFreeType::create(...))`): released when it goes.
+using FontHandle = engine::RefPtr<engine::FontFreeType>;
 
 inline const std::string kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline const std::string kMicroHei = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";

@@ -21,7 +21,8 @@ using test::FontHandle;
 
 FontHandle createFont(const std::string& path, int size, bool distanceField = false, int outline = 0)
 {
-    return FontHandle(FontFreeType::create(path, size, GlyphCollection::DYNAMIC, nullptr, distanceField, outline));
+    return FontHandle::adopt(
+        FontFreeType::create(path, size, GlyphCollection::DYNAMIC, nullptr, distanceField, outline));
 }
 
 // FreeType's own kerning of two characters, in whole pixels, at the size the fonts use.

@@ -50,7 +50,7 @@ std::string writeFont(const test::TempDir& dir, bool compact, const std::string&
 
 FontHandle openAtSize32(const std::string& path, int outline = 0)
 {
-    return FontHandle(FontFreeType::create(path, kSize, GlyphCollection::DYNAMIC, nullptr, false, outline));
+    return FontHandle::adopt(FontFreeType::create(path, kSize, GlyphCollection::DYNAMIC, nullptr, false, outline));
 }
 
 // Pixels of two glyphs drawn into one page each at the same place: ink pixels (either side above 0) that

@@ -126,8 +126,9 @@ protected:
         director = engine::Director::getInstance();
         // Installed while the frame buffer is bound: it becomes the view's.
         auto* view = new test::FakeView(kPixelsWide, kPixelsHigh);
+        auto viewOwner = engine::RefPtr<test::FakeView>::adopt(view);
         director->setOpenGLView(view);
-        view->release();
+        viewOwner = nullptr;
         view->setDesignResolutionSize(320, 568, engine::ResolutionPolicy::EXACT_FIT);
         director->setContentScaleFactor(2.0f);
         director->setDisplayStats(true);
@@ -257,12 +258,13 @@ TEST_F(StatsOverlayTest, LinesAreRewrittenOnlyWhenTheirValuesMove)
     const std::string calls = text(director->getDrawnBatchesLabel());
     engine::Scene* scene = director->getRunningScene();
     auto* texture = new engine::Texture2D();
+    auto textureOwner = engine::RefPtr<engine::Texture2D>::adopt(texture);
     const uint8_t white[4] = {255, 255, 255, 255};
     ASSERT_TRUE(texture->initWithData(white, 4, engine::Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1.0f, 1.0f)));
     engine::Sprite* sprite = engine::Sprite::createWithTexture(texture);
     sprite->setPosition(Vec2(100.0f, 100.0f));
     scene->addChild(sprite);
-    texture->release();
+    textureOwner = nullptr;
     frame();
     frame();
     const std::string after = text(director->getDrawnBatchesLabel());
@@ -274,10 +276,11 @@ TEST_F(StatsOverlayTest, ContentScaleChangeRebuildsTheLinesWithTheirTexts)
 {
     frame();
     auto* texture = new engine::Texture2D();
+    auto textureOwner = engine::RefPtr<engine::Texture2D>::adopt(texture);
     const uint8_t white[4] = {255, 255, 255, 255};
     ASSERT_TRUE(texture->initWithData(white, 4, engine::Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1.0f, 1.0f)));
     engine::Sprite* sprite = engine::Sprite::createWithTexture(texture);
-    texture->release();
+    textureOwner = nullptr;
     sprite->setPosition(Vec2(100.0f, 100.0f));
     director->getRunningScene()->addChild(sprite);
     frame();

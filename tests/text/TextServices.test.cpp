@@ -28,8 +28,8 @@ TEST(TextServices, DirectorResetClosesTheFreeTypeHandle)
 TEST(TextServices, FontsKeptPastAResetStillWork)
 {
     engine::installTextServices();
-    engine::FontFreeType* font = engine::FontFreeType::create("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 16,
-                                                              engine::GlyphCollection::DYNAMIC, nullptr, false, 1);
+    auto font = engine::RefPtr<engine::FontFreeType>::adopt(engine::FontFreeType::create(
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 16, engine::GlyphCollection::DYNAMIC, nullptr, false, 1));
     ASSERT_TRUE(font);
 
     engine::Clock::setStepped(true);
@@ -40,7 +40,7 @@ TEST(TextServices, FontsKeptPastAResetStillWork)
 
     EXPECT_TRUE(engine::FontFreeType::isFreeTypeOpen());
     EXPECT_TRUE(font->getGlyphBitmap('g').hasPixels());
-    font->release(); // the last font closes it
+    font = nullptr; // the last font closes it
     EXPECT_FALSE(engine::FontFreeType::isFreeTypeOpen());
     engine::TeardownRegistry::remove("text");
 }

@@ -137,8 +137,7 @@ TEST_F(MenuTest, HiddenParentOrNoCameraIsNotClaimed)
 
     parent->setVisible(true);
     ASSERT_EQ(engine::Camera::getVisitingCamera(), nullptr);
-    engine::RefPtr<engine::Touch> finger(new engine::Touch());
-    finger->release();
+    auto finger = engine::RefPtr<engine::Touch>::adopt(new engine::Touch());
     finger->setTouchInfo(7, kCentre, kHeight - kCentre);
     EXPECT_FALSE(menu->onTouchBegan(finger.get(), nullptr));
     EXPECT_EQ(menu->getState(), Menu::State::WAITING);

@@ -38,8 +38,9 @@ protected:
         director = engine::Director::getInstance();
         const engine::Size size = viewSize();
         auto* view = new FakeView(size.width, size.height);
+        auto viewOwner = engine::RefPtr<FakeView>::adopt(view);
         director->setOpenGLView(view);
-        view->release();
+        viewOwner = nullptr;
         engine::FileUtils::getInstance()->setSearchPaths({dir.path()});
         scene = engine::Scene::create();
         director->runWithScene(scene);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "engine/core/Create.h"
 #include "engine/scene/actions/ExtraAction.h"
 
 #include <cstdarg>
 #include <new>
+#include <utility>
 
 namespace engine::detail
 {
@@ -12,14 +14,7 @@ namespace engine::detail
 /// allocated object; success autoreleases it, failure deletes it and gives null.
 template <class T, class Init> T* createAutoreleased(Init&& init)
 {
-    T* object = new (std::nothrow) T();
-    if (object && init(object))
-    {
-        object->autorelease();
-        return object;
-    }
-    delete object;
-    return nullptr;
+    return finishCreate(new (std::nothrow) T(), std::forward<Init>(init));
 }
 
 /// For actions whose initialisation cannot fail.

@@ -11,7 +11,7 @@ namespace engine
 ActionManager::~ActionManager()
 {
     while (m_first)
-        removeAllActionsFromTarget(m_first->target);
+        removeAllActionsFromTarget(m_first->target.get());
 }
 
 ActionManager::TargetEntry* ActionManager::findEntry(Node* target) const
@@ -48,8 +48,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused)
     {
         entry = new TargetEntry();
         entry->paused = paused;
-        target->retain();
-        entry->target = target;
+        entry->target.reset(target);
         m_targets.emplace(target, entry);
         entry->prev = m_last;
         if (m_last)
@@ -67,13 +66,9 @@ void ActionManager::addAction(Action* action, Node* target, bool paused)
 void ActionManager::removeActionAtIndex(int index, TargetEntry* entry)
 {
     Action* action = static_cast<Action*>(entry->actions->arr[index]);
-    if (action == entry->currentAction && !entry->currentActionSalvaged)
-    {
-        // The step that is running must survive its own removal; update()
-        // gives this reference back once the step returns.
-        action->retain();
-        entry->currentActionSalvaged = true;
-    }
+    // The step that is running must survive its own removal; update() lets it go once the step returns.
+    if (action == entry->currentAction && !entry->salvagedAction)
+        entry->salvagedAction.reset(action);
 
     refArrayRemoveObjectAtIndex(entry->actions, index, true);
     if (entry->actionIndex >= index)
@@ -109,11 +104,8 @@ void ActionManager::removeAllActionsFromTarget(Node* target)
     if (!entry)
         return;
 
-    if (entry->actions && refArrayContainsObject(entry->actions, entry->currentAction) && !entry->currentActionSalvaged)
-    {
-        entry->currentAction->retain();
-        entry->currentActionSalvaged = true;
-    }
+    if (entry->actions && refArrayContainsObject(entry->actions, entry->currentAction) && !entry->salvagedAction)
+        entry->salvagedAction.reset(entry->currentAction);
     if (entry->actions)
         refArrayRemoveAllObjects(entry->actions);
 
@@ -127,7 +119,7 @@ void ActionManager::deleteTargetEntry(TargetEntry* entry)
 {
     refArrayFree(entry->actions);
 
-    m_targets.erase(entry->target);
+    m_targets.erase(entry->target.get());
     if (entry->prev)
         entry->prev->next = entry->next;
     else
@@ -140,9 +132,8 @@ void ActionManager::deleteTargetEntry(TargetEntry* entry)
         m_nextInWalk = entry->next;
 
     // Unlinked first: the node's destructor asks this manager again.
-    Node* target = entry->target;
+    const RefPtr<Node> target = std::move(entry->target);
     delete entry;
-    target->release();
 }
 
 void ActionManager::pauseTarget(Node* target)
@@ -180,14 +171,14 @@ void ActionManager::update(float dt)
                 entry->currentAction = static_cast<Action*>(entry->actions->arr[entry->actionIndex]);
                 if (!entry->currentAction)
                     continue;
-                entry->currentActionSalvaged = false;
+                entry->salvagedAction = nullptr;
 
                 entry->currentAction->step(dt);
 
-                if (entry->currentActionSalvaged)
+                if (entry->salvagedAction)
                 {
                     // Removed during its own step: drop the reference that kept it alive.
-                    entry->currentAction->release();
+                    entry->salvagedAction = nullptr;
                 }
                 else if (entry->currentAction->isDone())
                 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 
 #include <unordered_map>
 
@@ -56,10 +57,11 @@ private:
     struct TargetEntry
     {
         RefArray* actions = nullptr;
-        Node* target = nullptr; // retained
+        RefPtr<Node> target;
         int actionIndex = 0;
         Action* currentAction = nullptr;
-        bool currentActionSalvaged = false;
+        /// The current action, removed during its own step: kept alive until the step returns.
+        RefPtr<Action> salvagedAction;
         bool paused = false;
         TargetEntry* prev = nullptr;
         TargetEntry* next = nullptr;

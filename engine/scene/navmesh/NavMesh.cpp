@@ -1,5 +1,6 @@
 #include "engine/scene/navmesh/NavMesh.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/navmesh/NavMeshAgent.h"
@@ -35,13 +36,7 @@ NavMesh* NavMesh::create(const std::vector<Vec3>& vertices, const std::vector<st
                          const BuildSettings& settings)
 {
     auto* mesh = new (std::nothrow) NavMesh();
-    if (mesh && mesh->build(vertices, polygons, settings))
-    {
-        mesh->autorelease();
-        return mesh;
-    }
-    delete mesh;
-    return nullptr;
+    return finishCreate(mesh, mesh && mesh->build(vertices, polygons, settings));
 }
 
 NavMesh* NavMesh::createTiled(const std::vector<Vec3>& vertices, const std::vector<std::vector<int>>& polygons,
@@ -60,8 +55,7 @@ NavMesh* NavMesh::createTiled(const std::vector<Vec3>& vertices, const std::vect
         delete mesh;
         return nullptr;
     }
-    mesh->autorelease();
-    return mesh;
+    return finishCreate(mesh, true);
 }
 
 NavMesh::~NavMesh()

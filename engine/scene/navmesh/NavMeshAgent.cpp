@@ -1,5 +1,6 @@
 #include "engine/scene/navmesh/NavMeshAgent.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Mat4.h"
 #include "engine/core/Quaternion.h"
 #include "engine/scene/Node.h"
@@ -48,8 +49,7 @@ NavMeshAgent* NavMeshAgent::create(const NavMeshAgentParam& param)
     }
     agent->setName(kComponentName);
     agent->m_param = param;
-    agent->autorelease();
-    return agent;
+    return finishCreate(agent, true);
 }
 
 void NavMeshAgent::setCrowd(dtCrowd* crowd, dtNavMeshQuery* query, int agentId)

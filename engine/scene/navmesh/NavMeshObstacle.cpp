@@ -1,5 +1,6 @@
 #include "engine/scene/navmesh/NavMeshObstacle.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/scene/navmesh/NavMeshNodeSpace.h"
 
@@ -25,8 +26,7 @@ NavMeshObstacle* NavMeshObstacle::create(float radius, float height)
     obstacle->setName(kComponentName);
     obstacle->m_radius = radius;
     obstacle->m_height = height;
-    obstacle->autorelease();
-    return obstacle;
+    return finishCreate(obstacle, true);
 }
 
 void NavMeshObstacle::setRadius(float radius)

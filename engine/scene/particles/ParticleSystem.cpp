@@ -55,8 +55,7 @@ ParticleSystem::ParticleSystem() = default;
 
 ParticleSystem::~ParticleSystem()
 {
-    if (m_texture)
-        m_texture->release();
+    m_texture = nullptr;
 }
 
 bool ParticleSystem::init()
@@ -262,13 +261,9 @@ bool ParticleSystem::loadTexture(ValueMap& dictionary, const std::string& dirnam
 
 void ParticleSystem::setTexture(Texture2D* texture)
 {
-    if (m_texture == texture)
+    if (m_texture.get() == texture)
         return;
-    if (texture)
-        texture->retain();
-    if (m_texture)
-        m_texture->release();
-    m_texture = texture;
+    m_texture.reset(texture);
     updateBlendFunc();
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/BlendFunc.h"
 #include "engine/core/Color4F.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
 #include "engine/core/Vec2.h"
 #include "engine/renderer/TextureProtocol.h"
@@ -137,7 +138,7 @@ public:
     /// Stores the value only; emission never goes beyond the allocated pool.
     virtual void setTotalParticles(int totalParticles) { m_totalParticles = totalParticles; }
 
-    Texture2D* getTexture() const override { return m_texture; }
+    Texture2D* getTexture() const override { return m_texture.get(); }
     /// Retains the new texture and adjusts the blend function to it.
     void setTexture(Texture2D* texture) override;
     void setBlendFunc(const BlendFunc& blendFunc) override;
@@ -257,7 +258,7 @@ protected:
     float m_endSpinVar = 0.0f;
     float m_emissionRate = 0.0f;
     int m_totalParticles = 0;
-    Texture2D* m_texture = nullptr; // retained
+    RefPtr<Texture2D> m_texture;
     BlendFunc m_blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     bool m_opacityModifyRGB = false;
     int m_yCoordFlipped = 1;

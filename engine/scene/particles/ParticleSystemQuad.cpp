@@ -1,5 +1,6 @@
 #include "engine/scene/particles/ParticleSystemQuad.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/GLProgram.h"
@@ -21,15 +22,7 @@ ParticleSystemQuad::~ParticleSystemQuad() = default;
 ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistFile)
 {
     auto* system = new (std::nothrow) ParticleSystemQuad();
-    if (!system)
-        return nullptr;
-    if (!system->initWithFile(plistFile))
-    {
-        delete system;
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
+    return finishCreate(system, system && system->initWithFile(plistFile));
 }
 
 bool ParticleSystemQuad::initWithTotalParticles(int numberOfParticles)

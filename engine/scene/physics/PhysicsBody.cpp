@@ -1,5 +1,6 @@
 #include "engine/scene/physics/PhysicsBody.h"
 
+#include "engine/core/Create.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/physics/PhysicsWorld.h"
 
@@ -17,9 +18,7 @@ constexpr double kPi = 3.14159265358979323846;
 PhysicsBody* PhysicsBody::create()
 {
     auto* body = new (std::nothrow) PhysicsBody();
-    if (body)
-        body->autorelease();
-    return body;
+    return finishCreate(body, true);
 }
 
 Vec2 PhysicsBody::getPosition()

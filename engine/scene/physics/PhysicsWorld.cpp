@@ -1,5 +1,6 @@
 #include "engine/scene/physics/PhysicsWorld.h"
 
+#include "engine/core/Create.h"
 #include "engine/scene/physics/PhysicsBody.h"
 
 #include <algorithm>
@@ -11,9 +12,7 @@ namespace engine
 PhysicsWorld* PhysicsWorld::create()
 {
     auto* world = new (std::nothrow) PhysicsWorld();
-    if (world)
-        world->autorelease();
-    return world;
+    return finishCreate(world, true);
 }
 
 PhysicsWorld::~PhysicsWorld()

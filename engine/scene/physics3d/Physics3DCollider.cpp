@@ -1,5 +1,6 @@
 #include "engine/scene/physics3d/Physics3DCollider.h"
 
+#include "engine/core/Create.h"
 #include "engine/scene/physics3d/Physics3DConversions.h"
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
@@ -15,13 +16,8 @@ Physics3DCollider* Physics3DCollider::createBox(const Vec3& halfExtents)
     if (!(halfExtents.x > 0.0f && halfExtents.y > 0.0f && halfExtents.z > 0.0f))
         return nullptr;
     auto* collider = new (std::nothrow) Physics3DCollider();
-    if (collider && collider->init(std::make_unique<btBoxShape>(convertVec3TobtVector3(halfExtents))))
-    {
-        collider->autorelease();
-        return collider;
-    }
-    delete collider;
-    return nullptr;
+    return finishCreate(collider,
+                        collider && collider->init(std::make_unique<btBoxShape>(convertVec3TobtVector3(halfExtents))));
 }
 
 Physics3DCollider* Physics3DCollider::createSphere(float radius)
@@ -29,13 +25,7 @@ Physics3DCollider* Physics3DCollider::createSphere(float radius)
     if (!(radius > 0.0f))
         return nullptr;
     auto* collider = new (std::nothrow) Physics3DCollider();
-    if (collider && collider->init(std::make_unique<btSphereShape>(radius)))
-    {
-        collider->autorelease();
-        return collider;
-    }
-    delete collider;
-    return nullptr;
+    return finishCreate(collider, collider && collider->init(std::make_unique<btSphereShape>(radius)));
 }
 
 Physics3DCollider::~Physics3DCollider() = default;

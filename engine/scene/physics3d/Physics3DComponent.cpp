@@ -1,5 +1,6 @@
 #include "engine/scene/physics3d/Physics3DComponent.h"
 
+#include "engine/core/Create.h"
 #include "engine/scene/Node.h"
 
 #include <new>
@@ -29,8 +30,7 @@ Physics3DComponent* Physics3DComponent::create(Physics3DObject* physicsObj, cons
     Mat4::createRotation(rotInPhysics, &rotation);
     component->m_transformInPhysics = translation * rotation;
     component->m_invTransformInPhysics = component->m_transformInPhysics.getInversed();
-    component->autorelease();
-    return component;
+    return finishCreate(component, true);
 }
 
 Physics3DComponent::~Physics3DComponent()

@@ -1,5 +1,6 @@
 #include "engine/scene/physics3d/Physics3DObject.h"
 
+#include "engine/core/Create.h"
 #include "engine/scene/physics3d/Physics3DConversions.h"
 #include "engine/scene/physics3d/Physics3DWorld.h"
 
@@ -20,25 +21,14 @@ void Physics3DObject::setCollisionCallback(const CollisionCallbackFunc& callback
 Physics3DRigidBody* Physics3DRigidBody::createBox(float mass, const Vec3& halfExtents)
 {
     auto* body = new (std::nothrow) Physics3DRigidBody();
-    if (body && body->init(mass, std::make_unique<btBoxShape>(convertVec3TobtVector3(halfExtents))))
-    {
-        body->autorelease();
-        return body;
-    }
-    delete body;
-    return nullptr;
+    return finishCreate(body,
+                        body && body->init(mass, std::make_unique<btBoxShape>(convertVec3TobtVector3(halfExtents))));
 }
 
 Physics3DRigidBody* Physics3DRigidBody::createSphere(float mass, float radius)
 {
     auto* body = new (std::nothrow) Physics3DRigidBody();
-    if (body && radius > 0.0f && body->init(mass, std::make_unique<btSphereShape>(radius)))
-    {
-        body->autorelease();
-        return body;
-    }
-    delete body;
-    return nullptr;
+    return finishCreate(body, body && radius > 0.0f && body->init(mass, std::make_unique<btSphereShape>(radius)));
 }
 
 Physics3DRigidBody::~Physics3DRigidBody() = default;

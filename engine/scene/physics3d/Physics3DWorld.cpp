@@ -1,5 +1,6 @@
 #include "engine/scene/physics3d/Physics3DWorld.h"
 
+#include "engine/core/Create.h"
 #include "engine/scene/physics3d/Physics3DComponent.h"
 #include "engine/scene/physics3d/Physics3DConversions.h"
 #include "engine/scene/physics3d/Physics3DDebugDrawer.h"
@@ -17,13 +18,7 @@ namespace engine
 Physics3DWorld* Physics3DWorld::create(const Vec3& gravity)
 {
     auto* world = new (std::nothrow) Physics3DWorld();
-    if (world && world->init(gravity))
-    {
-        world->autorelease();
-        return world;
-    }
-    delete world;
-    return nullptr;
+    return finishCreate(world, world && world->init(gravity));
 }
 
 bool Physics3DWorld::init(const Vec3& gravity)

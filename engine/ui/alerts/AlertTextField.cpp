@@ -1,5 +1,6 @@
 #include "engine/ui/alerts/AlertTextField.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/StringUtils.h"
@@ -42,15 +43,7 @@ void setKeyboard(bool open)
 AlertTextField* AlertTextField::create()
 {
     auto* field = new (std::nothrow) AlertTextField();
-    if (!field)
-        return nullptr;
-    if (!field->init())
-    {
-        delete field;
-        return nullptr;
-    }
-    field->autorelease();
-    return field;
+    return finishCreate(field, field && field->init());
 }
 
 bool AlertTextField::init()

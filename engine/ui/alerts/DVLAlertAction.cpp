@@ -1,5 +1,7 @@
 #include "engine/ui/alerts/DVLAlertAction.h"
 
+#include "engine/core/Create.h"
+
 #include <new>
 
 namespace engine
@@ -13,8 +15,7 @@ DVLAlertAction* DVLAlertAction::actionWithTitle(const std::string& title, int st
     action->m_title = title;
     action->m_style = (style == STYLE_CANCEL || style == STYLE_DESTRUCTIVE) ? style : STYLE_DEFAULT;
     action->m_handler = handler;
-    action->autorelease();
-    return action;
+    return finishCreate(action, true);
 }
 
 } // namespace engine

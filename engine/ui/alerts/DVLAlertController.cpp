@@ -1,5 +1,6 @@
 #include "engine/ui/alerts/DVLAlertController.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
@@ -60,8 +61,7 @@ DVLAlertController* DVLAlertController::alertControllerWithTitle(const std::stri
     controller->m_title = title;
     controller->m_message = message;
     controller->m_preferredStyle = preferredStyle;
-    controller->autorelease();
-    return controller;
+    return finishCreate(controller, true);
 }
 
 DVLAlertController* DVLAlertController::presentSimpleAlertControllerWithTitle(const std::string& title,

@@ -1,5 +1,6 @@
 #include "engine/ui/extension/ScrollView.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/DeviceProtocol.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Director.h"
@@ -50,15 +51,7 @@ float pointsToInches(float points)
 ScrollView* ScrollView::create(Size viewSize, Node* container)
 {
     auto* view = new (std::nothrow) ScrollView();
-    if (!view)
-        return nullptr;
-    if (!view->initWithViewSize(viewSize, container))
-    {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return finishCreate(view, view && view->initWithViewSize(viewSize, container));
 }
 
 ScrollView::ScrollView() = default;

@@ -1,5 +1,6 @@
 #include "engine/ui/extension/TableView.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Touch.h"
 #include "engine/ui/extension/TableViewDataSource.h"
@@ -25,15 +26,10 @@ TableView* TableView::create(TableViewDataSource* dataSource, Size size)
 
 TableView* TableView::create(TableViewDataSource* dataSource, Size size, Node* container)
 {
-    auto* table = new (std::nothrow) TableView();
+    auto* table = finishCreate(new (std::nothrow) TableView(),
+                               [&](TableView* made) { return made->initWithViewSize(size, container); });
     if (!table)
         return nullptr;
-    if (!table->initWithViewSize(size, container))
-    {
-        delete table;
-        return nullptr;
-    }
-    table->autorelease();
     table->setDataSource(dataSource);
     table->updateCellPositions();
     table->updateContentSize();
@@ -178,6 +174,7 @@ TableViewCell* TableView::dequeueCell()
     if (m_cellsFreed.empty())
         return nullptr;
     TableViewCell* cell = m_cellsFreed.front();
+    // The free list's reference passes to the autorelease pool.
     cell->retain();
     m_cellsFreed.erase(0);
     cell->autorelease();

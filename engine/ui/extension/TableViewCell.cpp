@@ -1,5 +1,7 @@
 #include "engine/ui/extension/TableViewCell.h"
 
+#include "engine/core/Create.h"
+
 #include <new>
 
 namespace engine::extension
@@ -8,15 +10,7 @@ namespace engine::extension
 TableViewCell* TableViewCell::create()
 {
     auto* cell = new (std::nothrow) TableViewCell();
-    if (!cell)
-        return nullptr;
-    if (!cell->init())
-    {
-        delete cell;
-        return nullptr;
-    }
-    cell->autorelease();
-    return cell;
+    return finishCreate(cell, cell && cell->init());
 }
 
 TableViewCell::~TableViewCell() = default;

@@ -312,10 +312,11 @@ TEST_F(ActionManagerTest, DestroyingTheManagerReleasesEveryNodeAndAction)
     RefPtr<ProbeAction> action(ProbeAction::create(1.0f));
     {
         auto* other = new engine::ActionManager();
+        auto otherOwner = engine::RefPtr<engine::ActionManager>::adopt(other);
         ProbeNode* node = ProbeNode::create(&destroyed);
         other->addAction(action.get(), node, false);
         drainPool();
-        other->release();
+        otherOwner = nullptr;
     }
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(action->getReferenceCount(), 1u);

@@ -124,10 +124,11 @@ TEST_F(EaseActionTest, BareEaseHasNoCloneOrReverse)
     {
     };
     auto* bare = new BareEase();
+    auto bareOwner = engine::RefPtr<BareEase>::adopt(bare);
     ASSERT_TRUE(bare->initWithAction(ProbeAction::create(1.0f)));
     EXPECT_EQ(bare->clone(), nullptr);
     EXPECT_EQ(bare->reverse(), nullptr);
-    bare->release();
+    bareOwner = nullptr;
 }
 
 // --- Splines ----------------------------------------------------------------
