@@ -6,16 +6,16 @@
 class ScreenFactory
 {
 public:
-    /// A new scene holding a new `T::create()`, which becomes `live`; null, with `live` untouched, when
-    /// the layer cannot be made.
-    template <class T> static engine::Scene* createScene(T*& live)
+    /// A new scene holding a new `T::create()`, which becomes the live `T`; null, with the live one
+    /// untouched, when the layer cannot be made.
+    template <class T> static engine::Scene* createScene()
     {
         T* layer = T::create();
         if (!layer)
             return nullptr;
         engine::Scene* scene = engine::Scene::create();
         scene->addChild(layer);
-        live = layer;
+        layer->makeLive();
         return scene;
     }
 };

@@ -32,6 +32,10 @@ class Live : public engine::Ref, public engine::LiveInstance<Live>
 {
 };
 
+class Later : public engine::Ref, public engine::LiveInstance<Later, engine::LiveFrom::MakeLive>
+{
+};
+
 } // namespace
 
 TEST(CreateTest, AnInitialisedObjectIsAutoreleasedAndAFailedOneIsDeleted)
@@ -59,4 +63,16 @@ TEST(LiveInstanceTest, TheNewestInstanceIsLiveUntilItGoes)
     EXPECT_EQ(Live::getInstance(), second);
     second->release();
     EXPECT_EQ(Live::getInstance(), nullptr);
+}
+
+TEST(LiveInstanceTest, AnInstanceLiveFromMakeLiveIsNotLiveBefore)
+{
+    auto* first = new Later();
+    EXPECT_EQ(Later::getInstance(), nullptr);
+    first->makeLive();
+    auto* failed = new Later(); // never made live: its going leaves the live one
+    failed->release();
+    EXPECT_EQ(Later::getInstance(), first);
+    first->release();
+    EXPECT_EQ(Later::getInstance(), nullptr);
 }

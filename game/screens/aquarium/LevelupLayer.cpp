@@ -47,8 +47,6 @@ constexpr int kNeedTag = 300;
 constexpr int kPointsTag = 400;
 const engine::Color4B kBlack(0, 0, 0, 255);
 
-LevelupLayer* s_instance = nullptr;
-
 /// The points level `level` of `aquarium` needs; 0 when the table has no
 /// entry for it (a level the player cannot leave).
 int requirement(AquariumInfoDM* info, int aquarium, int level)
@@ -79,16 +77,7 @@ LevelupLayer* LevelupLayer::create()
     return engine::finishCreate(layer, layer && layer->init());
 }
 
-LevelupLayer* LevelupLayer::getInstance()
-{
-    return s_instance;
-}
-
-LevelupLayer::~LevelupLayer()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
+LevelupLayer::~LevelupLayer() = default;
 
 bool LevelupLayer::init()
 {
@@ -98,7 +87,7 @@ bool LevelupLayer::init()
     LayerInput::listenToKeys(this);
     if (!setup())
         return false;
-    s_instance = this;
+    makeLive();
     return true;
 }
 

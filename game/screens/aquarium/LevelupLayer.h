@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/LiveInstance.h"
 #include "engine/core/RefPtr.h"
 #include "engine/scene/EventKeyboard.h"
 #include "engine/scene/Layer.h"
@@ -30,13 +31,12 @@ class AquariumInfoDM;
 /// it. A full bar raises the level (1 to 10) and opens the announcement popup.
 /// The run's results reach the disk when the run ends. Main thread only; one
 /// live instance at a time.
-class LevelupLayer : public engine::Layer
+class LevelupLayer : public engine::Layer, public engine::LiveInstance<LevelupLayer, engine::LiveFrom::MakeLive>
 {
 public:
     static constexpr int kTopLevel = 10;
 
     static LevelupLayer* create();
-    static LevelupLayer* getInstance();
 
     ~LevelupLayer() override;
     bool init() override;

@@ -43,8 +43,6 @@ using engine::experimental::AudioEngine;
 namespace
 {
 
-CollectionAnSwipeLayer* s_instance = nullptr;
-
 const char* const kScreen = "CollectionAnSwipeLayer";
 const engine::Vec2 kLabelStart(30.0f, 2.0f);
 
@@ -62,7 +60,7 @@ engine::MenuItemSprite* button(const std::string& frame, const engine::MenuItemS
 
 engine::Scene* CollectionAnSwipeLayer::createScene()
 {
-    return ScreenFactory::createScene(s_instance);
+    return ScreenFactory::createScene<CollectionAnSwipeLayer>();
 }
 
 CollectionAnSwipeLayer* CollectionAnSwipeLayer::create()
@@ -71,17 +69,10 @@ CollectionAnSwipeLayer* CollectionAnSwipeLayer::create()
     return engine::finishCreate(layer, layer && layer->init());
 }
 
-CollectionAnSwipeLayer* CollectionAnSwipeLayer::getInstance()
-{
-    return s_instance;
-}
-
 CollectionAnSwipeLayer::~CollectionAnSwipeLayer()
 {
     // Stopping also drops the finish callback, which points here.
     AudioEngine::stop(m_audioId);
-    if (s_instance == this)
-        s_instance = nullptr;
 }
 
 bool CollectionAnSwipeLayer::init()

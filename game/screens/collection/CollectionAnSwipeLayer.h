@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/LiveInstance.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
 #include "engine/scene/Layer.h"
@@ -29,14 +30,14 @@ class MenuComponent;
 /// sides. While the voice list is open the buttons, the footer and paging are locked. The play button is
 /// disabled while its voice plays and enabled again when the voice ends, or at once when no voice starts.
 /// One gallery is live at a time (`getInstance`). Main thread only.
-class CollectionAnSwipeLayer : public engine::Layer, public engine::PagedScrollLayerDelegate
+class CollectionAnSwipeLayer : public engine::Layer,
+                               public engine::PagedScrollLayerDelegate,
+                               public engine::LiveInstance<CollectionAnSwipeLayer, engine::LiveFrom::MakeLive>
 {
 public:
     /// A new scene holding a new gallery, which becomes the live one.
     static engine::Scene* createScene();
     static CollectionAnSwipeLayer* create();
-    /// The live gallery or null.
-    static CollectionAnSwipeLayer* getInstance();
 
     ~CollectionAnSwipeLayer() override;
 

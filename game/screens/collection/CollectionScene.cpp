@@ -26,15 +26,13 @@
 namespace
 {
 
-CollectionScene* s_instance = nullptr;
-
 const char* const kScreen = "CollectionScene";
 
 } // namespace
 
 engine::Scene* CollectionScene::createScene()
 {
-    return ScreenFactory::createScene(s_instance);
+    return ScreenFactory::createScene<CollectionScene>();
 }
 
 CollectionScene* CollectionScene::create()
@@ -43,16 +41,7 @@ CollectionScene* CollectionScene::create()
     return engine::finishCreate(layer, layer && layer->init());
 }
 
-CollectionScene* CollectionScene::getInstance()
-{
-    return s_instance;
-}
-
-CollectionScene::~CollectionScene()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
+CollectionScene::~CollectionScene() = default;
 
 bool CollectionScene::init()
 {

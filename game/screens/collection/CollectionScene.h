@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/LiveInstance.h"
 #include "engine/scene/EventKeyboard.h"
 #include "engine/scene/Layer.h"
 
@@ -13,7 +14,7 @@ class Scene;
 /// to the heroine gallery (tag 100), the story list (200) and the creature encyclopedia (300). It keeps no
 /// data. One hub is live at a time (`getInstance`), so the footer can ignore its own tab here. Main thread
 /// only.
-class CollectionScene : public engine::Layer
+class CollectionScene : public engine::Layer, public engine::LiveInstance<CollectionScene, engine::LiveFrom::MakeLive>
 {
 public:
     static constexpr int kHeroineTag = 100;
@@ -23,8 +24,6 @@ public:
     /// A new scene holding a new hub, which becomes the live one.
     static engine::Scene* createScene();
     static CollectionScene* create();
-    /// The live hub or null.
-    static CollectionScene* getInstance();
 
     ~CollectionScene() override;
 

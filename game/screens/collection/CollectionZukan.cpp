@@ -34,8 +34,6 @@
 namespace
 {
 
-CollectionZukan* s_instance = nullptr;
-
 const char* const kScreen = "CollectionZukan";
 constexpr int kCreatureCount = 40;
 constexpr int kColumns = 4;
@@ -49,7 +47,7 @@ bool listHolds(const engine::ValueVector& ids, int id)
 
 engine::Scene* CollectionZukan::createScene()
 {
-    return ScreenFactory::createScene(s_instance);
+    return ScreenFactory::createScene<CollectionZukan>();
 }
 
 CollectionZukan* CollectionZukan::create()
@@ -58,17 +56,10 @@ CollectionZukan* CollectionZukan::create()
     return engine::finishCreate(layer, layer && layer->init());
 }
 
-CollectionZukan* CollectionZukan::getInstance()
-{
-    return s_instance;
-}
-
 CollectionZukan::~CollectionZukan()
 {
     if (m_zukanDM)
         m_zukanDM->save();
-    if (s_instance == this)
-        s_instance = nullptr;
 }
 
 bool CollectionZukan::init()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/LiveInstance.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
 #include "engine/scene/Layer.h"
@@ -29,7 +30,7 @@ class ScrollViewEx;
 /// and reach the disk with the next save-all or when this screen goes. The grid is built on the first
 /// entry only; coming back from the pages restores its scroll position. One grid is live at a time
 /// (`getInstance`). Main thread only.
-class CollectionZukan : public engine::Layer
+class CollectionZukan : public engine::Layer, public engine::LiveInstance<CollectionZukan, engine::LiveFrom::MakeLive>
 {
 public:
     static constexpr int kNewMarkTag = 100;
@@ -37,8 +38,6 @@ public:
     /// A new scene holding a new grid, which becomes the live one.
     static engine::Scene* createScene();
     static CollectionZukan* create();
-    /// The live grid or null.
-    static CollectionZukan* getInstance();
 
     ~CollectionZukan() override;
 

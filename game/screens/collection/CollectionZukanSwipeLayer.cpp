@@ -26,8 +26,6 @@
 namespace
 {
 
-CollectionZukanSwipeLayer* s_instance = nullptr;
-
 const char* const kScreen = "CollectionZukanSwipeLayer";
 const char* const kMediumFont = "fonts/GameSans-Medium.ttf";
 
@@ -46,7 +44,7 @@ std::string textOf(const engine::ValueMap& row, const char* key, std::string& mi
 
 engine::Scene* CollectionZukanSwipeLayer::createScene()
 {
-    return ScreenFactory::createScene(s_instance);
+    return ScreenFactory::createScene<CollectionZukanSwipeLayer>();
 }
 
 CollectionZukanSwipeLayer* CollectionZukanSwipeLayer::create()
@@ -55,16 +53,7 @@ CollectionZukanSwipeLayer* CollectionZukanSwipeLayer::create()
     return engine::finishCreate(layer, layer && layer->init());
 }
 
-CollectionZukanSwipeLayer* CollectionZukanSwipeLayer::getInstance()
-{
-    return s_instance;
-}
-
-CollectionZukanSwipeLayer::~CollectionZukanSwipeLayer()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
+CollectionZukanSwipeLayer::~CollectionZukanSwipeLayer() = default;
 
 bool CollectionZukanSwipeLayer::init()
 {

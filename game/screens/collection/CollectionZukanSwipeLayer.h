@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/LiveInstance.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
 #include "engine/scene/Layer.h"
@@ -30,14 +31,14 @@ class MenuComponent;
 /// record and its mark in the grid. During a tutorial the first page change locks paging. Table rows
 /// lacking a text give an empty text, a missing rarity frame keeps the previous badge; each creature's
 /// data error is logged once. One screen is live at a time (`getInstance`). Main thread only.
-class CollectionZukanSwipeLayer : public engine::Layer, public engine::PagedScrollLayerDelegate
+class CollectionZukanSwipeLayer : public engine::Layer,
+                                  public engine::PagedScrollLayerDelegate,
+                                  public engine::LiveInstance<CollectionZukanSwipeLayer, engine::LiveFrom::MakeLive>
 {
 public:
     /// A new scene holding a new screen, which becomes the live one.
     static engine::Scene* createScene();
     static CollectionZukanSwipeLayer* create();
-    /// The live screen or null.
-    static CollectionZukanSwipeLayer* getInstance();
 
     ~CollectionZukanSwipeLayer() override;
 

@@ -23,15 +23,13 @@
 namespace
 {
 
-ProfileLayer* s_instance = nullptr;
-
 const char* const kScreen = "ProfileLayer";
 
 } // namespace
 
 engine::Scene* ProfileLayer::createScene()
 {
-    return ScreenFactory::createScene(s_instance);
+    return ScreenFactory::createScene<ProfileLayer>();
 }
 
 ProfileLayer* ProfileLayer::create()
@@ -40,16 +38,7 @@ ProfileLayer* ProfileLayer::create()
     return engine::finishCreate(layer, layer && layer->init());
 }
 
-ProfileLayer* ProfileLayer::getInstance()
-{
-    return s_instance;
-}
-
-ProfileLayer::~ProfileLayer()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
+ProfileLayer::~ProfileLayer() = default;
 
 bool ProfileLayer::init()
 {

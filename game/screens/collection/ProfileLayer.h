@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/LiveInstance.h"
 #include "engine/scene/EventKeyboard.h"
 #include "engine/scene/Layer.h"
 
@@ -12,14 +13,12 @@ class Scene;
 /// The heroine's profile, pushed above the heroine gallery and popped by its close button. A tap anywhere
 /// plays her profile voice; taps are taken again one second after each start, whether or not the voice
 /// has ended. The screen saves nothing itself. Main thread only.
-class ProfileLayer : public engine::Layer
+class ProfileLayer : public engine::Layer, public engine::LiveInstance<ProfileLayer, engine::LiveFrom::MakeLive>
 {
 public:
     /// A new scene holding a new profile.
     static engine::Scene* createScene();
     static ProfileLayer* create();
-    /// The profile on stage, or null.
-    static ProfileLayer* getInstance();
 
     ~ProfileLayer() override;
 

@@ -31,8 +31,6 @@
 namespace
 {
 
-SettingLayer* s_instance = nullptr;
-
 const char* const kScreen = "SettingLayer";
 const engine::Color4B kYellow(255, 255, 0, 255);
 const engine::Color4B kWhite(255, 255, 255, 255);
@@ -76,7 +74,7 @@ bool isOn(engine::Ref* sender)
 
 engine::Scene* SettingLayer::createScene()
 {
-    return ScreenFactory::createScene(s_instance);
+    return ScreenFactory::createScene<SettingLayer>();
 }
 
 SettingLayer* SettingLayer::create()
@@ -85,16 +83,9 @@ SettingLayer* SettingLayer::create()
     return engine::finishCreate(layer, layer && layer->init());
 }
 
-SettingLayer* SettingLayer::getInstance()
-{
-    return s_instance;
-}
-
 SettingLayer::~SettingLayer()
 {
     engine::logDebug("settinglayer_releae");
-    if (s_instance == this)
-        s_instance = nullptr;
 }
 
 bool SettingLayer::init()

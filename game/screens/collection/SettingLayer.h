@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/LiveInstance.h"
 #include "engine/scene/EventKeyboard.h"
 #include "engine/scene/Layer.h"
 
@@ -21,14 +22,12 @@ class ScrollViewEx;
 /// Music and effects take effect at once; reminders follow the switch the next time the app goes to the
 /// background. Every switch is written to disk right after the touch that flipped it, so a killed app
 /// keeps it. One screen is live at a time (`getInstance`). Main thread only.
-class SettingLayer : public engine::Layer
+class SettingLayer : public engine::Layer, public engine::LiveInstance<SettingLayer, engine::LiveFrom::MakeLive>
 {
 public:
     /// A new scene holding a new screen, which becomes the live one.
     static engine::Scene* createScene();
     static SettingLayer* create();
-    /// The live screen or null.
-    static SettingLayer* getInstance();
 
     ~SettingLayer() override;
 

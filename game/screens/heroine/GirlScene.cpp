@@ -60,8 +60,6 @@ constexpr ScreenArt kArt("GirlScene");
 // Points between the tutorial bubble and the present button under it.
 constexpr float kBubbleGap = 4.0f;
 
-GirlScene* s_instance = nullptr;
-
 std::string moneyText(int money)
 {
     char text[GSUtil::kFormatNumberBytes];
@@ -92,18 +90,13 @@ GirlScene* GirlScene::create()
 
 engine::Scene* GirlScene::createScene()
 {
-    engine::Scene* scene = ScreenFactory::createScene(s_instance);
+    engine::Scene* scene = ScreenFactory::createScene<GirlScene>();
     if (scene)
     {
-        PresentHost::setLive(s_instance);
-        HeroineStage::setLive(s_instance);
+        PresentHost::setLive(getInstance());
+        HeroineStage::setLive(getInstance());
     }
     return scene;
-}
-
-GirlScene* GirlScene::getInstance()
-{
-    return s_instance;
 }
 
 float GirlScene::lovePercent(int now, int max)
@@ -115,8 +108,6 @@ float GirlScene::lovePercent(int now, int max)
 
 GirlScene::~GirlScene()
 {
-    if (s_instance == this)
-        s_instance = nullptr;
     if (PresentHost::getLive() == this)
         PresentHost::setLive(nullptr);
     if (HeroineStage::getLive() == this)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/LiveInstance.h"
 #include "engine/core/RefPtr.h"
 #include "engine/scene/EventKeyboard.h"
 #include "engine/scene/Layer.h"
@@ -29,7 +30,10 @@ class TutorialDM;
 /// visit it ends the first tutorial (steps 20 to 41, then -1 with "TutorialFlg" saved). The gift popup,
 /// the mission list, the speech bubble and the save-all reach it through `getInstance` (and the
 /// `PresentHost` / `HeroineStage` seams it fills while it lives). Main thread only; one live instance.
-class GirlScene : public engine::Layer, public PresentHost, public HeroineStage
+class GirlScene : public engine::Layer,
+                  public PresentHost,
+                  public HeroineStage,
+                  public engine::LiveInstance<GirlScene, engine::LiveFrom::MakeLive>
 {
 public:
     /// Tags of the popups' containers and of the tutorial's rings.
@@ -42,8 +46,6 @@ public:
     static GirlScene* create();
     /// A new scene holding a new heroine screen, which becomes the live instance.
     static engine::Scene* createScene();
-    /// The live heroine screen or null.
-    static GirlScene* getInstance();
     /// Love percentage shown for `now` points of `max`; a chapter without points counts as full.
     static float lovePercent(int now, int max);
 

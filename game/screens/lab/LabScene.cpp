@@ -83,8 +83,6 @@ void addLockBadge(engine::Sprite* card)
     }
 }
 
-LabScene* s_instance = nullptr;
-
 struct CardPlace
 {
     Vec2 tall;
@@ -116,19 +114,10 @@ LabScene* LabScene::create()
 
 engine::Scene* LabScene::createScene()
 {
-    return ScreenFactory::createScene(s_instance);
+    return ScreenFactory::createScene<LabScene>();
 }
 
-LabScene* LabScene::getInstance()
-{
-    return s_instance;
-}
-
-LabScene::~LabScene()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
+LabScene::~LabScene() = default;
 
 bool LabScene::init()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/LiveInstance.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
 #include "engine/scene/EventKeyboard.h"
@@ -24,14 +25,12 @@ class TutorialDM;
 /// button and four aquarium cards with their growth countdowns. During the
 /// first tutorial it shows three lines in a speech bubble and points a hand at
 /// the first card. Main thread only; one live instance at a time.
-class LabScene : public engine::Layer
+class LabScene : public engine::Layer, public engine::LiveInstance<LabScene, engine::LiveFrom::MakeLive>
 {
 public:
     static LabScene* create();
     /// A new scene holding a new hub, which becomes the live instance.
     static engine::Scene* createScene();
-    /// The live hub or null.
-    static LabScene* getInstance();
 
     ~LabScene() override;
     void onEnter() override;

@@ -74,8 +74,6 @@ const engine::Color3B kWhite(255, 255, 255);
 const char kNarrowNoBreakSpace[] = {char(0xe2), char(0x80), char(0xaf), 0};
 const char* const kNoBreakSpace = "\u00a0";
 
-ShopScene* s_instance = nullptr;
-
 void playSE(const char* name)
 {
     GSUtilSound::getInstance()->playSE(name, false, kVolume);
@@ -152,15 +150,10 @@ engine::Scene* ShopScene::createScene()
     ShopScene* layer = ShopScene::create();
     if (layer)
     {
-        s_instance = layer;
+        layer->makeLive();
         scene->addChild(layer);
     }
     return scene;
-}
-
-ShopScene* ShopScene::getInstance()
-{
-    return s_instance;
 }
 
 ShopScene* ShopScene::create()
@@ -175,8 +168,6 @@ ShopScene::~ShopScene()
     // purchase waits for the next visit.
     InappPurchase::forgetDelegate(this);
     AquariumLevelupLayer::setLiveShop(nullptr);
-    if (s_instance == this)
-        s_instance = nullptr;
     engine::logDebug("ShopScene_releae");
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/LiveInstance.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
 #include "engine/scene/EventKeyboard.h"
@@ -41,7 +42,10 @@ class ScrollViewEx;
 /// an early exit left unfinished reaches it on the next visit. A buy with gold
 /// saves the bought record, then the game record. Main thread only; one live
 /// instance (`getInstance`).
-class ShopScene : public engine::Layer, public InAppManagerDelegate, public AquariumLevelupLayer::Shop
+class ShopScene : public engine::Layer,
+                  public InAppManagerDelegate,
+                  public AquariumLevelupLayer::Shop,
+                  public engine::LiveInstance<ShopScene, engine::LiveFrom::MakeLive>
 {
 public:
     static constexpr int kMaxMoney = 999999;
@@ -57,7 +61,6 @@ public:
     static constexpr int kAquariumMenuTag = 401;
 
     static engine::Scene* createScene();
-    static ShopScene* getInstance();
     static ShopScene* create();
 
     ~ShopScene() override;

@@ -41,8 +41,6 @@
 namespace
 {
 
-StoryLayer* s_instance = nullptr;
-
 constexpr int kMissionsTag = 900;
 constexpr int kLastChapter = 10;
 constexpr float kStoryVolume = 0.15f;
@@ -120,7 +118,7 @@ engine::Scene* StoryLayer::createScene(int part)
         engine::logError("StoryLayer: part %d could not be built", part);
         return scene;
     }
-    s_instance = layer;
+    layer->makeLive();
     scene->addChild(layer);
     return scene;
 }
@@ -131,17 +129,9 @@ StoryLayer* StoryLayer::create(void* data)
     return engine::finishCreate(layer, layer && layer->initWithData(data));
 }
 
-StoryLayer* StoryLayer::getInstance()
-{
-    return s_instance;
-}
-
 StoryLayer::~StoryLayer()
 {
     engine::experimental::AudioEngine::stop(m_voiceAudioID);
-    // A replay builds the next layer before this one goes: it is the live one then.
-    if (s_instance == this)
-        s_instance = nullptr;
 }
 
 bool StoryLayer::initWithData(void* data)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/LiveInstance.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/__Array.h"
 #include "engine/scene/Layer.h"
@@ -24,15 +25,13 @@ class Sprite;
 /// popup or the lab after an opening, or, after an ending, the next chapter (its title card or one of the
 /// two ending cards). The chapter played is the saved one, or the replay chapter when one is set.
 /// Main thread only.
-class StoryLayer : public engine::Layer
+class StoryLayer : public engine::Layer, public engine::LiveInstance<StoryLayer, engine::LiveFrom::MakeLive>
 {
 public:
     /// A new scene holding the layer of `part`, which becomes the live instance.
     static engine::Scene* createScene(int part);
     /// `data` points to the part number. Autoreleased; null when the layer cannot initialise.
     static StoryLayer* create(void* data);
-    /// The live story layer, or null.
-    static StoryLayer* getInstance();
 
     ~StoryLayer() override;
 

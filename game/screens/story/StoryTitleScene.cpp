@@ -19,7 +19,6 @@
 
 namespace
 {
-StoryTitleScene* s_instance = nullptr;
 }
 
 engine::Scene* StoryTitleScene::createScene()
@@ -27,7 +26,7 @@ engine::Scene* StoryTitleScene::createScene()
     engine::Scene* scene = engine::Scene::create();
     if (StoryTitleScene* layer = create())
     {
-        s_instance = layer;
+        layer->makeLive();
         scene->addChild(layer);
     }
     return scene;
@@ -39,16 +38,7 @@ StoryTitleScene* StoryTitleScene::create()
     return engine::finishCreate(layer, layer && layer->init());
 }
 
-StoryTitleScene* StoryTitleScene::getInstance()
-{
-    return s_instance;
-}
-
-StoryTitleScene::~StoryTitleScene()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
+StoryTitleScene::~StoryTitleScene() = default;
 
 bool StoryTitleScene::init()
 {

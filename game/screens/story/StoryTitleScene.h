@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/LiveInstance.h"
 #include "engine/scene/Layer.h"
 
 namespace engine
@@ -11,15 +12,13 @@ class Scene;
 /// The chapter title card before a chapter's opening: the card of the saved chapter is revealed from white
 /// while the music fades out, held, covered with white again, and the opening starts. Takes no input.
 /// Main thread only.
-class StoryTitleScene : public engine::Layer
+class StoryTitleScene : public engine::Layer, public engine::LiveInstance<StoryTitleScene, engine::LiveFrom::MakeLive>
 {
 public:
     /// A new scene holding a new card, which becomes the live instance.
     static engine::Scene* createScene();
     /// Autoreleased; null when it cannot initialise.
     static StoryTitleScene* create();
-    /// The live card, or null.
-    static StoryTitleScene* getInstance();
 
     ~StoryTitleScene() override;
     bool init() override;

@@ -30,8 +30,6 @@
 namespace
 {
 
-TitleScene* s_instance = nullptr;
-
 const char* const kPattern = "patern.png";
 const char* const kIconSheet = "ItemIcon_ItemSheet.plist";
 // The picture the app's own icon sheet names.
@@ -48,7 +46,7 @@ engine::Scene* TitleScene::createScene()
 {
     engine::Scene* scene = engine::Scene::create();
     TitleScene* layer = create();
-    s_instance = layer;
+    layer->makeLive();
     if (layer)
         scene->addChild(layer);
     return scene;
@@ -60,16 +58,7 @@ TitleScene* TitleScene::create()
     return engine::finishCreate(layer, layer && layer->init());
 }
 
-TitleScene* TitleScene::getInstance()
-{
-    return s_instance;
-}
-
-TitleScene::~TitleScene()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
+TitleScene::~TitleScene() = default;
 
 void TitleScene::onEnterTransitionDidFinish() {}
 

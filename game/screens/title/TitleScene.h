@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/LiveInstance.h"
 #include "engine/scene/EventKeyboard.h"
 #include "engine/scene/Layer.h"
 
@@ -17,13 +18,11 @@ class Touch;
 /// The title screen: title music, the title image for the screen type over a drifting pattern, a pulsing
 /// caption. It loads the item icon sheet (the downloaded copy when there is one). A tap plays the tap sound
 /// and a title voice, records an analytics event and leaves for the story title card or the lab.
-class TitleScene : public engine::Layer
+class TitleScene : public engine::Layer, public engine::LiveInstance<TitleScene, engine::LiveFrom::MakeLive>
 {
 public:
     static engine::Scene* createScene();
     static TitleScene* create();
-    /// The title layer on stage, or null.
-    static TitleScene* getInstance();
 
     ~TitleScene() override;
 
