@@ -26,7 +26,11 @@ class DispatchGuard
 {
 public:
     explicit DispatchGuard(int& count) : m_count(count) { ++m_count; }
-    ~DispatchGuard() { --m_count; }
+    ~DispatchGuard()
+    {
+        --m_count;
+        ENGINE_ASSERT(m_count >= 0, "EventDispatcher: dispatch depth below zero");
+    }
     DispatchGuard(const DispatchGuard&) = delete;
     DispatchGuard& operator=(const DispatchGuard&) = delete;
 
@@ -86,6 +90,7 @@ EventDispatcher::EventDispatcher()
 
 EventDispatcher::~EventDispatcher()
 {
+    ENGINE_ASSERT(m_inDispatch == 0, "EventDispatcher: destroyed while dispatching");
     // Internal ids go too: nothing may outlive the dispatcher.
     m_internalCustomListenerIDs.clear();
     removeAllEventListeners();
@@ -152,6 +157,8 @@ EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& 
 
 void EventDispatcher::addEventListener(EventListener* listener)
 {
+    ENGINE_ASSERT(std::find(m_toAddedListeners.begin(), m_toAddedListeners.end(), listener) == m_toAddedListeners.end(),
+                  "EventDispatcher: a listener queued to be added twice");
     if (m_inDispatch == 0)
         forceAddEventListener(listener);
     else
@@ -161,6 +168,10 @@ void EventDispatcher::addEventListener(EventListener* listener)
 
 void EventDispatcher::forceAddEventListener(EventListener* listener)
 {
+    // Lists are only relinked outside a dispatch or as the outermost one ends.
+    ENGINE_ASSERT(m_inDispatch <= 1, "EventDispatcher: a listener filed inside a nested dispatch");
+    ENGINE_ASSERT(std::find(m_toAddedListeners.begin(), m_toAddedListeners.end(), listener) == m_toAddedListeners.end(),
+                  "EventDispatcher: a listener both waiting to be added and filed");
     const EventListener::ListenerID& listenerID = listener->getListenerID();
     auto found = m_listenerMap.find(listenerID);
     if (found == m_listenerMap.end())
@@ -989,6 +1000,7 @@ void EventDispatcher::updateListeners(Event* event)
             forceAddEventListener(listener);
         m_toAddedListeners.reserve(50);
     }
+    ENGINE_ASSERT(m_toAddedListeners.empty(), "EventDispatcher: listeners still waiting after the outermost dispatch");
 }
 
 } // namespace engine
