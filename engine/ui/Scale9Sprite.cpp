@@ -9,6 +9,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
+#include "engine/scene/TextureBlend.h"
 
 #include <algorithm>
 #include <cmath>
@@ -303,16 +304,7 @@ void Scale9Sprite::cleanupSlicedSprites()
 
 void Scale9Sprite::updateBlendFunc(Texture2D* texture)
 {
-    if (texture && texture->hasPremultipliedAlpha())
-    {
-        m_blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-        setOpacityModifyRGB(true);
-    }
-    else
-    {
-        m_blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
-        setOpacityModifyRGB(false);
-    }
+    detail::applyTextureBlend(*this, m_blendFunc, texture);
 }
 
 void Scale9Sprite::createSlicedSprites()
