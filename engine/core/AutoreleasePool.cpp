@@ -1,5 +1,6 @@
 #include "engine/core/AutoreleasePool.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/PoolManager.h"
 #include "engine/core/Ref.h"
 
@@ -22,6 +23,10 @@ AutoreleasePool::~AutoreleasePool()
 
 void AutoreleasePool::addObject(Ref* object)
 {
+    ENGINE_ASSERT(object != nullptr, "AutoreleasePool: null object added");
+#ifndef NDEBUG
+    object->m_pendingAutoreleases.fetch_add(1, std::memory_order_relaxed);
+#endif
     m_managedObjects.push_back(object);
 }
 
@@ -30,7 +35,12 @@ void AutoreleasePool::clear()
     std::vector<Ref*> releasing;
     releasing.swap(m_managedObjects);
     for (Ref* object : releasing)
+    {
+#ifndef NDEBUG
+        object->m_pendingAutoreleases.fetch_sub(1, std::memory_order_relaxed);
+#endif
         object->release();
+    }
 }
 
 bool AutoreleasePool::contains(const Ref* object) const

@@ -1,6 +1,7 @@
 #include "engine/core/PoolManager.h"
 
-#include <cassert>
+#include "engine/core/Log.h"
+
 #include <new>
 
 namespace engine
@@ -41,6 +42,7 @@ PoolManager::~PoolManager()
 
 AutoreleasePool* PoolManager::getCurrentPool() const
 {
+    ENGINE_ASSERT(!m_releasePoolStack.empty(), "PoolManager: no pool on the stack");
     return m_releasePoolStack.back();
 }
 
@@ -51,7 +53,7 @@ void PoolManager::push(AutoreleasePool* pool)
 
 void PoolManager::pop()
 {
-    assert(!m_releasePoolStack.empty());
+    ENGINE_ASSERT(!m_releasePoolStack.empty(), "PoolManager: pop on an empty pool stack");
     m_releasePoolStack.pop_back();
 }
 

@@ -18,6 +18,8 @@ Ref::Ref() : m_id(s_nextObjectId.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 Ref::~Ref()
 {
+    ENGINE_ASSERT(m_pendingAutoreleases.load(std::memory_order_relaxed) == 0,
+                  "Ref: deleted while an autorelease pool still holds it");
     ScriptEngineManager::onRefDestroyed(this);
 }
 
@@ -30,6 +32,8 @@ void Ref::release()
 {
     const uint32_t before = m_referenceCount.fetch_sub(1, std::memory_order_acq_rel);
     ENGINE_ASSERT(before > 0, "Ref: released more often than retained");
+    ENGINE_ASSERT(before > m_pendingAutoreleases.load(std::memory_order_relaxed),
+                  "Ref: released by hand a reference an autorelease pool still owes");
     if (before == 1)
         delete this;
 }

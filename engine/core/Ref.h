@@ -39,7 +39,14 @@ public:
     Ref& operator=(const Ref&) = delete;
 
 private:
+    friend class AutoreleasePool;
+
     std::atomic<uint32_t> m_referenceCount{1};
+#ifndef NDEBUG
+    // Releases that autorelease pools still owe this object (debug builds):
+    // a delete before they are paid means a pool will touch freed memory.
+    std::atomic<uint32_t> m_pendingAutoreleases{0};
+#endif
     uint32_t m_id;
     int m_scriptId = 0;
     void* m_scriptObject = nullptr;

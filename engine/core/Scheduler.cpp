@@ -14,6 +14,7 @@ Scheduler::Scheduler()
 
 Scheduler::~Scheduler()
 {
+    ENGINE_ASSERT(!m_updateHashLocked, "Scheduler: destroyed during its own update");
     unscheduleAll();
 }
 
@@ -124,6 +125,7 @@ void Scheduler::removeUpdateFromHash(ListEntry* entry)
     auto found = m_hashForUpdates.find(entry->target);
     if (found == m_hashForUpdates.end())
         return;
+    ENGINE_ASSERT(found->second.entry == entry, "Scheduler: a per-frame entry is not the one its target maps to");
     unlink(*found->second.list, entry);
     m_hashForUpdates.erase(found);
     delete entry;
@@ -225,6 +227,7 @@ size_t Scheduler::findSelectorTimer(const TimerElement& element, SEL_SCHEDULE se
 
 void Scheduler::removeTimerAt(TimerElement* element, size_t index)
 {
+    ENGINE_ASSERT(index < element->timers.size(), "Scheduler: timer index out of range");
     Timer* timer = element->timers[index];
     if (timer == element->currentTimer && !element->currentTimerSalvaged)
     {
@@ -261,6 +264,11 @@ void Scheduler::unschedule(SEL_SCHEDULE selector, Ref* target)
 
 void Scheduler::removeHashElement(TimerElement* element)
 {
+    // The walk holds the current element; it removes that one itself once its turn ends.
+    ENGINE_ASSERT(element != m_currentTarget || element->currentTimer == nullptr,
+                  "Scheduler: a target's timers freed while one of them runs");
+    ENGINE_ASSERT(findTimerElement(element->target) == element,
+                  "Scheduler: a timer element is not the one its target maps to");
     for (Timer* timer : element->timers)
         timer->release();
     element->timers.clear();
@@ -368,6 +376,8 @@ void Scheduler::performFunctionInEngineThread(const std::function<void()>& funct
 
 void Scheduler::update(float dt)
 {
+    // A nested update would settle the deferred removals under the outer walk.
+    ENGINE_ASSERT(!m_updateHashLocked, "Scheduler: update called from inside an update");
     m_updateHashLocked = true;
 
     if (m_timeScale != 1.0f)
@@ -398,6 +408,7 @@ void Scheduler::update(float dt)
                 element->currentTimer = nullptr;
             }
         }
+        ENGINE_ASSERT(m_currentTarget == element, "Scheduler: the timer walk lost its current target");
         TimerElement* next = element->next;
         if (m_currentTargetSalvaged && element->timers.empty())
             removeHashElement(element);
@@ -410,6 +421,14 @@ void Scheduler::update(float dt)
             if (entry->markedForDeletion)
                 removeUpdateFromHash(entry);
         });
+#ifndef NDEBUG
+    walkLists(
+        [](ListEntry* entry)
+        { ENGINE_ASSERT(!entry->markedForDeletion, "Scheduler: a removal deferred by the walk was not settled"); });
+    for (const auto& record : m_hashForTimers)
+        ENGINE_ASSERT(!record.second->timers.empty() || record.second == m_currentTarget,
+                      "Scheduler: a target without timers kept its element after the walk");
+#endif
 
     m_updateHashLocked = false;
     m_currentTarget = nullptr;

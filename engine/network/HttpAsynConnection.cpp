@@ -181,21 +181,7 @@ const char* HttpAsynConnection::reasonPhrase(long code)
 void HttpAsynConnection::startRequest(const PlatformRequest& request)
 {
     m_request = &request;
-    m_finish = false;
-    m_connError.clear();
-    m_responseCode = 0;
-    m_inHeaderBlock = false;
-    m_bodyStarted = false;
-    m_statusString.clear();
-    m_responseHeader.clear();
-    m_responseData.clear();
-    m_hasResponseError = false;
-    m_receivedCookie = false;
-    m_bodySize = 0;
-    m_overCap = false;
-    m_fileFailed = false;
-    m_idleTooLong = false;
-    m_lastProgressBytes = -1;
+    resetResponse();
 
     if (!request.pinError.empty())
     {
@@ -236,6 +222,59 @@ void HttpAsynConnection::startRequest(const PlatformRequest& request)
     }
     char errorBuffer[CURL_ERROR_SIZE] = {};
     libcurl().easySetopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    setConnectionOptions(curl, request, hasDeadline ? timeLeft.count() : -1);
+    setMethodOptions(curl, request);
+    curl_slist* headers = makeHeaderList(request);
+    libcurl().easySetopt(curl, CURLOPT_HTTPHEADER, headers);
+    setCallbackOptions(curl, request);
+
+    const CURLcode result = libcurl().easyPerform(curl);
+    libcurl().slistFreeAll(headers);
+
+    if (result != CURLE_OK)
+    {
+        m_connError = describeFailure(result, errorBuffer, hasDeadline);
+        m_responseData.clear();
+        m_responseData.shrink_to_fit();
+    }
+    else
+    {
+        // libcurl's reading of the last status line is the final word.
+        long code = 0;
+        if (libcurl().easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code != m_responseCode)
+            setResponseCode(code);
+        if (request.cookieJar)
+            keepCookies(curl, request.cookieJar);
+    }
+    m_statusString = reasonPhrase(m_responseCode);
+    finishFile(result == CURLE_OK && isSuccessCode(m_responseCode));
+    libcurl().easyCleanup(curl);
+    m_request = nullptr;
+    m_finish = true;
+}
+
+void HttpAsynConnection::resetResponse()
+{
+    m_finish = false;
+    m_connError.clear();
+    m_responseCode = 0;
+    m_inHeaderBlock = false;
+    m_bodyStarted = false;
+    m_statusString.clear();
+    m_responseHeader.clear();
+    m_responseData.clear();
+    m_hasResponseError = false;
+    m_receivedCookie = false;
+    m_bodySize = 0;
+    m_overCap = false;
+    m_fileFailed = false;
+    m_idleTooLong = false;
+    m_lastProgressBytes = -1;
+}
+
+void HttpAsynConnection::setConnectionOptions(void* curlHandle, const PlatformRequest& request, long long deadlineMs)
+{
+    CURL* curl = static_cast<CURL*>(curlHandle);
     libcurl().easySetopt(curl, CURLOPT_URL, request.url.c_str());
     libcurl().easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
     libcurl().easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -244,10 +283,11 @@ void HttpAsynConnection::startRequest(const PlatformRequest& request)
     libcurl().easySetopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
     libcurl().easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     libcurl().easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_blob pin{};
     if (!request.pinnedCertificatePem.empty())
     {
         // The pinned certificate is the only anchor: the system store is off.
+        // libcurl copies the blob (CURL_BLOB_COPY) while the option is set.
+        curl_blob pin{};
         pin.data = const_cast<char*>(request.pinnedCertificatePem.data());
         pin.len = request.pinnedCertificatePem.size();
         pin.flags = CURL_BLOB_COPY;
@@ -258,10 +298,14 @@ void HttpAsynConnection::startRequest(const PlatformRequest& request)
     // The time-out is an idle limit, checked in onProgress, rather than a cap on the whole
     // transfer: large bodies may take long.
     libcurl().easySetopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(std::max(request.timeoutSeconds, 1)));
-    if (hasDeadline)
-        libcurl().easySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeLeft.count()));
+    if (deadlineMs >= 0)
+        libcurl().easySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(deadlineMs));
     libcurl().easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxResponseSize));
+}
 
+void HttpAsynConnection::setMethodOptions(void* curlHandle, const PlatformRequest& request)
+{
+    CURL* curl = static_cast<CURL*>(curlHandle);
     if (request.method == "POST" || request.method == "PUT")
     {
         static const char kEmpty[] = "";
@@ -281,7 +325,10 @@ void HttpAsynConnection::startRequest(const PlatformRequest& request)
     {
         libcurl().easySetopt(curl, CURLOPT_HTTPGET, 1L);
     }
+}
 
+curl_slist* HttpAsynConnection::makeHeaderList(const PlatformRequest& request)
+{
     curl_slist* headers = nullptr;
     bool callerSetExpect = false;
     for (const Header& header : request.headers)
@@ -293,8 +340,12 @@ void HttpAsynConnection::startRequest(const PlatformRequest& request)
     }
     if (!callerSetExpect)
         headers = libcurl().slistAppend(headers, "Expect:"); // no wait for "100 Continue" before a body
-    libcurl().easySetopt(curl, CURLOPT_HTTPHEADER, headers);
+    return headers;
+}
 
+void HttpAsynConnection::setCallbackOptions(void* curlHandle, const PlatformRequest& request)
+{
+    CURL* curl = static_cast<CURL*>(curlHandle);
     libcurl().easySetopt(curl, CURLOPT_HEADERFUNCTION, &HttpAsynConnection::onHeader);
     libcurl().easySetopt(curl, CURLOPT_HEADERDATA, this);
     libcurl().easySetopt(curl, CURLOPT_WRITEFUNCTION, &HttpAsynConnection::onData);
@@ -310,50 +361,30 @@ void HttpAsynConnection::startRequest(const PlatformRequest& request)
         if (const CookieInfo* cookie = request.cookieJar->getMatchCookie(request.url))
             libcurl().easySetopt(curl, CURLOPT_COOKIELIST, HttpCookie::toLine(*cookie).c_str());
     }
+}
 
-    const CURLcode result = libcurl().easyPerform(curl);
-    libcurl().slistFreeAll(headers);
-
-    if (result != CURLE_OK)
+std::string HttpAsynConnection::describeFailure(int result, const char* errorBuffer, bool hasDeadline) const
+{
+    const PlatformRequest& request = *m_request;
+    char text[128];
+    if (m_overCap || result == CURLE_FILESIZE_EXCEEDED)
     {
-        char text[128];
-        if (m_overCap || result == CURLE_FILESIZE_EXCEEDED)
-        {
-            std::snprintf(text, sizeof text, "HTTP: response body larger than the limit of %zu bytes",
-                          request.maxResponseSize);
-            m_connError = text;
-        }
-        else if (m_fileFailed)
-            m_connError = "HTTP: cannot write the body to " + request.responseFile;
-        else if (m_idleTooLong)
-        {
-            std::snprintf(text, sizeof text, "HTTP: no data for %d seconds", std::max(request.timeoutSeconds, 1));
-            m_connError = text;
-        }
-        else if (result == CURLE_OPERATION_TIMEDOUT && hasDeadline &&
-                 std::chrono::steady_clock::now() >= request.deadline)
-            m_connError = kPastDeadline;
-        else if (result == CURLE_ABORTED_BY_CALLBACK)
-            m_connError = "HTTP: transfer cancelled";
-        else
-            m_connError = errorBuffer[0] ? errorBuffer : libcurl().easyStrerror(result);
-        m_responseData.clear();
-        m_responseData.shrink_to_fit();
+        std::snprintf(text, sizeof text, "HTTP: response body larger than the limit of %zu bytes",
+                      request.maxResponseSize);
+        return text;
     }
-    else
+    if (m_fileFailed)
+        return "HTTP: cannot write the body to " + request.responseFile;
+    if (m_idleTooLong)
     {
-        // libcurl's reading of the last status line is the final word.
-        long code = 0;
-        if (libcurl().easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code != m_responseCode)
-            setResponseCode(code);
-        if (request.cookieJar)
-            keepCookies(curl, request.cookieJar);
+        std::snprintf(text, sizeof text, "HTTP: no data for %d seconds", std::max(request.timeoutSeconds, 1));
+        return text;
     }
-    m_statusString = reasonPhrase(m_responseCode);
-    finishFile(result == CURLE_OK && isSuccessCode(m_responseCode));
-    libcurl().easyCleanup(curl);
-    m_request = nullptr;
-    m_finish = true;
+    if (result == CURLE_OPERATION_TIMEDOUT && hasDeadline && std::chrono::steady_clock::now() >= request.deadline)
+        return kPastDeadline;
+    if (result == CURLE_ABORTED_BY_CALLBACK)
+        return "HTTP: transfer cancelled";
+    return errorBuffer[0] ? errorBuffer : libcurl().easyStrerror(static_cast<CURLcode>(result));
 }
 
 void HttpAsynConnection::keepCookies(void* curlHandle, HttpCookie* jar)

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+struct curl_slist;
+
 namespace engine::network
 {
 
@@ -93,6 +95,16 @@ private:
     static int onProgress(void* self, int64_t, int64_t, int64_t, int64_t);
     /// Stores the cookies the handle holds after the transfer in the jar.
     static void keepCookies(void* curlHandle, HttpCookie* jar);
+    /// Clears what the previous request left.
+    void resetResponse();
+    /// URL, TLS, limits and the deadline (`deadlineMs` below 0: none) of a libcurl handle.
+    static void setConnectionOptions(void* curlHandle, const PlatformRequest& request, long long deadlineMs);
+    static void setMethodOptions(void* curlHandle, const PlatformRequest& request);
+    /// The request's header lines for libcurl; the caller frees the list.
+    static curl_slist* makeHeaderList(const PlatformRequest& request);
+    void setCallbackOptions(void* curlHandle, const PlatformRequest& request);
+    /// The error text of a transfer that ended with libcurl code `result`.
+    std::string describeFailure(int result, const char* errorBuffer, bool hasDeadline) const;
     void beginResponse(long code);
     void setResponseCode(long code);
     bool openTempFile();

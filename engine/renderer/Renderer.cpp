@@ -54,6 +54,36 @@ void copyTransformed(const Mat4& modelView, const V3F_C4B_T2F* source, V3F_C4B_T
     }
 }
 
+#ifndef NDEBUG
+/// No command number: the command kind names it alone.
+constexpr int64_t kNoMaterial = -1;
+
+/// Logs every GL error raised since the last check, naming the command drawn
+/// last and the renderer step that drew it. Debug builds only: release builds
+/// make no glGetError call. The number of errors GL keeps is bounded, but a
+/// driver that never clears one must not hang the frame.
+void checkGLErrors(const char* command, int64_t materialID, const char* where)
+{
+    for (int i = 0; i < 16; ++i)
+    {
+        const GLenum error = glGetError();
+        if (error == GL_NO_ERROR)
+            return;
+        if (materialID == kNoMaterial)
+            logError("Renderer: GL error 0x%x after %s in %s", error, command, where);
+        else
+            logError("Renderer: GL error 0x%x after %s (material %lld) in %s", error, command,
+                     static_cast<long long>(materialID), where);
+    }
+}
+#define ENGINE_GL_CHECK(command, materialID, where) checkGLErrors(command, materialID, where)
+#else
+#define ENGINE_GL_CHECK(command, materialID, where)                                                                    \
+    do                                                                                                                 \
+    {                                                                                                                  \
+    } while (0)
+#endif
+
 /// Freed heap the process keeps for reuse instead of handing it back.
 constexpr int kKeptFreeHeap = 64 * 1024 * 1024;
 
@@ -332,6 +362,8 @@ void Renderer::render(const RenderContext& context)
         const RenderContext* outer = std::exchange(m_context, &context);
         for (RenderQueue& queue : m_renderGroups)
             queue.sort();
+        // Errors left by GL calls made outside the render commands are not the first command's.
+        ENGINE_GL_CHECK("GL calls made outside the render commands", kNoMaterial, "Renderer::render");
         visitRenderQueue(DEFAULT_RENDER_QUEUE);
         m_context = outer;
     }
@@ -428,6 +460,7 @@ void Renderer::processRenderCommand(RenderCommand* command)
     case RenderCommand::Type::CUSTOM_COMMAND:
         flush();
         static_cast<CustomCommand*>(command)->execute();
+        ENGINE_GL_CHECK("CustomCommand", kNoMaterial, "Renderer::processRenderCommand");
         break;
     case RenderCommand::Type::GROUP_COMMAND:
     {
@@ -446,12 +479,14 @@ void Renderer::processRenderCommand(RenderCommand* command)
     case RenderCommand::Type::BATCH_COMMAND:
         flush();
         static_cast<BatchCommand*>(command)->execute(*m_context);
+        ENGINE_GL_CHECK("BatchCommand", kNoMaterial, "Renderer::processRenderCommand");
         // It changed program, texture and blend behind the batches' backs.
         m_lastMaterialID = 0;
         break;
     case RenderCommand::Type::PRIMITIVE_COMMAND:
         flush();
         static_cast<PrimitiveCommand*>(command)->execute(*m_context);
+        ENGINE_GL_CHECK("PrimitiveCommand", kNoMaterial, "Renderer::processRenderCommand");
         m_lastMaterialID = 0;
         break;
     case RenderCommand::Type::MESH_COMMAND:
@@ -470,6 +505,7 @@ void Renderer::processMeshCommand(MeshCommand* command)
         m_lastBatchedMeshCommand->getMaterialID() == command->getMaterialID())
     {
         command->batchDraw(*m_context);
+        ENGINE_GL_CHECK("MeshCommand", command->getMaterialID(), "Renderer::processMeshCommand");
         return;
     }
     endMeshBatch();
@@ -483,6 +519,7 @@ void Renderer::processMeshCommand(MeshCommand* command)
         command->batchDraw(*m_context);
         m_lastBatchedMeshCommand = command;
     }
+    ENGINE_GL_CHECK("MeshCommand", command->getMaterialID(), "Renderer::processMeshCommand");
     // Program, texture and blend changed behind the 2D batches' backs.
     m_lastMaterialID = 0;
 }
@@ -645,6 +682,8 @@ void Renderer::drawBatchedQuads()
 
     int start = 0;
     int count = 0;
+    // The command whose material the draw in progress uses.
+    [[maybe_unused]] const QuadCommand* drawing = m_batchQuadCommands.front().command;
     for (const QuadBatch& batch : m_batchQuadCommands)
     {
         const uint32_t materialID = batch.command->getMaterialID();
@@ -653,17 +692,20 @@ void Renderer::drawBatchedQuads()
             if (count > 0)
             {
                 drawIndexed(start, count);
+                ENGINE_GL_CHECK("QuadCommand", drawing->getMaterialID(), "Renderer::drawBatchedQuads");
                 start += count;
                 count = 0;
             }
             m_lastMaterialID = materialID;
             batch.command->useMaterial(*m_context);
+            drawing = batch.command;
         }
         count += batch.quadCount * 6;
     }
     if (count > 0)
     {
         drawIndexed(start, count);
+        ENGINE_GL_CHECK("QuadCommand", drawing->getMaterialID(), "Renderer::drawBatchedQuads");
     }
 
     unbindBatchBuffers();
@@ -687,6 +729,8 @@ void Renderer::drawBatchedTriangles()
 
     int start = 0;
     int count = 0;
+    // The command whose material the draw in progress uses.
+    [[maybe_unused]] const TrianglesCommand* drawing = m_batchedCommands.front();
     for (const TrianglesCommand* command : m_batchedCommands)
     {
         const uint32_t materialID = command->getMaterialID();
@@ -695,17 +739,20 @@ void Renderer::drawBatchedTriangles()
             if (count > 0)
             {
                 drawIndexed(start, count);
+                ENGINE_GL_CHECK("TrianglesCommand", drawing->getMaterialID(), "Renderer::drawBatchedTriangles");
                 start += count;
                 count = 0;
             }
             command->useMaterial(*m_context);
             m_lastMaterialID = materialID;
+            drawing = command;
         }
         count += static_cast<int>(command->getIndexCount());
     }
     if (count > 0)
     {
         drawIndexed(start, count);
+        ENGINE_GL_CHECK("TrianglesCommand", drawing->getMaterialID(), "Renderer::drawBatchedTriangles");
     }
 
     unbindBatchBuffers();

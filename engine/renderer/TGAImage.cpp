@@ -96,6 +96,20 @@ bool reverseRows(TGAImage& tga, int bytesPerPixel)
     return true;
 }
 
+// Ok for an image kind, depth and size this reader decodes, else the status that refuses it.
+int32_t checkHeader(const TGAImage& tga)
+{
+    if (tga.type == 1)
+        return TGAImage::ColourMapped;
+    if (tga.type != 2 && tga.type != 3 && tga.type != 10)
+        return TGAImage::UnsupportedType;
+    if (tga.pixelDepth != 8 && tga.pixelDepth != 16 && tga.pixelDepth != 24 && tga.pixelDepth != 32)
+        return TGAImage::UnsupportedType;
+    if (tga.width <= 0 || tga.height <= 0)
+        return TGAImage::BadHeaderOrMemory;
+    return TGAImage::Ok;
+}
+
 } // namespace
 
 TGAImage::~TGAImage()
@@ -131,26 +145,9 @@ std::unique_ptr<TGAImage> loadTGAFromBuffer(const unsigned char* buffer, ssize_t
     tga->pixelDepth = buffer[16];
     const uint8_t descriptor = buffer[17];
 
-    if (tga->type == 1)
-    {
-        tga->status = TGAImage::ColourMapped;
+    tga->status = checkHeader(*tga);
+    if (tga->status != TGAImage::Ok)
         return tga;
-    }
-    if (tga->type != 2 && tga->type != 3 && tga->type != 10)
-    {
-        tga->status = TGAImage::UnsupportedType;
-        return tga;
-    }
-    if (tga->pixelDepth != 8 && tga->pixelDepth != 16 && tga->pixelDepth != 24 && tga->pixelDepth != 32)
-    {
-        tga->status = TGAImage::UnsupportedType;
-        return tga;
-    }
-    if (tga->width <= 0 || tga->height <= 0)
-    {
-        tga->status = TGAImage::BadHeaderOrMemory;
-        return tga;
-    }
 
     const int bytesPerPixel = tga->pixelDepth / 8;
     const int64_t dataBytes = int64_t(tga->width) * tga->height * bytesPerPixel;

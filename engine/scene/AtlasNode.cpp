@@ -6,6 +6,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
+#include "engine/scene/TextureBlend.h"
 
 #include <algorithm>
 #include <new>
@@ -65,17 +66,7 @@ void AtlasNode::calculateMaxItems()
 
 void AtlasNode::updateBlendFunc()
 {
-    Texture2D* texture = getTexture();
-    if (texture && texture->hasPremultipliedAlpha())
-    {
-        m_blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-        setOpacityModifyRGB(true);
-    }
-    else
-    {
-        m_blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
-        setOpacityModifyRGB(false);
-    }
+    detail::applyTextureBlend(*this, m_blendFunc, getTexture());
 }
 
 Texture2D* AtlasNode::getTexture() const

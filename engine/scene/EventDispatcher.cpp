@@ -26,7 +26,11 @@ class DispatchGuard
 {
 public:
     explicit DispatchGuard(int& count) : m_count(count) { ++m_count; }
-    ~DispatchGuard() { --m_count; }
+    ~DispatchGuard()
+    {
+        --m_count;
+        ENGINE_ASSERT(m_count >= 0, "EventDispatcher: dispatch depth below zero");
+    }
     DispatchGuard(const DispatchGuard&) = delete;
     DispatchGuard& operator=(const DispatchGuard&) = delete;
 
@@ -86,6 +90,7 @@ EventDispatcher::EventDispatcher()
 
 EventDispatcher::~EventDispatcher()
 {
+    ENGINE_ASSERT(m_inDispatch == 0, "EventDispatcher: destroyed while dispatching");
     // Internal ids go too: nothing may outlive the dispatcher.
     m_internalCustomListenerIDs.clear();
     removeAllEventListeners();
@@ -152,6 +157,8 @@ EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& 
 
 void EventDispatcher::addEventListener(EventListener* listener)
 {
+    ENGINE_ASSERT(std::find(m_toAddedListeners.begin(), m_toAddedListeners.end(), listener) == m_toAddedListeners.end(),
+                  "EventDispatcher: a listener queued to be added twice");
     if (m_inDispatch == 0)
         forceAddEventListener(listener);
     else
@@ -161,6 +168,10 @@ void EventDispatcher::addEventListener(EventListener* listener)
 
 void EventDispatcher::forceAddEventListener(EventListener* listener)
 {
+    // Lists are only relinked outside a dispatch or as the outermost one ends.
+    ENGINE_ASSERT(m_inDispatch <= 1, "EventDispatcher: a listener filed inside a nested dispatch");
+    ENGINE_ASSERT(std::find(m_toAddedListeners.begin(), m_toAddedListeners.end(), listener) == m_toAddedListeners.end(),
+                  "EventDispatcher: a listener both waiting to be added and filed");
     const EventListener::ListenerID& listenerID = listener->getListenerID();
     auto found = m_listenerMap.find(listenerID);
     if (found == m_listenerMap.end())
@@ -768,130 +779,143 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
         ~EndedTouches() { dispatcher->releaseEndedTouches(event); }
     } endedTouches{this, event};
 
-    const bool isNeedsMutableSet = oneByOneListeners && allAtOnceListeners;
+    // A copy: a callback may replace the event's touches. Swallowed touches
+    // leave it only when all-at-once listeners will see what is left.
+    std::vector<Touch*> unswallowedTouches = event->getTouches();
+    if (oneByOneListeners &&
+        dispatchTouchesOneByOne(event, oneByOneListeners, unswallowedTouches, allAtOnceListeners != nullptr))
+        return;
+    if (allAtOnceListeners && !unswallowedTouches.empty() &&
+        dispatchTouchesAllAtOnce(event, allAtOnceListeners, unswallowedTouches))
+        return;
+
+    updateListeners(event);
+}
+
+bool EventDispatcher::dispatchTouchesOneByOne(EventTouch* event, EventListenerVector* listeners,
+                                              std::vector<Touch*>& unswallowedTouches, bool dropSwallowed)
+{
     // Copies: a callback may replace the event's touches.
-    const std::vector<Touch*> originalTouches = event->getTouches();
-    std::vector<Touch*> mutableTouches = originalTouches;
-
-    if (oneByOneListeners)
+    const std::vector<Touch*> originalTouches = unswallowedTouches;
+    auto unswallowed = unswallowedTouches.begin();
+    for (Touch* touch : originalTouches)
     {
-        auto mutableTouchesIter = mutableTouches.begin();
-        for (Touch* touch : originalTouches)
+        bool isSwallowed = false;
+        auto onTouchEvent = [&](EventListener* l)
         {
-            bool isSwallowed = false;
-            auto onTouchEvent = [&](EventListener* l)
-            {
-                auto* listener = static_cast<EventListenerTouchOneByOne*>(l);
-                if (!listener->isRegistered())
-                    return false;
-
-                event->setCurrentTarget(listener->getAssociatedNode());
-                bool isClaimed = false;
-                const EventTouch::EventCode code = event->getEventCode();
-                if (code == EventTouch::EventCode::BEGAN)
-                {
-                    if (listener->onTouchBegan)
-                    {
-                        isClaimed = listener->onTouchBegan(touch, event);
-                        // Each camera may offer the touch again: claim it once.
-                        if (isClaimed && listener->isRegistered() && !listener->m_claimedTouches.contains(touch))
-                            listener->m_claimedTouches.pushBack(touch);
-                    }
-                }
-                else if (listener->m_claimedTouches.contains(touch))
-                {
-                    isClaimed = true;
-                    switch (code)
-                    {
-                    case EventTouch::EventCode::MOVED:
-                        if (listener->onTouchMoved)
-                            listener->onTouchMoved(touch, event);
-                        break;
-                    case EventTouch::EventCode::ENDED:
-                        if (listener->onTouchEnded)
-                            listener->onTouchEnded(touch, event);
-                        if (listener->isRegistered())
-                            listener->m_claimedTouches.eraseObject(touch, true);
-                        break;
-                    case EventTouch::EventCode::CANCELLED:
-                        if (listener->onTouchCancelled)
-                            listener->onTouchCancelled(touch, event);
-                        if (listener->isRegistered())
-                            listener->m_claimedTouches.eraseObject(touch, true);
-                        break;
-                    default:
-                        break;
-                    }
-                }
-
-                if (event->isStopped())
-                {
-                    updateListeners(event);
-                    return true;
-                }
-                if (isClaimed && listener->isRegistered() && listener->isSwallowTouches())
-                {
-                    if (isNeedsMutableSet)
-                    {
-                        mutableTouchesIter = mutableTouches.erase(mutableTouchesIter);
-                        isSwallowed = true;
-                    }
-                    return true;
-                }
-                return false;
-            };
-
-            dispatchTouchEventToListeners(oneByOneListeners, onTouchEvent);
-            if (event->isStopped())
-                return;
-            if (!isSwallowed)
-                ++mutableTouchesIter;
-        }
-    }
-
-    if (allAtOnceListeners && !mutableTouches.empty())
-    {
-        auto onTouchesEvent = [&](EventListener* l)
-        {
-            auto* listener = static_cast<EventListenerTouchAllAtOnce*>(l);
+            auto* listener = static_cast<EventListenerTouchOneByOne*>(l);
             if (!listener->isRegistered())
                 return false;
 
             event->setCurrentTarget(listener->getAssociatedNode());
-            switch (event->getEventCode())
-            {
-            case EventTouch::EventCode::BEGAN:
-                if (listener->onTouchesBegan)
-                    listener->onTouchesBegan(mutableTouches, event);
-                break;
-            case EventTouch::EventCode::MOVED:
-                if (listener->onTouchesMoved)
-                    listener->onTouchesMoved(mutableTouches, event);
-                break;
-            case EventTouch::EventCode::ENDED:
-                if (listener->onTouchesEnded)
-                    listener->onTouchesEnded(mutableTouches, event);
-                break;
-            case EventTouch::EventCode::CANCELLED:
-                if (listener->onTouchesCancelled)
-                    listener->onTouchesCancelled(mutableTouches, event);
-                break;
-            }
+            const bool isClaimed = offerTouch(listener, touch, event);
 
             if (event->isStopped())
             {
                 updateListeners(event);
                 return true;
             }
+            if (isClaimed && listener->isRegistered() && listener->isSwallowTouches())
+            {
+                if (dropSwallowed)
+                {
+                    unswallowed = unswallowedTouches.erase(unswallowed);
+                    isSwallowed = true;
+                }
+                return true;
+            }
             return false;
         };
 
-        dispatchTouchEventToListeners(allAtOnceListeners, onTouchesEvent);
+        dispatchTouchEventToListeners(listeners, onTouchEvent);
         if (event->isStopped())
-            return;
+            return true;
+        if (!isSwallowed)
+            ++unswallowed;
     }
+    return false;
+}
 
-    updateListeners(event);
+bool EventDispatcher::offerTouch(EventListenerTouchOneByOne* listener, Touch* touch, EventTouch* event)
+{
+    const EventTouch::EventCode code = event->getEventCode();
+    if (code == EventTouch::EventCode::BEGAN)
+    {
+        if (!listener->onTouchBegan)
+            return false;
+        const bool isClaimed = listener->onTouchBegan(touch, event);
+        // Each camera may offer the touch again: claim it once.
+        if (isClaimed && listener->isRegistered() && !listener->m_claimedTouches.contains(touch))
+            listener->m_claimedTouches.pushBack(touch);
+        return isClaimed;
+    }
+    if (!listener->m_claimedTouches.contains(touch))
+        return false;
+
+    switch (code)
+    {
+    case EventTouch::EventCode::MOVED:
+        if (listener->onTouchMoved)
+            listener->onTouchMoved(touch, event);
+        break;
+    case EventTouch::EventCode::ENDED:
+        if (listener->onTouchEnded)
+            listener->onTouchEnded(touch, event);
+        if (listener->isRegistered())
+            listener->m_claimedTouches.eraseObject(touch, true);
+        break;
+    case EventTouch::EventCode::CANCELLED:
+        if (listener->onTouchCancelled)
+            listener->onTouchCancelled(touch, event);
+        if (listener->isRegistered())
+            listener->m_claimedTouches.eraseObject(touch, true);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool EventDispatcher::dispatchTouchesAllAtOnce(EventTouch* event, EventListenerVector* listeners,
+                                               std::vector<Touch*>& touches)
+{
+    auto onTouchesEvent = [&](EventListener* l)
+    {
+        auto* listener = static_cast<EventListenerTouchAllAtOnce*>(l);
+        if (!listener->isRegistered())
+            return false;
+
+        event->setCurrentTarget(listener->getAssociatedNode());
+        switch (event->getEventCode())
+        {
+        case EventTouch::EventCode::BEGAN:
+            if (listener->onTouchesBegan)
+                listener->onTouchesBegan(touches, event);
+            break;
+        case EventTouch::EventCode::MOVED:
+            if (listener->onTouchesMoved)
+                listener->onTouchesMoved(touches, event);
+            break;
+        case EventTouch::EventCode::ENDED:
+            if (listener->onTouchesEnded)
+                listener->onTouchesEnded(touches, event);
+            break;
+        case EventTouch::EventCode::CANCELLED:
+            if (listener->onTouchesCancelled)
+                listener->onTouchesCancelled(touches, event);
+            break;
+        }
+
+        if (event->isStopped())
+        {
+            updateListeners(event);
+            return true;
+        }
+        return false;
+    };
+
+    dispatchTouchEventToListeners(listeners, onTouchesEvent);
+    return event->isStopped();
 }
 
 void EventDispatcher::releaseEndedTouches(EventTouch* event)
@@ -989,6 +1013,7 @@ void EventDispatcher::updateListeners(Event* event)
             forceAddEventListener(listener);
         m_toAddedListeners.reserve(50);
     }
+    ENGINE_ASSERT(m_toAddedListeners.empty(), "EventDispatcher: listeners still waiting after the outermost dispatch");
 }
 
 } // namespace engine

@@ -17,8 +17,10 @@ namespace engine
 class Event;
 class EventCustom;
 class EventListenerCustom;
+class EventListenerTouchOneByOne;
 class EventTouch;
 class Node;
+class Touch;
 
 /// Delivers events to registered listeners.
 ///
@@ -122,6 +124,14 @@ private:
     void dispatchTouchEventToListeners(EventListenerVector* listeners,
                                        const std::function<bool(EventListener*)>& onEvent);
     void dispatchTouchEvent(EventTouch* event);
+    /// Offers each touch to the one-by-one listeners; swallowed touches leave
+    /// `unswallowedTouches` when `dropSwallowed`. Whether the event was stopped.
+    bool dispatchTouchesOneByOne(EventTouch* event, EventListenerVector* listeners,
+                                 std::vector<Touch*>& unswallowedTouches, bool dropSwallowed);
+    /// Whether `listener` holds `touch` after this event: claimed at began, or claimed earlier.
+    static bool offerTouch(EventListenerTouchOneByOne* listener, Touch* touch, EventTouch* event);
+    /// Whether the event was stopped.
+    bool dispatchTouchesAllAtOnce(EventTouch* event, EventListenerVector* listeners, std::vector<Touch*>& touches);
     void releaseEndedTouches(EventTouch* event);
     void updateListeners(Event* event);
     /// Clears what the dispatcher keeps in a listener it stops serving.

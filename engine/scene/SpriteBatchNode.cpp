@@ -11,6 +11,7 @@
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/TextureBlend.h"
 
 #include <algorithm>
 #include <new>
@@ -116,17 +117,7 @@ bool SpriteBatchNode::init()
 
 void SpriteBatchNode::updateBlendFunc()
 {
-    Texture2D* texture = getTexture();
-    if (texture && texture->hasPremultipliedAlpha())
-    {
-        m_blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-        setOpacityModifyRGB(true);
-    }
-    else
-    {
-        m_blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
-        setOpacityModifyRGB(false);
-    }
+    detail::applyTextureBlend(*this, m_blendFunc, getTexture());
 }
 
 Texture2D* SpriteBatchNode::getTexture() const

@@ -172,6 +172,24 @@ int CompactGlyphData::decode(uint32_t glyph, std::vector<Component>& out) const
     return error;
 }
 
+// An edit of one point of an inserted component.
+struct CompactGlyphData::PointOp
+{
+    int op;
+    int index;
+    int64_t dx;
+    int64_t dy;
+};
+
+// An edit of one component a reference inserts: its transform, direction and points.
+struct CompactGlyphData::Edit
+{
+    int target;
+    int kinds;
+    Transform transform;
+    std::vector<PointOp> ops;
+};
+
 int CompactGlyphData::decodeGlyph(uint32_t glyph, const Transform& parent, std::vector<Component>& out,
                                   std::vector<uint32_t>& path, size_t& budget) const
 {
@@ -187,8 +205,6 @@ int CompactGlyphData::decodeGlyph(uint32_t glyph, const Transform& parent, std::
         return Ok;
     path.push_back(glyph);
     Reader in{m_glyphs.data() + offset, m_glyphs.data() + offset + length};
-    const int t = m_transformSize;
-    const int c = m_coordinateSize;
 
     bool more = true;
     while (more)
@@ -197,231 +213,241 @@ int CompactGlyphData::decodeGlyph(uint32_t glyph, const Transform& parent, std::
         if (in.failed)
             break;
         more = (first & 0x40) != 0;
-        if (first & 0x80)
-        {
-            Component comp;
-            comp.baseCount = in.u8();
-            comp.relativeCount = in.u16();
-            const size_t n = size_t(comp.baseCount) + size_t(comp.relativeCount);
-            // Counts larger than the record are refused before anything is allocated for them.
-            if (in.failed || !in.has(n * 2 * size_t(c == 1 ? 1 : 2) + n))
-            {
-                in.failed = true;
-                break;
-            }
-            if (budget == 0)
-            {
-                path.pop_back();
-                return InvalidComposite;
-            }
-            --budget;
-            comp.x.resize(n);
-            comp.y.resize(n);
-            for (size_t i = 0; i < n; ++i)
-            {
-                comp.x[i] = in.value(c);
-                comp.y[i] = in.value(c);
-            }
-            comp.flags.assign(in.pos, in.pos + n);
-            in.pos += n;
-            if (comp.baseCount > 0 && comp.relativeCount > 0)
-            {
-                if (!in.has(size_t(comp.relativeCount)))
-                {
-                    in.failed = true;
-                    break;
-                }
-                comp.baseIndex.assign(in.pos, in.pos + comp.relativeCount);
-                in.pos += comp.relativeCount;
-                for (uint8_t base : comp.baseIndex)
-                {
-                    if (base >= comp.baseCount)
-                    {
-                        path.pop_back();
-                        return InvalidComposite;
-                    }
-                }
-            }
-            comp.transform = parent;
-            out.push_back(std::move(comp));
-            continue;
-        }
-
-        // A reference to another glyph's components, with a transform and edits of what it inserts.
-        uint32_t target = 0;
-        for (int i = 0; i < (first & 7); ++i)
-            target = (target << 8) | uint32_t(in.u8());
-        auto readTransform = [&](Reader& r, int mask, Transform& into)
-        {
-            if (mask & 0x01)
-                into.a = r.value(t);
-            if (mask & 0x02)
-                into.b = r.value(t);
-            if (mask & 0x04)
-                into.c = r.value(t);
-            if (mask & 0x08)
-                into.d = r.value(t);
-            if (mask & 0x10)
-                into.dx = r.value(c) * 64;
-            if (mask & 0x20)
-                into.dy = r.value(c) * 64;
-            if (mask & 0x40)
-                into.s = r.value(t);
-        };
-        Transform local;
-        local.mask = uint8_t(in.u8());
-        readTransform(in, local.mask, local);
-
-        struct PointOp
-        {
-            int op;
-            int index;
-            int64_t dx;
-            int64_t dy;
-        };
-        struct Edit
-        {
-            int target;
-            int kinds;
-            Transform transform;
-            std::vector<PointOp> ops;
-        };
-        std::vector<Edit> edits;
-        bool moreEdits = (local.mask & 0x80) != 0;
-        while (moreEdits && !in.failed)
-        {
-            Edit edit;
-            const int e0 = in.u8();
-            moreEdits = (e0 & 0x80) != 0;
-            edit.target = e0 & 0x3F;
-            if (e0 & 0x40)
-                edit.target |= in.u8() << 8;
-            edit.kinds = in.u8();
-            switch (edit.kinds >> 5)
-            {
-            case 2:
-                edit.transform.a = in.value(t);
-                break;
-            case 3:
-                edit.transform.d = in.value(t);
-                break;
-            case 4:
-                edit.transform.dx = in.value(c) * 64;
-                break;
-            case 5:
-                edit.transform.dy = in.value(c) * 64;
-                break;
-            case 6:
-                edit.transform.s = in.value(t);
-                break;
-            case 7:
-                readTransform(in, in.u8(), edit.transform);
-                break;
-            default:
-                break;
-            }
-            for (int i = 0; i < (edit.kinds & 7); ++i)
-            {
-                PointOp op{in.u8(), 0, 0, 0};
-                op.index = op.op & 0x0F;
-                if (edit.kinds & 0x08)
-                    op.index += 256 * in.u8();
-                const int kind = op.op >> 6;
-                const int values = (op.op >> 4) & 3;
-                if (kind == 3 || (kind == 2 && values == 0))
-                {
-                    op.dx = in.value(c);
-                    op.dy = in.value(c);
-                }
-                else if (kind == 2 && values == 1)
-                    op.dx = in.value(c);
-                else if (kind == 2 && values == 2)
-                    op.dy = in.value(c);
-                else if (kind == 2)
-                    op.dx = op.dy = in.value(c);
-                edit.ops.push_back(op);
-            }
-            edits.push_back(std::move(edit));
-        }
-        if (in.failed)
-            break;
-
-        std::vector<Component> inserted;
-        const int error = decodeGlyph(target, compose(local, parent), inserted, path, budget);
+        const int error =
+            (first & 0x80) ? readOutline(in, parent, out, budget) : readReference(in, first, parent, out, path, budget);
         if (error)
         {
             path.pop_back();
             return error;
         }
-        for (const Edit& edit : edits)
-        {
-            if (size_t(edit.target) >= inserted.size())
-                continue;
-            Component& comp = inserted[size_t(edit.target)];
-            if (edit.kinds & 0x10)
-                comp.reversed = !comp.reversed;
-            if ((edit.kinds >> 5) >= 2)
-            {
-                const uint8_t mask = comp.transform.mask;
-                comp.transform = compose(edit.transform, comp.transform);
-                comp.transform.mask = mask;
-            }
-            for (const PointOp& op : edit.ops)
-            {
-                const int i = op.index;
-                const int a = comp.baseCount;
-                const int n = a + comp.relativeCount;
-                const bool hasBase = !comp.baseIndex.empty();
-                switch (op.op >> 6)
-                {
-                case 0:
-                {
-                    const int neighbour = i == a ? i + 1 : i - 1;
-                    if (i < a || i >= n || neighbour >= n)
-                        break;
-                    if (hasBase)
-                        comp.baseIndex[size_t(i - a)] = comp.baseIndex[size_t(neighbour - a)];
-                    comp.flags[size_t(i)] = comp.flags[size_t(neighbour)];
-                    comp.x[size_t(i)] = comp.x[size_t(neighbour)];
-                    comp.y[size_t(i)] = comp.y[size_t(neighbour)];
-                    break;
-                }
-                case 1:
-                    if (i < n)
-                        comp.flags[size_t(i)] = uint8_t((op.op >> 4) & 1);
-                    break;
-                case 2:
-                    if (i < n)
-                    {
-                        comp.x[size_t(i)] += op.dx;
-                        comp.y[size_t(i)] += op.dy;
-                    }
-                    break;
-                default:
-                {
-                    if (i < a || i >= n || comp.relativeCount >= 0xFFFF)
-                        break;
-                    const size_t at = size_t(i) + 1;
-                    if (hasBase)
-                    {
-                        const size_t following = at < size_t(n) ? at - size_t(a) : 0;
-                        const uint8_t base = (op.op & 0x20) ? comp.baseIndex[size_t(i - a)] : comp.baseIndex[following];
-                        comp.baseIndex.insert(comp.baseIndex.begin() + ptrdiff_t(at - size_t(a)), base);
-                    }
-                    comp.flags.insert(comp.flags.begin() + ptrdiff_t(at), uint8_t((op.op >> 4) & 1));
-                    comp.x.insert(comp.x.begin() + ptrdiff_t(at), op.dx);
-                    comp.y.insert(comp.y.begin() + ptrdiff_t(at), op.dy);
-                    ++comp.relativeCount;
-                    break;
-                }
-                }
-            }
-        }
-        for (Component& comp : inserted)
-            out.push_back(std::move(comp));
+        if (in.failed)
+            break;
     }
     path.pop_back();
     return in.failed ? InvalidComposite : Ok;
+}
+
+int CompactGlyphData::readOutline(Reader& in, const Transform& parent, std::vector<Component>& out,
+                                  size_t& budget) const
+{
+    const int c = m_coordinateSize;
+    Component comp;
+    comp.baseCount = in.u8();
+    comp.relativeCount = in.u16();
+    const size_t n = size_t(comp.baseCount) + size_t(comp.relativeCount);
+    // Counts larger than the record are refused before anything is allocated for them.
+    if (in.failed || !in.has(n * 2 * size_t(c == 1 ? 1 : 2) + n))
+    {
+        in.failed = true;
+        return Ok;
+    }
+    if (budget == 0)
+        return InvalidComposite;
+    --budget;
+    comp.x.resize(n);
+    comp.y.resize(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        comp.x[i] = in.value(c);
+        comp.y[i] = in.value(c);
+    }
+    comp.flags.assign(in.pos, in.pos + n);
+    in.pos += n;
+    if (comp.baseCount > 0 && comp.relativeCount > 0)
+    {
+        if (!in.has(size_t(comp.relativeCount)))
+        {
+            in.failed = true;
+            return Ok;
+        }
+        comp.baseIndex.assign(in.pos, in.pos + comp.relativeCount);
+        in.pos += comp.relativeCount;
+        for (uint8_t base : comp.baseIndex)
+        {
+            if (base >= comp.baseCount)
+                return InvalidComposite;
+        }
+    }
+    comp.transform = parent;
+    out.push_back(std::move(comp));
+    return Ok;
+}
+
+int CompactGlyphData::readReference(Reader& in, int first, const Transform& parent, std::vector<Component>& out,
+                                    std::vector<uint32_t>& path, size_t& budget) const
+{
+    // A reference to another glyph's components, with a transform and edits of what it inserts.
+    uint32_t target = 0;
+    for (int i = 0; i < (first & 7); ++i)
+        target = (target << 8) | uint32_t(in.u8());
+    Transform local;
+    local.mask = uint8_t(in.u8());
+    readTransform(in, local.mask, local);
+
+    std::vector<Edit> edits;
+    bool moreEdits = (local.mask & 0x80) != 0;
+    while (moreEdits && !in.failed)
+        edits.push_back(readEdit(in, moreEdits));
+    if (in.failed)
+        return Ok;
+
+    std::vector<Component> inserted;
+    const int error = decodeGlyph(target, compose(local, parent), inserted, path, budget);
+    if (error)
+        return error;
+    for (const Edit& edit : edits)
+    {
+        if (size_t(edit.target) < inserted.size())
+            applyEdit(edit, inserted[size_t(edit.target)]);
+    }
+    for (Component& comp : inserted)
+        out.push_back(std::move(comp));
+    return Ok;
+}
+
+void CompactGlyphData::readTransform(Reader& in, int mask, Transform& into) const
+{
+    const int t = m_transformSize;
+    const int c = m_coordinateSize;
+    if (mask & 0x01)
+        into.a = in.value(t);
+    if (mask & 0x02)
+        into.b = in.value(t);
+    if (mask & 0x04)
+        into.c = in.value(t);
+    if (mask & 0x08)
+        into.d = in.value(t);
+    if (mask & 0x10)
+        into.dx = in.value(c) * 64;
+    if (mask & 0x20)
+        into.dy = in.value(c) * 64;
+    if (mask & 0x40)
+        into.s = in.value(t);
+}
+
+CompactGlyphData::Edit CompactGlyphData::readEdit(Reader& in, bool& moreEdits) const
+{
+    const int t = m_transformSize;
+    const int c = m_coordinateSize;
+    Edit edit;
+    const int e0 = in.u8();
+    moreEdits = (e0 & 0x80) != 0;
+    edit.target = e0 & 0x3F;
+    if (e0 & 0x40)
+        edit.target |= in.u8() << 8;
+    edit.kinds = in.u8();
+    switch (edit.kinds >> 5)
+    {
+    case 2:
+        edit.transform.a = in.value(t);
+        break;
+    case 3:
+        edit.transform.d = in.value(t);
+        break;
+    case 4:
+        edit.transform.dx = in.value(c) * 64;
+        break;
+    case 5:
+        edit.transform.dy = in.value(c) * 64;
+        break;
+    case 6:
+        edit.transform.s = in.value(t);
+        break;
+    case 7:
+        readTransform(in, in.u8(), edit.transform);
+        break;
+    default:
+        break;
+    }
+    for (int i = 0; i < (edit.kinds & 7); ++i)
+    {
+        PointOp op{in.u8(), 0, 0, 0};
+        op.index = op.op & 0x0F;
+        if (edit.kinds & 0x08)
+            op.index += 256 * in.u8();
+        const int kind = op.op >> 6;
+        const int values = (op.op >> 4) & 3;
+        if (kind == 3 || (kind == 2 && values == 0))
+        {
+            op.dx = in.value(c);
+            op.dy = in.value(c);
+        }
+        else if (kind == 2 && values == 1)
+            op.dx = in.value(c);
+        else if (kind == 2 && values == 2)
+            op.dy = in.value(c);
+        else if (kind == 2)
+            op.dx = op.dy = in.value(c);
+        edit.ops.push_back(op);
+    }
+    return edit;
+}
+
+void CompactGlyphData::applyEdit(const Edit& edit, Component& comp)
+{
+    if (edit.kinds & 0x10)
+        comp.reversed = !comp.reversed;
+    if ((edit.kinds >> 5) >= 2)
+    {
+        const uint8_t mask = comp.transform.mask;
+        comp.transform = compose(edit.transform, comp.transform);
+        comp.transform.mask = mask;
+    }
+    for (const PointOp& op : edit.ops)
+        applyPointOp(op, comp);
+}
+
+void CompactGlyphData::applyPointOp(const PointOp& op, Component& comp)
+{
+    const int i = op.index;
+    const int a = comp.baseCount;
+    const int n = a + comp.relativeCount;
+    const bool hasBase = !comp.baseIndex.empty();
+    switch (op.op >> 6)
+    {
+    case 0:
+    {
+        // Copies its neighbour.
+        const int neighbour = i == a ? i + 1 : i - 1;
+        if (i < a || i >= n || neighbour >= n)
+            break;
+        if (hasBase)
+            comp.baseIndex[size_t(i - a)] = comp.baseIndex[size_t(neighbour - a)];
+        comp.flags[size_t(i)] = comp.flags[size_t(neighbour)];
+        comp.x[size_t(i)] = comp.x[size_t(neighbour)];
+        comp.y[size_t(i)] = comp.y[size_t(neighbour)];
+        break;
+    }
+    case 1:
+        if (i < n)
+            comp.flags[size_t(i)] = uint8_t((op.op >> 4) & 1);
+        break;
+    case 2:
+        if (i < n)
+        {
+            comp.x[size_t(i)] += op.dx;
+            comp.y[size_t(i)] += op.dy;
+        }
+        break;
+    default:
+    {
+        // Inserts a relative point after it.
+        if (i < a || i >= n || comp.relativeCount >= 0xFFFF)
+            break;
+        const size_t at = size_t(i) + 1;
+        if (hasBase)
+        {
+            const size_t following = at < size_t(n) ? at - size_t(a) : 0;
+            const uint8_t base = (op.op & 0x20) ? comp.baseIndex[size_t(i - a)] : comp.baseIndex[following];
+            comp.baseIndex.insert(comp.baseIndex.begin() + ptrdiff_t(at - size_t(a)), base);
+        }
+        comp.flags.insert(comp.flags.begin() + ptrdiff_t(at), uint8_t((op.op >> 4) & 1));
+        comp.x.insert(comp.x.begin() + ptrdiff_t(at), op.dx);
+        comp.y.insert(comp.y.begin() + ptrdiff_t(at), op.dy);
+        ++comp.relativeCount;
+        break;
+    }
+    }
 }
 
 void CompactGlyphData::flagsFor(uint32_t glyph, int xPpem, int yPpem, uint8_t& xFlag, uint8_t& yFlag) const

@@ -94,6 +94,17 @@ private:
     struct Reader;
     int decodeGlyph(uint32_t glyph, const Transform& parent, std::vector<Component>& out, std::vector<uint32_t>& path,
                     size_t& budget) const;
+    struct PointOp;
+    struct Edit;
+    /// A component with its own points; Ok with `in.failed` set when the record is cut short.
+    int readOutline(Reader& in, const Transform& parent, std::vector<Component>& out, size_t& budget) const;
+    /// Another glyph's components, transformed and edited; `first` is the record's first byte.
+    int readReference(Reader& in, int first, const Transform& parent, std::vector<Component>& out,
+                      std::vector<uint32_t>& path, size_t& budget) const;
+    void readTransform(Reader& in, int mask, Transform& into) const;
+    Edit readEdit(Reader& in, bool& moreEdits) const;
+    static void applyEdit(const Edit& edit, Component& comp);
+    static void applyPointOp(const PointOp& op, Component& comp);
     void locate(uint32_t glyph, uint32_t& offset, uint32_t& length) const;
     void flagsFor(uint32_t glyph, int xPpem, int yPpem, uint8_t& xFlag, uint8_t& yFlag) const;
 

@@ -267,6 +267,139 @@ int constraintOf(float side)
     return side >= 2147483647.0f ? 2147483647 : static_cast<int>(side);
 }
 
+// Code points of UTF-16 text: each surrogate pair joined, a lone surrogate kept as it is.
+std::u32string joinSurrogates(const std::u16string& utf16)
+{
+    std::u32string codePoints;
+    codePoints.reserve(utf16.size());
+    for (size_t i = 0; i < utf16.size(); ++i)
+    {
+        char32_t ch = utf16[i];
+        if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF)
+            ch = 0x10000 + ((ch - 0xD800) << 10) + (utf16[++i] - 0xDC00);
+        codePoints.push_back(ch);
+    }
+    return codePoints;
+}
+
+// The faces a text is drawn with. The fallback (the default font) opens at
+// the first character the primary face lacks; the caller closes both.
+struct TextFaces
+{
+    FT_Library library;
+    FT_Face primary;
+    int pixelSize;
+    FT_Face fallback = nullptr;
+    bool fallbackOpened = false;
+
+    FT_Face openFallback()
+    {
+        if (!fallbackOpened)
+        {
+            fallbackOpened = true;
+            fallback = openFace(library, SystemFontRasterizer::defaultFont(), pixelSize);
+        }
+        return fallback;
+    }
+};
+
+// Each character's glyph and advance, measured once per distinct character.
+// Not copied: `textGlyphs` points into `glyphs`.
+struct MeasuredText
+{
+    std::unordered_map<char32_t, Glyph> glyphs;
+    // Null for line feeds.
+    std::vector<const Glyph*> textGlyphs;
+    std::vector<float> advances;
+};
+
+void measureText(const std::u32string& codePoints, TextFaces& faces, MeasuredText& measured)
+{
+    measured.textGlyphs.assign(codePoints.size(), nullptr);
+    measured.advances.assign(codePoints.size(), 0.0f);
+    for (size_t i = 0; i < codePoints.size(); ++i)
+    {
+        const char32_t ch = codePoints[i];
+        if (ch == U'\n')
+            continue;
+        auto found = measured.glyphs.find(ch);
+        if (found == measured.glyphs.end())
+        {
+            Glyph glyph{faces.primary, FT_Get_Char_Index(faces.primary, ch), 0.0f};
+            if (glyph.index == 0)
+            {
+                if (FT_Face fallback = faces.openFallback())
+                {
+                    const FT_UInt index = FT_Get_Char_Index(fallback, ch);
+                    if (index != 0)
+                        glyph = Glyph{fallback, index, 0.0f};
+                }
+            }
+            if (FT_Load_Glyph(glyph.face, glyph.index, FT_LOAD_NO_BITMAP) == 0)
+                glyph.advance = static_cast<float>(glyph.face->glyph->advance.x) / 64.0f;
+            found = measured.glyphs.emplace(ch, glyph).first;
+        }
+        measured.textGlyphs[i] = &found->second;
+        measured.advances[i] = found->second.advance;
+    }
+}
+
+float widestLine(const std::vector<SystemTextLayout::Line>& lines)
+{
+    float widest = 0.0f;
+    for (const auto& line : lines)
+        widest = std::max(widest, line.width);
+    return widest;
+}
+
+// The largest bitmap side the GL takes.
+int maxTextureSize()
+{
+    Configuration* configuration = Configuration::getInstance();
+    return configuration && configuration->getMaxTextureSize() > 0 ? configuration->getMaxTextureSize()
+                                                                   : kFallbackMaxTextureSize;
+}
+
+// Where the lines go in the bitmap: the text box is inset by the stroke
+// margin on every side, so no side of the stroke is cut.
+struct TextBox
+{
+    double margin;
+    double textWidth;
+    // Alignment: 3 centred, 2 right, anything else left.
+    int horizontal;
+    int startY;
+    float lineHeight;
+    float ascender;
+};
+
+std::vector<PlacedGlyph> placeGlyphs(const std::vector<SystemTextLayout::Line>& lines,
+                                     const std::vector<const Glyph*>& textGlyphs, const TextBox& box)
+{
+    std::vector<PlacedGlyph> placed;
+    placed.reserve(textGlyphs.size());
+    for (size_t l = 0; l < lines.size(); ++l)
+    {
+        const auto& line = lines[l];
+        double x = box.margin;
+        if (box.horizontal == 3)
+            x += (box.textWidth - line.width) / 2.0;
+        else if (box.horizontal == 2)
+            x += box.textWidth - line.width;
+        const float baseline =
+            static_cast<float>(box.margin + box.startY) + static_cast<float>(l) * box.lineHeight + box.ascender;
+        float pen = static_cast<float>(x);
+        for (size_t i = line.start; i < line.end; ++i)
+        {
+            if (!textGlyphs[i])
+                continue;
+            placed.push_back({textGlyphs[i], pen, baseline});
+            pen += textGlyphs[i]->advance;
+        }
+    }
+    return placed;
+}
+
 } // namespace
 
 SystemFontRasterizer::FontFile SystemFontRasterizer::defaultFont()
@@ -338,15 +471,7 @@ Data SystemFontRasterizer::drawText(const std::string& text, const FontDefinitio
         logWarning("Device: font size %d, nothing drawn", definition.fontSize);
         return Data();
     }
-    std::u32string codePoints;
-    codePoints.reserve(utf16.size());
-    for (size_t i = 0; i < utf16.size(); ++i)
-    {
-        char32_t ch = utf16[i];
-        if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF)
-            ch = 0x10000 + ((ch - 0xD800) << 10) + (utf16[++i] - 0xDC00);
-        codePoints.push_back(ch);
-    }
+    const std::u32string codePoints = joinSurrogates(utf16);
 
     FreeTypeLibrary freeType;
     if (!freeType.library)
@@ -358,54 +483,18 @@ Data SystemFontRasterizer::drawText(const std::string& text, const FontDefinitio
         logWarning("Device: no font for \"%s\", nothing drawn", definition.fontName.c_str());
         return Data();
     }
-    FT_Face fallback = nullptr;
-    bool fallbackOpened = false;
-
-    // One measurement per distinct character.
-    std::unordered_map<char32_t, Glyph> glyphs;
-    std::vector<const Glyph*> textGlyphs(codePoints.size(), nullptr);
-    std::vector<float> advances(codePoints.size(), 0.0f);
-    for (size_t i = 0; i < codePoints.size(); ++i)
-    {
-        const char32_t ch = codePoints[i];
-        if (ch == U'\n')
-            continue;
-        auto found = glyphs.find(ch);
-        if (found == glyphs.end())
-        {
-            Glyph glyph{primary, FT_Get_Char_Index(primary, ch), 0.0f};
-            if (glyph.index == 0)
-            {
-                if (!fallbackOpened)
-                {
-                    fallbackOpened = true;
-                    fallback = openFace(freeType.library, defaultFont(), definition.fontSize);
-                }
-                if (fallback)
-                {
-                    const FT_UInt index = FT_Get_Char_Index(fallback, ch);
-                    if (index != 0)
-                        glyph = Glyph{fallback, index, 0.0f};
-                }
-            }
-            if (FT_Load_Glyph(glyph.face, glyph.index, FT_LOAD_NO_BITMAP) == 0)
-                glyph.advance = static_cast<float>(glyph.face->glyph->advance.x) / 64.0f;
-            found = glyphs.emplace(ch, glyph).first;
-        }
-        textGlyphs[i] = &found->second;
-        advances[i] = found->second.advance;
-    }
+    TextFaces faces{freeType.library, primary, definition.fontSize};
+    MeasuredText measured;
+    measureText(codePoints, faces, measured);
+    const std::vector<const Glyph*>& textGlyphs = measured.textGlyphs;
 
     const int constraintWidth = constraintOf(definition.dimensions.width);
     const int constraintHeight = constraintOf(definition.dimensions.height);
     const std::vector<SystemTextLayout::Line> lines =
-        SystemTextLayout::breakLines(codePoints, advances, static_cast<float>(constraintWidth));
+        SystemTextLayout::breakLines(codePoints, measured.advances, static_cast<float>(constraintWidth));
     const float lineHeight = static_cast<float>(primary->size->metrics.height) / 64.0f;
     const float ascender = static_cast<float>(primary->size->metrics.ascender) / 64.0f;
-    float widest = 0.0f;
-    for (const auto& line : lines)
-        widest = std::max(widest, line.width);
-    const double measuredWidth = std::ceil(static_cast<double>(widest));
+    const double measuredWidth = std::ceil(static_cast<double>(widestLine(lines)));
     const double measuredHeight = std::ceil(static_cast<double>(lines.size()) * lineHeight);
 
     const int vertical = (alignment >> 4) & 0xF;
@@ -425,9 +514,7 @@ Data SystemFontRasterizer::drawText(const std::string& text, const FontDefinitio
     const double boxWidth = textWidth + 2.0 * margin;
     const double boxHeight = textHeight + 2.0 * margin;
 
-    Configuration* configuration = Configuration::getInstance();
-    const int maxSize = configuration && configuration->getMaxTextureSize() > 0 ? configuration->getMaxTextureSize()
-                                                                                : kFallbackMaxTextureSize;
+    const int maxSize = maxTextureSize();
     Data result;
     if (boxWidth > maxSize || boxHeight > maxSize)
     {
@@ -442,28 +529,8 @@ Data SystemFontRasterizer::drawText(const std::string& text, const FontDefinitio
         auto* pixels = static_cast<unsigned char*>(std::calloc(byteCount, 1));
         if (pixels)
         {
-            // The text box is inset by the stroke margin on every side, so no side of the stroke is cut.
-            std::vector<PlacedGlyph> placed;
-            placed.reserve(codePoints.size());
-            for (size_t l = 0; l < lines.size(); ++l)
-            {
-                const auto& line = lines[l];
-                double x = margin;
-                if (horizontal == 3)
-                    x += (textWidth - line.width) / 2.0;
-                else if (horizontal == 2)
-                    x += textWidth - line.width;
-                const float baseline =
-                    static_cast<float>(margin + startY) + static_cast<float>(l) * lineHeight + ascender;
-                float pen = static_cast<float>(x);
-                for (size_t i = line.start; i < line.end; ++i)
-                {
-                    if (!textGlyphs[i])
-                        continue;
-                    placed.push_back({textGlyphs[i], pen, baseline});
-                    pen += textGlyphs[i]->advance;
-                }
-            }
+            const TextBox box{margin, textWidth, horizontal, startY, lineHeight, ascender};
+            const std::vector<PlacedGlyph> placed = placeGlyphs(lines, textGlyphs, box);
             if (stroked)
             {
                 const uint8_t strokeColor[4] = {definition.stroke.strokeColor.r, definition.stroke.strokeColor.g,
@@ -480,8 +547,8 @@ Data SystemFontRasterizer::drawText(const std::string& text, const FontDefinitio
             hasPremultipliedAlpha = true;
         }
     }
-    if (fallback)
-        FT_Done_Face(fallback);
+    if (faces.fallback)
+        FT_Done_Face(faces.fallback);
     FT_Done_Face(primary);
     return result;
 }

@@ -14,6 +14,90 @@ namespace engine::ui
 
 const char* const LayoutComponent::kComponentName = "__ui_layout";
 
+namespace
+{
+
+// The edge a widget is pinned to along one axis: Left or Bottom is the near
+// one, Right or Top the far one.
+enum class AxisEdge
+{
+    None,
+    Near,
+    Far,
+    Center,
+};
+
+// A layout component's rules along one axis.
+struct AxisRule
+{
+    AxisEdge edge = AxisEdge::None;
+    bool stretch = false;
+    bool percentOnly = false;
+    bool usingPositionPercent = false;
+    float positionPercent = 0.0f;
+    bool usingPercentSize = false;
+    float percentSize = 0.0f;
+    float nearMargin = 0.0f;
+    float farMargin = 0.0f;
+    // The parent's length less both margins, at least 0. Given by the caller:
+    // each axis subtracts its margins in its own order.
+    float stretchedCentreSize = 0.0f;
+};
+
+// Applies `rule` to one axis of the owner: `size` and `position` come in as
+// the owner's and leave as the laid-out ones.
+void layoutAxis(const AxisRule& rule, float parentSize, float anchor, float& size, float& position)
+{
+    switch (rule.edge)
+    {
+    case AxisEdge::None:
+        if (!rule.stretch || rule.percentOnly)
+        {
+            if (rule.usingPositionPercent)
+                position = parentSize * rule.positionPercent;
+            if (rule.usingPercentSize)
+                size = parentSize * rule.percentSize;
+        }
+        else
+        {
+            size = parentSize * rule.percentSize;
+            position = rule.nearMargin + size * anchor;
+        }
+        break;
+    case AxisEdge::Near:
+        if (rule.percentOnly)
+            break;
+        if (rule.usingPercentSize || rule.stretch)
+            size = parentSize * rule.percentSize;
+        position = rule.nearMargin + anchor * size;
+        break;
+    case AxisEdge::Far:
+        if (rule.percentOnly)
+            break;
+        if (rule.usingPercentSize || rule.stretch)
+            size = parentSize * rule.percentSize;
+        position = parentSize - (rule.farMargin + (1.0f - anchor) * size);
+        break;
+    case AxisEdge::Center:
+        if (rule.percentOnly)
+            break;
+        if (rule.stretch)
+        {
+            size = rule.stretchedCentreSize;
+            position = rule.nearMargin + anchor * size;
+        }
+        else
+        {
+            if (rule.usingPercentSize)
+                size = parentSize * rule.percentSize;
+            position = parentSize * rule.positionPercent;
+        }
+        break;
+    }
+}
+
+} // namespace
+
 LayoutComponent* LayoutComponent::create()
 {
     auto* component = new (std::nothrow) LayoutComponent();
@@ -113,99 +197,37 @@ void LayoutComponent::refreshLayout()
     Size size = getOwner()->getContentSize();
     Vec2 position = getOwner()->getPosition();
 
-    switch (m_horizontalEdge)
-    {
-    case HorizontalEdge::None:
-        if (!m_isStretchWidthEnabled || m_isPercentOnly)
-        {
-            if (m_usingPositionPercentX)
-                position.x = parentSize.width * m_positionPercentX;
-            if (m_usingPercentWidth)
-                size.width = parentSize.width * m_percentWidth;
-        }
-        else
-        {
-            size.width = parentSize.width * m_percentWidth;
-            position.x = m_leftMargin + size.width * anchor.x;
-        }
-        break;
-    case HorizontalEdge::Left:
-        if (m_isPercentOnly)
-            break;
-        if (m_usingPercentWidth || m_isStretchWidthEnabled)
-            size.width = parentSize.width * m_percentWidth;
-        position.x = m_leftMargin + anchor.x * size.width;
-        break;
-    case HorizontalEdge::Right:
-        if (m_isPercentOnly)
-            break;
-        if (m_usingPercentWidth || m_isStretchWidthEnabled)
-            size.width = parentSize.width * m_percentWidth;
-        position.x = parentSize.width - (m_rightMargin + (1.0f - anchor.x) * size.width);
-        break;
-    case HorizontalEdge::Center:
-        if (m_isPercentOnly)
-            break;
-        if (m_isStretchWidthEnabled)
-        {
-            size.width = std::max(0.0f, parentSize.width - m_leftMargin - m_rightMargin);
-            position.x = m_leftMargin + anchor.x * size.width;
-        }
-        else
-        {
-            if (m_usingPercentWidth)
-                size.width = parentSize.width * m_percentWidth;
-            position.x = parentSize.width * m_positionPercentX;
-        }
-        break;
-    }
+    AxisRule horizontal;
+    horizontal.edge = m_horizontalEdge == HorizontalEdge::Left     ? AxisEdge::Near
+                      : m_horizontalEdge == HorizontalEdge::Right  ? AxisEdge::Far
+                      : m_horizontalEdge == HorizontalEdge::Center ? AxisEdge::Center
+                                                                   : AxisEdge::None;
+    horizontal.stretch = m_isStretchWidthEnabled;
+    horizontal.percentOnly = m_isPercentOnly;
+    horizontal.usingPositionPercent = m_usingPositionPercentX;
+    horizontal.positionPercent = m_positionPercentX;
+    horizontal.usingPercentSize = m_usingPercentWidth;
+    horizontal.percentSize = m_percentWidth;
+    horizontal.nearMargin = m_leftMargin;
+    horizontal.farMargin = m_rightMargin;
+    horizontal.stretchedCentreSize = std::max(0.0f, parentSize.width - m_leftMargin - m_rightMargin);
+    layoutAxis(horizontal, parentSize.width, anchor.x, size.width, position.x);
 
-    switch (m_verticalEdge)
-    {
-    case VerticalEdge::None:
-        if (!m_isStretchHeightEnabled || m_isPercentOnly)
-        {
-            if (m_usingPositionPercentY)
-                position.y = parentSize.height * m_positionPercentY;
-            if (m_usingPercentHeight)
-                size.height = parentSize.height * m_percentHeight;
-        }
-        else
-        {
-            size.height = parentSize.height * m_percentHeight;
-            position.y = m_bottomMargin + size.height * anchor.y;
-        }
-        break;
-    case VerticalEdge::Bottom:
-        if (m_isPercentOnly)
-            break;
-        if (m_usingPercentHeight || m_isStretchHeightEnabled)
-            size.height = parentSize.height * m_percentHeight;
-        position.y = m_bottomMargin + anchor.y * size.height;
-        break;
-    case VerticalEdge::Top:
-        if (m_isPercentOnly)
-            break;
-        if (m_usingPercentHeight || m_isStretchHeightEnabled)
-            size.height = parentSize.height * m_percentHeight;
-        position.y = parentSize.height - (m_topMargin + (1.0f - anchor.y) * size.height);
-        break;
-    case VerticalEdge::Center:
-        if (m_isPercentOnly)
-            break;
-        if (m_isStretchHeightEnabled)
-        {
-            size.height = std::max(0.0f, parentSize.height - m_topMargin - m_bottomMargin);
-            position.y = m_bottomMargin + anchor.y * size.height;
-        }
-        else
-        {
-            if (m_usingPercentHeight)
-                size.height = parentSize.height * m_percentHeight;
-            position.y = parentSize.height * m_positionPercentY;
-        }
-        break;
-    }
+    AxisRule vertical;
+    vertical.edge = m_verticalEdge == VerticalEdge::Bottom   ? AxisEdge::Near
+                    : m_verticalEdge == VerticalEdge::Top    ? AxisEdge::Far
+                    : m_verticalEdge == VerticalEdge::Center ? AxisEdge::Center
+                                                             : AxisEdge::None;
+    vertical.stretch = m_isStretchHeightEnabled;
+    vertical.percentOnly = m_isPercentOnly;
+    vertical.usingPositionPercent = m_usingPositionPercentY;
+    vertical.positionPercent = m_positionPercentY;
+    vertical.usingPercentSize = m_usingPercentHeight;
+    vertical.percentSize = m_percentHeight;
+    vertical.nearMargin = m_bottomMargin;
+    vertical.farMargin = m_topMargin;
+    vertical.stretchedCentreSize = std::max(0.0f, parentSize.height - m_topMargin - m_bottomMargin);
+    layoutAxis(vertical, parentSize.height, anchor.y, size.height, position.y);
 
     getOwner()->setPosition(position);
     getOwner()->setContentSize(size);

@@ -10,6 +10,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
+#include "engine/scene/TextureBlend.h"
 
 #include <algorithm>
 #include <cmath>
@@ -280,16 +281,7 @@ void Scale9Sprite::cleanupSlicedSprites()
 
 void Scale9Sprite::updateBlendFunc(Texture2D* texture)
 {
-    if (texture && texture->hasPremultipliedAlpha())
-    {
-        m_blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-        setOpacityModifyRGB(true);
-    }
-    else
-    {
-        m_blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
-        setOpacityModifyRGB(false);
-    }
+    detail::applyTextureBlend(*this, m_blendFunc, texture);
 }
 
 void Scale9Sprite::createSlicedSprites()
@@ -376,25 +368,33 @@ void Scale9Sprite::createSlicedSprites()
                               c.origin.x + c.size.height / 2.0f - (u.origin.x + u.size.height / 2.0f));
 
     if (m_isPatch9)
-    {
-        // Cut the one-texel border from the cells that touch it: (dx, dy, dw, dh) per place.
-        static const float kPlain[PLACE_COUNT][4] = {
-            {1, 1, -1, -1}, {0, 1, 0, -1},  {0, 1, -1, -1}, {1, 0, -1, 0},  {0, 0, 0, 0},
-            {0, 0, -1, 0},  {1, 0, -1, -1}, {0, 0, 0, -1},  {0, 0, -1, -1},
-        };
-        static const float kRotated[PLACE_COUNT][4] = {
-            {0, 1, -1, -1}, {0, 0, 0, -1},  {0, 0, -1, -1}, {0, 1, -1, 0},  {0, 0, 0, 0},
-            {0, 0, -1, 0},  {1, 1, -1, -1}, {1, 0, 0, -1},  {1, 0, -1, -1},
-        };
-        const auto& cut = m_spriteFrameRotated ? kRotated : kPlain;
-        for (int place = 0; place < PLACE_COUNT; ++place)
-        {
-            Rect& cell = cells[place];
-            cell = Rect(cell.origin.x + cut[place][0], cell.origin.y + cut[place][1], cell.size.width + cut[place][2],
-                        cell.size.height + cut[place][3]);
-        }
-    }
+        cutPatchBorder(cells, m_spriteFrameRotated);
+    addSlices(cells);
+    m_positionsAreDirty = true;
+}
 
+void Scale9Sprite::cutPatchBorder(Rect (&cells)[PLACE_COUNT], bool rotated)
+{
+    // Cut the one-texel border from the cells that touch it: (dx, dy, dw, dh) per place.
+    static const float kPlain[PLACE_COUNT][4] = {
+        {1, 1, -1, -1}, {0, 1, 0, -1},  {0, 1, -1, -1}, {1, 0, -1, 0},  {0, 0, 0, 0},
+        {0, 0, -1, 0},  {1, 0, -1, -1}, {0, 0, 0, -1},  {0, 0, -1, -1},
+    };
+    static const float kRotated[PLACE_COUNT][4] = {
+        {0, 1, -1, -1}, {0, 0, 0, -1},  {0, 0, -1, -1}, {0, 1, -1, 0},  {0, 0, 0, 0},
+        {0, 0, -1, 0},  {1, 1, -1, -1}, {1, 0, 0, -1},  {1, 0, -1, -1},
+    };
+    const auto& cut = rotated ? kRotated : kPlain;
+    for (int place = 0; place < PLACE_COUNT; ++place)
+    {
+        Rect& cell = cells[place];
+        cell = Rect(cell.origin.x + cut[place][0], cell.origin.y + cut[place][1], cell.size.width + cut[place][2],
+                    cell.size.height + cut[place][3]);
+    }
+}
+
+void Scale9Sprite::addSlices(const Rect (&cells)[PLACE_COUNT])
+{
     Texture2D* texture = m_scale9Image->getTexture();
     static const Place kCreationOrder[PLACE_COUNT] = {CENTER,   TOP,       BOTTOM,      LEFT,        RIGHT,
                                                       TOP_LEFT, TOP_RIGHT, BOTTOM_LEFT, BOTTOM_RIGHT};
@@ -412,7 +412,6 @@ void Scale9Sprite::createSlicedSprites()
         if (m_running)
             slice->onEnter();
     }
-    m_positionsAreDirty = true;
 }
 
 void Scale9Sprite::applyBlendFunc()

@@ -179,6 +179,11 @@ private:
         PLACE_COUNT
     };
     Sprite* m_slices[PLACE_COUNT] = {};
+
+    /// Cuts a patch image's one-texel border off the texture cells of the places.
+    static void cutPatchBorder(Rect (&cells)[PLACE_COUNT], bool rotated);
+    /// Makes a slice sprite for each place whose texture cell is not empty.
+    void addSlices(const Rect (&cells)[PLACE_COUNT]);
 };
 
 } // namespace ui

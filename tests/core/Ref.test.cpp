@@ -160,4 +160,26 @@ TEST(RefDeathTest, AReleaseTooManyIsCaughtInDebugBuilds)
         },
         "released more often than retained");
 }
+
+TEST(RefDeathTest, AHandReleaseOfTheReferenceAPoolOwesIsCaughtInDebugBuilds)
+{
+    EXPECT_DEATH(
+        {
+            auto* ref = new Probe(nullptr, "owed");
+            ref->autorelease();
+            ref->release();
+        },
+        "released by hand a reference an autorelease pool still owes");
+}
+
+TEST(RefDeathTest, ADeleteWhileInAPoolIsCaughtInDebugBuilds)
+{
+    EXPECT_DEATH(
+        {
+            auto* ref = new Probe(nullptr, "pooled");
+            ref->autorelease();
+            delete ref;
+        },
+        "deleted while an autorelease pool still holds it");
+}
 #endif

@@ -276,6 +276,23 @@ TEST_F(RendererFixture, IndicesThatChangeBetweenFramesAreDrawnAsGiven)
     }
 }
 
+#ifndef NDEBUG
+TEST_F(RendererFixture, AGLErrorInACommandIsLoggedWithTheCommandInDebugBuilds)
+{
+    engine::CustomCommand broken;
+    broken.init(0);
+    broken.func = [] { glEnable(0xFFFF); }; // GL_INVALID_ENUM
+    renderer->addCommand(&broken);
+
+    test::LogCapture log;
+    renderer->render();
+    EXPECT_TRUE(
+        log.contains("GL error 0x500 after CustomCommand in Renderer::processRenderCommand", engine::LogLevel::Error));
+    EXPECT_EQ(log.problems().size(), 1u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); // reported once, not left for the next check
+}
+#endif
+
 TEST_F(RendererFixture, GlobalOrdersDrawNegativeZeroPositive)
 {
     std::vector<int> order;

@@ -10,6 +10,7 @@ namespace engine
 
 ActionManager::~ActionManager()
 {
+    ENGINE_ASSERT(!m_updating, "ActionManager: destroyed during its own update");
     while (m_first)
         removeAllActionsFromTarget(m_first->target.get());
 }
@@ -65,6 +66,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused)
 
 void ActionManager::removeActionAtIndex(int index, TargetEntry* entry)
 {
+    ENGINE_ASSERT(index >= 0 && index < entry->actions->num, "ActionManager: action index out of range");
     Action* action = static_cast<Action*>(entry->actions->arr[index]);
     // The step that is running must survive its own removal; update() lets it go once the step returns.
     if (action == entry->currentAction && !entry->salvagedAction)
@@ -117,6 +119,9 @@ void ActionManager::removeAllActionsFromTarget(Node* target)
 
 void ActionManager::deleteTargetEntry(TargetEntry* entry)
 {
+    // The walk deletes the entry it stands on itself, once that entry's turn ends.
+    ENGINE_ASSERT(entry != m_currentTarget, "ActionManager: the entry being stepped deleted under the walk");
+    ENGINE_ASSERT(findEntry(entry->target) == entry, "ActionManager: an entry is not the one its node maps to");
     refArrayFree(entry->actions);
 
     m_targets.erase(entry->target.get());
@@ -196,6 +201,7 @@ void ActionManager::update(float dt)
             }
         }
 
+        ENGINE_ASSERT(m_currentTarget == entry, "ActionManager: the walk lost the entry it steps");
         m_nextInWalk = entry->next;
         if (m_currentTargetSalvaged && (!entry->actions || entry->actions->num == 0))
         {
@@ -206,6 +212,13 @@ void ActionManager::update(float dt)
     m_currentTarget = nullptr;
     m_nextInWalk = nullptr;
     m_updating = false;
+#ifndef NDEBUG
+    // Every entry emptied during its own turn went at the end of that turn.
+    size_t linked = 0;
+    for (const TargetEntry* entry = m_first; entry; entry = entry->next, ++linked)
+        ENGINE_ASSERT(entry->currentAction == nullptr, "ActionManager: an action still marked running after the walk");
+    ENGINE_ASSERT(linked == m_targets.size(), "ActionManager: the entry list and the node map disagree");
+#endif
 }
 
 } // namespace engine

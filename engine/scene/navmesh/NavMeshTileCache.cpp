@@ -175,19 +175,8 @@ bool NavMeshTileCache::buildLayers(const std::vector<float>& vertices, const std
     const int tilesHigh = (gridHeight + config.tileSize - 1) / config.tileSize;
     const float tileEdge = float(config.tileSize) * config.cs;
 
-    const int tileBits = std::min(int(dtIlog2(dtNextPow2(unsigned(tilesWide * tilesHigh * kLayersPerTile)))), 14);
-    dtNavMeshParams meshParams{};
-    dtVcopy(meshParams.orig, bmin);
-    meshParams.tileWidth = tileEdge;
-    meshParams.tileHeight = tileEdge;
-    meshParams.maxTiles = 1 << tileBits;
-    meshParams.maxPolys = 1 << (22 - tileBits);
-    m_navMesh = dtAllocNavMesh();
-    if (!m_navMesh || dtStatusFailed(m_navMesh->init(&meshParams)))
-    {
-        logError("NavMesh: could not create a tiled mesh of %d x %d tiles", tilesWide, tilesHigh);
+    if (!createNavMesh(bmin, tileEdge, tilesWide, tilesHigh))
         return false;
-    }
 
     dtTileCacheParams cacheParams{};
     dtVcopy(cacheParams.orig, bmin);
@@ -213,6 +202,7 @@ bool NavMeshTileCache::buildLayers(const std::vector<float>& vertices, const std
     std::vector<unsigned char> areas(size_t(triangleCount), RC_NULL_AREA);
     rcMarkWalkableTriangles(&context, config.walkableSlopeAngle, vertices.data(), vertexCount, triangles.data(),
                             triangleCount, areas.data());
+    const TileInput input{vertices, triangles, areas};
     for (int ty = 0; ty < tilesHigh; ++ty)
     {
         for (int tx = 0; tx < tilesWide; ++tx)
@@ -225,63 +215,8 @@ bool NavMeshTileCache::buildLayers(const std::vector<float>& vertices, const std
             tile.bmax[0] = bmin[0] + float(tx + 1) * tileEdge + border;
             tile.bmax[1] = bmax[1];
             tile.bmax[2] = bmin[2] + float(ty + 1) * tileEdge + border;
-
-            TileFields fields;
-            if (!fields.solid || !fields.compact || !fields.layers ||
-                !rcCreateHeightfield(&context, *fields.solid, tile.width, tile.height, tile.bmin, tile.bmax, tile.cs,
-                                     tile.ch) ||
-                !rcRasterizeTriangles(&context, vertices.data(), vertexCount, triangles.data(), areas.data(),
-                                      triangleCount, *fields.solid, tile.walkableClimb))
-            {
-                logError("NavMesh: could not rasterise tile %d, %d", tx, ty);
+            if (!addTileLayers(context, tile, input, tx, ty))
                 return false;
-            }
-            rcFilterLowHangingWalkableObstacles(&context, tile.walkableClimb, *fields.solid);
-            rcFilterLedgeSpans(&context, tile.walkableHeight, tile.walkableClimb, *fields.solid);
-            rcFilterWalkableLowHeightSpans(&context, tile.walkableHeight, *fields.solid);
-            if (!rcBuildCompactHeightfield(&context, tile.walkableHeight, tile.walkableClimb, *fields.solid,
-                                           *fields.compact) ||
-                !rcErodeWalkableArea(&context, tile.walkableRadius, *fields.compact) ||
-                !rcBuildHeightfieldLayers(&context, *fields.compact, tile.borderSize, tile.walkableHeight,
-                                          *fields.layers))
-            {
-                logError("NavMesh: could not build the layers of tile %d, %d", tx, ty);
-                return false;
-            }
-            for (int i = 0; i < fields.layers->nlayers; ++i)
-            {
-                const rcHeightfieldLayer& layer = fields.layers->layers[i];
-                dtTileCacheLayerHeader header{};
-                header.magic = DT_TILECACHE_MAGIC;
-                header.version = DT_TILECACHE_VERSION;
-                header.tx = tx;
-                header.ty = ty;
-                header.tlayer = i;
-                dtVcopy(header.bmin, layer.bmin);
-                dtVcopy(header.bmax, layer.bmax);
-                header.width = static_cast<unsigned char>(layer.width);
-                header.height = static_cast<unsigned char>(layer.height);
-                header.minx = static_cast<unsigned char>(layer.minx);
-                header.maxx = static_cast<unsigned char>(layer.maxx);
-                header.miny = static_cast<unsigned char>(layer.miny);
-                header.maxy = static_cast<unsigned char>(layer.maxy);
-                header.hmin = static_cast<unsigned short>(layer.hmin);
-                header.hmax = static_cast<unsigned short>(layer.hmax);
-                unsigned char* data = nullptr;
-                int dataSize = 0;
-                if (dtStatusFailed(dtBuildTileCacheLayer(m_compressor.get(), &header, layer.heights, layer.areas,
-                                                         layer.cons, &data, &dataSize)))
-                {
-                    logError("NavMesh: could not store layer %d of tile %d, %d", i, tx, ty);
-                    return false;
-                }
-                if (dtStatusFailed(m_tileCache->addTile(data, dataSize, DT_COMPRESSEDTILE_FREE_DATA, nullptr)))
-                {
-                    dtFree(data);
-                    logError("NavMesh: tile %d, %d has more layers than the cache holds", tx, ty);
-                    return false;
-                }
-            }
         }
     }
     for (int ty = 0; ty < tilesHigh; ++ty)
@@ -294,6 +229,91 @@ bool NavMeshTileCache::buildLayers(const std::vector<float>& vertices, const std
                 return false;
             }
         }
+    }
+    return true;
+}
+
+bool NavMeshTileCache::createNavMesh(const float* origin, float tileEdge, int tilesWide, int tilesHigh)
+{
+    const int tileBits = std::min(int(dtIlog2(dtNextPow2(unsigned(tilesWide * tilesHigh * kLayersPerTile)))), 14);
+    dtNavMeshParams meshParams{};
+    dtVcopy(meshParams.orig, origin);
+    meshParams.tileWidth = tileEdge;
+    meshParams.tileHeight = tileEdge;
+    meshParams.maxTiles = 1 << tileBits;
+    meshParams.maxPolys = 1 << (22 - tileBits);
+    m_navMesh = dtAllocNavMesh();
+    if (!m_navMesh || dtStatusFailed(m_navMesh->init(&meshParams)))
+    {
+        logError("NavMesh: could not create a tiled mesh of %d x %d tiles", tilesWide, tilesHigh);
+        return false;
+    }
+    return true;
+}
+
+bool NavMeshTileCache::addTileLayers(rcContext& context, const rcConfig& tile, const TileInput& input, int tx, int ty)
+{
+    const int vertexCount = int(input.vertices.size() / 3);
+    const int triangleCount = int(input.triangles.size() / 3);
+    TileFields fields;
+    if (!fields.solid || !fields.compact || !fields.layers ||
+        !rcCreateHeightfield(&context, *fields.solid, tile.width, tile.height, tile.bmin, tile.bmax, tile.cs,
+                             tile.ch) ||
+        !rcRasterizeTriangles(&context, input.vertices.data(), vertexCount, input.triangles.data(), input.areas.data(),
+                              triangleCount, *fields.solid, tile.walkableClimb))
+    {
+        logError("NavMesh: could not rasterise tile %d, %d", tx, ty);
+        return false;
+    }
+    rcFilterLowHangingWalkableObstacles(&context, tile.walkableClimb, *fields.solid);
+    rcFilterLedgeSpans(&context, tile.walkableHeight, tile.walkableClimb, *fields.solid);
+    rcFilterWalkableLowHeightSpans(&context, tile.walkableHeight, *fields.solid);
+    if (!rcBuildCompactHeightfield(&context, tile.walkableHeight, tile.walkableClimb, *fields.solid, *fields.compact) ||
+        !rcErodeWalkableArea(&context, tile.walkableRadius, *fields.compact) ||
+        !rcBuildHeightfieldLayers(&context, *fields.compact, tile.borderSize, tile.walkableHeight, *fields.layers))
+    {
+        logError("NavMesh: could not build the layers of tile %d, %d", tx, ty);
+        return false;
+    }
+    for (int i = 0; i < fields.layers->nlayers; ++i)
+    {
+        if (!addLayer(fields.layers->layers[i], tx, ty, i))
+            return false;
+    }
+    return true;
+}
+
+bool NavMeshTileCache::addLayer(const rcHeightfieldLayer& layer, int tx, int ty, int index)
+{
+    dtTileCacheLayerHeader header{};
+    header.magic = DT_TILECACHE_MAGIC;
+    header.version = DT_TILECACHE_VERSION;
+    header.tx = tx;
+    header.ty = ty;
+    header.tlayer = index;
+    dtVcopy(header.bmin, layer.bmin);
+    dtVcopy(header.bmax, layer.bmax);
+    header.width = static_cast<unsigned char>(layer.width);
+    header.height = static_cast<unsigned char>(layer.height);
+    header.minx = static_cast<unsigned char>(layer.minx);
+    header.maxx = static_cast<unsigned char>(layer.maxx);
+    header.miny = static_cast<unsigned char>(layer.miny);
+    header.maxy = static_cast<unsigned char>(layer.maxy);
+    header.hmin = static_cast<unsigned short>(layer.hmin);
+    header.hmax = static_cast<unsigned short>(layer.hmax);
+    unsigned char* data = nullptr;
+    int dataSize = 0;
+    if (dtStatusFailed(dtBuildTileCacheLayer(m_compressor.get(), &header, layer.heights, layer.areas, layer.cons, &data,
+                                             &dataSize)))
+    {
+        logError("NavMesh: could not store layer %d of tile %d, %d", index, tx, ty);
+        return false;
+    }
+    if (dtStatusFailed(m_tileCache->addTile(data, dataSize, DT_COMPRESSEDTILE_FREE_DATA, nullptr)))
+    {
+        dtFree(data);
+        logError("NavMesh: tile %d, %d has more layers than the cache holds", tx, ty);
+        return false;
     }
     return true;
 }

@@ -6,6 +6,9 @@
 #include <memory>
 #include <vector>
 
+class rcContext;
+struct rcConfig;
+struct rcHeightfieldLayer;
 class dtNavMesh;
 class dtTileCache;
 struct dtTileCacheAlloc;
@@ -37,6 +40,19 @@ private:
     NavMeshTileCache();
     bool buildLayers(const std::vector<float>& vertices, const std::vector<int>& triangles,
                      const NavMesh::BuildSettings& settings);
+    /// The empty mesh the cache builds tiles into, `tileEdge` world units a tile from `origin`.
+    bool createNavMesh(const float* origin, float tileEdge, int tilesWide, int tilesHigh);
+    /// The level's triangles and the walkable area of each, for rasterising tiles.
+    struct TileInput
+    {
+        const std::vector<float>& vertices;
+        const std::vector<int>& triangles;
+        const std::vector<unsigned char>& areas;
+    };
+    /// Rasterises one tile (`tile` holds its bounds) and files its layers in the cache.
+    bool addTileLayers(rcContext& context, const rcConfig& tile, const TileInput& input, int tx, int ty);
+    /// Compresses one layer of tile tx, ty into the cache.
+    bool addLayer(const rcHeightfieldLayer& layer, int tx, int ty, int index);
 
     std::unique_ptr<dtTileCacheAlloc> m_alloc;
     std::unique_ptr<dtTileCacheCompressor> m_compressor;
