@@ -121,7 +121,7 @@ void ActionManager::deleteTargetEntry(TargetEntry* entry)
 {
     // The walk deletes the entry it stands on itself, once that entry's turn ends.
     ENGINE_ASSERT(entry != m_currentTarget, "ActionManager: the entry being stepped deleted under the walk");
-    ENGINE_ASSERT(findEntry(entry->target) == entry, "ActionManager: an entry is not the one its node maps to");
+    ENGINE_ASSERT(findEntry(entry->target.get()) == entry, "ActionManager: an entry is not the one its node maps to");
     refArrayFree(entry->actions);
 
     m_targets.erase(entry->target.get());
