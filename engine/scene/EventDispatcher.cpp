@@ -43,14 +43,29 @@ bool isEligible(const EventListener* listener)
     return listener->isEnabled() && !listener->isPaused() && listener->isRegistered();
 }
 
+using ListenerRefs = std::vector<RefPtr<EventListener>>;
+
+ListenerRefs::iterator findListener(ListenerRefs& list, const EventListener* listener)
+{
+    return std::find_if(list.begin(), list.end(),
+                        [listener](const RefPtr<EventListener>& held) { return held.get() == listener; });
+}
+
+// Erases the entry at `position`; its reference goes only once the list is whole again.
+ListenerRefs::iterator eraseListener(ListenerRefs& list, ListenerRefs::iterator position)
+{
+    const RefPtr<EventListener> held = std::move(*position);
+    return list.erase(position);
+}
+
 // Offers fixed-priority listeners from `index` up to `end` to `onEvent`; true once one stops the event.
 // `index` is left where the run stopped so the positive-priority run can pick up after the negative one.
-bool offerToFixed(const std::vector<EventListener*>& fixed, ssize_t& index, ssize_t end,
+bool offerToFixed(const ListenerRefs& fixed, ssize_t& index, ssize_t end,
                   const std::function<bool(EventListener*)>& onEvent)
 {
     for (; index < end; ++index)
     {
-        EventListener* listener = fixed[static_cast<size_t>(index)];
+        EventListener* listener = fixed[static_cast<size_t>(index)].get();
         if (isEligible(listener) && onEvent(listener))
             return true;
     }
@@ -75,7 +90,7 @@ void EventDispatcher::EventListenerVector::push_back(EventListener* listener)
         list = std::make_unique<List>();
         list->reserve(100);
     }
-    list->push_back(listener);
+    list->emplace_back(listener);
 }
 
 // --- construction -----------------------------------------------------------
@@ -94,10 +109,10 @@ EventDispatcher::~EventDispatcher()
     // Internal ids go too: nothing may outlive the dispatcher.
     m_internalCustomListenerIDs.clear();
     removeAllEventListeners();
-    for (EventListener* listener : m_toAddedListeners)
+    for (RefPtr<EventListener>& listener : m_toAddedListeners)
     {
-        unregister(listener);
-        listener->release();
+        unregister(listener.get());
+        listener.reset();
     }
     m_toAddedListeners.clear();
 }
@@ -157,20 +172,19 @@ EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& 
 
 void EventDispatcher::addEventListener(EventListener* listener)
 {
-    ENGINE_ASSERT(std::find(m_toAddedListeners.begin(), m_toAddedListeners.end(), listener) == m_toAddedListeners.end(),
+    ENGINE_ASSERT(findListener(m_toAddedListeners, listener) == m_toAddedListeners.end(),
                   "EventDispatcher: a listener queued to be added twice");
     if (m_inDispatch == 0)
         forceAddEventListener(listener);
     else
-        m_toAddedListeners.push_back(listener);
-    listener->retain();
+        m_toAddedListeners.emplace_back(listener);
 }
 
 void EventDispatcher::forceAddEventListener(EventListener* listener)
 {
     // Lists are only relinked outside a dispatch or as the outermost one ends.
     ENGINE_ASSERT(m_inDispatch <= 1, "EventDispatcher: a listener filed inside a nested dispatch");
-    ENGINE_ASSERT(std::find(m_toAddedListeners.begin(), m_toAddedListeners.end(), listener) == m_toAddedListeners.end(),
+    ENGINE_ASSERT(findListener(m_toAddedListeners, listener) == m_toAddedListeners.end(),
                   "EventDispatcher: a listener both waiting to be added and filed");
     const EventListener::ListenerID& listenerID = listener->getListenerID();
     auto found = m_listenerMap.find(listenerID);
@@ -183,12 +197,9 @@ void EventDispatcher::forceAddEventListener(EventListener* listener)
     {
         if (!list)
             continue;
-        auto stale = std::find(list->begin(), list->end(), listener);
+        auto stale = findListener(*list, listener);
         if (stale != list->end())
-        {
-            list->erase(stale);
-            listener->release();
-        }
+            eraseListener(*list, stale);
     }
     found->second->push_back(listener);
 
@@ -243,14 +254,16 @@ void EventDispatcher::removeEventListener(EventListener* listener)
         return;
 
     bool isFound = false;
+    // Holds the listener until its removal is done, whichever list let it go.
+    RefPtr<EventListener> removing;
     auto removeFrom = [&](EventListenerVector::List* listeners)
     {
         if (!listeners)
             return;
-        auto position = std::find(listeners->begin(), listeners->end(), listener);
+        auto position = findListener(*listeners, listener);
         if (position == listeners->end())
             return;
-        listener->retain();
+        removing.reset(listener);
         unregister(listener);
         if (Node* node = listener->getAssociatedNode())
         {
@@ -258,10 +271,7 @@ void EventDispatcher::removeEventListener(EventListener* listener)
             listener->setAssociatedNode(nullptr);
         }
         if (m_inDispatch == 0)
-        {
-            listeners->erase(position);
-            listener->release();
-        }
+            eraseListener(*listeners, position);
         isFound = true;
     };
 
@@ -292,17 +302,18 @@ void EventDispatcher::removeEventListener(EventListener* listener)
 
         if (isFound)
         {
-            listener->release(); // balances the retain above
+            removing.reset();
             return;
         }
     }
 
-    auto queued = std::find(m_toAddedListeners.begin(), m_toAddedListeners.end(), listener);
+    auto queued = findListener(m_toAddedListeners, listener);
     if (queued != m_toAddedListeners.end())
     {
+        // Unregistered before its last reference can go.
+        const RefPtr<EventListener> held = std::move(*queued);
         m_toAddedListeners.erase(queued);
         unregister(listener);
-        listener->release();
     }
 }
 
@@ -321,13 +332,12 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
 
     for (auto queued = m_toAddedListeners.begin(); queued != m_toAddedListeners.end();)
     {
-        EventListener* listener = *queued;
-        if (listener->getAssociatedNode() == target)
+        if ((*queued)->getAssociatedNode() == target)
         {
+            const RefPtr<EventListener> listener = std::move(*queued);
             queued = m_toAddedListeners.erase(queued);
             listener->setAssociatedNode(nullptr);
-            unregister(listener);
-            listener->release();
+            unregister(listener.get());
         }
         else
         {
@@ -357,7 +367,7 @@ void EventDispatcher::removeEventListenersForListenerID(const EventListener::Lis
                 return;
             for (auto position = list->begin(); position != list->end();)
             {
-                EventListener* listener = *position;
+                EventListener* listener = position->get();
                 unregister(listener);
                 if (Node* node = listener->getAssociatedNode())
                 {
@@ -365,14 +375,9 @@ void EventDispatcher::removeEventListenersForListenerID(const EventListener::Lis
                     listener->setAssociatedNode(nullptr);
                 }
                 if (m_inDispatch == 0)
-                {
-                    position = list->erase(position);
-                    listener->release();
-                }
+                    position = eraseListener(*list, position);
                 else
-                {
                     ++position;
-                }
             }
         };
         removeAll(listeners->getSceneGraphPriorityListeners());
@@ -385,12 +390,11 @@ void EventDispatcher::removeEventListenersForListenerID(const EventListener::Lis
 
     for (auto queued = m_toAddedListeners.begin(); queued != m_toAddedListeners.end();)
     {
-        EventListener* listener = *queued;
-        if (listener->getListenerID() == listenerID)
+        if ((*queued)->getListenerID() == listenerID)
         {
+            const RefPtr<EventListener> listener = std::move(*queued);
             queued = m_toAddedListeners.erase(queued);
-            unregister(listener);
-            listener->release();
+            unregister(listener.get());
         }
         else
         {
@@ -428,7 +432,7 @@ void EventDispatcher::setPausedForTarget(Node* target, bool paused)
         for (EventListener* listener : *found->second)
             listener->setPaused(paused);
     }
-    for (EventListener* listener : m_toAddedListeners)
+    for (const RefPtr<EventListener>& listener : m_toAddedListeners)
     {
         if (listener->getAssociatedNode() == target)
             listener->setPaused(paused);
@@ -519,10 +523,10 @@ void EventDispatcher::sortEventListenersOfFixedPriority(const EventListener::Lis
     auto& fixed = *listeners->getFixedPriorityListeners();
     // Stable: equal priorities keep the order of registration.
     std::stable_sort(fixed.begin(), fixed.end(),
-                     [](const EventListener* a, const EventListener* b)
+                     [](const RefPtr<EventListener>& a, const RefPtr<EventListener>& b)
                      { return a->getFixedPriority() < b->getFixedPriority(); });
     ssize_t index = 0;
-    for (const EventListener* listener : fixed)
+    for (const RefPtr<EventListener>& listener : fixed)
     {
         if (listener->getFixedPriority() >= 0)
             break;
@@ -543,14 +547,15 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const EventListener
     m_nodePriorityMap.clear();
     visitTarget(rootNode, true);
 
-    auto rankOf = [this](const EventListener* listener)
+    auto rankOf = [this](const RefPtr<EventListener>& listener)
     {
         auto found = m_nodePriorityMap.find(listener->getAssociatedNode());
         return found == m_nodePriorityMap.end() ? 0 : found->second;
     };
     // Stable: listeners of one node keep the order of registration.
     std::stable_sort(sceneGraph.begin(), sceneGraph.end(),
-                     [&rankOf](const EventListener* a, const EventListener* b) { return rankOf(a) > rankOf(b); });
+                     [&rankOf](const RefPtr<EventListener>& a, const RefPtr<EventListener>& b)
+                     { return rankOf(a) > rankOf(b); });
 }
 
 void EventDispatcher::visitTarget(Node* node, bool isRootNode)
@@ -691,7 +696,7 @@ void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners,
     {
         for (size_t j = 0; j < sceneGraph->size(); ++j)
         {
-            EventListener* listener = (*sceneGraph)[j];
+            EventListener* listener = (*sceneGraph)[j].get();
             if (isEligible(listener) && onEvent(listener))
                 return;
         }
@@ -723,10 +728,10 @@ void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listene
     {
         std::vector<EventListener*> snapshot;
         snapshot.reserve(sceneGraph->size());
-        for (EventListener* listener : *sceneGraph)
+        for (const RefPtr<EventListener>& listener : *sceneGraph)
         {
-            if (isEligible(listener))
-                snapshot.push_back(listener);
+            if (isEligible(listener.get()))
+                snapshot.push_back(listener.get());
         }
 
         // Retained: a callback may take a camera out of the scene.
@@ -926,11 +931,11 @@ void EventDispatcher::releaseEndedTouches(EventTouch* event)
 
     // Listeners that were paused, disabled or skipped since began still hold
     // the finger; it is gone now, whoever saw it end.
-    auto release = [event](EventListener* listener)
+    auto release = [event](const RefPtr<EventListener>& listener)
     {
         if (listener->getType() != EventListener::Type::TOUCH_ONE_BY_ONE)
             return;
-        auto& claimed = static_cast<EventListenerTouchOneByOne*>(listener)->m_claimedTouches;
+        auto& claimed = static_cast<EventListenerTouchOneByOne*>(listener.get())->m_claimedTouches;
         for (Touch* touch : event->getTouches())
             claimed.eraseObject(touch, true);
     };
@@ -962,16 +967,10 @@ void EventDispatcher::updateListeners(Event* event)
                 return;
             for (auto position = list->begin(); position != list->end();)
             {
-                EventListener* listener = *position;
-                if (!listener->isRegistered())
-                {
-                    position = list->erase(position);
-                    listener->release();
-                }
+                if (!(*position)->isRegistered())
+                    position = eraseListener(*list, position);
                 else
-                {
                     ++position;
-                }
             }
         };
         eraseUnregistered(listeners->getSceneGraphPriorityListeners());
@@ -1007,10 +1006,10 @@ void EventDispatcher::updateListeners(Event* event)
 
     if (!m_toAddedListeners.empty())
     {
-        std::vector<EventListener*> toAdd;
+        std::vector<RefPtr<EventListener>> toAdd;
         toAdd.swap(m_toAddedListeners);
-        for (EventListener* listener : toAdd)
-            forceAddEventListener(listener);
+        for (const RefPtr<EventListener>& listener : toAdd)
+            forceAddEventListener(listener.get());
         m_toAddedListeners.reserve(50);
     }
     ENGINE_ASSERT(m_toAddedListeners.empty(), "EventDispatcher: listeners still waiting after the outermost dispatch");

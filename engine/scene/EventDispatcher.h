@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/scene/EventListener.h"
 
 #include <cstdint>
@@ -79,7 +80,8 @@ public:
     class EventListenerVector
     {
     public:
-        using List = std::vector<EventListener*>;
+        /// Each entry holds the dispatcher's reference to a filed listener.
+        using List = std::vector<RefPtr<EventListener>>;
 
         bool empty() const;
         void push_back(EventListener* listener);
@@ -142,7 +144,8 @@ private:
     std::unordered_map<Node*, std::unique_ptr<std::vector<EventListener*>>> m_nodeListenersMap;
     std::unordered_map<Node*, int> m_nodePriorityMap;
     std::unordered_map<float, std::vector<Node*>> m_globalZOrderNodeMap;
-    std::vector<EventListener*> m_toAddedListeners;
+    /// Listeners added during a dispatch, filed as the outermost one ends.
+    std::vector<RefPtr<EventListener>> m_toAddedListeners;
     std::set<Node*> m_dirtyNodes;
     int m_inDispatch = 0;
     bool m_isEnabled = false;
