@@ -55,6 +55,9 @@ public:
         m_ptr = object;
     }
 
+    /// Gives up the held reference without a release; the caller now owns it.
+    T* detach() { return std::exchange(m_ptr, nullptr); }
+
     T* get() const { return m_ptr; }
     T* operator->() const { return m_ptr; }
     T& operator*() const { return *m_ptr; }

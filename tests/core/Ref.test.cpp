@@ -123,6 +123,23 @@ TEST(RefPtr, RetainsAndReleases)
     EXPECT_EQ(died.size(), 1u);
 }
 
+TEST(RefPtr, DetachHandsTheReferenceOverWithoutARelease)
+{
+    std::vector<std::string> died;
+    Probe* p = nullptr;
+    {
+        auto held = engine::RefPtr<Probe>::adopt(new Probe(&died, "p"));
+        p = held.detach();
+        EXPECT_FALSE(held);
+        EXPECT_EQ(held.detach(), nullptr);
+    }
+    ASSERT_TRUE(died.empty());
+    EXPECT_EQ(p->getReferenceCount(), 1u);
+    p->autorelease();
+    currentPool()->clear();
+    EXPECT_EQ(died, std::vector<std::string>{"p"});
+}
+
 namespace
 {
 

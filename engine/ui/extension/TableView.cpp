@@ -173,12 +173,11 @@ TableViewCell* TableView::dequeueCell()
 {
     if (m_cellsFreed.empty())
         return nullptr;
-    TableViewCell* cell = m_cellsFreed.front();
     // The free list's reference passes to the autorelease pool.
-    cell->retain();
+    RefPtr<TableViewCell> cell(m_cellsFreed.front());
     m_cellsFreed.erase(0);
     cell->autorelease();
-    return cell;
+    return cell.detach();
 }
 
 void TableView::enqueueCell(TableViewCell* cell)
