@@ -6,11 +6,13 @@
 #include "engine/core/Clock.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/TeardownRegistry.h"
 
 #include <algorithm>
 #include <future>
 #include <new>
+#include <utility>
 
 namespace engine::experimental
 {
@@ -114,31 +116,28 @@ bool AudioEngine::lazyInit()
     {
         registerTeardown();
         bool ready = false;
-        s_impl = takePrepared(ready);
-        if (s_impl && (s_impl->getScheduler() != s_scheduler || s_impl->isLoopback() != (s_output == Output::Loopback)))
-        {
-            // Told otherwise since it was prepared.
-            s_impl->release();
-            s_impl = nullptr;
-        }
-        if (!s_impl)
+        // Held here until it works; then s_impl keeps the reference until end().
+        auto impl = RefPtr<AudioEngineImpl>::adopt(takePrepared(ready));
+        if (impl && (impl->getScheduler() != s_scheduler || impl->isLoopback() != (s_output == Output::Loopback)))
+            impl.reset(); // told otherwise since it was prepared
+        if (!impl)
         {
             if (s_deviceRetry > 0.0 && now() < s_nextDeviceProbe)
                 return false;
-            s_impl = new (std::nothrow) AudioEngineImpl(s_scheduler, s_output == Output::Loopback);
-            ready = s_impl && s_impl->init();
+            impl = RefPtr<AudioEngineImpl>::adopt(new (std::nothrow)
+                                                      AudioEngineImpl(s_scheduler, s_output == Output::Loopback));
+            ready = impl && impl->init();
         }
         AudioBackendLog::drain();
         if (!ready)
         {
-            if (s_impl)
-                s_impl->release();
-            s_impl = nullptr;
+            impl.reset();
             s_deviceRetry = s_deviceRetry > 0.0 ? std::min(s_deviceRetry * 2.0, kLastDeviceRetry) : kFirstDeviceRetry;
             s_nextDeviceProbe = now() + s_deviceRetry;
             logDebug("AudioEngine: trying the sound device again in %.0f s", s_deviceRetry);
             return false;
         }
+        s_impl = impl.detach();
         if (s_deviceRetry > 0.0)
             logInfo("AudioEngine: found a sound device; sounds are on");
         s_deviceRetry = 0.0;
@@ -151,8 +150,8 @@ bool AudioEngine::lazyInit()
 void AudioEngine::end()
 {
     bool opened = false;
-    if (AudioEngineImpl* prepared = takePrepared(opened))
-        prepared->release();
+    // A back end prepared but never taken goes unused.
+    RefPtr<AudioEngineImpl>::adopt(takePrepared(opened));
     if (s_impl)
     {
         s_impl->stopAll();
@@ -161,9 +160,8 @@ void AudioEngine::end()
     // Joined before the caches go: a running decode still uses its cache.
     delete s_threadPool;
     s_threadPool = nullptr;
-    if (s_impl)
-        s_impl->release();
-    s_impl = nullptr;
+    // The static's reference goes after the pool that may still use it.
+    RefPtr<AudioEngineImpl>::adopt(std::exchange(s_impl, nullptr));
     s_audioIDInfoMap.clear();
     s_audioPathIDMap.clear();
     s_audioPathProfileHelperMap.clear();
