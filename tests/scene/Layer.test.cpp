@@ -119,6 +119,7 @@ TEST_F(LayerTest, AccelerometerGoesThroughTheDeviceAndTheIntervalOnlyWhileRunnin
     EXPECT_EQ(device.intervals.size(), 1u);
 }
 
+// The check is AddressSanitizer's: switching off a listener the dispatcher already freed is a use after free.
 TEST_F(LayerTest, ListenersSurviveADispatcherThatDroppedThem)
 {
     Layer* layer = Layer::create();
