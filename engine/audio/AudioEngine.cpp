@@ -22,7 +22,7 @@ std::unordered_map<std::string, std::list<int>> AudioEngine::s_audioPathIDMap;
 std::unordered_map<std::string, AudioEngine::ProfileHelper> AudioEngine::s_audioPathProfileHelperMap;
 AudioEngine::ProfileHelper* AudioEngine::s_defaultProfileHelper = nullptr;
 uint32_t AudioEngine::s_maxInstances = 24;
-AudioEngineImpl* AudioEngine::s_impl = nullptr;
+StaticRefPtr<AudioEngineImpl> AudioEngine::s_impl;
 AudioEngine::AudioEngineThreadPool* AudioEngine::s_threadPool = nullptr;
 Scheduler* AudioEngine::s_scheduler = nullptr;
 AudioEngine::Output AudioEngine::s_output = AudioEngine::Output::Device;
@@ -51,20 +51,17 @@ float clampVolume(float volume)
 }
 
 // A back end `prepare` made, and its opening on a worker thread; both empty when there is none.
-AudioEngineImpl* s_prepared = nullptr;
+StaticRefPtr<AudioEngineImpl> s_prepared;
 std::future<bool> s_preparing;
 
-/// The prepared back end once it is open (one reference, the caller's), else null. `opened` tells whether
-/// its device opened.
-AudioEngineImpl* takePrepared(bool& opened)
+/// The prepared back end once it is open, else null. `opened` tells whether its device opened.
+RefPtr<AudioEngineImpl> takePrepared(bool& opened)
 {
     opened = false;
     if (!s_preparing.valid())
         return nullptr;
     opened = s_preparing.get();
-    AudioEngineImpl* impl = s_prepared;
-    s_prepared = nullptr;
-    return impl;
+    return s_prepared.take();
 }
 } // namespace
 
@@ -92,10 +89,10 @@ void AudioEngine::prepare()
         return;
     registerTeardown();
     // Made here: the back end retains the scheduler, whose count is the engine thread's.
-    s_prepared = new (std::nothrow) AudioEngineImpl(s_scheduler, s_output == Output::Loopback);
+    s_prepared.adopt(new (std::nothrow) AudioEngineImpl(s_scheduler, s_output == Output::Loopback));
     if (!s_prepared)
         return;
-    AudioEngineImpl* impl = s_prepared;
+    AudioEngineImpl* impl = s_prepared.get();
     s_preparing = std::async(std::launch::async, [impl] { return impl->init(); });
 }
 
@@ -117,7 +114,7 @@ bool AudioEngine::lazyInit()
         registerTeardown();
         bool ready = false;
         // Held here until it works; then s_impl keeps the reference until end().
-        auto impl = RefPtr<AudioEngineImpl>::adopt(takePrepared(ready));
+        RefPtr<AudioEngineImpl> impl = takePrepared(ready);
         if (impl && (impl->getScheduler() != s_scheduler || impl->isLoopback() != (s_output == Output::Loopback)))
             impl.reset(); // told otherwise since it was prepared
         if (!impl)
@@ -137,7 +134,7 @@ bool AudioEngine::lazyInit()
             logDebug("AudioEngine: trying the sound device again in %.0f s", s_deviceRetry);
             return false;
         }
-        s_impl = impl.detach();
+        s_impl = std::move(impl);
         if (s_deviceRetry > 0.0)
             logInfo("AudioEngine: found a sound device; sounds are on");
         s_deviceRetry = 0.0;
@@ -150,8 +147,9 @@ bool AudioEngine::lazyInit()
 void AudioEngine::end()
 {
     bool opened = false;
-    // A back end prepared but never taken goes unused.
-    RefPtr<AudioEngineImpl>::adopt(takePrepared(opened));
+    // A back end prepared but never taken goes unused, once its opening is over.
+    RefPtr<AudioEngineImpl> unused = takePrepared(opened);
+    unused.reset();
     if (s_impl)
     {
         s_impl->stopAll();
@@ -161,7 +159,7 @@ void AudioEngine::end()
     delete s_threadPool;
     s_threadPool = nullptr;
     // The static's reference goes after the pool that may still use it.
-    RefPtr<AudioEngineImpl>::adopt(std::exchange(s_impl, nullptr));
+    s_impl.reset();
     s_audioIDInfoMap.clear();
     s_audioPathIDMap.clear();
     s_audioPathProfileHelperMap.clear();

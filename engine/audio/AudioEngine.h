@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/audio/AudioProfile.h"
+#include "engine/core/StaticRefPtr.h"
 
 #include <cstdint>
 #include <functional>
@@ -114,7 +115,7 @@ public:
     /// `timeoutSeconds` pass first.
     static bool waitUntilIdle(double timeoutSeconds);
     /// The back end, or null before the first use (tests look inside).
-    static AudioEngineImpl* getImpl() { return s_impl; }
+    static AudioEngineImpl* getImpl() { return s_impl.get(); }
 
 private:
     friend class AudioEngineImpl;
@@ -147,7 +148,7 @@ private:
     static std::unordered_map<std::string, ProfileHelper> s_audioPathProfileHelperMap;
     static ProfileHelper* s_defaultProfileHelper;
     static uint32_t s_maxInstances;
-    static AudioEngineImpl* s_impl;
+    static StaticRefPtr<AudioEngineImpl> s_impl;
     static AudioEngineThreadPool* s_threadPool;
     static Scheduler* s_scheduler;
     static Output s_output;

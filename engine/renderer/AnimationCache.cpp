@@ -8,22 +8,19 @@
 namespace engine
 {
 
-AnimationCache* AnimationCache::s_instance = nullptr;
+StaticRefPtr<AnimationCache> AnimationCache::s_instance;
 
 AnimationCache* AnimationCache::getInstance()
 {
     if (!s_instance)
-        s_instance = new (std::nothrow) AnimationCache();
-    return s_instance;
+        s_instance.adopt(new (std::nothrow) AnimationCache());
+    return s_instance.get();
 }
 
 void AnimationCache::destroyInstance()
 {
-    if (s_instance)
-    {
-        // Drops the instance's own reference, after the pointer is cleared.
-        RefPtr<AnimationCache>::adopt(std::exchange(s_instance, nullptr));
-    }
+    // The slot is cleared before the instance goes.
+    s_instance.reset();
 }
 
 AnimationCache::AnimationCache()

@@ -2,6 +2,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/RefPtr.h"
+#include "engine/core/StaticRefPtr.h"
 
 #include <string>
 #include <unordered_map>
@@ -35,7 +36,7 @@ private:
 
     std::unordered_map<std::string, RefPtr<Animation>> m_animations;
 
-    static AnimationCache* s_instance;
+    static StaticRefPtr<AnimationCache> s_instance;
 };
 
 } // namespace engine

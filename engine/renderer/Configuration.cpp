@@ -2,6 +2,7 @@
 
 #include "engine/core/EngineVersion.h"
 #include "engine/core/RefPtr.h"
+#include "engine/core/StaticRefPtr.h"
 
 #include <GLES2/gl2.h>
 
@@ -12,7 +13,7 @@ namespace engine
 
 namespace
 {
-Configuration* s_sharedConfiguration = nullptr;
+StaticRefPtr<Configuration> s_sharedConfiguration;
 
 // GL_MAX_SAMPLES_APPLE; not in the standard ES 2 headers.
 constexpr GLenum kMaxSamplesApple = 0x8D57;
@@ -28,18 +29,16 @@ Configuration* Configuration::getInstance()
 {
     if (!s_sharedConfiguration)
     {
-        s_sharedConfiguration = new (std::nothrow) Configuration();
+        s_sharedConfiguration.adopt(new (std::nothrow) Configuration());
         if (s_sharedConfiguration)
             s_sharedConfiguration->init();
     }
-    return s_sharedConfiguration;
+    return s_sharedConfiguration.get();
 }
 
 void Configuration::destroyInstance()
 {
-    // Drops the instance's own reference.
-    RefPtr<Configuration>::adopt(s_sharedConfiguration);
-    s_sharedConfiguration = nullptr;
+    s_sharedConfiguration.reset();
 }
 
 bool Configuration::init()

@@ -1,6 +1,8 @@
 #include "engine/renderer/GLProgramCache.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
+#include "engine/core/StaticRefPtr.h"
 #include "engine/renderer/BuiltinShaders.h"
 #include "engine/renderer/Configuration.h"
 #include "engine/renderer/GLProgram.h"
@@ -15,7 +17,7 @@ namespace engine
 namespace
 {
 
-GLProgramCache* s_sharedGLProgramCache = nullptr;
+StaticRefPtr<GLProgramCache> s_sharedGLProgramCache;
 
 constexpr int kTypePositionUColor = 10;
 constexpr int kTypePositionLengthTextureColor = 11;
@@ -85,21 +87,16 @@ GLProgramCache* GLProgramCache::getInstance()
 {
     if (!s_sharedGLProgramCache)
     {
-        s_sharedGLProgramCache = new (std::nothrow) GLProgramCache();
-        if (s_sharedGLProgramCache && !s_sharedGLProgramCache->init())
-        {
-            delete s_sharedGLProgramCache;
-            s_sharedGLProgramCache = nullptr;
-        }
+        auto cache = RefPtr<GLProgramCache>::adopt(new (std::nothrow) GLProgramCache());
+        if (cache && cache->init())
+            s_sharedGLProgramCache = std::move(cache);
     }
-    return s_sharedGLProgramCache;
+    return s_sharedGLProgramCache.get();
 }
 
 void GLProgramCache::destroyInstance()
 {
-    // Drops the instance's own reference.
-    RefPtr<GLProgramCache>::adopt(s_sharedGLProgramCache);
-    s_sharedGLProgramCache = nullptr;
+    s_sharedGLProgramCache.reset();
 }
 
 GLProgramCache::~GLProgramCache() = default;

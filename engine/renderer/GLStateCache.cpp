@@ -41,7 +41,7 @@ bool s_stateCheckEnabled = false;
 
 void setBlending(GLenum sfactor, GLenum dfactor)
 {
-    RenderState::StateBlock* defaultState = RenderState::StateBlock::_defaultState;
+    RenderState::StateBlock* defaultState = RenderState::StateBlock::_defaultState.get();
     if (sfactor == GL_ONE && dfactor == GL_ZERO)
     {
         ENGINE_GL_TRACE("glDisable(GL_BLEND)");
@@ -295,7 +295,7 @@ std::vector<std::string> checkStateCache()
         }
     }
 
-    if (const RenderState::StateBlock* def = RenderState::StateBlock::_defaultState)
+    if (const RenderState::StateBlock* def = RenderState::StateBlock::_defaultState.get())
     {
         using Block = RenderState::StateBlock;
         // A clear bit means GL holds the default; a set bit, the block's value.

@@ -72,7 +72,7 @@ void RenderQueue::saveRenderState()
 
 void RenderQueue::restoreRenderState()
 {
-    RenderState::StateBlock* defaultState = RenderState::StateBlock::_defaultState;
+    RenderState::StateBlock* defaultState = RenderState::StateBlock::_defaultState.get();
     if (m_isCullEnabled)
         glEnable(GL_CULL_FACE);
     else

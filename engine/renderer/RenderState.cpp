@@ -10,7 +10,7 @@
 namespace engine
 {
 
-RenderState::StateBlock* RenderState::StateBlock::_defaultState = nullptr;
+StaticRefPtr<RenderState::StateBlock> RenderState::StateBlock::_defaultState;
 
 namespace
 {
@@ -60,14 +60,12 @@ void depthFunc(GLenum function)
 void RenderState::StateBlock::initialize()
 {
     if (!_defaultState)
-        _defaultState = new (std::nothrow) StateBlock();
+        _defaultState.adopt(new (std::nothrow) StateBlock());
 }
 
 void RenderState::StateBlock::terminate()
 {
-    // Drops the block's own reference.
-    RefPtr<StateBlock>::adopt(_defaultState);
-    _defaultState = nullptr;
+    _defaultState.reset();
 }
 
 RenderState::StateBlock* RenderState::StateBlock::create()
@@ -146,7 +144,7 @@ void RenderState::StateBlock::bind()
 
 void RenderState::StateBlock::bindNoRestore()
 {
-    StateBlock* def = _defaultState;
+    StateBlock* def = _defaultState.get();
     if (!def)
         return;
 
@@ -197,7 +195,7 @@ void RenderState::StateBlock::bindNoRestore()
 
 void RenderState::StateBlock::restore(uint64_t overrideBits)
 {
-    StateBlock* def = _defaultState;
+    StateBlock* def = _defaultState.get();
     if (!def || (def->m_bits & ~overrideBits) == 0)
         return;
 

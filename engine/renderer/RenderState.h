@@ -2,6 +2,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/RefPtr.h"
+#include "engine/core/StaticRefPtr.h"
 
 #include <GLES2/gl2.h>
 
@@ -41,7 +42,7 @@ public:
         };
 
         /// The GL-mirroring default block; null outside initialize/terminate.
-        static StateBlock* _defaultState;
+        static StaticRefPtr<StateBlock> _defaultState;
 
         /// Creates the default block (nothing when it exists); called once the renderer exists.
         static void initialize();

@@ -372,7 +372,7 @@ void Renderer::render(const RenderContext& context)
 
 void Renderer::applySubQueueState(RenderQueue::QUEUE_GROUP group)
 {
-    RenderState::StateBlock* defaultState = RenderState::StateBlock::_defaultState;
+    RenderState::StateBlock* defaultState = RenderState::StateBlock::_defaultState.get();
     bool depthTest = true;
     bool depthWrite = true;
     bool blend = true;
@@ -839,13 +839,13 @@ void Renderer::clear()
     glClearColor(m_clearColor.r, m_clearColor.g, m_clearColor.b, m_clearColor.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDepthMask(GL_FALSE);
-    if (RenderState::StateBlock* defaultState = RenderState::StateBlock::_defaultState)
+    if (RenderState::StateBlock* defaultState = RenderState::StateBlock::_defaultState.get())
         defaultState->setDepthWrite(false);
 }
 
 void Renderer::setDepthTest(bool enable)
 {
-    RenderState::StateBlock* defaultState = RenderState::StateBlock::_defaultState;
+    RenderState::StateBlock* defaultState = RenderState::StateBlock::_defaultState.get();
     if (enable)
     {
         glClearDepthf(1.0f);

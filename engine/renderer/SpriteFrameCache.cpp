@@ -17,7 +17,7 @@
 namespace engine
 {
 
-SpriteFrameCache* SpriteFrameCache::s_instance = nullptr;
+StaticRefPtr<SpriteFrameCache> SpriteFrameCache::s_instance;
 
 namespace
 {
@@ -55,17 +55,14 @@ ValueMap readSheet(FileUtils* files, const std::string& plist, const std::string
 SpriteFrameCache* SpriteFrameCache::getInstance()
 {
     if (!s_instance)
-        s_instance = new (std::nothrow) SpriteFrameCache();
-    return s_instance;
+        s_instance.adopt(new (std::nothrow) SpriteFrameCache());
+    return s_instance.get();
 }
 
 void SpriteFrameCache::destroyInstance()
 {
-    if (s_instance)
-    {
-        // Drops the instance's own reference, after the pointer is cleared.
-        RefPtr<SpriteFrameCache>::adopt(std::exchange(s_instance, nullptr));
-    }
+    // The slot is cleared before the instance goes.
+    s_instance.reset();
 }
 
 SpriteFrameCache::SpriteFrameCache() : m_loadedFileNames(std::make_unique<std::set<std::string>>())

@@ -2,6 +2,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/RefPtr.h"
+#include "engine/core/StaticRefPtr.h"
 #include "engine/core/Value.h"
 
 #include <memory>
@@ -64,7 +65,7 @@ private:
     ValueMap m_spriteFramesAliases;
     std::unique_ptr<std::set<std::string>> m_loadedFileNames;
 
-    static SpriteFrameCache* s_instance;
+    static StaticRefPtr<SpriteFrameCache> s_instance;
 };
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/core/PoolManager.h"
 #include "engine/core/RefPtr.h"
+#include "engine/core/StaticRefPtr.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,42 @@ TEST(RefPtr, DetachHandsTheReferenceOverWithoutARelease)
     p->autorelease();
     currentPool()->clear();
     EXPECT_EQ(died, std::vector<std::string>{"p"});
+}
+
+// Shared objects in statics must outlive nothing by accident: the slot is left alone at exit.
+static_assert(std::is_trivially_destructible<engine::StaticRefPtr<Probe>>::value, "no release at exit");
+
+TEST(StaticRefPtr, OwnsOneReferenceAndLetsTheOldGoAfterTheSlotMoves)
+{
+    static engine::StaticRefPtr<Probe> slot;
+    std::vector<std::string> died;
+    auto* first = new Probe(&died, "first");
+    slot.adopt(first);
+    EXPECT_EQ(slot.get(), first);
+    EXPECT_EQ(first->getReferenceCount(), 1u);
+
+    // The old object's destructor already sees the new value, as a singleton's destructor that clears the
+    // slot would.
+    Probe* seenByOld = first;
+    first->m_onDestroy = [&] { seenByOld = slot.get(); };
+    auto second = engine::RefPtr<Probe>::adopt(new Probe(&died, "second"));
+    Probe* secondRaw = second.get();
+    slot = std::move(second);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(died, std::vector<std::string>{"first"});
+    EXPECT_EQ(seenByOld, secondRaw);
+    EXPECT_EQ(secondRaw->getReferenceCount(), 1u);
+
+    engine::RefPtr<Probe> taken = slot.take();
+    EXPECT_FALSE(slot);
+    EXPECT_EQ(taken.get(), secondRaw);
+    EXPECT_EQ(secondRaw->getReferenceCount(), 1u);
+    slot = std::move(taken);
+
+    slot = nullptr;
+    EXPECT_FALSE(slot);
+    EXPECT_EQ(died, (std::vector<std::string>{"first", "second"}));
+    slot.reset(); // empty: nothing to release
 }
 
 namespace

@@ -116,7 +116,7 @@ TEST_F(GLStateCacheTest, BlendFunctionOneZeroDisablesBlendingOnce)
 
     EXPECT_EQ(calls(), Calls{"glDisable(GL_BLEND)"});
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    const auto* def = engine::RenderState::StateBlock::_defaultState;
+    const auto* def = engine::RenderState::StateBlock::_defaultState.get();
     EXPECT_FALSE(def->isBlend());
     EXPECT_TRUE(def->getBits() & engine::RenderState::StateBlock::RS_BLEND);
 }
@@ -135,7 +135,7 @@ TEST_F(GLStateCacheTest, ChangedBlendFunctionIsAppliedAndMirroredOnce)
     glGetIntegerv(GL_BLEND_DST_RGB, &dst);
     EXPECT_EQ(src, GL_SRC_ALPHA);
     EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
-    const auto* def = engine::RenderState::StateBlock::_defaultState;
+    const auto* def = engine::RenderState::StateBlock::_defaultState.get();
     EXPECT_TRUE(def->isBlend());
     EXPECT_EQ(def->getBlendSrc(), static_cast<GLenum>(GL_SRC_ALPHA));
     EXPECT_EQ(def->getBlendDst(), static_cast<GLenum>(GL_ONE_MINUS_SRC_ALPHA));

@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(engine::GL::checkStateCache().empty());
     }
 
-    static Block* def() { return Block::_defaultState; }
+    static Block* def() { return Block::_defaultState.get(); }
 };
 
 TEST_F(RenderStateTest, SettersMarkOnlyValuesThatDifferFromTheDefault)
