@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/PoolManager.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/StaticRefPtr.h"
 #include "engine/core/StatsGlyphImage.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/TeardownRegistry.h"
@@ -52,6 +53,9 @@ const char* Director::EVENT_AFTER_UPDATE = "director_after_update";
 
 namespace
 {
+// The director's own reference, and the pointer getInstance() answers with. The pointer stays until the
+// destructor's end: what the teardown runs may still ask for the director.
+StaticRefPtr<Director> s_directorReference;
 Director* s_sharedDirector = nullptr;
 Director::StatsLabelFactory s_statsLabelFactory = nullptr;
 
@@ -102,7 +106,8 @@ Director* Director::getInstance()
 {
     if (!s_sharedDirector)
     {
-        s_sharedDirector = new (std::nothrow) DisplayLinkDirector();
+        s_directorReference.adopt(new (std::nothrow) DisplayLinkDirector());
+        s_sharedDirector = s_directorReference.get();
         if (s_sharedDirector)
             s_sharedDirector->init();
     }
@@ -897,7 +902,8 @@ void Director::purgeDirector()
         m_openGLView->end();
         m_openGLView = nullptr;
     }
-    release();
+    ENGINE_ASSERT(s_directorReference.get() == this, "only the shared director purges itself");
+    s_directorReference.reset();
 }
 
 } // namespace engine
