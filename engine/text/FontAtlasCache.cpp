@@ -56,18 +56,8 @@ FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config)
     const std::string key = makeTTFKey(config);
     if (FontAtlas* atlas = find(key))
         return atlas;
-    FontFreeType* font = FontFreeType::create(config.fontFilePath, config.fontSize, config.glyphs, config.customGlyphs,
-                                              useDistanceField(config), config.outlineSize);
-    if (!font)
-        return nullptr;
-    FontAtlas* atlas = font->createFontAtlas();
-    if (!atlas)
-    {
-        font->release();
-        return nullptr;
-    }
-    store(key, atlas);
-    return atlas;
+    return storeNew(key, FontFreeType::create(config.fontFilePath, config.fontSize, config.glyphs, config.customGlyphs,
+                                              useDistanceField(config), config.outlineSize));
 }
 
 std::string FontAtlasCache::makeFNTKey(const std::string& fntFilePath, const Vec2& imageOffset)
@@ -126,6 +116,11 @@ FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& charMapFile, i
     if (FontAtlas* atlas = find(key))
         return atlas;
     return storeNew(key, FontCharMap::create(charMapFile, itemWidth, itemHeight, startCharMap));
+}
+
+void FontAtlasRelease::operator()(FontAtlas* atlas) const
+{
+    FontAtlasCache::releaseFontAtlas(atlas);
 }
 
 bool FontAtlasCache::releaseFontAtlas(FontAtlas* atlas)

@@ -3,6 +3,7 @@
 #include "engine/core/Vec2.h"
 #include "engine/text/TTFConfig.h"
 
+#include <memory>
 #include <string>
 
 namespace engine
@@ -14,8 +15,8 @@ class Texture2D;
 
 /// Shares one atlas between every label that asks for the same font, size and effect.
 ///
-/// Each lookup returns a reference the caller gives back with `releaseFontAtlas`; the entry goes with the
-/// last reference. The cache holds no reference of its own. Main thread only.
+/// A counting container: each lookup hands out a reference the caller gives back with `releaseFontAtlas`,
+/// and the entry goes with the last reference. The cache holds no reference of its own. Main thread only.
 class FontAtlasCache
 {
 public:
@@ -45,5 +46,14 @@ private:
     /// The atlas of a font just made (null: none), stored under `key`.
     static FontAtlas* storeNew(const std::string& key, Font* font);
 };
+
+/// Gives a reference from the cache back.
+struct FontAtlasRelease
+{
+    void operator()(FontAtlas* atlas) const;
+};
+
+/// A reference the cache handed out, given back when its holder lets go of it.
+using FontAtlasReference = std::unique_ptr<FontAtlas, FontAtlasRelease>;
 
 } // namespace engine

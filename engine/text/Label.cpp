@@ -147,11 +147,11 @@ Label::~Label()
 
 void Label::onPurgeAtlas(void* atlas)
 {
-    if (!m_fontAtlas || m_currentLabelType != LabelType::TTF || atlas != m_fontAtlas)
+    if (!m_fontAtlas || m_currentLabelType != LabelType::TTF || atlas != m_fontAtlas.get())
         return;
     releaseBatchNodes();
     // No reference is held past this point: keep the address only to recognise the reset.
-    m_purgedAtlas = m_fontAtlas;
+    m_purgedAtlas = m_fontAtlas.get();
     giveBackAtlas();
 }
 
@@ -278,9 +278,7 @@ void Label::releaseBatchNodes()
 
 void Label::giveBackAtlas()
 {
-    if (m_fontAtlas)
-        FontAtlasCache::releaseFontAtlas(m_fontAtlas);
-    m_fontAtlas = nullptr;
+    m_fontAtlas.reset();
 }
 
 void Label::reset()
@@ -397,14 +395,14 @@ bool Label::setAtlasOfType(FontAtlas* atlas, LabelType type)
 
 void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8Shader)
 {
-    if (atlas == m_fontAtlas)
+    if (atlas == m_fontAtlas.get())
     {
         FontAtlasCache::releaseFontAtlas(atlas);
         return;
     }
     releaseBatchNodes();
     giveBackAtlas();
-    m_fontAtlas = atlas;
+    m_fontAtlas.reset(atlas);
     if (!m_reusedLetter)
     {
         m_reusedLetter.reset(Sprite::create());

@@ -12,6 +12,7 @@
 #include "engine/renderer/QuadCommand.h"
 #include "engine/scene/LabelProtocol.h"
 #include "engine/scene/Node.h"
+#include "engine/text/FontAtlasCache.h"
 #include "engine/text/TTFConfig.h"
 
 #include <map>
@@ -173,7 +174,7 @@ public:
     int getStringNumLines();
     LabelType getLabelType() const { return m_currentLabelType; }
     LabelEffect getLabelEffectType() const { return m_currentLabelEffect; }
-    FontAtlas* getFontAtlas() const { return m_fontAtlas; }
+    FontAtlas* getFontAtlas() const { return m_fontAtlas.get(); }
     bool isShadowEnabled() const { return m_shadowEnabled; }
     const std::vector<RefPtr<SpriteBatchNode>>& getBatchNodes() const { return m_batchNodes; }
     /// A system-font label's text sprite and shadow sprite (not children); null when there is none.
@@ -237,7 +238,7 @@ private:
     LabelType m_currentLabelType = LabelType::STRING_TEXTURE;
     TTFConfig m_fontConfig;
     std::string m_bmFontPath;
-    FontAtlas* m_fontAtlas = nullptr; // one reference, given back through the cache
+    FontAtlasReference m_fontAtlas;
     std::string m_systemFont = "Helvetica";
     float m_systemFontSize = 12.0f;
     bool m_systemFontDirty = false;
