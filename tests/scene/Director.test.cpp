@@ -378,10 +378,7 @@ protected:
     void SetUp() override
     {
         DirectorTest::SetUp();
-        auto* view = new test::FakeView(320, 568);
-        auto viewOwner = engine::RefPtr<test::FakeView>::adopt(view);
-        director->setOpenGLView(view);
-        viewOwner = nullptr; // the Director holds it
+        test::FakeView::install(director, 320, 568);
     }
 };
 
@@ -574,10 +571,7 @@ protected:
             return;
         engine::Clock::setStepped(true);
         director = Director::getInstance();
-        auto* view = new test::FakeView(kWidth, kHeight);
-        auto viewOwner = engine::RefPtr<test::FakeView>::adopt(view);
-        director->setOpenGLView(view);
-        viewOwner = nullptr;
+        test::FakeView::install(director, kWidth, kHeight);
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
         const unsigned char white[4] = {255, 255, 255, 255};

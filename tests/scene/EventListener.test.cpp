@@ -128,10 +128,7 @@ TEST_F(EventListenerTest, TouchPointsUpdate)
 
 TEST_F(EventListenerTest, TouchLocationIsInSceneCoordinates)
 {
-    auto* view = new test::FakeView(320, 568);
-    auto viewOwner = engine::RefPtr<test::FakeView>::adopt(view);
-    director->setOpenGLView(view);
-    viewOwner = nullptr;
+    test::FakeView::install(director, 320, 568);
 
     Touch touch;
     touch.setTouchInfo(0, 0, 0);

@@ -28,10 +28,7 @@ protected:
     void SetUp() override
     {
         test::SceneFixture::SetUp();
-        view = new test::FakeView(320, 480);
-        auto viewOwner = engine::RefPtr<test::FakeView>::adopt(view);
-        director->setOpenGLView(view);
-        viewOwner = nullptr;
+        view = test::FakeView::install(director, 320, 480);
         engine::DeviceProtocol::registerInstance(&device);
     }
     void TearDown() override

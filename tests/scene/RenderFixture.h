@@ -27,10 +27,7 @@ protected:
             return;
         engine::Clock::setStepped(true);
         director = engine::Director::getInstance();
-        auto* view = new FakeView(kWidth, kHeight);
-        auto viewOwner = engine::RefPtr<FakeView>::adopt(view);
-        director->setOpenGLView(view);
-        viewOwner = nullptr;
+        FakeView::install(director, kWidth, kHeight);
         engine::FileUtils::getInstance()->setSearchPaths({dir.path()});
     }
     void TearDown() override

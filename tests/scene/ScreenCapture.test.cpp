@@ -186,10 +186,7 @@ TEST_F(ScreenCaptureTest, ResetForgetsAPendingCapture)
     director->end();
     director->mainLoop();
     director = engine::Director::getInstance();
-    auto* view = new test::FakeView(kWidth, kHeight);
-    auto viewOwner = engine::RefPtr<test::FakeView>::adopt(view);
-    director->setOpenGLView(view);
-    viewOwner = nullptr;
+    test::FakeView::install(director, kWidth, kHeight);
     drawRedOverBlue();
     Result result;
     engine::utils::captureScreen(recorder(&result), dir.file("after-reset.png"));

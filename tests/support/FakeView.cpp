@@ -19,4 +19,11 @@ FakeView* FakeView::create(float width, float height, bool designed)
     return view;
 }
 
+FakeView* FakeView::install(engine::Director* director, float width, float height, bool designed)
+{
+    auto view = engine::RefPtr<FakeView>::adopt(new FakeView(width, height, designed));
+    director->setOpenGLView(view.get());
+    return view.get();
+}
+
 } // namespace test

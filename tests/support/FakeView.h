@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"
 
 namespace test
@@ -15,6 +17,8 @@ public:
     explicit FakeView(float width = 0, float height = 0, bool designed = true);
     /// The same, autoreleased.
     static FakeView* create(float width, float height, bool designed = true);
+    /// The same, given to `director`, which then holds its only reference: the view goes with the director.
+    static FakeView* install(engine::Director* director, float width, float height, bool designed = true);
 
     void end() override {}
     bool isOpenGLReady() override { return true; }

@@ -125,10 +125,7 @@ protected:
         engine::installTextServices();
         director = engine::Director::getInstance();
         // Installed while the frame buffer is bound: it becomes the view's.
-        auto* view = new test::FakeView(kPixelsWide, kPixelsHigh);
-        auto viewOwner = engine::RefPtr<test::FakeView>::adopt(view);
-        director->setOpenGLView(view);
-        viewOwner = nullptr;
+        auto* view = test::FakeView::install(director, kPixelsWide, kPixelsHigh);
         view->setDesignResolutionSize(320, 568, engine::ResolutionPolicy::EXACT_FIT);
         director->setContentScaleFactor(2.0f);
         director->setDisplayStats(true);

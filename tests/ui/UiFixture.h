@@ -37,10 +37,7 @@ protected:
         engine::Clock::setStepped(true);
         director = engine::Director::getInstance();
         const engine::Size size = viewSize();
-        auto* view = new FakeView(size.width, size.height);
-        auto viewOwner = engine::RefPtr<FakeView>::adopt(view);
-        director->setOpenGLView(view);
-        viewOwner = nullptr;
+        FakeView::install(director, size.width, size.height);
         engine::FileUtils::getInstance()->setSearchPaths({dir.path()});
         scene = engine::Scene::create();
         director->runWithScene(scene);

@@ -57,7 +57,7 @@ protected:
         engine::Clock::setStepped(true);
         m_director = engine::Director::getInstance();
         // The Director takes the frame buffer bound now as its screen.
-        m_director->setOpenGLView(engine::RefPtr<FakeView>::adopt(new FakeView(kSize, kSize, false)).get());
+        FakeView::install(m_director, kSize, kSize, false);
         ASSERT_NE(engine::experimental::FrameBuffer::getDefaultFBO(), nullptr);
         ASSERT_EQ(engine::experimental::FrameBuffer::getDefaultFBO()->getFBO(), m_fbo);
         engine::experimental::FrameBuffer::getDefaultFBO()->setClearColor(engine::Color4F(0, 0, 0, 0));

@@ -28,7 +28,7 @@ protected:
             return;
         engine::Clock::setStepped(true);
         m_director = engine::Director::getInstance();
-        m_director->setOpenGLView(engine::RefPtr<test::FakeView>::adopt(new test::FakeView(64, 64)).get());
+        test::FakeView::install(m_director, 64, 64);
     }
     void TearDown() override
     {
