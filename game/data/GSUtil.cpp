@@ -15,8 +15,8 @@
 
 GSUtil* GSUtil::getInstance()
 {
-    static GSUtil* instance = new GSUtil();
-    return instance;
+    static GSUtil instance;
+    return &instance;
 }
 
 std::string GSUtil::getBundleIdentifier() const

@@ -1,5 +1,7 @@
 #include "game/data/ItemInfoDM.h"
 
+#include "engine/core/RefPtr.h"
+
 #include "game/data/DataFiles.h"
 
 #include <vector>
@@ -7,10 +9,11 @@
 namespace
 {
 
-// Keeps every table reachable for the leak checker: they are meant to live until exit.
-std::vector<ItemInfoDM*>& everyTable()
+// Every table keeps one reference to itself here, from its construction to the process's end: a screen may
+// still hold a plain pointer to a table that a newer one replaced.
+std::vector<engine::RefPtr<ItemInfoDM>>& everyTable()
 {
-    static auto* tables = new std::vector<ItemInfoDM*>();
+    static auto* tables = new std::vector<engine::RefPtr<ItemInfoDM>>();
     return *tables;
 }
 
@@ -18,8 +21,7 @@ std::vector<ItemInfoDM*>& everyTable()
 
 ItemInfoDM::ItemInfoDM() : MapTableDM("ItemList", "arr", isUsableTable)
 {
-    retain();
-    everyTable().push_back(this);
+    everyTable().emplace_back(this);
 }
 
 ItemInfoDM* ItemInfoDM::create()

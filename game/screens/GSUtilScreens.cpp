@@ -50,8 +50,8 @@ std::string sheetImage(const std::string& folder, const std::string& sheet)
 
 GSUtilScreens* GSUtilScreens::getInstance()
 {
-    static GSUtilScreens* instance = new GSUtilScreens();
-    return instance;
+    static GSUtilScreens instance;
+    return &instance;
 }
 
 void GSUtilScreens::colorKeyWord(engine::Label* label, const std::string& keyword, const engine::Color3B& colour)

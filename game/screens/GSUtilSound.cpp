@@ -22,8 +22,8 @@ int storedMusic()
 
 GSUtilSound* GSUtilSound::getInstance()
 {
-    static GSUtilSound* instance = new GSUtilSound();
-    return instance;
+    static GSUtilSound instance;
+    return &instance;
 }
 
 int GSUtilSound::playSE(const std::string& name, bool loop, float volume)

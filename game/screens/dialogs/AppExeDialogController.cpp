@@ -8,8 +8,8 @@
 
 AppExeDialogController* AppExeDialogController::sharedDialogHelper()
 {
-    static AppExeDialogController* instance = new AppExeDialogController();
-    return instance;
+    static AppExeDialogController instance;
+    return &instance;
 }
 
 void AppExeDialogController::cannotOpenAlert()

@@ -14,8 +14,8 @@
 ReviewDialogController* ReviewDialogController::sharedDialogHelper()
 {
     // A function-local static: its creation is serialised.
-    static ReviewDialogController* instance = new ReviewDialogController();
-    return instance;
+    static ReviewDialogController instance;
+    return &instance;
 }
 
 void ReviewDialogController::showDialog()

@@ -47,8 +47,8 @@ std::string userDirsPictures(const std::string& home)
 
 SaveSpriteDialogController* SaveSpriteDialogController::sharedDialogHelper()
 {
-    static SaveSpriteDialogController* instance = new SaveSpriteDialogController();
-    return instance;
+    static SaveSpriteDialogController instance;
+    return &instance;
 }
 
 std::string SaveSpriteDialogController::picturesFolder()

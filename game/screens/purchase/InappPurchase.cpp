@@ -15,6 +15,7 @@
 #include "game/services/StoreReceipt.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace
 {
@@ -22,7 +23,7 @@ namespace
 using engine::StoreTransaction;
 using State = StoreTransaction::State;
 
-InappPurchase* s_shared = nullptr;
+std::unique_ptr<InappPurchase> s_shared;
 
 std::string localized(const char* key)
 {
@@ -47,14 +48,13 @@ void presentEngineAlert(const std::string& title, const std::string& message, st
 InappPurchase* InappPurchase::sharedInappPurchase()
 {
     if (!s_shared)
-        s_shared = new InappPurchase();
-    return s_shared;
+        s_shared.reset(new InappPurchase());
+    return s_shared.get();
 }
 
 void InappPurchase::resetShared()
 {
-    delete s_shared;
-    s_shared = nullptr;
+    s_shared.reset();
 }
 
 void InappPurchase::forgetDelegate(const InAppManagerDelegate* delegate)

@@ -4,6 +4,7 @@
 #include "game/services/StoreProduct.h"
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,8 +26,8 @@ class InAppManagerDelegate;
 /// transaction exactly once after the restart. Without a delegate the
 /// transactions wait unfinished and come again when one is set.
 ///
-/// Made on first use and never released (`resetShared` is for tests). Main
-/// thread only.
+/// Made on first use; lives until the process ends (`resetShared` drops it
+/// earlier, for tests). Main thread only.
 class InappPurchase final : public engine::StoreObserver
 {
 public:
@@ -77,6 +78,8 @@ public:
     void restoreCompletedTransactionsFailed(int errorCode, const std::string& description) override;
 
 private:
+    // Only the shared slot makes and deletes it.
+    friend struct std::default_delete<InappPurchase>;
     InappPurchase() = default;
     ~InappPurchase();
 
