@@ -1,5 +1,6 @@
 #include "app/PlaceholderLayer.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/DrawNode.h"
@@ -29,13 +30,7 @@ void square(engine::DrawNode* node, const engine::Vec2& centre, float half, cons
 PlaceholderLayer* PlaceholderLayer::create()
 {
     auto* layer = new (std::nothrow) PlaceholderLayer();
-    if (layer && layer->init())
-    {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return engine::finishCreate(layer, layer && layer->init());
 }
 
 engine::Scene* PlaceholderLayer::createScene()

@@ -2,6 +2,7 @@
 
 #include "engine/core/Create.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
@@ -108,11 +109,10 @@ bool SpriteBatchNode::initWithFile(const std::string& fileImage, ssize_t capacit
 
 bool SpriteBatchNode::init()
 {
-    auto* texture = new (std::nothrow) Texture2D();
+    auto texture = RefPtr<Texture2D>::adopt(new (std::nothrow) Texture2D());
     if (!texture)
         return false;
-    texture->autorelease();
-    return initWithTexture(texture, 0);
+    return initWithTexture(texture.get(), 0);
 }
 
 void SpriteBatchNode::updateBlendFunc()

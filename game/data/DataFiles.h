@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Create.h"
 #include "engine/core/Value.h"
 
 #include <functional>
@@ -44,11 +45,5 @@ public:
 template <typename T, typename... Args> T* createDataManager(Args&&... args)
 {
     T* manager = new (std::nothrow) T(std::forward<Args>(args)...);
-    if (manager && manager->init())
-    {
-        manager->autorelease();
-        return manager;
-    }
-    delete manager;
-    return nullptr;
+    return engine::finishCreate(manager, manager && manager->init());
 }

@@ -1,5 +1,6 @@
 #include "game/screens/heroine/VoiceEventLayer.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/__Dictionary.h"
@@ -59,11 +60,8 @@ VoiceEventLayer::~VoiceEventLayer() = default;
 VoiceEventLayer* VoiceEventLayer::make(int voiceTypeNo, int voiceZukanId, const std::string& trevanidName)
 {
     auto* layer = new (std::nothrow) VoiceEventLayer();
-    if (!layer || !layer->init())
-    {
-        delete layer;
+    if (!engine::finishCreate(layer, layer && layer->init()))
         return nullptr;
-    }
     LayerInput::listenToTouches(layer, LayerInput::Touches::Swallow);
 
     const engine::Size win = engine::Director::getInstance()->getWinSize();
@@ -74,7 +72,6 @@ VoiceEventLayer* VoiceEventLayer::make(int voiceTypeNo, int voiceZukanId, const 
     layer->m_generation = ++s_generations;
     layer->setup();
     layer->scheduleUpdate();
-    layer->autorelease();
 
     layer->m_voiceTypeNo = voiceTypeNo;
     layer->m_voiceZukanId = voiceZukanId;
