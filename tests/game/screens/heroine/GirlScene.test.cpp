@@ -16,6 +16,7 @@
 
 #include "game/data/DataFiles.h"
 #include "game/data/ExpDM.h"
+#include "game/data/GSUtil.h"
 #include "game/data/GSUtilIOS.h"
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/Girl.h"
@@ -288,6 +289,12 @@ protected:
         settings()->setTutorialStep(20);
     }
 
+    void TearDown() override
+    {
+        GirlSceneTest::TearDown();
+        GSUtil::getInstance()->setRandomSource(nullptr);
+    }
+
     /// Every heroine line's voice file replaced by bytes no decoder reads.
     void breakVoices()
     {
@@ -313,6 +320,9 @@ protected:
         std::vector<std::string> paths = engine::FileUtils::getInstance()->getSearchPaths();
         paths.insert(paths.begin(), dir.path());
         engine::FileUtils::getInstance()->setSearchPaths(paths);
+        // The back end keeps each name's first decode while it lives: a line heard before would
+        // still play from its good decode. A fresh one reads the broken files.
+        AudioEngine::end();
     }
 
     /// Step 20 up to the tutorial's first line typed with the present button in.
@@ -435,6 +445,8 @@ TEST_F(GirlSceneTutorialTest, GoesOnWhateverBecomesOfHerVoice)
         bool broken;
     };
     const Case cases[] = {{"effects on", true, false}, {"effects off", false, false}, {"undecodable", true, true}};
+    // Every case hears the same lines: the broken voices are names the first case already played.
+    GSUtil::getInstance()->setRandomSource([] { return 0u; });
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
