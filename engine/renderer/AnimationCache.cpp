@@ -3,7 +3,6 @@
 #include "engine/renderer/Animation.h"
 
 #include <new>
-#include <utility>
 
 namespace engine
 {

@@ -1,7 +1,6 @@
 #include "engine/renderer/Configuration.h"
 
 #include "engine/core/EngineVersion.h"
-#include "engine/core/RefPtr.h"
 #include "engine/core/StaticRefPtr.h"
 
 #include <GLES2/gl2.h>

@@ -12,7 +12,6 @@
 
 #include <cmath>
 #include <new>
-#include <utility>
 
 namespace engine
 {
