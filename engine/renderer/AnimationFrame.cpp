@@ -21,10 +21,7 @@ AnimationFrame* AnimationFrame::create(SpriteFrame* spriteFrame, float delayUnit
     return finishCreate(frame, true);
 }
 
-AnimationFrame::~AnimationFrame()
-{
-    m_spriteFrame = nullptr;
-}
+AnimationFrame::~AnimationFrame() = default;
 
 void AnimationFrame::setSpriteFrame(SpriteFrame* spriteFrame)
 {

@@ -40,10 +40,7 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
     return createWithTexture(texture, rect, false, Vec2::ZERO, rect.size);
 }
 
-SpriteFrame::~SpriteFrame()
-{
-    m_texture = nullptr;
-}
+SpriteFrame::~SpriteFrame() = default;
 
 void SpriteFrame::setPixelValues(const Rect& rectInPixels, bool rotated, const Vec2& offsetInPixels,
                                  const Size& originalSizeInPixels)

@@ -51,7 +51,6 @@ TextureAtlas::~TextureAtlas()
         glext::deleteVertexArrays(1, &m_vao);
         GL::bindVAO(0);
     }
-    m_texture = nullptr;
 }
 
 std::string TextureAtlas::getDescription() const

@@ -43,7 +43,6 @@ AsyncTaskPool::~AsyncTaskPool()
 {
     for (int type = int(TaskType::TASK_MAX_TYPE) - 1; type >= 0; --type)
         m_threadTasks[type].reset();
-    m_scheduler = nullptr;
 }
 
 void AsyncTaskPool::enqueue(TaskType type, const TaskCallBack& callback, void* callbackParam,

@@ -86,7 +86,7 @@ private:
 
     explicit AsyncTaskPool(Scheduler* scheduler);
 
-    // The workers post to it until they are joined.
+    // Declared before the workers: they post to it until they are joined.
     RefPtr<Scheduler> m_scheduler;
     std::unique_ptr<ThreadTasks> m_threadTasks[int(TaskType::TASK_MAX_TYPE)];
 };

@@ -16,10 +16,7 @@ namespace engine
 
 AtlasNode::AtlasNode() = default;
 
-AtlasNode::~AtlasNode()
-{
-    m_textureAtlas = nullptr;
-}
+AtlasNode::~AtlasNode() = default;
 
 bool AtlasNode::initWithTexture(Texture2D* texture, int itemWidth, int itemHeight, int itemsToRender)
 {

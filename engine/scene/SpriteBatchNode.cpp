@@ -58,10 +58,7 @@ SpriteBatchNode* SpriteBatchNode::create(const std::string& fileImage, ssize_t c
 
 SpriteBatchNode::SpriteBatchNode() = default;
 
-SpriteBatchNode::~SpriteBatchNode()
-{
-    m_textureAtlas = nullptr;
-}
+SpriteBatchNode::~SpriteBatchNode() = default;
 
 std::string SpriteBatchNode::getDescription() const
 {

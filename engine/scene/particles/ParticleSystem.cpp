@@ -53,10 +53,7 @@ using MallocBuffer = std::unique_ptr<unsigned char, FreeDeleter>;
 
 ParticleSystem::ParticleSystem() = default;
 
-ParticleSystem::~ParticleSystem()
-{
-    m_texture = nullptr;
-}
+ParticleSystem::~ParticleSystem() = default;
 
 bool ParticleSystem::init()
 {
