@@ -682,8 +682,6 @@ void Renderer::drawBatchedQuads()
 
     int start = 0;
     int count = 0;
-    // The command whose material the draw in progress uses.
-    [[maybe_unused]] const QuadCommand* drawing = m_batchQuadCommands.front().command;
     for (const QuadBatch& batch : m_batchQuadCommands)
     {
         const uint32_t materialID = batch.command->getMaterialID();
@@ -692,20 +690,19 @@ void Renderer::drawBatchedQuads()
             if (count > 0)
             {
                 drawIndexed(start, count);
-                ENGINE_GL_CHECK("QuadCommand", drawing->getMaterialID(), "Renderer::drawBatchedQuads");
+                ENGINE_GL_CHECK("QuadCommand", m_lastMaterialID, "Renderer::drawBatchedQuads");
                 start += count;
                 count = 0;
             }
             m_lastMaterialID = materialID;
             batch.command->useMaterial(*m_context);
-            drawing = batch.command;
         }
         count += batch.quadCount * 6;
     }
     if (count > 0)
     {
         drawIndexed(start, count);
-        ENGINE_GL_CHECK("QuadCommand", drawing->getMaterialID(), "Renderer::drawBatchedQuads");
+        ENGINE_GL_CHECK("QuadCommand", m_lastMaterialID, "Renderer::drawBatchedQuads");
     }
 
     unbindBatchBuffers();
@@ -729,8 +726,6 @@ void Renderer::drawBatchedTriangles()
 
     int start = 0;
     int count = 0;
-    // The command whose material the draw in progress uses.
-    [[maybe_unused]] const TrianglesCommand* drawing = m_batchedCommands.front();
     for (const TrianglesCommand* command : m_batchedCommands)
     {
         const uint32_t materialID = command->getMaterialID();
@@ -739,20 +734,19 @@ void Renderer::drawBatchedTriangles()
             if (count > 0)
             {
                 drawIndexed(start, count);
-                ENGINE_GL_CHECK("TrianglesCommand", drawing->getMaterialID(), "Renderer::drawBatchedTriangles");
+                ENGINE_GL_CHECK("TrianglesCommand", m_lastMaterialID, "Renderer::drawBatchedTriangles");
                 start += count;
                 count = 0;
             }
             command->useMaterial(*m_context);
             m_lastMaterialID = materialID;
-            drawing = command;
         }
         count += static_cast<int>(command->getIndexCount());
     }
     if (count > 0)
     {
         drawIndexed(start, count);
-        ENGINE_GL_CHECK("TrianglesCommand", drawing->getMaterialID(), "Renderer::drawBatchedTriangles");
+        ENGINE_GL_CHECK("TrianglesCommand", m_lastMaterialID, "Renderer::drawBatchedTriangles");
     }
 
     unbindBatchBuffers();
