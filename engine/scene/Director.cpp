@@ -773,7 +773,6 @@ void Director::createStatsLabel()
     if (!image || !image->initWithImageData(statsGlyphImageData(), statsGlyphImageLength()))
     {
         logError("Director: the statistics glyph image cannot be decoded");
-        image = nullptr;
         Texture2D::setDefaultAlphaPixelFormat(format);
         return;
     }
