@@ -77,8 +77,7 @@ void reportPerFrame(benchmark::State& state, long allocations, long frames)
 template <class MakeAction> void runActionManager(benchmark::State& state, MakeAction makeAction)
 {
     engine::Director::getInstance();
-    auto* manager = new engine::ActionManager();
-    auto managerOwner = engine::RefPtr<engine::ActionManager>::adopt(manager);
+    auto manager = engine::RefPtr<engine::ActionManager>::adopt(new engine::ActionManager());
     std::vector<engine::RefPtr<engine::Node>> nodes = makeNodes();
     for (const engine::RefPtr<engine::Node>& node : nodes)
         manager->addAction(engine::RepeatForever::create(makeAction()), node.get(), false);
@@ -100,7 +99,7 @@ template <class MakeAction> void runActionManager(benchmark::State& state, MakeA
     for (const engine::RefPtr<engine::Node>& node : nodes)
         manager->removeAllActionsFromTarget(node.get());
     nodes.clear();
-    managerOwner = nullptr;
+    manager = nullptr;
 }
 void BM_ActionManagerRepeatForeverSequence(benchmark::State& state)
 {
@@ -125,8 +124,7 @@ BENCHMARK(BM_ActionManagerRepeatForeverMoveBy)->Unit(benchmark::kMillisecond);
 template <class T> void runSchedulerUpdates(benchmark::State& state)
 {
     engine::Director::getInstance();
-    auto* scheduler = new engine::Scheduler();
-    auto schedulerOwner = engine::RefPtr<engine::Scheduler>::adopt(scheduler);
+    auto scheduler = engine::RefPtr<engine::Scheduler>::adopt(new engine::Scheduler());
     std::vector<engine::RefPtr<engine::Node>> nodes = makeNodes<T>();
     for (const engine::RefPtr<engine::Node>& node : nodes)
         scheduler->scheduleUpdate(node.get(), 0, false);
@@ -147,7 +145,7 @@ template <class T> void runSchedulerUpdates(benchmark::State& state)
     for (const engine::RefPtr<engine::Node>& node : nodes)
         scheduler->unscheduleUpdate(node.get());
     nodes.clear();
-    schedulerOwner = nullptr;
+    scheduler = nullptr;
 }
 
 void BM_SchedulerBareNodeUpdates(benchmark::State& state)

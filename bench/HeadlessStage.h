@@ -56,10 +56,8 @@ struct Stage
             return false;
         engine::Clock::setStepped(true);
         director = engine::Director::getInstance();
-        auto* view = new HeadlessView();
-        auto viewOwner = engine::RefPtr<HeadlessView>::adopt(view);
-        director->setOpenGLView(view);
-        viewOwner = nullptr;
+        // The director keeps the view's only reference.
+        director->setOpenGLView(engine::RefPtr<HeadlessView>::adopt(new HeadlessView()).get());
         texture = engine::RefPtr<engine::Texture2D>::adopt(new engine::Texture2D());
         const std::vector<uint8_t> pixels(8 * 8 * 4, 255);
         texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()),
@@ -109,10 +107,8 @@ struct ResourceStage
         }
         engine::Clock::setStepped(true, startSeconds);
         director = engine::Director::getInstance();
-        auto* view = new HeadlessView(width, height);
-        auto viewOwner = engine::RefPtr<HeadlessView>::adopt(view);
-        director->setOpenGLView(view);
-        viewOwner = nullptr;
+        // The director keeps the view's only reference.
+        director->setOpenGLView(engine::RefPtr<HeadlessView>::adopt(new HeadlessView(width, height)).get());
         engine::FileUtils::getInstance()->setSearchPaths({resources + "/sd/", resources + "/"});
         for (const char* sheet : sheets)
             engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);

@@ -40,8 +40,8 @@ void BM_ParticleFrame(benchmark::State& state)
     std::vector<BenchSystem*> systems;
     for (int i = 0; i < kSystems; ++i)
     {
-        auto* system = new BenchSystem();
-        auto systemOwner = engine::RefPtr<BenchSystem>::adopt(system);
+        // The scene holds each system; `systems` only borrows them.
+        auto system = engine::RefPtr<BenchSystem>::adopt(new BenchSystem());
         system->initWithTotalParticles(kPerSystem);
         system->setTexture(stage.texture.get());
         system->setLife(1.0e6f);
@@ -55,9 +55,8 @@ void BM_ParticleFrame(benchmark::State& state)
         system->setStartColor({1, 1, 1, 1});
         system->setEndColor({1, 1, 1, 1});
         system->setPosition(static_cast<float>(20 + 20 * i), 128.0f);
-        stage.scene->addChild(system);
-        systemOwner = nullptr;
-        systems.push_back(system);
+        stage.scene->addChild(system.get());
+        systems.push_back(system.get());
     }
     for (int i = 0; i < 3; ++i)
         stage.frame();

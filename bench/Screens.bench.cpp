@@ -151,10 +151,9 @@ struct GameStage
         engine::Clock::setStepped(true, kNow);
         TrevanidStateRecord::setClock([] { return static_cast<int64_t>(engine::Clock::steppedSeconds()); });
         director = engine::Director::getInstance();
+        // The director keeps the view's only reference; `view` borrows it.
         auto* view = new bench::HeadlessView(kFrameWidth, kFrameHeight);
-        auto viewOwner = engine::RefPtr<bench::HeadlessView>::adopt(view);
-        director->setOpenGLView(view);
-        viewOwner = nullptr;
+        director->setOpenGLView(engine::RefPtr<bench::HeadlessView>::adopt(view).get());
         director->setAnimationInterval(1.0f / 60.0f);
         // Sounds play as in the game, into OpenAL's null device.
         engine::experimental::AudioEngine::setScheduler(director->getScheduler());

@@ -108,10 +108,9 @@ int main(int argc, char** argv)
     SDL_GL_SetSwapInterval(0);
 
     engine::Director* director = engine::Director::getInstance();
+    // The director keeps the view's only reference; `view` borrows it.
     auto* view = new SdlView(window, BM_SCREEN_W, BM_SCREEN_H);
-    auto viewOwner = engine::RefPtr<SdlView>::adopt(view);
-    director->setOpenGLView(view);
-    viewOwner = nullptr;
+    director->setOpenGLView(engine::RefPtr<SdlView>::adopt(view).get());
 
     engine::Texture2D* texture = director->getTextureCache()->addImage(png);
     if (!texture)

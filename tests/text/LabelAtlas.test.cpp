@@ -254,14 +254,13 @@ TEST_F(StatsOverlayTest, LinesAreRewrittenOnlyWhenTheirValuesMove)
     // The draw-call line follows the count: a sprite drawn, a new text.
     const std::string calls = text(director->getDrawnBatchesLabel());
     engine::Scene* scene = director->getRunningScene();
-    auto* texture = new engine::Texture2D();
-    auto textureOwner = engine::RefPtr<engine::Texture2D>::adopt(texture);
+    auto texture = engine::RefPtr<engine::Texture2D>::adopt(new engine::Texture2D());
     const uint8_t white[4] = {255, 255, 255, 255};
     ASSERT_TRUE(texture->initWithData(white, 4, engine::Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1.0f, 1.0f)));
-    engine::Sprite* sprite = engine::Sprite::createWithTexture(texture);
+    engine::Sprite* sprite = engine::Sprite::createWithTexture(texture.get());
     sprite->setPosition(Vec2(100.0f, 100.0f));
     scene->addChild(sprite);
-    textureOwner = nullptr;
+    texture = nullptr;
     frame();
     frame();
     const std::string after = text(director->getDrawnBatchesLabel());
@@ -272,12 +271,11 @@ TEST_F(StatsOverlayTest, LinesAreRewrittenOnlyWhenTheirValuesMove)
 TEST_F(StatsOverlayTest, ContentScaleChangeRebuildsTheLinesWithTheirTexts)
 {
     frame();
-    auto* texture = new engine::Texture2D();
-    auto textureOwner = engine::RefPtr<engine::Texture2D>::adopt(texture);
+    auto texture = engine::RefPtr<engine::Texture2D>::adopt(new engine::Texture2D());
     const uint8_t white[4] = {255, 255, 255, 255};
     ASSERT_TRUE(texture->initWithData(white, 4, engine::Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1.0f, 1.0f)));
-    engine::Sprite* sprite = engine::Sprite::createWithTexture(texture);
-    textureOwner = nullptr;
+    engine::Sprite* sprite = engine::Sprite::createWithTexture(texture.get());
+    texture = nullptr;
     sprite->setPosition(Vec2(100.0f, 100.0f));
     director->getRunningScene()->addChild(sprite);
     frame();
