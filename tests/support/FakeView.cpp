@@ -1,5 +1,8 @@
 #include "support/FakeView.h"
 
+#include "engine/core/RefPtr.h"
+#include "engine/scene/Director.h"
+
 namespace test
 {
 

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "engine/core/RefPtr.h"
-#include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"
+
+namespace engine
+{
+class Director;
+}
 
 namespace test
 {
