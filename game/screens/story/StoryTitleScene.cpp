@@ -17,10 +17,6 @@
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/story/StoryLayer.h"
 
-namespace
-{
-}
-
 engine::Scene* StoryTitleScene::createScene()
 {
     engine::Scene* scene = engine::Scene::create();
