@@ -22,11 +22,6 @@ bool parseCount(const char* text, uint64_t& out)
     return true;
 }
 
-} // namespace
-
-namespace
-{
-
 /// What one command-line word did.
 enum class Read
 {
