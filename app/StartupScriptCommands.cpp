@@ -327,7 +327,7 @@ std::unique_ptr<ScriptCommand> parseExpectLog(const ScriptLine& line, std::strin
     int frames = 0;
     if (!line.argumentCount(1, 2, error) || !line.text(0, "TEXT", text, error) || !readWithin(line, 1, frames, error))
         return nullptr;
-    auto command = std::make_unique<FunctionCommand>(
+    return make(
         [text, frames](ScriptPlayer& player, int call)
         {
             if (player.takeLogLine(text))
@@ -337,7 +337,6 @@ std::unique_ptr<ScriptCommand> parseExpectLog(const ScriptLine& line, std::strin
             player.fail("a log line with '" + text + "'", player.lastLogLine());
             return Step::DONE;
         });
-    return command;
 }
 
 std::unique_ptr<ScriptCommand> parsePush(const ScriptLine& line, std::string& error)
