@@ -1,7 +1,6 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Color3B.h"
 #include "engine/core/PoolManager.h"
-#include "engine/core/RefPtr.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"

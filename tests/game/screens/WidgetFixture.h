@@ -9,7 +9,6 @@
 #include "engine/scene/TransitionScene.h"
 
 #include "game/data/DataFiles.h"
-#include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/data/MissionSaveData.h"
 #include "game/data/VoiceZukanDM.h"
