@@ -110,11 +110,8 @@ std::string creatureName(int id)
 
 RareEffectLayer* RareEffectLayer::create(void* data)
 {
-    // Checked before a layer exists: one made and dropped would end the live layer's turn.
-    if (!data)
-        return nullptr;
     auto* layer = new (std::nothrow) RareEffectLayer();
-    return engine::finishCreate(layer, layer && layer->init(data));
+    return engine::finishCreate(layer, layer && data && layer->init(data));
 }
 
 RareEffectLayer::~RareEffectLayer() = default;
@@ -143,6 +140,7 @@ bool RareEffectLayer::init(void* data)
     m_generation = ++s_generations;
     m_cryRandom.seed(GSUtil::getInstance()->seedFor(m_generation));
     setup();
+    makeLive();
     return true;
 }
 

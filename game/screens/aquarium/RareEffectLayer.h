@@ -23,7 +23,7 @@ class Sprite;
 /// A rarity outside 1-4 shows rarity 1's panel without fanfare, title or subtitle (logged). One live
 /// instance at a time (`getInstance`). Main thread only; the screenshot is written on a worker and its
 /// callback acts only while the layer that asked for it is still live.
-class RareEffectLayer : public engine::Layer, public engine::LiveInstance<RareEffectLayer>
+class RareEffectLayer : public engine::Layer, public engine::LiveInstance<RareEffectLayer, engine::LiveFrom::MakeLive>
 {
 public:
     /// `data` points to the int id of the catchable creature; null when it is null or the layer fails.

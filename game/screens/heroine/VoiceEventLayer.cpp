@@ -72,6 +72,7 @@ VoiceEventLayer* VoiceEventLayer::make(int voiceTypeNo, int voiceZukanId, const 
     layer->m_generation = ++s_generations;
     layer->setup();
     layer->scheduleUpdate();
+    layer->makeLive();
 
     layer->m_voiceTypeNo = voiceTypeNo;
     layer->m_voiceZukanId = voiceZukanId;

@@ -26,7 +26,7 @@ class VoiceDM;
 ///
 /// One live instance at a time (`getInstance`). Main thread only; the screenshot is written on a worker and
 /// its callback acts only while the layer that asked for it is still live.
-class VoiceEventLayer : public engine::Layer, public engine::LiveInstance<VoiceEventLayer>
+class VoiceEventLayer : public engine::Layer, public engine::LiveInstance<VoiceEventLayer, engine::LiveFrom::MakeLive>
 {
 public:
     /// A newly unlocked line: announced after it is said.

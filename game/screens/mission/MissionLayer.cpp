@@ -113,6 +113,7 @@ void MissionLayer::setup()
     m_popupBg->addChild(m_menu, 1);
 
     setupMissionList();
+    makeLive();
 }
 
 void MissionLayer::setupMissionList()

@@ -25,7 +25,7 @@ class ScrollViewEx;
 /// The read-only mission list popup of the current chapter: every mission with its target, progress and done
 /// mark, and a back button that hands the closing to the story player or the heroine screen, whichever
 /// opened it. Shows the state of the moment it was built. Main thread only.
-class MissionLayer : public engine::Layer, public engine::LiveInstance<MissionLayer>
+class MissionLayer : public engine::Layer, public engine::LiveInstance<MissionLayer, engine::LiveFrom::MakeLive>
 {
 public:
     /// Autoreleased and fully built; null when it cannot initialise.
