@@ -783,14 +783,11 @@ void AquariumScene::creditTimeAway()
 
 void AquariumScene::countSurvivors(bool died)
 {
+    // `removeDoneCreatures` has taken the finished ones off already.
     int alive = 0;
     for (Trevanid* t : growingCreatures())
     {
-        if (!t)
-            continue;
-        if (t->getDoneFlg())
-            t->getSprite()->removeFromParentAndCleanup(true);
-        else
+        if (t)
             ++alive;
     }
     showCount(alive);
