@@ -5,28 +5,6 @@
 #include "game/screens/collection/SettingLayer.h"
 #include "game/screens/shop/ShopScene.h"
 
-namespace
-{
-
-FooterTargets*& installed()
-{
-    static FooterTargets* targets = nullptr;
-    return targets;
-}
-
-} // namespace
-
-FooterTargets* FooterTargets::get()
-{
-    static FooterTargets liveScreens;
-    return installed() ? installed() : &liveScreens;
-}
-
-void FooterTargets::set(FooterTargets* targets)
-{
-    installed() = targets;
-}
-
 bool FooterTargets::isAquariumOnStage()
 {
     return AquariumScene::getInstance() != nullptr;

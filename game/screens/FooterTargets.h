@@ -1,16 +1,13 @@
 #pragma once
 
+#include "game/screens/ScreenSeam.h"
+
 /// What the footer asks of the screen its tab is on when that tab is tapped again. The default asks the
 /// live screens (each one's `getInstance`); tests install fakes. Main thread only.
-class FooterTargets
+class FooterTargets : public ScreenSeam<FooterTargets>
 {
 public:
     virtual ~FooterTargets() = default;
-
-    /// The installed targets, or the default that asks the live screens.
-    static FooterTargets* get();
-    /// Installs `targets` (not owned; null restores the default).
-    static void set(FooterTargets* targets);
 
     virtual bool isAquariumOnStage();
     /// The collection hub itself (not one of its sub-screens).

@@ -6,28 +6,6 @@
 #include "game/screens/heroine/VoiceEventLayer.h"
 #include "game/screens/lab/LabScene.h"
 
-namespace
-{
-
-PopupOpeners*& installed()
-{
-    static PopupOpeners* openers = nullptr;
-    return openers;
-}
-
-} // namespace
-
-PopupOpeners* PopupOpeners::get()
-{
-    static PopupOpeners liveScreens;
-    return installed() ? installed() : &liveScreens;
-}
-
-void PopupOpeners::set(PopupOpeners* openers)
-{
-    installed() = openers;
-}
-
 bool PopupOpeners::isAquariumOnStage()
 {
     return AquariumScene::getInstance() != nullptr;

@@ -10,28 +10,6 @@
 #include "game/screens/heroine/PresentLayer.h"
 #include "game/screens/lab/LabScene.h"
 
-namespace
-{
-
-SaveAllSources*& installed()
-{
-    static SaveAllSources* sources = nullptr;
-    return sources;
-}
-
-} // namespace
-
-SaveAllSources* SaveAllSources::get()
-{
-    static SaveAllSources liveScreens;
-    return installed() ? installed() : &liveScreens;
-}
-
-void SaveAllSources::set(SaveAllSources* sources)
-{
-    installed() = sources;
-}
-
 bool SaveAllSources::getGirlMoney(int& money)
 {
     GirlScene* heroine = GirlScene::getInstance();

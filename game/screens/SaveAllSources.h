@@ -2,6 +2,8 @@
 
 #include "engine/core/Value.h"
 
+#include "game/screens/ScreenSeam.h"
+
 #include <vector>
 
 class SaveStep;
@@ -9,7 +11,7 @@ class SaveStep;
 /// What save-all copies from the screens on stage: the heroine's money, the encyclopedia, the lab's
 /// creature maps, the aquarium's creatures and the gift popup's voice record. The default asks the live
 /// screens (each one's `getInstance`); tests install fakes. Main thread only.
-class SaveAllSources
+class SaveAllSources : public ScreenSeam<SaveAllSources>
 {
 public:
     /// A growing creature of the aquarium on stage, in child order.
@@ -22,11 +24,6 @@ public:
     };
 
     virtual ~SaveAllSources() = default;
-
-    /// The installed sources, or the default that asks the live screens.
-    static SaveAllSources* get();
-    /// Installs `sources` (not owned; null restores the default).
-    static void set(SaveAllSources* sources);
 
     // Heroine screen: its money; false when it is not on stage.
     virtual bool getGirlMoney(int& money);

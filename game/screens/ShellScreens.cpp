@@ -4,28 +4,6 @@
 #include "game/screens/story/StoryLayer.h"
 #include "game/screens/title/TitleScene.h"
 
-namespace
-{
-
-ShellScreens*& installed()
-{
-    static ShellScreens* screens = nullptr;
-    return screens;
-}
-
-} // namespace
-
-ShellScreens* ShellScreens::get()
-{
-    static ShellScreens liveScreens;
-    return installed() ? installed() : &liveScreens;
-}
-
-void ShellScreens::set(ShellScreens* screens)
-{
-    installed() = screens;
-}
-
 bool ShellScreens::isTitleOnStage()
 {
     return TitleScene::getInstance() != nullptr;

@@ -1,17 +1,14 @@
 #pragma once
 
+#include "game/screens/ScreenSeam.h"
+
 /// What the application shell asks of the screens on stage when it comes back to the foreground and when
 /// a rewarded video ends. The default asks the live screens (each one's `getInstance`); tests install
 /// fakes. Main thread only.
-class ShellScreens
+class ShellScreens : public ScreenSeam<ShellScreens>
 {
 public:
     virtual ~ShellScreens() = default;
-
-    /// The installed screens, or the default that asks the live ones.
-    static ShellScreens* get();
-    /// Installs `screens` (not owned; null restores the default).
-    static void set(ShellScreens* screens);
 
     /// The title screen (a live TitleScene) and the story player (a live StoryLayer).
     virtual bool isTitleOnStage();
