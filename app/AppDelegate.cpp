@@ -48,6 +48,13 @@ namespace
 const char* const kViewName = "Aquarium";
 } // namespace
 
+void AppDelegate::registerScreens()
+{
+    registerGameScreens();
+    // The plain touch-logging layer, for plays that test the harness itself.
+    ScreenRegistry::add("PlaceholderLayer", PlaceholderLayer::createScene);
+}
+
 void AppDelegate::initGLContextAttrs()
 {
     engine::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8});
@@ -89,9 +96,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     watchFrames(view);
     preloadResources();
 
-    registerGameScreens();
-    // The plain touch-logging layer, for plays that test the harness itself.
-    ScreenRegistry::add("PlaceholderLayer", PlaceholderLayer::createScene);
+    registerScreens();
     director->runWithScene(m_options.startScene.empty() ? ParseScene::createScene()
                                                         : ScreenRegistry::createScene(m_options.startScene));
     m_services->registerForPush();

@@ -24,6 +24,11 @@ public:
     explicit AppDelegate(const CommandLine& options);
     ~AppDelegate() override;
 
+    /// Registers every screen by name (the game's and the touch-logging
+    /// placeholder), so names can be checked before the first frame. Safe to
+    /// call again.
+    static void registerScreens();
+
     void initGLContextAttrs() override;
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;

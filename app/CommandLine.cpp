@@ -1,10 +1,16 @@
 #include "app/CommandLine.h"
 
+#include "app/ServicesSettings.h"
+#include "game/screens/ScreenRegistry.h"
+
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 namespace
 {
@@ -231,11 +237,13 @@ const char* CommandLine::usage()
            "  --headless        draw off-screen (the default without a display)\n"
            "  --screenshot FILE write the last frame to FILE as PNG (with --frames)\n"
            "  --script FILE     play a script (stepped clock, headless unless --window);\n"
-           "                    exit 0 when it passes, 1 when it fails, 2 for a bad script.\n"
+           "                    exit 0 when it passes, 1 when it fails (its output folder is kept and named),\n"
+           "                    2 for a bad script (a wrong line or screen name) or a folder it may not use.\n"
            "                    Lines: tap X Y, drag X1 Y1 X2 Y2 FRAMES, hold X Y FRAMES,\n"
            "                    tap-frame NAME [N], hold-frame NAME FRAMES [N], pinch X Y FROM TO FRAMES,\n"
            "                    key NAME, wait FRAMES, screenshot NAME [no-layout-check] (checks the layout too),\n"
-           "                    expect-clean-layout, dialog INDEX, store OUTCOME [CODE],\n"
+           "                    expect-clean-layout, dialog INDEX, dialog-field INDEX, type TEXT,\n"
+           "                    type-key delete|return [COUNT], store OUTCOME [CODE],\n"
            "                    open SCREEN, message TYPE, background, foreground, away SECONDS, push JSON,\n"
            "                    expect-scene NAME [WITHIN], expect-log TEXT [WITHIN],\n"
            "                    expect-sound NAME [VOLUME] [WITHIN], expect-music TRACK|none [VOLUME] [WITHIN],\n"
@@ -246,7 +254,8 @@ const char* CommandLine::usage()
            "                    needs; the others run but are not drawn (default 1: all)\n"
            "                    Environment LAYOUT_REPORT=FILE: layout checks append their problems to FILE\n"
            "                    and pass (every screenshot line checks then)\n"
-           "  --out DIR         the play's screenshots, save folder and caches (default: a new temporary folder)\n"
+           "  --out DIR         the play's screenshots, save folder and caches (default: a new temporary folder);\n"
+           "                    DIR must be new, empty or an earlier play's; one play at a time uses it\n"
            "  --saves DIR       start from a copy of this save folder\n"
            "  --scene NAME      start with screen NAME (a class name) instead of the content sync\n"
            "  --exit-at-scene NAME\n"
@@ -257,7 +266,55 @@ const char* CommandLine::usage()
            "                    the wall clock at the start of a play (local time zone)\n"
            "  --services FILE   services settings (JSON) instead of the shipped ones\n"
            "  --resources DIR   the resource folder (default: resources beside the executable)\n"
-           "  --help            this text\n";
+           "  --help            this text\n"
+           "Exit 2: a bad option or value, a name or path that does not exist, or a save folder another\n"
+           "game is using; one line says which.\n";
+}
+
+bool CommandLine::check(std::string& problem) const
+{
+    namespace fs = std::filesystem;
+    std::error_code failure;
+    if (!resourcesDir.empty() && !fs::is_directory(resourcesDir, failure))
+    {
+        problem = "the resource folder " + resourcesDir + " does not exist";
+        return false;
+    }
+    if (resourcesDir.empty())
+    {
+        const fs::path beside = fs::read_symlink("/proc/self/exe", failure).parent_path() / "resources";
+        if (!fs::is_directory(beside, failure))
+        {
+            problem = "no resource folder beside the game (" + beside.string() + "); give one with --resources DIR";
+            return false;
+        }
+    }
+    if (!servicesPath.empty() && !ServicesSettings::checkFile(servicesPath, problem))
+        return false;
+    if (!screenshotPath.empty())
+    {
+        const fs::path folder = fs::absolute(screenshotPath, failure).parent_path();
+        if (!fs::is_directory(folder, failure) || access(folder.c_str(), W_OK) != 0)
+        {
+            problem = "the folder of --screenshot " + screenshotPath + " does not exist or cannot be written";
+            return false;
+        }
+    }
+    if (!savesDir.empty() && !fs::is_directory(savesDir, failure))
+    {
+        problem = "the save folder " + savesDir + " does not exist";
+        return false;
+    }
+    for (const std::string* name : {&startScene, &exitAtScene})
+    {
+        if (!name->empty() && !ScreenRegistry::has(*name))
+        {
+            problem = "the game has no screen named " + *name + " (" +
+                      (name == &startScene ? "--scene" : "--exit-at-scene") + ")";
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CommandLine::wantsWindow(bool present) const

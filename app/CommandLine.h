@@ -56,6 +56,12 @@ struct CommandLine
     /// Parses argv; on a bad argument `error` says what is wrong.
     static CommandLine parse(int argc, const char* const* argv);
     static const char* usage();
+    /// Checks what the options name before anything starts: the resource
+    /// folder (or "resources" beside the executable), the services file, the
+    /// screenshot's folder, the save folder to copy and the screen names
+    /// (against the registered screens). False with `problem` set, one line
+    /// naming the bad value.
+    bool check(std::string& problem) const;
 
     /// Whether to open a window, given whether a display server is reachable.
     bool wantsWindow(bool displayPresent) const;

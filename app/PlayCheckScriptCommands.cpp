@@ -192,11 +192,16 @@ class OpenCommand : public ScriptCommand
 public:
     explicit OpenCommand(std::string screen) : m_screen(std::move(screen)) {}
 
-    Step run(ScriptPlayer&) override
+    Step run(ScriptPlayer& player) override
     {
         if (m_opened)
             return Step::DONE;
         m_opened = true;
+        if (!ScreenRegistry::has(m_screen))
+        {
+            player.fail("a screen named " + m_screen, "no such screen");
+            return Step::DONE;
+        }
         engine::Director::getInstance()->replaceScene(ScreenRegistry::createScene(m_screen));
         return Step::NEXT_FRAME;
     }
@@ -324,6 +329,13 @@ void registerPlayCheckScriptCommands(ScriptCommandTable& table)
                            std::string screen;
                            if (!line.argumentCount(1, 1, error) || !line.text(0, "SCREEN", screen, error))
                                return nullptr;
+                           // The game registers its screens before it reads a play: a typo stops the play
+                           // before it starts.
+                           if (!ScreenRegistry::has(screen))
+                           {
+                               error = "the game has no screen named " + screen;
+                               return nullptr;
+                           }
                            return std::make_unique<OpenCommand>(screen);
                        },
                        nullptr});

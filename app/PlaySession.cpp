@@ -5,7 +5,10 @@
 #include "game/data/GSUtil.h"
 #include "game/data/TrevanidStateRecord.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -22,6 +25,59 @@ std::string withSlash(const fs::path& path)
     return text;
 }
 
+/// The file that marks a folder as a play's output, locked while a play writes there.
+const char* const kMarker = ".game-play";
+
+/// A play may empty parts of an output folder only when it made the folder: one that is missing (made now),
+/// empty, or that holds the marker. Anything else may hold someone's files.
+bool claimFolder(const fs::path& out, const std::string& given, std::string& error)
+{
+    std::error_code failure;
+    const fs::file_status status = fs::symlink_status(out, failure);
+    if (status.type() == fs::file_type::not_found)
+    {
+        if (!fs::create_directories(out, failure) || failure)
+        {
+            error = "cannot make the output folder " + given + (failure ? ": " + failure.message() : std::string());
+            return false;
+        }
+        return true;
+    }
+    if (fs::is_symlink(status))
+    {
+        error = "the output folder " + given + " is a symbolic link; give the folder itself";
+        return false;
+    }
+    if (!fs::is_directory(status))
+    {
+        error = "the output folder " + given + " is not a folder";
+        return false;
+    }
+    if (fs::is_regular_file(fs::symlink_status(out / kMarker, failure)))
+        return true;
+    const fs::directory_iterator first(out, failure);
+    if (failure)
+    {
+        error = "cannot read the output folder " + given + ": " + failure.message();
+        return false;
+    }
+    if (first == fs::directory_iterator())
+        return true;
+    error = "the output folder " + given + " holds files no play made (it has no " + kMarker +
+            "); give a new or empty folder";
+    return false;
+}
+
+/// Whether `inner` is `outer` or lies inside it (both existing or not).
+bool liesInside(const fs::path& inner, const fs::path& outer)
+{
+    std::error_code failure;
+    const fs::path a = fs::weakly_canonical(inner, failure);
+    const fs::path b = fs::weakly_canonical(outer, failure);
+    auto mismatch = std::mismatch(b.begin(), b.end(), a.begin(), a.end());
+    return mismatch.first == b.end();
+}
+
 } // namespace
 
 bool PlaySession::prepare(CommandLine& options, std::string& error)
@@ -34,31 +90,67 @@ bool PlaySession::prepare(CommandLine& options, std::string& error)
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/game-play-XXXXXX";
         if (!mkdtemp(pattern.data()))
         {
-            error = "cannot make a temporary output folder";
+            error = "cannot make a temporary output folder in " + pattern.substr(0, pattern.rfind('/')) + ": " +
+                    std::strerror(errno);
             return false;
         }
         out = pattern;
+        m_temporary = true;
     }
     else
     {
         out = fs::absolute(options.outDir, failure);
-        fs::create_directories(out, failure);
-        if (failure || !fs::is_directory(out))
+        if (failure || !claimFolder(out, options.outDir, error))
         {
-            error = "cannot make the output folder " + options.outDir;
+            if (error.empty())
+                error = "cannot use the output folder " + options.outDir;
             return false;
         }
     }
+    if (!m_lock.acquire(out.string(), kMarker, "output folder", error) || !fillFolder(out, options, error))
+    {
+        // A temporary folder is ours alone: nothing in it is worth keeping.
+        if (m_temporary)
+            fs::remove_all(out, failure);
+        m_lock.release();
+        return false;
+    }
 
-    // Fresh every play: only these two folders, which the play owns.
+    const uint32_t seed = options.hasSeed ? options.seed : kDefaultSeed;
+    GSUtil::getInstance()->seedRandom(seed);
+    std::srand(seed);
+
+    if (options.clockStart == 0)
+        options.clockStart = kDefaultStart;
+    // Creature timers read the same stepped wall clock as the frames.
+    TrevanidStateRecord::setClock(
+        []
+        {
+            timeval now{};
+            engine::Clock::now(&now);
+            return static_cast<int64_t>(now.tv_sec);
+        });
+    return true;
+}
+
+bool PlaySession::fillFolder(const fs::path& out, const CommandLine& options, std::string& error)
+{
+    std::error_code failure;
+    // Fresh every play: only these two folders, which the play owns. A link in their place is removed, never
+    // followed.
     const fs::path documents = out / "documents";
     const fs::path caches = out / "caches";
+    if (!options.savesDir.empty() && liesInside(options.savesDir, out))
+    {
+        error = "the save folder " + options.savesDir + " lies in the play's own output folder, which the play empties";
+        return false;
+    }
     for (const fs::path& folder : {documents, caches})
     {
         fs::remove_all(folder, failure);
-        if (!fs::create_directories(folder, failure) || failure)
+        if (failure || !fs::create_directory(folder, failure) || failure)
         {
-            error = "cannot make " + folder.string();
+            error = "cannot make " + folder.string() + (failure ? ": " + failure.message() : std::string());
             return false;
         }
     }
@@ -83,19 +175,5 @@ bool PlaySession::prepare(CommandLine& options, std::string& error)
     setenv("ENGINE_WRITABLE_DIR", m_documentsFolder.c_str(), 1);
     setenv("ENGINE_CACHES_DIR", m_cachesFolder.c_str(), 1);
 
-    const uint32_t seed = options.hasSeed ? options.seed : kDefaultSeed;
-    GSUtil::getInstance()->seedRandom(seed);
-    std::srand(seed);
-
-    if (options.clockStart == 0)
-        options.clockStart = kDefaultStart;
-    // Creature timers read the same stepped wall clock as the frames.
-    TrevanidStateRecord::setClock(
-        []
-        {
-            timeval now{};
-            engine::Clock::now(&now);
-            return static_cast<int64_t>(now.tv_sec);
-        });
     return true;
 }

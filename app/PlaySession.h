@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "app/SaveFolderLock.h"
 
+#include <filesystem>
 #include <string>
 
 /// The surroundings of a scripted play, set up before the engine starts: an
@@ -17,16 +19,24 @@ public:
     static constexpr int64_t kDefaultStart = 1459512000; // 2016-04-01 12:00 UTC
     static constexpr uint32_t kDefaultSeed = 1;
 
-    /// Prepares everything; false with `error` set when a folder cannot be
-    /// made or the save folder cannot be copied. Fills in `options`' clock
-    /// start when it was not given.
+    /// Prepares everything; false with `error` set (one line) when a folder
+    /// cannot be made, the save folder cannot be copied, the output folder is
+    /// one no play made (not new, not empty, no marker), or another game
+    /// plays into it. The output folder stays locked while the session
+    /// lives. Fills in `options`' clock start when it was not given.
     bool prepare(CommandLine& options, std::string& error);
 
     const std::string& getOutputFolder() const { return m_outputFolder; }
     const std::string& getDocumentsFolder() const { return m_documentsFolder; }
     const std::string& getCachesFolder() const { return m_cachesFolder; }
+    /// The output folder is a new temporary one (no --out).
+    bool isTemporary() const { return m_temporary; }
 
 private:
+    bool fillFolder(const std::filesystem::path& out, const CommandLine& options, std::string& error);
+
+    SaveFolderLock m_lock;
+    bool m_temporary = false;
     std::string m_outputFolder;
     std::string m_documentsFolder;
     std::string m_cachesFolder;

@@ -14,6 +14,8 @@
 #include "game/screens/dialogs/ReviewDialogController.h"
 #include "game/screens/web/HomepageViewController.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 
@@ -85,17 +87,27 @@ std::string ServiceStandIns::quote(const std::string& text)
     return out + "\"";
 }
 
-std::string ServiceStandIns::servicesFolder() const
+std::string ServiceStandIns::servicesFolder()
 {
+    if (m_recordsOff)
+        return "";
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string folder = files->getCachesPath() + "services/";
-    files->createDirectory(folder);
+    if (!files->createDirectory(folder) || access(folder.c_str(), W_OK) != 0)
+    {
+        m_recordsOff = true;
+        engine::logWarning("Services: cannot write %s; the stand-ins keep no records this run", folder.c_str());
+        return "";
+    }
     return folder;
 }
 
 void ServiceStandIns::record(const std::string& name, const std::string& members)
 {
-    const std::string path = servicesFolder() + name + ".jsonl";
+    const std::string folder = servicesFolder();
+    if (folder.empty())
+        return;
+    const std::string path = folder + name + ".jsonl";
     FILE* file = std::fopen(path.c_str(), "a");
     if (!file)
     {
@@ -302,7 +314,9 @@ void ServiceStandIns::writeSchedule()
                 "}";
     }
     json += "\n]\n";
-    engine::FileUtils::getInstance()->writeStringToFile(json, servicesFolder() + "notifications.json");
+    const std::string folder = servicesFolder();
+    if (!folder.empty())
+        engine::FileUtils::getInstance()->writeStringToFile(json, folder + "notifications.json");
 }
 
 std::string ServiceStandIns::localizedString(const std::string& key)

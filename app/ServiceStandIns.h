@@ -91,7 +91,9 @@ private:
         bool silent;
     };
 
-    std::string servicesFolder() const;
+    /// The record folder, made on first use; empty when it cannot be written
+    /// (said once: one warning, however many records are lost).
+    std::string servicesFolder();
     void writeSchedule();
     void openPage(const char* which, const std::string& url, const char* title);
     /// A full-screen cover that swallows touches: `onTap` runs at the next tap.
@@ -105,6 +107,7 @@ private:
     bool m_videoShowing = false;
     float m_videoElapsed = 0.0f;
     int m_shareCount = 0;
+    bool m_recordsOff = false;
     std::vector<Notification> m_notifications;
     engine::EventListener* m_catcher = nullptr;
     std::function<void(int)> m_popupClosed;

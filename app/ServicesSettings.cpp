@@ -38,19 +38,52 @@ const std::vector<ServicesSettings::Key>& ServicesSettings::keys()
     return table;
 }
 
-bool ServicesSettings::loadFile(const std::string& path)
+namespace
+{
+
+bool readText(const std::string& path, std::string& text)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
+        return false;
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    // A folder opens but gives nothing.
+    if (file.bad())
+        return false;
+    text = bytes.str();
+    return true;
+}
+
+} // namespace
+
+bool ServicesSettings::checkFile(const std::string& path, std::string& error)
+{
+    std::string text;
+    if (!readText(path, text))
+    {
+        error = "the services settings " + path + " cannot be read";
+        return false;
+    }
+    engine::Json* root = engine::Json_parse(text.c_str());
+    const bool object = root && root->type == engine::Json_Object;
+    engine::Json_dispose(root);
+    if (!object)
+        error = "the services settings " + path + " are not a JSON object";
+    return object;
+}
+
+bool ServicesSettings::loadFile(const std::string& path)
+{
+    std::string text;
+    if (!readText(path, text))
     {
         m_values.clear();
         m_numbers.clear();
         engine::logWarning("Services: settings file %s cannot be read", path.c_str());
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return loadText(text.str(), path);
+    return loadText(text, path);
 }
 
 bool ServicesSettings::loadText(const std::string& text, const std::string& origin)

@@ -34,6 +34,9 @@ public:
     /// Reads the file; false (logged, settings emptied) when it cannot be
     /// read or is not a JSON object.
     bool loadFile(const std::string& path);
+    /// Whether `path` can be read and holds a JSON object; false with `error`
+    /// set (one line naming the file) when not. Logs nothing.
+    static bool checkFile(const std::string& path, std::string& error);
     /// The same for a text; `origin` names it in log lines.
     bool loadText(const std::string& text, const std::string& origin);
 

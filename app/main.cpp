@@ -1,9 +1,11 @@
+#include "engine/core/FileUtils.h"
 #include "engine/platform/DirectorCaller.h"
 #include "engine/ui/FactoryClasses.h"
 
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
 #include "app/PlaySession.h"
+#include "app/SaveFolderLock.h"
 #include "app/ScriptPlayer.h"
 
 #include <csignal>
@@ -40,7 +42,15 @@ int main(int argc, char** argv)
     }
     if (!options.error.empty())
     {
-        std::fprintf(stderr, "game: %s\n%s", options.error.c_str(), CommandLine::usage());
+        std::fprintf(stderr, "game: %s (see game --help)\n", options.error.c_str());
+        return 2;
+    }
+    // Names and paths are checked before anything starts: a typo must not run a different game.
+    AppDelegate::registerScreens();
+    std::string error;
+    if (!options.check(error))
+    {
+        std::fprintf(stderr, "game: %s\n", error.c_str());
         return 2;
     }
 
@@ -52,12 +62,16 @@ int main(int argc, char** argv)
         std::vector<std::string> errors;
         if (!player->load(options.scriptPath, errors))
         {
-            for (const std::string& error : errors)
-                std::fprintf(stderr, "%s\n", error.c_str());
+            for (const std::string& line : errors)
+                std::fprintf(stderr, "%s\n", line.c_str());
             return 2;
         }
-        PlaySession session;
-        std::string error;
+    }
+    // Held until the process ends: a second game on the same folders stops here.
+    PlaySession session;
+    SaveFolderLock saveLock;
+    if (player)
+    {
         if (!session.prepare(options, error))
         {
             std::fprintf(stderr, "game: %s\n", error.c_str());
@@ -65,6 +79,22 @@ int main(int argc, char** argv)
         }
         player->setOutputFolder(session.getOutputFolder());
         player->setDrawEvery(options.drawEvery);
+    }
+    else
+    {
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        const std::string saves = files->getWritablePath();
+        if (saves.empty() || files->getCachesPath().empty())
+        {
+            std::fprintf(stderr, "game: no folder to save in: HOME is unset and the user has no home folder; "
+                                 "set HOME\n");
+            return 2;
+        }
+        if (!saveLock.acquire(saves, ".lock", "save folder", error))
+        {
+            std::fprintf(stderr, "game: %s\n", error.c_str());
+            return 2;
+        }
     }
 
     std::signal(SIGINT, onSignal);
@@ -85,10 +115,15 @@ int main(int argc, char** argv)
         player->complete();
         if (!player->getFailure().empty())
             std::fprintf(stderr, "%s\n", player->getFailure().c_str());
-        if (player->getExitCode() == 0)
+        const int code = app.didLaunch() ? player->getExitCode() : 1;
+        if (code == 0)
             std::printf("game: %s passed in %llu frames; output in %s\n", options.scriptPath.c_str(),
                         static_cast<unsigned long long>(app.getFramesRun()), player->getOutputFolder().c_str());
-        return app.didLaunch() ? player->getExitCode() : 1;
+        else
+            // Kept to look at, temporary or not: its screenshots and saves show what went wrong.
+            std::fprintf(stderr, "game: %s failed; its output is kept in %s\n", options.scriptPath.c_str(),
+                         player->getOutputFolder().c_str());
+        return code;
     }
     if (!app.didLaunch())
         return 1;

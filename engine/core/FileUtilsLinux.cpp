@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/PropertyList.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace engine
 {
@@ -41,7 +43,25 @@ std::string executableFolder()
     return path.substr(0, path.rfind('/') + 1);
 }
 
-// override variable, else <XDG home>/<bundle identifier>/ with the XDG default below $HOME.
+// $HOME, else the user's home from the password database; empty when neither names an absolute folder. Never a
+// shared folder such as /tmp: any user could prepare or read what the game keeps there.
+std::string homeFolder()
+{
+    const char* home = getenv("HOME");
+    if (home && home[0] == '/')
+        return home;
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<size_t>(size > 0 ? size : 16384));
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir ||
+        found->pw_dir[0] != '/')
+        return "";
+    return found->pw_dir;
+}
+
+// override variable, else <XDG home>/<bundle identifier>/ with the XDG default below the home folder; empty when
+// there is no home folder.
 std::string appFolder(const char* overrideVariable, const char* xdgVariable, const char* homeFallback)
 {
     const char* overridden = getenv(overrideVariable);
@@ -54,8 +74,10 @@ std::string appFolder(const char* overrideVariable, const char* xdgVariable, con
         base = xdg;
     else
     {
-        const char* home = getenv("HOME");
-        base = std::string(home && *home ? home : "/tmp") + "/" + homeFallback;
+        const std::string home = homeFolder();
+        if (home.empty())
+            return "";
+        base = home + "/" + homeFallback;
     }
     return withSlash(base) + FileUtils::getBundleIdentifier() + "/";
 }
@@ -123,16 +145,28 @@ std::string FileUtilsLinux::getWritablePath() const
 {
     if (!m_writablePath.empty())
         return m_writablePath;
-    std::string path = appFolder("ENGINE_WRITABLE_DIR", "XDG_DATA_HOME", ".local/share");
-    const_cast<FileUtilsLinux*>(this)->createDirectory(path);
+    std::string path = defaultWritablePath();
+    if (!path.empty())
+        const_cast<FileUtilsLinux*>(this)->createDirectory(path);
     return path;
 }
 
 std::string FileUtilsLinux::getCachesPath() const
 {
-    std::string path = appFolder("ENGINE_CACHES_DIR", "XDG_CACHE_HOME", ".cache");
-    const_cast<FileUtilsLinux*>(this)->createDirectory(path);
+    std::string path = defaultCachesPath();
+    if (!path.empty())
+        const_cast<FileUtilsLinux*>(this)->createDirectory(path);
     return path;
+}
+
+std::string FileUtilsLinux::defaultWritablePath()
+{
+    return appFolder("ENGINE_WRITABLE_DIR", "XDG_DATA_HOME", ".local/share");
+}
+
+std::string FileUtilsLinux::defaultCachesPath()
+{
+    return appFolder("ENGINE_CACHES_DIR", "XDG_CACHE_HOME", ".cache");
 }
 
 ValueMap FileUtilsLinux::getValueMapFromFile(const std::string& filename)

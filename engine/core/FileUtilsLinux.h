@@ -11,7 +11,8 @@ namespace engine
 ///   it. Defaults to the folder "resources" next to the executable (or the executable's folder when there is
 ///   none); the application shell may set another one from its command line.
 /// - Writable (documents) folder: $ENGINE_WRITABLE_DIR when set, else $XDG_DATA_HOME/<bundle identifier>/
-///   (default ~/.local/share/<bundle identifier>/).
+///   (default ~/.local/share/<bundle identifier>/). The home folder is $HOME, else the user's entry in the
+///   password database; with neither both folders are empty (never a shared temporary folder).
 /// - Caches folder: $ENGINE_CACHES_DIR when set, else $XDG_CACHE_HOME/<bundle identifier>/ (default
 ///   ~/.cache/<bundle identifier>/).
 ///   Both folders are created on first use; tests and scripted runs point the two variables at temporary
@@ -28,8 +29,12 @@ public:
     void setBundlePath(const std::string& path);
     const std::string& getBundlePath() const { return m_bundlePath; }
 
+    /// Empty when there is no home folder to put it in (see above).
     std::string getWritablePath() const override;
     std::string getCachesPath() const override;
+    /// Where the two folders are, from the environment, without making them.
+    static std::string defaultWritablePath();
+    static std::string defaultCachesPath();
     ValueMap getValueMapFromFile(const std::string& filename) override;
     ValueMap getValueMapFromData(const char* filedata, int filesize) override;
     bool writeToFile(const ValueMap& dict, const std::string& fullPath) override;

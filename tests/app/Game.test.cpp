@@ -166,8 +166,14 @@ TEST(Game, BadArgumentsExitWithUsage)
     {
         const RunResult run = runGame(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments;
-        EXPECT_NE(run.output.find("usage: game"), std::string::npos) << arguments;
+        // One line naming the problem and where to read more, not the whole usage text.
+        EXPECT_EQ(run.output.find("usage: game"), std::string::npos) << arguments;
+        EXPECT_NE(run.output.find(" (see game --help)\n"), std::string::npos) << arguments;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << arguments << "\n" << run.output;
     }
+    const RunResult help = runGame("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.output.rfind("usage: game", 0), 0u) << help.output;
 }
 
 TEST(Game, RunsHeadlessWithoutADisplay)
@@ -578,8 +584,10 @@ TEST(GameScript, KillEndsAtOnceWithoutTheBackgroundSequence)
 TEST(GameScript, OpenStartsOnAScreenByName)
 {
     test::TempDir dir;
-    writeFile(dir.file("open.play"), "expect-scene PlaceholderLayer\nopen NoScreenYet\nexpect-scene NoScreenYet\n");
-    const RunResult run = runGame("--script " + dir.file("open.play") + " --out " + dir.file("out"));
+    writeFile(dir.file("open.play"), "expect-scene PlaceholderLayer\nopen ProfileLayer\nexpect-scene ProfileLayer\n");
+    // Over the generated resources: the screen draws its own art.
+    const RunResult run = runGame(
+        "--script " + dir.file("open.play") + " --out " + dir.file("out") + " --scene PlaceholderLayer", "", false);
     EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 

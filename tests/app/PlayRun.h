@@ -35,14 +35,14 @@ inline std::string recordsIn(const std::string& folder)
     return folder + "/" + engine::FileUtils::getBundleIdentifier();
 }
 
-/// Runs a play (`arguments` hold its --script) of the game executable
-/// headless (a test's own fixed strings), its output and errors gathered into
-/// `output`; the exit code, or -1 when it did not exit normally.
-/// `environment` holds further `env` operands (`-u NAME`, `NAME=VALUE`).
-inline int runPlay(const std::string& arguments, std::string& output, const std::string& environment = "")
+/// Runs the game executable headless with `arguments` (a test's own fixed
+/// strings), its output and errors gathered into `output`; the exit code, or
+/// -1 when it did not exit normally. `environment` holds further `env`
+/// operands (`-u NAME`, `NAME=VALUE`).
+inline int runGameHeadless(const std::string& arguments, std::string& output, const std::string& environment = "")
 {
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + environment + " " +
-                                std::string(GAME_EXECUTABLE) + " " + arguments + kPlayDrawing + " 2>&1";
+                                std::string(GAME_EXECUTABLE) + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return -1;
@@ -51,6 +51,13 @@ inline int runPlay(const std::string& arguments, std::string& output, const std:
         output += buffer.data();
     const int status = pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/// Runs a play (`arguments` hold its --script) the same way, drawing as
+/// plays do.
+inline int runPlay(const std::string& arguments, std::string& output, const std::string& environment = "")
+{
+    return runGameHeadless(arguments + kPlayDrawing, output, environment);
 }
 
 inline std::string fileBytes(const std::string& path)

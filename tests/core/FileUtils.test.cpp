@@ -7,8 +7,10 @@
 #include "support/ZipBuilder.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -388,6 +390,43 @@ TEST_F(FileUtilsTest, WritableFolderDefaultsToXdgDataHome)
     EXPECT_EQ(writable, m_dir.file("data/com.test.app/"));
     EXPECT_EQ(caches, m_dir.file("cache/com.test.app/"));
     EXPECT_TRUE(fs::is_directory(writable));
+}
+
+// Without HOME the folders must not fall back to a folder every user can write (the system temporary folder):
+// the user's home comes from the password database.
+TEST_F(FileUtilsTest, WithoutHomeTheFoldersLieInTheUsersHomeFromThePasswordDatabase)
+{
+    const passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    ASSERT_EQ(user->pw_dir[0], '/');
+    const char* savedHome = std::getenv("HOME");
+    const std::string home = savedHome ? savedHome : "";
+    unsetenv("ENGINE_WRITABLE_DIR");
+    unsetenv("ENGINE_CACHES_DIR");
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CACHE_HOME");
+    struct Case
+    {
+        const char* home; // null: unset
+        const char* what;
+    } cases[] = {{nullptr, "unset"}, {"", "empty"}, {"relative/home", "relative"}};
+    const std::string id = engine::FileUtils::getBundleIdentifier();
+    for (const Case& c : cases)
+    {
+        if (c.home)
+            setenv("HOME", c.home, 1);
+        else
+            unsetenv("HOME");
+        const std::string writable = engine::FileUtilsLinux::defaultWritablePath();
+        const std::string caches = engine::FileUtilsLinux::defaultCachesPath();
+        EXPECT_EQ(writable, std::string(user->pw_dir) + "/.local/share/" + id + "/") << c.what;
+        EXPECT_EQ(caches, std::string(user->pw_dir) + "/.cache/" + id + "/") << c.what;
+        EXPECT_NE(writable.rfind("/tmp", 0), 0u) << c.what;
+    }
+    if (savedHome)
+        setenv("HOME", home.c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 
 TEST(Base64Test, DecodeTable)

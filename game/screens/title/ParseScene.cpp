@@ -442,8 +442,16 @@ void ParseScene::getCallback(HttpClient* /*client*/, HttpResponse* response)
         return;
     if (!response || response->getResponseCode() != 200)
     {
-        engine::logInfo("ParseScene: Failed (status %lld)",
-                        static_cast<long long>(response ? response->getResponseCode() : -1));
+        // The origin only: a path or user part of the address may hold a key.
+        const long long code = response ? static_cast<long long>(response->getResponseCode()) : -1;
+        const std::string where = response ? originOf(response->getHttpRequest()->getUrl()) : std::string("?");
+        if (code > 0)
+            engine::logInfo("ParseScene: the content server %s answered status %lld; keeping the content as it is",
+                            where.c_str(), code);
+        else
+            engine::logInfo(
+                "ParseScene: cannot reach the content server %s: %s; keeping the content as it is", where.c_str(),
+                response && !response->getErrorBuffer().empty() ? response->getErrorBuffer().c_str() : "no answer");
         setAllFlags();
         return;
     }
