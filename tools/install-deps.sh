@@ -27,8 +27,8 @@ packages=(
     libopenal-dev libasound2-dev libsndfile1-dev libcurl4-openssl-dev
     # the HTTP tests' local server (TLS through GnuTLS) and their certificates
     libmicrohttpd-dev openssl
-    # the web page screen's HTML parser
-    libgumbo-dev
+    # the web page screen's HTML parser, and the desktop's opener of the links on it (xdg-open)
+    libgumbo-dev xdg-utils
     # navigation and physics
     librecast-dev libbullet-dev
     # a decimal-comma locale for the number-formatting tests

@@ -16,7 +16,7 @@ constexpr const char* kOwner = "CurlLibrary";
 
 const CurlLibrary* open()
 {
-    void* handle = SharedLibrary::open(kOwner, "libcurl.so.4");
+    void* handle = SharedLibrary::open(kOwner, ENGINE_CURL_SONAME);
     if (!handle)
         return nullptr;
     const auto bind = [handle](const char* name, auto& entry)

@@ -290,3 +290,18 @@ TEST(GameEdges, HelpListsEveryScriptCommand)
     for (const char* command : {"dialog-field INDEX", "type TEXT", "type-key delete|return [COUNT]", "open SCREEN"})
         EXPECT_NE(output.find(command), std::string::npos) << command;
 }
+
+// ICU and libcrypto come from the system's shared libraries, so its security updates reach the game.
+TEST(GameEdges, StoreLibrariesAreTheSystemsSharedOnes)
+{
+    // The dynamic loader lists what the executable loads at start and exits without running it.
+    FILE* pipe = popen(("LD_TRACE_LOADED_OBJECTS=1 " + std::string(GAME_EXECUTABLE) + " 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string listed;
+    char buffer[512];
+    while (fgets(buffer, sizeof(buffer), pipe))
+        listed += buffer;
+    EXPECT_EQ(pclose(pipe), 0) << listed;
+    for (const char* library : {"libicuuc.so", "libicui18n.so", "libcrypto.so"})
+        EXPECT_NE(listed.find(library), std::string::npos) << library << "\n" << listed;
+}
