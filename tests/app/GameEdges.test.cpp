@@ -161,7 +161,8 @@ TEST(GameEdges, WrongNamesAndPathsExitTwoWithOneLine)
 TEST(GameEdges, SecondGameOnOneSaveFolderStopsAndAKilledOneBlocksNothing)
 {
     test::TempDir dir;
-    putText(dir.file("long.play"), "wait 100000000\n");
+    // The first frame's picture says the first game is under way (it locks its folder before any frame).
+    putText(dir.file("long.play"), "screenshot ready no-layout-check\nwait 100000000\n");
     putText(dir.file("short.play"), kOneWaitPlay);
     const std::string out = dir.file("out");
     const std::string marker = out + "/.game-play";
@@ -173,19 +174,31 @@ TEST(GameEdges, SecondGameOnOneSaveFolderStopsAndAKilledOneBlocksNothing)
     const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
     pid_t first = 0;
     ASSERT_EQ(posix_spawn(&first, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-    // Until it holds its folder (or ends, which fails below).
+    // Whatever fails below, the first game does not outlive the test.
+    struct Reaper
+    {
+        pid_t& pid;
+        ~Reaper()
+        {
+            if (pid > 0 && kill(pid, SIGKILL) == 0)
+                waitpid(pid, nullptr, 0);
+        }
+    } reaper{first};
+    // Until it has drawn (or ends, which fails below).
     int status = 0;
     bool ended = false;
-    while (!heldByAnother(marker))
+    while (!fs::exists(out + "/ready.png"))
     {
         if (waitpid(first, &status, WNOHANG) == first)
         {
+            first = 0;
             ended = true;
             break;
         }
         usleep(20000);
     }
     ASSERT_FALSE(ended) << test::fileBytes(dir.file("first.log"));
+    EXPECT_TRUE(heldByAnother(marker));
 
     std::string output;
     EXPECT_EQ(test::runPlay("--script " + dir.file("short.play") + " --out " + out, output), 2) << output;
@@ -193,6 +206,7 @@ TEST(GameEdges, SecondGameOnOneSaveFolderStopsAndAKilledOneBlocksNothing)
 
     ASSERT_EQ(kill(first, SIGKILL), 0);
     ASSERT_EQ(waitpid(first, &status, 0), first);
+    first = 0;
     output.clear();
     EXPECT_EQ(
         test::runPlay("--script " + dir.file("short.play") + " --out " + out + " --scene PlaceholderLayer", output), 0)
