@@ -277,7 +277,7 @@ bool CommandLine::check(std::string& problem) const
     std::error_code failure;
     if (!resourcesDir.empty() && !fs::is_directory(resourcesDir, failure))
     {
-        problem = "the resource folder " + resourcesDir + " does not exist";
+        problem = "the resource folder " + resourcesDir + " does not exist or is not a folder";
         return false;
     }
     if (resourcesDir.empty())
@@ -294,6 +294,11 @@ bool CommandLine::check(std::string& problem) const
     if (!screenshotPath.empty())
     {
         const fs::path folder = fs::absolute(screenshotPath, failure).parent_path();
+        if (fs::is_directory(screenshotPath, failure))
+        {
+            problem = "--screenshot " + screenshotPath + " is a folder; give a file name";
+            return false;
+        }
         if (!fs::is_directory(folder, failure) || access(folder.c_str(), W_OK) != 0)
         {
             problem = "the folder of --screenshot " + screenshotPath + " does not exist or cannot be written";

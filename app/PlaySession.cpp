@@ -71,11 +71,35 @@ bool claimFolder(const fs::path& out, const std::string& given, std::string& err
 /// Whether `inner` is `outer` or lies inside it (both existing or not).
 bool liesInside(const fs::path& inner, const fs::path& outer)
 {
-    std::error_code failure;
-    const fs::path a = fs::weakly_canonical(inner, failure);
-    const fs::path b = fs::weakly_canonical(outer, failure);
-    auto mismatch = std::mismatch(b.begin(), b.end(), a.begin(), a.end());
-    return mismatch.first == b.end();
+    const auto normal = [](const fs::path& path)
+    {
+        std::error_code failure;
+        fs::path full = fs::weakly_canonical(fs::absolute(path, failure), failure).lexically_normal();
+        return full.has_filename() ? full : full.parent_path();
+    };
+    const fs::path a = normal(inner);
+    const fs::path b = normal(outer);
+    return std::mismatch(b.begin(), b.end(), a.begin(), a.end()).first == b.end();
+}
+
+/// A save folder to copy must lie outside the two folders a play empties, and must not hold the play's save folder
+/// (a copy into its own inside never ends, and writes into a folder a play only reads). Snapshots of an earlier
+/// play in the same output folder are fine.
+bool apartFromSaves(const fs::path& out, const std::string& saves, std::string& error)
+{
+    if (saves.empty())
+        return true;
+    if (liesInside(saves, out / "documents") || liesInside(saves, out / "caches"))
+    {
+        error = "the save folder " + saves + " lies in the play's own save or caches folder, which the play empties";
+        return false;
+    }
+    if (liesInside(out / "documents", saves))
+    {
+        error = "the output folder " + out.string() + " lies in the save folder " + saves + ", which a play only reads";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -100,7 +124,7 @@ bool PlaySession::prepare(CommandLine& options, std::string& error)
     else
     {
         out = fs::absolute(options.outDir, failure);
-        if (failure || !claimFolder(out, options.outDir, error))
+        if (failure || !apartFromSaves(out, options.savesDir, error) || !claimFolder(out, options.outDir, error))
         {
             if (error.empty())
                 error = "cannot use the output folder " + options.outDir;
@@ -140,11 +164,6 @@ bool PlaySession::fillFolder(const fs::path& out, const CommandLine& options, st
     // followed.
     const fs::path documents = out / "documents";
     const fs::path caches = out / "caches";
-    if (!options.savesDir.empty() && liesInside(options.savesDir, out))
-    {
-        error = "the save folder " + options.savesDir + " lies in the play's own output folder, which the play empties";
-        return false;
-    }
     for (const fs::path& folder : {documents, caches})
     {
         fs::remove_all(folder, failure);

@@ -3,6 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/json/Json.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -41,16 +43,21 @@ const std::vector<ServicesSettings::Key>& ServicesSettings::keys()
 namespace
 {
 
+/// Far above any real settings file; a device or a huge file is not read at all.
+constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
+
 bool readText(const std::string& path, std::string& text)
 {
+    std::error_code failure;
+    // Only a plain file: a folder gives nothing, and a device or a pipe could be read for ever.
+    if (!std::filesystem::is_regular_file(path, failure) || std::filesystem::file_size(path, failure) > kMaxFileBytes ||
+        failure)
+        return false;
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return false;
     std::ostringstream bytes;
     bytes << file.rdbuf();
-    // A folder opens but gives nothing.
-    if (file.bad())
-        return false;
     text = bytes.str();
     return true;
 }
@@ -62,7 +69,7 @@ bool ServicesSettings::checkFile(const std::string& path, std::string& error)
     std::string text;
     if (!readText(path, text))
     {
-        error = "the services settings " + path + " cannot be read";
+        error = "the services settings " + path + " cannot be read (a file of at most 1 MB)";
         return false;
     }
     engine::Json* root = engine::Json_parse(text.c_str());

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace
@@ -88,6 +89,15 @@ int main(int argc, char** argv)
         {
             std::fprintf(stderr, "game: no folder to save in: HOME is unset and the user has no home folder; "
                                  "set HOME\n");
+            return 2;
+        }
+        // The file back end made the folder when it could; this says why it could not (a read-only home).
+        std::error_code failure;
+        std::filesystem::create_directories(saves, failure);
+        if (failure)
+        {
+            std::fprintf(stderr, "game: cannot make the save folder %s: %s\n", saves.c_str(),
+                         failure.message().c_str());
             return 2;
         }
         if (!saveLock.acquire(saves, ".lock", "save folder", error))

@@ -109,6 +109,11 @@ TEST(GameEdges, WrongNamesAndPathsExitTwoWithOneLine)
     putText(dir.file("short.play"), kOneWaitPlay);
     putText(dir.file("open.play"), "wait 1\nopen NoSuchScreen\n");
     putText(dir.file("text.json"), "not json at all\n");
+    fs::create_directories(dir.file("saves"));
+    putText(dir.file("saves/record.svd"), "kept");
+    fs::create_directories(dir.file("played/documents"));
+    putText(dir.file("played/.game-play"), "");
+    putText(dir.file("played/documents/record.svd"), "kept");
     // The executable alone, away from its resources (a hard link: /proc/self/exe names the link's folder).
     fs::create_directories(dir.file("bin"));
     std::error_code failure;
@@ -135,6 +140,14 @@ TEST(GameEdges, WrongNamesAndPathsExitTwoWithOneLine)
         {"--script " + dir.file("short.play") + " --saves " + dir.file("missing"),
          "game: the save folder " + dir.file("missing") + " does not exist"},
         {"--frames ten", "game: --frames needs a whole number (see game --help)"},
+        {"--services " + dir.path() + " --frames 5", "game: the services settings " + dir.path() + " cannot be read"},
+        {"--screenshot " + dir.path() + " --frames 5", "game: --screenshot " + dir.path() + " is a folder"},
+        // A copy of a folder into its own inside never ends.
+        {"--script " + dir.file("short.play") + " --saves " + dir.file("saves") + " --out " + dir.file("saves/out"),
+         "game: the output folder " + dir.file("saves/out") + " lies in the save folder " + dir.file("saves")},
+        {"--script " + dir.file("short.play") + " --saves " + dir.file("played/documents") + " --out " +
+             dir.file("played"),
+         "game: the save folder " + dir.file("played/documents") + " lies in the play's own save or caches folder"},
     };
     for (const Case& c : cases)
     {
@@ -143,6 +156,11 @@ TEST(GameEdges, WrongNamesAndPathsExitTwoWithOneLine)
         EXPECT_EQ(output.rfind(c.line, 0), 0u) << c.arguments << "\n" << output;
         EXPECT_EQ(linesOf(output), 1u) << c.arguments << "\n" << output;
     }
+
+    // Refused before anything was made or emptied.
+    EXPECT_FALSE(fs::exists(dir.file("saves/out")));
+    EXPECT_EQ(test::fileBytes(dir.file("saves/record.svd")), "kept");
+    EXPECT_EQ(test::fileBytes(dir.file("played/documents/record.svd")), "kept");
 
     std::string output;
     const std::string moved = dir.file("bin/game") + " --frames 5 2>&1";
@@ -242,8 +260,8 @@ TEST(GameEdges, FailedPlaySaysWhereItsOutputIsKept)
         << output;
 }
 
-// An unwritable caches folder is one warning, not one per record.
-TEST(GameEdges, UnwritableCachesFolderIsOneWarning)
+// An unwritable caches folder is one warning, not one per record; an unwritable save folder one line.
+TEST(GameEdges, UnwritableFoldersSaySoOnce)
 {
     test::TempDir dir;
     putText(dir.file("file"), "");
@@ -258,6 +276,14 @@ TEST(GameEdges, UnwritableCachesFolderIsOneWarning)
         ++warnings;
     EXPECT_EQ(warnings, 1u) << output;
     EXPECT_NE(output.find("warning: Services: cannot write " + dir.file("file/caches")), std::string::npos) << output;
+
+    // A save folder that cannot be made stops the game before it starts: its progress could not be kept.
+    output.clear();
+    const std::string unwritable =
+        "ENGINE_WRITABLE_DIR=" + dir.file("file/saves") + " ENGINE_CACHES_DIR=" + dir.file("caches");
+    EXPECT_EQ(test::runGameHeadless("--frames 30 --scene PlaceholderLayer", output, unwritable), 2) << output;
+    EXPECT_EQ(output.rfind("game: cannot make the save folder " + dir.file("file/saves/") + ": ", 0), 0u) << output;
+    EXPECT_EQ(linesOf(output), 1u) << output;
 }
 
 // Without a content server the one line says where the game asked and why it got nothing.
