@@ -76,8 +76,14 @@ RunResult runGame(const std::string& arguments, const std::string& display = "",
                                         ? "env -u DISPLAY -u WAYLAND_DISPLAY "
                                         : "env -u WAYLAND_DISPLAY DISPLAY=" + display + " ASAN_OPTIONS=detect_leaks=0 ";
     const bool play = arguments.find("--script ") != std::string::npos;
+    // A plain run saves in its own folders: the game holds its save folder alone, and runs of parallel tests
+    // must not meet in the user's one.
+    test::TempDir folders;
+    const std::string own = play ? std::string()
+                                 : "ENGINE_WRITABLE_DIR=" + folders.file("documents") +
+                                       " ENGINE_CACHES_DIR=" + folders.file("caches") + " ";
     const std::string command =
-        environment + std::string(GAME_EXECUTABLE) + " " + arguments + (play ? test::kPlayDrawing : "") +
+        environment + own + std::string(GAME_EXECUTABLE) + " " + arguments + (play ? test::kPlayDrawing : "") +
         (fixture ? " --resources " + fixtureResources() + " --scene PlaceholderLayer" : std::string()) + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
