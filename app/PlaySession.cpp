@@ -124,6 +124,9 @@ bool PlaySession::prepare(CommandLine& options, std::string& error)
     else
     {
         out = fs::absolute(options.outDir, failure);
+        // "link/" would name the folder a link points to: the checks below look at the name itself.
+        while (!out.has_filename() && out.has_relative_path())
+            out = out.parent_path();
         if (failure || !apartFromSaves(out, options.savesDir, error) || !claimFolder(out, options.outDir, error))
         {
             if (error.empty())

@@ -63,14 +63,14 @@ std::string saveFolder()
 }
 
 /// A name for a file or folder the play writes into its output folder: plain,
-/// and never one of the session's own folders.
+/// and never one of the session's own folders or files (those start with '.').
 bool outputName(const ScriptLine& line, std::string& out, std::string& error)
 {
     if (!line.argumentCount(1, 1, error) || !line.text(0, "NAME", out, error))
         return false;
-    if (out.find('/') != std::string::npos || out == "." || out == ".." || out == "documents" || out == "caches")
+    if (out.find('/') != std::string::npos || out.empty() || out[0] == '.' || out == "documents" || out == "caches")
     {
-        error = "NAME must be a plain name other than documents and caches: " + out;
+        error = "NAME must be a plain name other than documents and caches, not starting with '.': " + out;
         return false;
     }
     return true;

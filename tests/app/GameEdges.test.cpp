@@ -61,7 +61,7 @@ TEST(GameEdges, OutRefusesAFolderNoPlayMade)
     putText(mine + "/documents/letter.txt", "keep me");
     fs::create_symlink(dir.file("mine"), dir.file("link"));
 
-    for (const std::string& out : {mine, dir.file("link")})
+    for (const std::string& out : {mine, dir.file("link"), dir.file("link/")})
     {
         std::string output;
         EXPECT_EQ(test::runPlay("--script " + dir.file("short.play") + " --out " + out, output), 2) << output;

@@ -25,6 +25,8 @@ TEST(SessionScriptCommands, BadLinesAreRefusedBeforeAnythingRuns)
         {"dump-state ../state\n", "NAME must be a plain name"},
         {"dump-state documents\n", "NAME must be a plain name other than documents and caches"},
         {"snapshot caches\n", "NAME must be a plain name other than documents and caches"},
+        // The play's own marker and lock.
+        {"snapshot .game-play\n", "NAME must be a plain name other than documents and caches, not starting with '.'"},
         {"snapshot a b\n", "takes 1 argument(s), got 2"},
         {"quit now\n", "takes 0 argument(s), got 1"},
         {"quit\nwait 1\n", "nothing may follow quit (line 1)"},
