@@ -29,8 +29,6 @@ public:
     const std::string& getOutputFolder() const { return m_outputFolder; }
     const std::string& getDocumentsFolder() const { return m_documentsFolder; }
     const std::string& getCachesFolder() const { return m_cachesFolder; }
-    /// The output folder is a new temporary one (no --out).
-    bool isTemporary() const { return m_temporary; }
 
 private:
     bool fillFolder(const std::filesystem::path& out, const CommandLine& options, std::string& error);
