@@ -476,7 +476,7 @@ void ParseScene::getCallback(HttpClient* /*client*/, HttpResponse* response)
         // The bonus is paid as gold: a negative one would take gold away.
         const double bonus = yoyaku->type == engine::Json_Number ? yoyaku->valueFloat : 0.0;
         if (bonus >= 0.0 && bonus <= kMaxYoyakuPoint)
-            settings->setYoyakuPoint(static_cast<int>(bonus));
+            m_recordValues[ContentInstall::kYoyakuPointKey] = engine::Value(static_cast<int>(bonus));
         else
             engine::logWarning("ParseScene: pre-registration bonus %.0f lies outside 0..%d; refused", bonus,
                                kMaxYoyakuPoint);
@@ -668,8 +668,9 @@ void ParseScene::finishVersion()
         if (m_staged[flag])
             names.push_back(fileName(filePath(flag)));
     }
-    // The version is saved once every file is in; an install cut short is finished at the next start.
-    if (ContentInstall::install(m_newVersion, names) && m_staged[kItemListFlag])
+    // The version and the record's values are saved once every file is in; an install cut short is finished,
+    // values included, at the next start.
+    if (ContentInstall::install(m_newVersion, names, m_recordValues) && m_staged[kItemListFlag])
     {
         if (ItemInfoDM* items = ItemInfoDM::create())
             GameSettings::getInstance()->setItemInfoDM(items);

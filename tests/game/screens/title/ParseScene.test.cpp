@@ -5,6 +5,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
 
+#include "game/data/ContentInstall.h"
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/data/ItemInfoDM.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <regex>
 
 namespace
@@ -499,5 +501,46 @@ TEST_F(ParseSceneTest, BonusOutsideTheGoldRangeIsRefused)
         EXPECT_EQ(GameSettings::getInstance()->getYoyakuPoint(), c.saved);
         EXPECT_EQ(log.contains("pre-registration bonus", engine::LogLevel::Warning), c.saved == 7)
             << test::allLines(log);
+    }
+}
+
+// The disk as a kill at each boundary of the sync's install leaves it: the next start has one whole version,
+// the record's bonus with the new files and version, or nothing of it.
+TEST_F(ParseSceneTest, AKillDuringTheInstallKeepsTheRecordsBonus)
+{
+    std::string record = test::readBytes(served("record.json"));
+    record.replace(record.find("\"yoyaku\": 0"), 11, "\"yoyaku\": 3000");
+    writeRecord(record);
+    const std::string documents = dir.file("documents");
+    std::vector<std::string> boundaries;
+    ContentInstall::setBoundaryHook(
+        [&](const std::string& boundary)
+        {
+            boundaries.push_back(boundary);
+            std::filesystem::copy(documents, dir.file("kill-" + std::to_string(boundaries.size())),
+                                  std::filesystem::copy_options::recursive);
+        });
+    ASSERT_TRUE(startServer()) << server.error();
+    ASSERT_TRUE(runSync());
+    ContentInstall::setBoundaryHook(nullptr);
+    ASSERT_EQ(boundaries.size(), 11u) << "start, intent, seven files, version, done";
+    for (size_t i = 0; i < boundaries.size(); ++i)
+    {
+        SCOPED_TRACE(boundaries[i]);
+        GameSettings::resetInstance();
+        std::filesystem::remove_all(documents);
+        std::filesystem::copy(dir.file("kill-" + std::to_string(i + 1)), documents,
+                              std::filesystem::copy_options::recursive);
+        const bool begun = boundaries[i] != "start";
+        GameSettings* settings = GameSettings::getInstance();
+        EXPECT_EQ(settings->getParseVersion(), begun ? "1" : "");
+        EXPECT_EQ(settings->getYoyakuPoint(), begun ? 3000 : 1000);
+        for (int flag = 0; flag < ParseScene::kFileCount; ++flag)
+        {
+            if (begun)
+                expectInstalled(flag);
+            else
+                EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(ParseScene::filePath(flag)));
+        }
     }
 }
