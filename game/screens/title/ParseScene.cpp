@@ -618,6 +618,19 @@ std::string ParseScene::checkStaged()
     if (m_staged[kSheetPlistFlag] != m_staged[kSheetImageFlag])
         return m_staged[kSheetPlistFlag] ? "the item icon sheet came without its image"
                                          : "the item icon image came without its sheet";
+    if (m_staged[kSheetPlistFlag])
+    {
+        // A frame outside its image draws nothing: every icon cut from it would stay blank.
+        const std::string staging = stagingFolder();
+        engine::Image image;
+        if (!image.initWithImageFile(staging + fileName(filePath(kSheetImageFlag))))
+            return "the item icon image cannot be read back";
+        const std::string problem = TableValidator::sheetProblem(
+            engine::FileUtils::getInstance()->getValueMapFromFile(staging + fileName(filePath(kSheetPlistFlag))),
+            static_cast<float>(image.getWidth()), static_cast<float>(image.getHeight()));
+        if (!problem.empty())
+            return "the item icon sheet: " + problem;
+    }
     bool tables = m_staged[kSheetPlistFlag];
     for (int flag : kTableFlags)
         tables = tables || m_staged[flag];

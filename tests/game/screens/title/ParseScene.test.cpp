@@ -544,3 +544,23 @@ TEST_F(ParseSceneTest, AKillDuringTheInstallKeepsTheRecordsBonus)
         }
     }
 }
+
+// Every frame of a downloaded sheet is cut from its image: one outside it would leave that icon blank, so the
+// version is refused with one warning naming the frame.
+TEST_F(ParseSceneTest, ASheetWithFramesOutsideItsImageInstallsNothing)
+{
+    const std::string path = served(GSUtil::getInstance()->getBundleIdentifier() + ".ItemIcon_ItemSheet.plist");
+    const std::string good = test::readBytes(path);
+    const std::string bad = std::regex_replace(good, std::regex("<string>\\{\\{101,1\\},\\{96,96\\}\\}</string>"),
+                                               "<string>{{40101,40001},{96,96}}</string>");
+    ASSERT_NE(bad, good);
+    test::writeBytes(path, bad);
+    writeEarlierFiles();
+    GameSettings::getInstance()->setParseVersion("0");
+    test::LogCapture log;
+    ASSERT_TRUE(startServer()) << server.error();
+    ASSERT_TRUE(runSync());
+    expectEarlierContentKept();
+    EXPECT_EQ(log.problems().size(), 1u) << test::allLines(log);
+    EXPECT_TRUE(log.contains("frame item_icon_101", engine::LogLevel::Warning)) << test::allLines(log);
+}
