@@ -36,13 +36,19 @@ void reached(const std::string& boundary)
         installHook()(boundary);
 }
 
-/// A content file's name as the sync writes it: "<bundle id>.<name>", nothing that leaves the folder.
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+/// A content file's name as the sync writes it: "<bundle id>.<name>" of a table or an image, nothing that
+/// leaves the folder; never a record, which an install must not replace.
 bool isContentFileName(const std::string& name)
 {
     const std::string prefix = GSUtil::getInstance()->getBundleIdentifier() + ".";
     return name.size() > prefix.size() && name.size() <= 128 && name.compare(0, prefix.size(), prefix) == 0 &&
            name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-           name.find("..") == std::string::npos;
+           name.find("..") == std::string::npos && (endsWith(name, ".plist") || endsWith(name, ".png"));
 }
 
 /// A save-map value a content record may set: the bonus is paid as gold, so it is never negative.
@@ -78,7 +84,8 @@ bool parseIntent(const ValueMap& map, Intent& intent)
     auto version = map.find(kVersionField);
     auto names = map.find(kFilesField);
     if (version == map.end() || version->second.getType() != Value::Type::STRING ||
-        version->second.asString().empty() || names == map.end() || names->second.getType() != Value::Type::VECTOR)
+        version->second.asString().empty() || version->second.asString().size() > ContentInstall::kMaxVersionLength ||
+        names == map.end() || names->second.getType() != Value::Type::VECTOR)
         return false;
     intent.version = version->second.asString();
     for (const Value& name : names->second.asValueVector())
@@ -170,6 +177,11 @@ bool ContentInstall::install(const std::string& version, const std::vector<std::
                              const engine::ValueMap& values)
 {
     engine::FileUtils* files = engine::FileUtils::getInstance();
+    if (version.empty() || version.size() > kMaxVersionLength)
+    {
+        engine::logError("Content: a version of %zu characters is refused; nothing installed", version.size());
+        return false;
+    }
     for (const auto& [key, value] : values)
     {
         if (!isRecordValue(key, value))

@@ -2,6 +2,7 @@
 
 #include "engine/core/Value.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,15 +26,17 @@ public:
     /// The save-map key of the pre-registration bonus a content record brings, and its largest value in gold.
     static constexpr const char* kYoyakuPointKey = "YoyakuPointKey";
     static constexpr int kMaxYoyakuPoint = 999999;
+    /// Longest version text accepted.
+    static constexpr size_t kMaxVersionLength = 128;
 
     /// The folder a version's downloads wait in until all of them are checked.
     static std::string stagingFolder();
 
     /// Moves the staged files `names` (file names in the staging folder, each "<bundle id>.<name>") into the
     /// writable folder and saves `version` with `values` (save-map keys the content record may set: only
-    /// `kYoyakuPointKey`, 0..kMaxYoyakuPoint). False (logged) when a name or value is refused (nothing is
-    /// installed then), or a move or the version's save failed: the intent then stays and the next start
-    /// finishes it.
+    /// `kYoyakuPointKey`, 0..kMaxYoyakuPoint). False (logged) when the version, a name or a value is refused (nothing
+    /// is installed then), or a move or the version's save failed: the intent then stays and the next start finishes
+    /// it.
     static bool install(const std::string& version, const std::vector<std::string>& names,
                         const engine::ValueMap& values = {});
 

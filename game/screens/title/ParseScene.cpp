@@ -462,6 +462,16 @@ void ParseScene::getCallback(HttpClient* /*client*/, HttpResponse* response)
         setAllFlags();
         return;
     }
+    // The version is saved with every save of the game's record.
+    if (std::strlen(version->valueString) > ContentInstall::kMaxVersionLength)
+    {
+        engine::logWarning("ParseScene: the content version is longer than %zu characters; keeping the content as it "
+                           "is",
+                           ContentInstall::kMaxVersionLength);
+        engine::Json_dispose(root);
+        setAllFlags();
+        return;
+    }
     GameSettings* settings = GameSettings::getInstance();
     if (strcasecmp(version->valueString, settings->getParseVersion().c_str()) == 0)
     {

@@ -386,9 +386,15 @@ TEST_F(ContentInstallTest, ADamagedIntentIsKeptAsideAndMovesNothing)
         {"a name outside the folder",
          ValueMap{{"Version", Value("2")},
                   {"Files", Value(engine::ValueVector{Value("../" + contentName("AquariumInfo"))})}}},
+        {"a record", ValueMap{{"Version", Value("2")},
+                              {"Files", Value(engine::ValueVector{
+                                            Value(engine::FileUtils::getBundleIdentifier() + ".GameData.svd")})}}},
         {"another program's file",
          ValueMap{{"Version", Value("2")}, {"Files", Value(engine::ValueVector{Value("x")})}}},
         {"no version", ValueMap{{"Files", Value(engine::ValueVector{})}}},
+        {"a version too long to save",
+         ValueMap{{"Version", Value(std::string(ContentInstall::kMaxVersionLength + 1, '2'))},
+                  {"Files", Value(engine::ValueVector{})}}},
         {"files not a list", ValueMap{{"Version", Value("2")}, {"Files", Value(contentName("AquariumInfo"))}}},
     };
     for (const auto& c : cases)

@@ -481,6 +481,20 @@ TEST(ParseSceneUrlTest, OriginsCompareSchemeHostAndPort)
     EXPECT_EQ(ParseScene::originOf("https:///a"), "");
 }
 
+// The version text goes into every save of the game's record: a huge one is refused and nothing is fetched.
+TEST_F(ParseSceneTest, AVersionTooLongToSaveIsRefused)
+{
+    writeRecord("{\"version\": \"" + std::string(ContentInstall::kMaxVersionLength + 1, '7') +
+                "\", \"plist\": {\"url\": \"files/x.plist\"}}");
+    GameSettings::getInstance()->setParseVersion("0");
+    test::LogCapture log;
+    ASSERT_TRUE(startServer()) << server.error();
+    ASSERT_TRUE(runSync());
+    EXPECT_EQ(fileRequests(), 0u);
+    EXPECT_EQ(GameSettings::getInstance()->getParseVersion(), "0");
+    EXPECT_TRUE(log.contains("content version is longer than 128", engine::LogLevel::Warning)) << test::allLines(log);
+}
+
 // The bonus is paid as gold: outside 0..999,999 it is refused and the saved one stays.
 TEST_F(ParseSceneTest, BonusOutsideTheGoldRangeIsRefused)
 {
