@@ -59,6 +59,19 @@ protected:
         EXPECT_EQ(GameSettings::getInstance()->getParseVersion(), "0");
         EXPECT_FALSE(engine::FileUtils::getInstance()->isDirectoryExist(ParseScene::stagingFolder()));
     }
+    /// Syncs the served version over earlier content: it is refused whole, with one warning naming `named`.
+    void expectVersionRefused(const std::string& named)
+    {
+        writeEarlierFiles();
+        GameSettings::getInstance()->setParseVersion("0");
+        test::LogCapture log;
+        ASSERT_TRUE(startServer()) << server.error();
+        ASSERT_TRUE(runSync());
+        expectEarlierContentKept();
+        EXPECT_EQ(log.problems().size(), 1u) << test::allLines(log);
+        EXPECT_TRUE(log.contains(named, engine::LogLevel::Warning)) << test::allLines(log);
+        server.stop();
+    }
 };
 
 TEST_F(ParseSceneTest, FirstStartDownloadsAllSevenFilesAndSavesTheVersion)
@@ -418,15 +431,7 @@ TEST_F(ParseSceneTest, TablesOfTheWrongTypesRefuseTheWholeVersion)
             std::string("$1") + c.replacement, std::regex_constants::format_first_only);
         ASSERT_NE(bad, good);
         test::writeBytes(path, bad);
-        writeEarlierFiles();
-        GameSettings::getInstance()->setParseVersion("0");
-        test::LogCapture log;
-        ASSERT_TRUE(startServer()) << server.error();
-        ASSERT_TRUE(runSync());
-        expectEarlierContentKept();
-        EXPECT_EQ(log.problems().size(), 1u) << test::allLines(log);
-        EXPECT_TRUE(log.contains(c.named ? c.named : c.table, engine::LogLevel::Warning)) << test::allLines(log);
-        server.stop();
+        expectVersionRefused(c.named ? c.named : c.table);
         test::writeBytes(path, good);
     }
 }
@@ -569,12 +574,5 @@ TEST_F(ParseSceneTest, ASheetWithFramesOutsideItsImageInstallsNothing)
                                                "<string>{{40101,40001},{96,96}}</string>");
     ASSERT_NE(bad, good);
     test::writeBytes(path, bad);
-    writeEarlierFiles();
-    GameSettings::getInstance()->setParseVersion("0");
-    test::LogCapture log;
-    ASSERT_TRUE(startServer()) << server.error();
-    ASSERT_TRUE(runSync());
-    expectEarlierContentKept();
-    EXPECT_EQ(log.problems().size(), 1u) << test::allLines(log);
-    EXPECT_TRUE(log.contains("frame item_icon_101", engine::LogLevel::Warning)) << test::allLines(log);
+    expectVersionRefused("frame item_icon_101");
 }
