@@ -71,7 +71,8 @@ public:
     /// from `plistPath` instead: a downloaded sheet that replaces the shipped one.
     void replaceSheet(const std::string& fileName, const std::string& plistPath) { m_sheets[fileName] = plistPath; }
 
-    /// Every problem found, in table order, font problems last; empty when the tables are sound.
+    /// Every problem found, in table order, font problems last; empty when the tables are sound. A table of more
+    /// rows than the game holds (1000) is refused before any rule reads it, with that problem alone.
     std::vector<TableProblem> validate();
 
     /// The resources the rows name (known after `validate`), each once.
