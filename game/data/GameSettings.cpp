@@ -357,16 +357,20 @@ void GameSettings::setParseVersion(const std::string& version)
     m_saveMap["ParseVersionkey"] = Value(version);
 }
 
-bool GameSettings::saveParseVersion(const std::string& version)
+bool GameSettings::saveParseVersion(const std::string& version, const ValueMap& values)
 {
     if (s_instance)
     {
+        for (const auto& [key, value] : values)
+            s_instance->m_saveMap[key] = value;
         s_instance->setParseVersion(version);
         return s_instance->save();
     }
     // Making the object here could read the record it is being made from.
     const std::string path = DataFiles::recordPath("GameData");
     ValueMap record = DataFiles::readRecord(path);
+    for (const auto& [key, value] : values)
+        record[key] = value;
     record["ParseVersionkey"] = Value(version);
     return engine::FileUtils::getInstance()->writeToFile(record, path);
 }

@@ -142,9 +142,11 @@ public:
     virtual void setReviewCnt(int count);
     virtual std::string getParseVersion() const;
     virtual void setParseVersion(const std::string& version);
-    /// Sets and saves the content version. Before the object exists (a start-up finishing a content install
-    /// while the first record is read) only the "GameData" record on disk gets it. False when the write failed.
-    static bool saveParseVersion(const std::string& version);
+    /// Sets and saves the content version together with the save-map values the version brings (`values`,
+    /// keyed as in the save map), in one write. Before the object exists (a start-up finishing a content
+    /// install while the first record is read) only the "GameData" record on disk gets them. False when the
+    /// write failed.
+    static bool saveParseVersion(const std::string& version, const engine::ValueMap& values = {});
     virtual int getTutorialStep() const { return m_tutorialStep; }
     virtual void setTutorialStep(int step) { m_tutorialStep = step; }
     virtual int getTotalAquariumCnt() const;

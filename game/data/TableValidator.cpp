@@ -1,6 +1,7 @@
 #include "game/data/TableValidator.h"
 
 #include "engine/core/FileUtils.h"
+#include "engine/core/GeometryStrings.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/Value.h"
@@ -47,6 +48,14 @@ constexpr int kLevels = 10;
 constexpr int kChapters = 10;
 constexpr int kVoiceIds = 37; // ids 0-36 count for completion; 37 only once every voice is collected
 constexpr double kDefaultDeathTime = 720.0;
+// What the game can hold and play. No table of it has more than a few hundred rows; a day is the longest wait a
+// tank level or an item is built for, ten days the longest life; mixing speeds growth up at most tenfold; a
+// line waits at most a minute.
+constexpr size_t kMaxRows = 1000;
+constexpr double kMaxSeconds = 86400.0;
+constexpr double kMaxLifeSeconds = 864000.0;
+constexpr double kMaxMazeru = 10.0;
+constexpr double kMaxLineSeconds = 60.0;
 
 const Value& field(const ValueMap& map, const std::string& key)
 {
@@ -64,14 +73,16 @@ bool isIntegerText(const std::string& text)
     if (text.empty())
         return false;
     size_t i = text[0] == '-' ? 1 : 0;
-    if (i == text.size())
+    // More digits than an int holds would be read back saturated.
+    if (i == text.size() || text.size() - i > 10)
         return false;
     for (; i < text.size(); ++i)
     {
         if (text[i] < '0' || text[i] > '9')
             return false;
     }
-    return true;
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    return value >= INT32_MIN && value <= INT32_MAX;
 }
 
 bool isNumberText(const std::string& text)
@@ -165,12 +176,8 @@ public:
     void name(NamedResource::Kind kind, const std::string& resource, const std::string& table, const std::string& row,
               const std::string& key)
     {
-        for (const NamedResource& known : m_named)
-        {
-            if (known.kind == kind && known.name == resource)
-                return;
-        }
-        m_named.push_back({kind, resource, table, row, key});
+        if (m_known.emplace(kind, resource).second)
+            m_named.push_back({kind, resource, table, row, key});
     }
 
     static std::string rowName(size_t index, const ValueMap& row, const char* idKey)
@@ -231,7 +238,7 @@ public:
     }
 
     bool number(const Table& table, const std::string& row, const ValueMap& fields, const char* key, double low,
-                bool required = true)
+                double high, bool required = true)
     {
         const Value& value = field(fields, key);
         if (value.isNull() || (table.texts && value.asString().empty()))
@@ -240,10 +247,12 @@ public:
                 fail(table.name, row, key, "missing");
             return false;
         }
-        if (!isNumber(value, table.texts) || value.asDouble() < low)
+        // NaN compares false both ways, so it is refused by asking for the range, not for its complement.
+        const double number = value.asDouble();
+        if (!isNumber(value, table.texts) || !(number >= low && number <= high))
         {
             fail(table.name, row, key,
-                 engine::StringUtils::format("%s is no number of at least %g", value.asString().c_str(), low));
+                 engine::StringUtils::format("%s is no number in %g..%g", value.asString().c_str(), low, high));
             return false;
         }
         return true;
@@ -276,6 +285,7 @@ public:
 private:
     std::vector<TableProblem>& m_problems;
     std::vector<NamedResource>& m_named;
+    std::set<std::pair<NamedResource::Kind, std::string>> m_known;
 };
 
 /// The tables of one validation and their rules.
@@ -420,7 +430,7 @@ private:
                 if (!valid)
                     m_checks.fail(t.name, name, "hosei", "an egg needs four rarity corrections 0..100");
             }
-            else if (m_checks.number(t, name, row, "time", 1))
+            else if (m_checks.number(t, name, row, "time", 1, kMaxSeconds))
             {
                 m_maxItemTime = std::max(m_maxItemTime, field(row, "time").asDouble());
             }
@@ -471,9 +481,9 @@ private:
                 const ValueMap& level = levels[l].asValueMap();
                 const std::string levelName = engine::StringUtils::format("%s level %zu", name.c_str(), l + 1);
                 m_checks.integer(t, levelName, level, "point", 1, 9999999);
-                if (m_checks.number(t, levelName, level, "time", 1))
+                if (m_checks.number(t, levelName, level, "time", 1, kMaxSeconds))
                     m_maxLevelTime = std::max(m_maxLevelTime, field(level, "time").asDouble());
-                m_checks.number(t, levelName, level, "mazeru", 0);
+                m_checks.number(t, levelName, level, "mazeru", 0, kMaxMazeru);
                 for (const Value& excluded : field(level, "trevanid").asValueVector())
                 {
                     if (excluded.getType() != Value::Type::INTEGER || excluded.asInt() < 1 ||
@@ -517,39 +527,16 @@ private:
         for (const auto& [id, row] : stages)
         {
             const std::string name = engine::StringUtils::format("id %d", id);
-            const bool last = has(row, "last");
-            if (!has(row, "next_id") && !last)
-            {
+            // A negative life means the creature never dies.
+            m_checks.number(t, name, row, "death_time", -kMaxLifeSeconds, kMaxLifeSeconds, false);
+            m_checks.number(t, name, row, "growth_time", -1, kMaxSeconds, false);
+            const bool grows = has(row, "next_id");
+            if (!grows && !has(row, "last"))
                 m_checks.fail(t.name, name, "last", "neither grows on (next_id) nor is final (last)");
-                continue;
-            }
-            // Follow the chain: it must reach a final stage that grows no further, without coming back.
-            std::set<int> seen{id};
-            int at = id;
-            while (has(stages[at], "next_id"))
-            {
-                if (!m_checks.integer(t, name, stages[at], "next_id", INT32_MIN, INT32_MAX))
-                    break;
-                const int next = field(stages[at], "next_id").asInt();
-                if (!stages.count(next))
-                {
-                    m_checks.fail(t.name, engine::StringUtils::format("id %d", at), "next_id",
-                                  engine::StringUtils::format("names stage %d, which the table lacks", next));
-                    break;
-                }
-                if (!seen.insert(next).second)
-                {
-                    m_checks.fail(t.name, name, "next_id",
-                                  engine::StringUtils::format("the chain comes back to stage %d (a cycle)", next));
-                    break;
-                }
-                at = next;
-            }
-            if (stages.count(at) && !has(stages[at], "next_id") && !has(stages[at], "last"))
-                m_checks.fail(t.name, name, "last",
-                              engine::StringUtils::format("the chain ends at stage %d, which is not final", at));
+            if (grows)
+                m_checks.integer(t, name, row, "next_id", INT32_MIN, INT32_MAX);
             // A stage that evolves must outlive the slowest tank and the strongest time item together.
-            if (has(row, "next_id"))
+            if (grows)
             {
                 const double death = has(row, "death_time") ? field(row, "death_time").asDouble() : kDefaultDeathTime;
                 if (death >= 0 && death <= m_maxLevelTime + m_maxItemTime)
@@ -559,6 +546,7 @@ private:
                                                     m_maxLevelTime, m_maxItemTime));
             }
         }
+        chains(t, stages);
         for (int egg : {100, 101})
         {
             if (!stages.count(egg) || !has(stages[egg], "tamago"))
@@ -573,6 +561,51 @@ private:
         }
     }
 
+    // Every chain must reach a final stage that grows no further, without coming back. Each stage is walked
+    // once: a walk stops at a stage an earlier walk has settled, so a long chain costs its length, not its square.
+    void chains(const Table& t, const std::map<int, ValueMap>& stages)
+    {
+        enum class Walk
+        {
+            OnPath,
+            Settled
+        };
+        std::map<int, Walk> walked;
+        std::vector<int> path;
+        for (const auto& start : stages)
+        {
+            path.clear();
+            int at = start.first;
+            while (true)
+            {
+                auto seen = walked.find(at);
+                if (seen != walked.end())
+                {
+                    if (seen->second == Walk::OnPath)
+                        m_checks.fail(t.name, engine::StringUtils::format("id %d", path.back()), "next_id",
+                                      engine::StringUtils::format("the chain comes back to stage %d (a cycle)", at));
+                    break;
+                }
+                walked.emplace(at, Walk::OnPath);
+                path.push_back(at);
+                const ValueMap& row = stages.at(at);
+                // A stage without a next one, or with one that is no integer, is reported on its own.
+                if (!isInteger(field(row, "next_id"), t.texts))
+                    break;
+                const int next = field(row, "next_id").asInt();
+                if (!stages.count(next))
+                {
+                    m_checks.fail(t.name, engine::StringUtils::format("id %d", at), "next_id",
+                                  engine::StringUtils::format("names stage %d, which the table lacks", next));
+                    break;
+                }
+                at = next;
+            }
+            for (int id : path)
+                walked[id] = Walk::Settled;
+        }
+    }
+
     void lottery(const TrevanidLastInfoDM& lastInfo)
     {
         const Table& t = table("AquariumInfo");
@@ -582,7 +615,8 @@ private:
         for (size_t a = 0; a < info.size() && a < kAquariums; ++a)
         {
             const ValueVector& levels = field(info[a].asValueMap(), "exp").asValueVector();
-            for (size_t l = 0; l < levels.size(); ++l)
+            // Levels past the tenth are refused above; drawing for them would only cost time.
+            for (size_t l = 0; l < levels.size() && l < kLevels; ++l)
             {
                 std::set<int> excluded;
                 for (const Value& e : field(levels[l].asValueMap(), "trevanid").asValueVector())
@@ -666,7 +700,7 @@ private:
                 else if (love <= 1)
                     rangeRows.insert(typeno / 1000);
                 m_checks.plainText(t, name, row, "word");
-                m_checks.number(t, name, row, "time", 0.1);
+                m_checks.number(t, name, row, "time", 0.1, kMaxLineSeconds);
                 m_checks.name(NamedResource::Kind::Sound, std::to_string(typeno) + ".caf", t.name, name, "typeno");
             }
             else
@@ -718,6 +752,11 @@ private:
                 m_checks.fail(t.name, name, "love", "the tiers are 0, 3 and 6");
             m_checks.plainText(t, name, row, "word");
             m_checks.keywords(t, name, row);
+            // Greetings play their reaction too.
+            if (has(row, "charaAction") && !field(row, "charaAction").asString().empty())
+                m_checks.integer(t, name, row, "charaAction", 0, 2);
+            if (has(row, "waitTime") && !field(row, "waitTime").asString().empty())
+                m_checks.number(t, name, row, "waitTime", 0, kMaxLineSeconds);
             if (!m_checks.integer(t, name, row, "typeno", 1, INT32_MAX))
                 continue;
             const int typeno = field(row, "typeno").asInt();
@@ -734,10 +773,6 @@ private:
             else if (voice->second != typeno)
                 m_checks.fail(t.name, name, "typeno",
                               engine::StringUtils::format("plays %d, but voice %d is %d", typeno, id, voice->second));
-            if (has(row, "charaAction") && !field(row, "charaAction").asString().empty())
-                m_checks.integer(t, name, row, "charaAction", 0, 2);
-            if (has(row, "waitTime") && !field(row, "waitTime").asString().empty())
-                m_checks.number(t, name, row, "waitTime", 0);
         }
         for (int tier : {0, 3, 6})
         {
@@ -771,8 +806,8 @@ private:
                 m_checks.fail(t.name, name, "rare", "more than four rarities");
             for (size_t k = 0; k < rare.size(); ++k)
             {
-                if (!isInteger(rare[k], true) || rare[k].asInt() < 0)
-                    m_checks.fail(t.name, name, "rare", "not a count: " + rare[k].asString());
+                if (!isInteger(rare[k], true) || rare[k].asInt() < 0 || rare[k].asInt() > 9999)
+                    m_checks.fail(t.name, name, "rare", "not a count 0..9999: " + rare[k].asString());
                 else if (rare[k].asInt() > 0 && !drawableRarity(static_cast<int>(k + 1), lastAquarium))
                     m_checks.fail(
                         t.name, name, "rare",
@@ -864,7 +899,7 @@ private:
                 !(first && part.second == 0))
                 m_checks.fail(t.name, name, "charaAction", "-1 belongs only on the first row of an opening");
             if (has(row, "waitTime") && !field(row, "waitTime").asString().empty())
-                m_checks.number(t, name, row, "waitTime", 0);
+                m_checks.number(t, name, row, "waitTime", 0, kMaxLineSeconds);
             auto named =
                 [&](const char* key, const std::set<std::string>& known, NamedResource::Kind kind, const char* suffix)
             {
@@ -1247,6 +1282,47 @@ std::string TableValidator::describe(const TableProblem& problem)
     return where + ": " + problem.message;
 }
 
+std::string TableValidator::sheetProblem(const ValueMap& sheet, float width, float height)
+{
+    const Value& frames = field(sheet, "frames");
+    if (frames.getType() != Value::Type::MAP || frames.asValueMap().empty())
+        return "the sheet has no frames";
+    const int format = field(field(sheet, "metadata").asValueMap(), "format").asInt();
+    if (format < 0 || format > 3)
+        return engine::StringUtils::format("sheet format %d is not one of 0 to 3", format);
+    for (const auto& [name, entry] : frames.asValueMap())
+    {
+        const ValueMap& frame = entry.asValueMap();
+        engine::Rect rect;
+        bool rotated = false;
+        if (format == 0)
+            rect = engine::Rect(field(frame, "x").asFloat(), field(frame, "y").asFloat(),
+                                field(frame, "width").asFloat(), field(frame, "height").asFloat());
+        else if (format < 3)
+        {
+            rect = engine::RectFromString(field(frame, "frame").asString());
+            rotated = format == 2 && field(frame, "rotated").asBool();
+        }
+        else
+        {
+            rect = engine::Rect(engine::RectFromString(field(frame, "textureRect").asString()).origin,
+                                engine::SizeFromString(field(frame, "spriteSize").asString()));
+            rotated = field(frame, "textureRotated").asBool();
+        }
+        // A rotated frame lies on its side in the image.
+        const float across = rotated ? rect.size.height : rect.size.width;
+        const float down = rotated ? rect.size.width : rect.size.height;
+        // Asked as ranges so that NaN fails too.
+        const bool inside = rect.origin.x >= 0 && rect.origin.y >= 0 && across >= 0 && down >= 0 &&
+                            rect.origin.x + across <= width && rect.origin.y + down <= height;
+        if (!inside)
+            return engine::StringUtils::format("frame %s (%g, %g, %g x %g%s) lies outside the %g x %g image",
+                                               name.c_str(), rect.origin.x, rect.origin.y, rect.size.width,
+                                               rect.size.height, rotated ? ", rotated" : "", width, height);
+    }
+    return "";
+}
+
 std::set<int> TableValidator::reachableRarities(const TrevanidLastInfoDM& lastInfo, int aquarium, int level, int item)
 {
     GameSettings::getInstance()->setAquariumNo(aquarium);
@@ -1316,14 +1392,26 @@ std::vector<TableProblem> TableValidator::validate()
     keep(dictionaryTable<TutorialDM>("TutorialItem"));
     keep(dictionaryTable<TweetSerifuDM>("TweetSerifu"));
     keep(Table{"Localizable", files->getValueMapFromFile("Localizable.plist"), false});
+    bool holdable = true;
     for (const auto& [name, table] : tables)
     {
         for (const auto& [key, value] : table.content)
         {
-            if (value.getType() == Value::Type::VECTOR)
-                m_rowCount += value.asValueVector().size();
+            if (value.getType() != Value::Type::VECTOR)
+                continue;
+            m_rowCount += value.asValueVector().size();
+            if (value.asValueVector().size() > kMaxRows)
+            {
+                checks.fail(name, "", key,
+                            engine::StringUtils::format("%zu rows; the game holds at most %zu",
+                                                        value.asValueVector().size(), kMaxRows));
+                holdable = false;
+            }
         }
     }
+    // The rules read every row, some of them against others: a table too long to hold is refused before.
+    if (!holdable)
+        return problems;
 
     engine::RefPtr<TrevanidLastInfoDM> lastInfo(TrevanidLastInfoDM::create());
     TableRules rules(checks, tables, m_art);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Value.h"
+
 #include <map>
 #include <set>
 #include <string>
@@ -69,7 +71,8 @@ public:
     /// from `plistPath` instead: a downloaded sheet that replaces the shipped one.
     void replaceSheet(const std::string& fileName, const std::string& plistPath) { m_sheets[fileName] = plistPath; }
 
-    /// Every problem found, in table order, font problems last; empty when the tables are sound.
+    /// Every problem found, in table order, font problems last; empty when the tables are sound. A table of more
+    /// rows than the game holds (1000) is refused before any rule reads it, with that problem alone.
     std::vector<TableProblem> validate();
 
     /// The resources the rows name (known after `validate`), each once.
@@ -85,6 +88,11 @@ public:
 
     /// "Table row key: message".
     static std::string describe(const TableProblem& problem);
+
+    /// The first frame of the sprite sheet `sheet` (formats 0 to 3, rotated frames turned) that does not lie
+    /// wholly inside its `width` x `height` pixel image, as "frame <name> ..."; empty when every frame does.
+    /// A sheet without frames or of another format is refused as well.
+    static std::string sheetProblem(const engine::ValueMap& sheet, float width, float height);
 
     /// The rarities the lottery of `lastInfo` can give in `aquarium` at `level` after egg `item`, found by
     /// running the game's draw over every roll. GameSettings' item table must be the one to check.

@@ -470,6 +470,16 @@ void ParseScene::getCallback(HttpClient* /*client*/, HttpResponse* response)
         setAllFlags();
         return;
     }
+    // The version is saved with every save of the game's record.
+    if (std::strlen(version->valueString) > ContentInstall::kMaxVersionLength)
+    {
+        engine::logWarning("ParseScene: the content version is longer than %zu characters; keeping the content as it "
+                           "is",
+                           ContentInstall::kMaxVersionLength);
+        engine::Json_dispose(root);
+        setAllFlags();
+        return;
+    }
     GameSettings* settings = GameSettings::getInstance();
     if (strcasecmp(version->valueString, settings->getParseVersion().c_str()) == 0)
     {
@@ -484,7 +494,7 @@ void ParseScene::getCallback(HttpClient* /*client*/, HttpResponse* response)
         // The bonus is paid as gold: a negative one would take gold away.
         const double bonus = yoyaku->type == engine::Json_Number ? yoyaku->valueFloat : 0.0;
         if (bonus >= 0.0 && bonus <= kMaxYoyakuPoint)
-            settings->setYoyakuPoint(static_cast<int>(bonus));
+            m_recordValues[ContentInstall::kYoyakuPointKey] = engine::Value(static_cast<int>(bonus));
         else
             engine::logWarning("ParseScene: pre-registration bonus %.0f lies outside 0..%d; refused", bonus,
                                kMaxYoyakuPoint);
@@ -626,6 +636,19 @@ std::string ParseScene::checkStaged()
     if (m_staged[kSheetPlistFlag] != m_staged[kSheetImageFlag])
         return m_staged[kSheetPlistFlag] ? "the item icon sheet came without its image"
                                          : "the item icon image came without its sheet";
+    if (m_staged[kSheetPlistFlag])
+    {
+        // A frame outside its image draws nothing: every icon cut from it would stay blank.
+        const std::string staging = stagingFolder();
+        engine::Image image;
+        if (!image.initWithImageFile(staging + fileName(filePath(kSheetImageFlag))))
+            return "the item icon image cannot be read back";
+        const std::string problem = TableValidator::sheetProblem(
+            engine::FileUtils::getInstance()->getValueMapFromFile(staging + fileName(filePath(kSheetPlistFlag))),
+            static_cast<float>(image.getWidth()), static_cast<float>(image.getHeight()));
+        if (!problem.empty())
+            return "the item icon sheet: " + problem;
+    }
     bool tables = m_staged[kSheetPlistFlag];
     for (int flag : kTableFlags)
         tables = tables || m_staged[flag];
@@ -676,8 +699,9 @@ void ParseScene::finishVersion()
         if (m_staged[flag])
             names.push_back(fileName(filePath(flag)));
     }
-    // The version is saved once every file is in; an install cut short is finished at the next start.
-    if (ContentInstall::install(m_newVersion, names) && m_staged[kItemListFlag])
+    // The version and the record's values are saved once every file is in; an install cut short is finished,
+    // values included, at the next start.
+    if (ContentInstall::install(m_newVersion, names, m_recordValues) && m_staged[kItemListFlag])
     {
         if (ItemInfoDM* items = ItemInfoDM::create())
             GameSettings::getInstance()->setItemInfoDM(items);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/core/Value.h"
 #include "engine/scene/Layer.h"
+
+#include "game/data/ContentInstall.h"
 
 #include <chrono>
 #include <cstddef>
@@ -22,15 +25,15 @@ class HttpResponse;
 /// writable folder, where the tables' loaders and the title prefer them. Then (or at once when there is
 /// nothing to fetch or the backend cannot be reached) it fades to the title.
 ///
-/// A version is installed whole or not at all: every download goes to a staging folder, and only when each is a
-/// 2xx reply with usable bytes (a table the game's data check accepts, a sheet with frames, a decodable image,
-/// the sheet with its image) and the tables pass the table check the build runs on the shipped ones (the
-/// game's subset fonts included: a text needing a glyph they lack refuses the version) are the files moved in
-/// and the version saved, as one ContentInstall (a kill during it is finished at the next start). Otherwise the
-/// earlier files stay, one warning names the first fault, and the version is fetched again at the next start.
-/// The whole sync has a deadline, after which the game goes on with the content it has. Addresses are https
-/// (certificate checked) or http to a loopback host, redirects included; the record request, which carries the
-/// keys, follows a redirect only within its own origin.
+/// A version is installed whole or not at all: every download goes to a staging folder, and only when each is a 2xx
+/// reply with usable bytes (a table the game's data check accepts, a sheet with frames, a decodable image, the sheet
+/// with its image, every frame inside it) and the tables pass the table check the build runs on the shipped ones (the
+/// game's subset fonts included: a text needing a glyph they lack refuses the version) are the files moved in and the
+/// version saved with the record's pre-registration bonus, as one ContentInstall (a kill during it is finished at the
+/// next start). Otherwise the earlier files stay, one warning names the first fault, and the version is fetched again
+/// at the next start. The whole sync has a deadline, after which the game goes on with the content it has. Addresses
+/// are https (certificate checked) or http to a loopback host, redirects included; the record request, which carries
+/// the keys, follows a redirect only within its own origin.
 class ParseScene : public engine::Layer
 {
 public:
@@ -51,7 +54,7 @@ public:
     /// Largest download accepted.
     static constexpr size_t kMaxDownloadBytes = size_t{16} << 20;
     /// Largest pre-registration bonus accepted from the record, in gold.
-    static constexpr int kMaxYoyakuPoint = 999999;
+    static constexpr int kMaxYoyakuPoint = ContentInstall::kMaxYoyakuPoint;
 
     static engine::Scene* createScene();
     static ParseScene* create();
@@ -116,6 +119,8 @@ private:
     bool m_staged[kFileCount] = {};
     // The version being fetched; installed and saved once every requested file is staged and checked.
     std::string m_newVersion;
+    // Save-map values the record brings (the pre-registration bonus), saved with the version.
+    engine::ValueMap m_recordValues;
     std::string m_refusal;
     std::chrono::steady_clock::time_point m_deadline{};
 };

@@ -187,9 +187,148 @@ const Breakage kBreakages[] = {
      "the art draws icons for"},
     {"a missing localized string", [](Tables& t) { t["Localizable"].erase("loading"); }, "Localizable", "loading",
      "missing"},
+    // Values the game does arithmetic with, outside what it can play.
+    {"a stirring speed of a million", [](Tables& t) { levelsOf(t, 1)[3].asValueMap()["mazeru"] = Value(1000000.0); },
+     "AquariumInfo", "mazeru", "no number in 0..10"},
+    {"a tank level that takes a year", [](Tables& t) { levelsOf(t, 0)[0].asValueMap()["time"] = Value(31536000); },
+     "AquariumInfo", "time", "no number in 1..86400"},
+    {"a time item worth a year",
+     [](Tables& t) { rowWith(rowsOf(t, "ItemList", "arr"), "shop_id", 204)["time"] = Value(31536000); }, "ItemList",
+     "time", "no number in 1..86400"},
+    {"a life of a million days",
+     [](Tables& t) { rowsOf(t, "TrevanidInfo", "status")[2].asValueMap()["death_time"] = Value(8.64e10); },
+     "TrevanidInfo", "death_time", "no number in"},
+    {"a growth time of a million days",
+     [](Tables& t) { rowsOf(t, "TrevanidInfo", "status")[4].asValueMap()["growth_time"] = Value(8.64e10); },
+     "TrevanidInfo", "growth_time", "no number in -1..86400"},
+    {"a voice that lasts a day",
+     [](Tables& t) { rowWith(rowsOf(t, "VoiceItem", "voice"), "id", 3)["time"] = Value("86400"); }, "VoiceItem", "time",
+     "no number in 0.1..60"},
+    {"a story line that waits forever",
+     [](Tables& t)
+     {
+         for (Value& row : rowsOf(t, "StoryInfo", "info"))
+         {
+             if (row.asValueMap().count("waitTime"))
+             {
+                 row.asValueMap()["waitTime"] = Value("inf");
+                 return;
+             }
+         }
+     },
+     "StoryInfo", "waitTime", "no number in 0..60"},
+    {"a heroine line that waits for NaN seconds",
+     [](Tables& t) { rowWith(rowsOf(t, "SerifuItem", "serifu"), "id", -1)["waitTime"] = Value("nan"); }, "SerifuItem",
+     "waitTime", "no number in 0..60"},
+    {"a mission asking for a million rare creatures",
+     [](Tables& t) { rowsOf(t, "MissionInfo", "info")[1].asValueMap()["rare"] = Value(ValueVector{Value("1000000")}); },
+     "MissionInfo", "rare", "not a count 0..9999"},
+    {"love points past what an int holds",
+     [](Tables& t) { rowsOf(t, "EXP", "exp")[0].asValueMap()["story1"] = Value("99999999999"); }, "EXP", "story1",
+     "not an integer text"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, BrokenTables, ::testing::ValuesIn(kBreakages));
+
+size_t countReports(const std::vector<content::TableProblem>& problems, const std::string& words)
+{
+    size_t n = 0;
+    for (const content::TableProblem& problem : problems)
+        n += problem.message.find(words) != std::string::npos ? 1 : 0;
+    return n;
+}
+
+/// The growth table with one more chain: `length` stages from 1000 on, each growing into the next, the last
+/// naming `end`.
+void addChain(Tables& tables, int length, int end)
+{
+    ValueVector& stages = rowsOf(tables, "TrevanidInfo", "status");
+    for (int i = 0; i < length; ++i)
+    {
+        const int id = 1000 + i;
+        stages.push_back(Value(ValueMap{{"id", Value(id)},
+                                        {"next_id", Value(i + 1 < length ? id + 1 : end)},
+                                        {"death_time", Value(-1)},
+                                        {"growth_time", Value(60)}}));
+    }
+}
+
+// Each chain is followed once: a long chain that breaks is reported once, at the break, not from every stage
+// that leads to it.
+TEST_F(ValidateTest, ALongBrokenChainIsReportedOnce)
+{
+    const Tables shipped = m_tables;
+    for (const auto& [end, words] : {std::pair<int, const char*>{99999, "names stage 99999, which the table lacks"},
+                                     {1000, "the chain comes back to stage 1000"}})
+    {
+        SCOPED_TRACE(words);
+        m_tables = shipped;
+        addChain(m_tables, 900, end);
+        writeAll();
+        const auto problems = validate();
+        EXPECT_EQ(countReports(problems, words), 1u) << describe(problems).substr(0, 2000);
+        EXPECT_EQ(problems.size(), 1u) << describe(problems).substr(0, 2000);
+    }
+}
+
+// A table longer than the game holds is refused before the rules read it, so a version of a hundred thousand
+// stages costs a count, not the loading screen.
+TEST_F(ValidateTest, MoreRowsThanTheGameHoldsAreRefused)
+{
+    addChain(m_tables, 1000 - static_cast<int>(rowsOf(m_tables, "TrevanidInfo", "status").size()), 104);
+    writeAll();
+    const auto fits = validate();
+    EXPECT_TRUE(fits.empty()) << "1000 stages\n" << describe(fits).substr(0, 2000);
+    addChain(m_tables, 1, 104);
+    rowsOf(m_tables, "TrevanidInfo", "status").back().asValueMap()["id"] = Value(5000);
+    writeAll();
+    const auto problems = validate();
+    EXPECT_TRUE(reports(problems, "TrevanidInfo", "status", "1001 rows; the game holds at most 1000"))
+        << describe(problems);
+    EXPECT_EQ(problems.size(), 1u) << describe(problems);
+}
+
+TEST(SheetProblemTest, EveryFrameMustLieInsideItsImage)
+{
+    auto sheet = [](int format, ValueMap frame)
+    {
+        return ValueMap{{"frames", Value(ValueMap{{"icon", Value(std::move(frame))}})},
+                        {"metadata", Value(ValueMap{{"format", Value(format)}})}};
+    };
+    const struct
+    {
+        const char* name;
+        ValueMap sheet;
+        bool inside;
+    } cases[] = {
+        {"format 2, inside", sheet(2, {{"frame", Value("{{64,0},{64,128}}")}}), true},
+        {"format 2, to the far edge", sheet(2, {{"frame", Value("{{192,128},{64,128}}")}}), true},
+        {"format 2, one pixel past", sheet(2, {{"frame", Value("{{193,0},{64,128}}")}}), false},
+        {"format 2, 40000 px out", sheet(2, {{"frame", Value("{{40000,40000},{64,64}}")}}), false},
+        {"format 2, rotated past the bottom",
+         sheet(2, {{"frame", Value("{{0,100},{200,64}}")}, {"rotated", Value(true)}}), false},
+        {"format 2, rotated inside", sheet(2, {{"frame", Value("{{0,100},{200,64}}")}, {"rotated", Value(false)}}),
+         true},
+        {"format 1, negative origin", sheet(1, {{"frame", Value("{{-1,0},{8,8}}")}}), false},
+        {"format 1, NaN", sheet(1, {{"frame", Value("{{nan,0},{8,8}}")}}), false},
+        {"format 0, past the right",
+         sheet(0, {{"x", Value(250)}, {"y", Value(0)}, {"width", Value(8)}, {"height", Value(8)}}), false},
+        {"format 0, inside", sheet(0, {{"x", Value(248)}, {"y", Value(0)}, {"width", Value(8)}, {"height", Value(8)}}),
+         true},
+        {"format 3, sprite past the bottom",
+         sheet(3, {{"textureRect", Value("{{0,250},{8,8}}")}, {"spriteSize", Value("{8,8}")}}), false},
+        {"format 3, inside", sheet(3, {{"textureRect", Value("{{0,248},{8,8}}")}, {"spriteSize", Value("{8,8}")}}),
+         true},
+        {"format 7", sheet(7, {{"frame", Value("{{0,0},{8,8}}")}}), false},
+        {"no frames", ValueMap{{"frames", Value(ValueMap{})}}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string problem = ::TableValidator::sheetProblem(c.sheet, 256, 256);
+        EXPECT_EQ(problem.empty(), c.inside) << problem;
+    }
+}
 
 // A resources root with every file, frame and sound the rows name, and the system's CJK faces as the fonts.
 class TreeTest : public ValidateTest

@@ -5,6 +5,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
 
+#include "game/data/ContentInstall.h"
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
 #include "game/data/ItemInfoDM.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <regex>
 
 namespace
@@ -56,6 +58,19 @@ protected:
             EXPECT_EQ(test::readBytes(ParseScene::filePath(flag)), "old " + std::to_string(flag)) << kTables[flag];
         EXPECT_EQ(GameSettings::getInstance()->getParseVersion(), "0");
         EXPECT_FALSE(engine::FileUtils::getInstance()->isDirectoryExist(ParseScene::stagingFolder()));
+    }
+    /// Syncs the served version over earlier content: it is refused whole, with one warning naming `named`.
+    void expectVersionRefused(const std::string& named)
+    {
+        writeEarlierFiles();
+        GameSettings::getInstance()->setParseVersion("0");
+        test::LogCapture log;
+        ASSERT_TRUE(startServer()) << server.error();
+        ASSERT_TRUE(runSync());
+        expectEarlierContentKept();
+        EXPECT_EQ(log.problems().size(), 1u) << test::allLines(log);
+        EXPECT_TRUE(log.contains(named, engine::LogLevel::Warning)) << test::allLines(log);
+        server.stop();
     }
 };
 
@@ -416,15 +431,7 @@ TEST_F(ParseSceneTest, TablesOfTheWrongTypesRefuseTheWholeVersion)
             std::string("$1") + c.replacement, std::regex_constants::format_first_only);
         ASSERT_NE(bad, good);
         test::writeBytes(path, bad);
-        writeEarlierFiles();
-        GameSettings::getInstance()->setParseVersion("0");
-        test::LogCapture log;
-        ASSERT_TRUE(startServer()) << server.error();
-        ASSERT_TRUE(runSync());
-        expectEarlierContentKept();
-        EXPECT_EQ(log.problems().size(), 1u) << test::allLines(log);
-        EXPECT_TRUE(log.contains(c.named ? c.named : c.table, engine::LogLevel::Warning)) << test::allLines(log);
-        server.stop();
+        expectVersionRefused(c.named ? c.named : c.table);
         test::writeBytes(path, good);
     }
 }
@@ -479,6 +486,20 @@ TEST(ParseSceneUrlTest, OriginsCompareSchemeHostAndPort)
     EXPECT_EQ(ParseScene::originOf("https:///a"), "");
 }
 
+// The version text goes into every save of the game's record: a huge one is refused and nothing is fetched.
+TEST_F(ParseSceneTest, AVersionTooLongToSaveIsRefused)
+{
+    writeRecord("{\"version\": \"" + std::string(ContentInstall::kMaxVersionLength + 1, '7') +
+                "\", \"plist\": {\"url\": \"files/x.plist\"}}");
+    GameSettings::getInstance()->setParseVersion("0");
+    test::LogCapture log;
+    ASSERT_TRUE(startServer()) << server.error();
+    ASSERT_TRUE(runSync());
+    EXPECT_EQ(fileRequests(), 0u);
+    EXPECT_EQ(GameSettings::getInstance()->getParseVersion(), "0");
+    EXPECT_TRUE(log.contains("content version is longer than 128", engine::LogLevel::Warning)) << test::allLines(log);
+}
+
 // The bonus is paid as gold: outside 0..999,999 it is refused and the saved one stays.
 TEST_F(ParseSceneTest, BonusOutsideTheGoldRangeIsRefused)
 {
@@ -500,4 +521,58 @@ TEST_F(ParseSceneTest, BonusOutsideTheGoldRangeIsRefused)
         EXPECT_EQ(log.contains("pre-registration bonus", engine::LogLevel::Warning), c.saved == 7)
             << test::allLines(log);
     }
+}
+
+// The disk as a kill at each boundary of the sync's install leaves it: the next start has one whole version,
+// the record's bonus with the new files and version, or nothing of it.
+TEST_F(ParseSceneTest, AKillDuringTheInstallKeepsTheRecordsBonus)
+{
+    std::string record = test::readBytes(served("record.json"));
+    record.replace(record.find("\"yoyaku\": 0"), 11, "\"yoyaku\": 3000");
+    writeRecord(record);
+    const std::string documents = dir.file("documents");
+    std::vector<std::string> boundaries;
+    ContentInstall::setBoundaryHook(
+        [&](const std::string& boundary)
+        {
+            boundaries.push_back(boundary);
+            std::filesystem::copy(documents, dir.file("kill-" + std::to_string(boundaries.size())),
+                                  std::filesystem::copy_options::recursive);
+        });
+    ASSERT_TRUE(startServer()) << server.error();
+    ASSERT_TRUE(runSync());
+    ContentInstall::setBoundaryHook(nullptr);
+    ASSERT_EQ(boundaries.size(), 11u) << "start, intent, seven files, version, done";
+    for (size_t i = 0; i < boundaries.size(); ++i)
+    {
+        SCOPED_TRACE(boundaries[i]);
+        GameSettings::resetInstance();
+        std::filesystem::remove_all(documents);
+        std::filesystem::copy(dir.file("kill-" + std::to_string(i + 1)), documents,
+                              std::filesystem::copy_options::recursive);
+        const bool begun = boundaries[i] != "start";
+        GameSettings* settings = GameSettings::getInstance();
+        EXPECT_EQ(settings->getParseVersion(), begun ? "1" : "");
+        EXPECT_EQ(settings->getYoyakuPoint(), begun ? 3000 : 1000);
+        for (int flag = 0; flag < ParseScene::kFileCount; ++flag)
+        {
+            if (begun)
+                expectInstalled(flag);
+            else
+                EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(ParseScene::filePath(flag)));
+        }
+    }
+}
+
+// Every frame of a downloaded sheet is cut from its image: one outside it would leave that icon blank, so the
+// version is refused with one warning naming the frame.
+TEST_F(ParseSceneTest, ASheetWithFramesOutsideItsImageInstallsNothing)
+{
+    const std::string path = served(GSUtil::getInstance()->getBundleIdentifier() + ".ItemIcon_ItemSheet.plist");
+    const std::string good = test::readBytes(path);
+    const std::string bad = std::regex_replace(good, std::regex("<string>\\{\\{101,1\\},\\{96,96\\}\\}</string>"),
+                                               "<string>{{40101,40001},{96,96}}</string>");
+    ASSERT_NE(bad, good);
+    test::writeBytes(path, bad);
+    expectVersionRefused("frame item_icon_101");
 }
