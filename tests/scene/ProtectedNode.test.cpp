@@ -5,6 +5,7 @@
 #include "SceneFixture.h"
 #include "support/LogCapture.h"
 
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -57,6 +58,31 @@ private:
     std::vector<std::string>* m_log = nullptr;
 };
 
+/// A node that runs a step when it is drawn, then records its name.
+class Meddler : public Node
+{
+public:
+    static Meddler* create(const std::string& name, std::vector<std::string>* log)
+    {
+        auto* node = new (std::nothrow) Meddler();
+        node->init();
+        node->setName(name);
+        node->m_log = log;
+        node->autorelease();
+        return node;
+    }
+    void draw(engine::Renderer*, const engine::Mat4&, uint32_t) override
+    {
+        m_log->push_back(getName());
+        if (onDraw)
+            onDraw();
+    }
+    std::function<void()> onDraw;
+
+private:
+    std::vector<std::string>* m_log = nullptr;
+};
+
 class ProtectedNodeTest : public test::SceneFixture
 {
 protected:
@@ -76,6 +102,76 @@ TEST_F(ProtectedNodeTest, ChildrenDrawInterleavedBySignOfZ)
     control->visit(director->getRenderer(), engine::Mat4::IDENTITY, 0);
     EXPECT_EQ(log, (std::vector<std::string>{"ordinary-1", "protected-2", "protected-1", "self", "protected+0",
                                              "ordinary+0", "ordinary+1"}));
+}
+
+TEST_F(ProtectedNodeTest, ChildDrawThatRemovesSiblingsSkipsThemSafely)
+{
+    // Each case: the z of the meddling child, whether it is protected, and what its draw takes away. Every other
+    // child's only holder is the control's list when the visit starts.
+    enum class Removes
+    {
+        ProtectedSiblingThenAllProtected,
+        AllOrdinary,
+        AllOfBoth,
+    };
+    struct Case
+    {
+        int z;
+        bool isProtected;
+        Removes removes;
+        std::vector<std::string> drawn;
+    };
+    const Case cases[] = {
+        {-1,
+         true,
+         Removes::ProtectedSiblingThenAllProtected,
+         {"ordinary-2", "protected-3", "meddler", "self", "ordinary+2"}},
+        {1,
+         true,
+         Removes::ProtectedSiblingThenAllProtected,
+         {"ordinary-2", "protected-3", "self", "meddler", "ordinary+2"}},
+        {-1, true, Removes::AllOrdinary, {"ordinary-2", "protected-3", "meddler", "self", "protected+3"}},
+        {-1, false, Removes::AllOfBoth, {"ordinary-2", "meddler", "self"}},
+        {-1, false, Removes::ProtectedSiblingThenAllProtected, {"ordinary-2", "meddler", "self", "ordinary+2"}},
+    };
+    for (const Case& c : cases)
+    {
+        log.clear();
+        engine::RefPtr<Control> control(Control::create(&log));
+        Meddler* meddler = Meddler::create("meddler", &log);
+        Probe* protectedLow = Probe::create("protected-3", &log);
+        Probe* protectedHigh = Probe::create("protected+3", &log);
+        ProtectedNode* owner = control.get();
+        meddler->onDraw = [owner, protectedHigh, removes = c.removes]()
+        {
+            switch (removes)
+            {
+            case Removes::ProtectedSiblingThenAllProtected:
+                owner->removeProtectedChild(protectedHigh, true);
+                owner->removeAllProtectedChildren();
+                break;
+            case Removes::AllOrdinary:
+                owner->removeAllChildren();
+                break;
+            case Removes::AllOfBoth:
+                owner->removeAllChildren();
+                owner->removeAllProtectedChildren();
+                break;
+            }
+        };
+        control->addChild(Probe::create("ordinary-2", &log), -2);
+        control->addChild(Probe::create("ordinary+2", &log), 2);
+        control->addProtectedChild(protectedLow, -3);
+        control->addProtectedChild(protectedHigh, 3);
+        if (c.isProtected)
+            control->addProtectedChild(meddler, c.z);
+        else
+            control->addChild(meddler, c.z);
+        frame(); // drains the pool: the lists hold the only references
+
+        control->visit(director->getRenderer(), engine::Mat4::IDENTITY, 0);
+        EXPECT_EQ(log, c.drawn) << "meddler z " << c.z << (c.isProtected ? " protected" : " ordinary");
+    }
 }
 
 TEST_F(ProtectedNodeTest, ProtectedChildrenStayOutOfTheOrdinaryList)
