@@ -23,7 +23,7 @@ std::mutex HttpClient::s_instanceMutex;
 HttpClient* HttpClient::s_instance = nullptr;
 uint64_t HttpClient::s_generation = 0;
 std::mutex HttpClient::s_schedulerMutex;
-RefPtr<Scheduler> HttpClient::s_scheduler;
+StaticRefPtr<Scheduler> HttpClient::s_scheduler;
 
 namespace
 {
@@ -135,7 +135,7 @@ void HttpClient::setScheduler(Scheduler* scheduler)
     if (scheduler)
         registerTeardown();
     std::lock_guard<std::mutex> lock(s_schedulerMutex);
-    s_scheduler.reset(scheduler);
+    s_scheduler = RefPtr<Scheduler>(scheduler);
 }
 
 HttpClient::HttpClient() : m_sentinel(RefPtr<HttpRequest>::adopt(new HttpRequest())) {}
