@@ -135,8 +135,13 @@ void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup)
 {
     const Vector<Node*> children = m_protectedChildren;
     for (Node* child : children)
+    {
+        // An earlier child's notice took this one out already.
+        if (child->getParent() != this)
+            continue;
         detachProtectedChild(child, cleanup);
-    m_protectedChildren.clear();
+    }
+    eraseTakenOut(m_protectedChildren, children);
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder)

@@ -16,7 +16,7 @@ using engine::ProtectedNode;
 namespace
 {
 
-/// A node that records its name when it is drawn or notified.
+/// A node that records its name when it is drawn (then runs `onDraw`) or notified.
 class Probe : public Node
 {
 public:
@@ -29,12 +29,19 @@ public:
         probe->autorelease();
         return probe;
     }
-    void draw(engine::Renderer*, const engine::Mat4&, uint32_t) override { m_log->push_back(getName()); }
+    void draw(engine::Renderer*, const engine::Mat4&, uint32_t) override
+    {
+        m_log->push_back(getName());
+        if (onDraw)
+            onDraw();
+    }
     void onEnter() override
     {
         m_log->push_back(getName() + ".enter");
         Node::onEnter();
     }
+
+    std::function<void()> onDraw;
 
 private:
     std::vector<std::string>* m_log = nullptr;
@@ -53,31 +60,6 @@ public:
         return control;
     }
     void draw(engine::Renderer*, const engine::Mat4&, uint32_t) override { m_log->push_back("self"); }
-
-private:
-    std::vector<std::string>* m_log = nullptr;
-};
-
-/// A node that runs a step when it is drawn, then records its name.
-class Meddler : public Node
-{
-public:
-    static Meddler* create(const std::string& name, std::vector<std::string>* log)
-    {
-        auto* node = new (std::nothrow) Meddler();
-        node->init();
-        node->setName(name);
-        node->m_log = log;
-        node->autorelease();
-        return node;
-    }
-    void draw(engine::Renderer*, const engine::Mat4&, uint32_t) override
-    {
-        m_log->push_back(getName());
-        if (onDraw)
-            onDraw();
-    }
-    std::function<void()> onDraw;
 
 private:
     std::vector<std::string>* m_log = nullptr;
@@ -138,7 +120,7 @@ TEST_F(ProtectedNodeTest, ChildDrawThatRemovesSiblingsSkipsThemSafely)
     {
         log.clear();
         engine::RefPtr<Control> control(Control::create(&log));
-        Meddler* meddler = Meddler::create("meddler", &log);
+        Probe* meddler = Probe::create("meddler", &log);
         Probe* protectedLow = Probe::create("protected-3", &log);
         Probe* protectedHigh = Probe::create("protected+3", &log);
         ProtectedNode* owner = control.get();
@@ -172,6 +154,38 @@ TEST_F(ProtectedNodeTest, ChildDrawThatRemovesSiblingsSkipsThemSafely)
         control->visit(director->getRenderer(), engine::Mat4::IDENTITY, 0);
         EXPECT_EQ(log, c.drawn) << "meddler z " << c.z << (c.isProtected ? " protected" : " ordinary");
     }
+}
+
+TEST_F(ProtectedNodeTest, RemovingAllKeepsWhatANoticeAddedAndTakesOutWhatItRemoved)
+{
+    engine::Scene* scene = runScene();
+    auto* node = ProtectedNode::create();
+    scene->addChild(node);
+    Node* first = Node::create();
+    Node* second = Node::create();
+    engine::RefPtr<Node> late(Node::create());
+    int secondExits = 0;
+    // The first one's exit takes the second out and puts a new part in.
+    first->setOnExitCallback(
+        [node, second, late = late.get()]()
+        {
+            node->removeProtectedChild(second, true);
+            node->addProtectedChild(late);
+        });
+    second->setOnExitCallback([&secondExits]() { ++secondExits; });
+    node->addProtectedChild(first, -1);
+    node->addProtectedChild(second, 1);
+
+    node->removeAllProtectedChildren();
+    EXPECT_EQ(secondExits, 1) << "taken out once";
+    EXPECT_EQ(node->getProtectedChildren().size(), 1u);
+    EXPECT_TRUE(node->getProtectedChildren().contains(late.get())) << "the new part stays";
+    EXPECT_EQ(late->getParent(), node);
+    EXPECT_TRUE(late->isRunning());
+
+    node->removeFromParent();
+    frame(); // the node goes; the part it kept must not point back at it
+    EXPECT_EQ(late->getParent(), nullptr);
 }
 
 TEST_F(ProtectedNodeTest, ProtectedChildrenStayOutOfTheOrdinaryList)
