@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -613,4 +615,33 @@ TEST_F(HttpClientTest, WithoutACookieFileNoCookieIsKept)
     EXPECT_TRUE(fetch(m_server.url("/login")).succeed);
     EXPECT_TRUE(fetch(m_server.url("/echo")).succeed);
     EXPECT_FALSE(m_server.requests().back().hasHeader("Cookie"));
+}
+
+// A process that ends while HTTPS transfers go on: OpenSSL frees its locks in an exit handler of its own,
+// and the worker must not be in or start a transfer after that.
+TEST_F(HttpClientTest, ExitDuringHttpsTransfersIsClean)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    test::TempDir folder;
+    test::SelfSignedCertificate certificate;
+    ASSERT_TRUE(certificate.make(folder.path())) << certificate.error();
+    LocalHttpServer secure;
+    ASSERT_TRUE(secure.start(certificate.certificatePem(), certificate.keyPem()));
+    secure.route("/echo", &LocalHttpServer::echo);
+    client()->setSSLVerification(certificate.derPath());
+    ASSERT_TRUE(fetch(secure.url("/echo")).succeed);
+    EXPECT_EXIT(
+        {
+            for (int i = 0; i < 200; ++i)
+            {
+                auto request = engine::RefPtr<HttpRequest>::adopt(new HttpRequest());
+                request->setRequestType(HttpRequest::Type::GET);
+                request->setUrl(secure.url("/echo"));
+                client()->send(request.get());
+            }
+            // Some are under way; most wait in the queue.
+            secure.waitForRequests(4, std::chrono::seconds(20));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
