@@ -350,3 +350,20 @@ TEST_F(TextureCacheThreads, ExitWhileTheLoaderWorksIsClean)
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+TEST_F(TextureCacheThreads, ACallbackThatDropsTheCacheEndsItsAnswers)
+{
+    int answers = 0;
+    for (int i = 0; i < 4; ++i)
+        m_cache->addImageAsync(writePng("p" + std::to_string(i) + ".png", 4),
+                               [this, &answers](Texture2D*)
+                               {
+                                   ++answers;
+                                   m_cache = nullptr; // its last reference
+                               });
+    ASSERT_TRUE(m_cache->waitUntilDecoded(20.0));
+    for (int frame = 0; frame < 3; ++frame)
+        m_scheduler->update(1.0f / 60);
+    EXPECT_EQ(answers, 1) << "the cache went with the first answer";
+    m_cache = engine::RefPtr<TextureCache>::adopt(new TextureCache(m_scheduler.get())); // for TearDown
+}
