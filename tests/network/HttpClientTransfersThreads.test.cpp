@@ -504,14 +504,38 @@ TEST_F(HttpClientTest, OnlyTheCallbackRunsWhenATargetIsAlsoSet)
     EXPECT_EQ(target->codes, (std::vector<int64_t>{404}));
 }
 
-TEST_F(HttpClientTest, HttpsChecksTheServerCertificate)
+/// An HTTPS echo server on 127.0.0.1 with a self-signed certificate of its own.
+struct SecureEchoServer
 {
+    /// Whether it is up; a failure is reported to the test.
+    bool start()
+    {
+        if (!certificate.make(folder.path()))
+        {
+            ADD_FAILURE() << certificate.error();
+            return false;
+        }
+        if (!server.start(certificate.certificatePem(), certificate.keyPem()))
+            return false;
+        server.route("/echo", &LocalHttpServer::echo);
+        return true;
+    }
+    std::string url(const std::string& path, const std::string& host = "127.0.0.1") const
+    {
+        return server.url(path, host);
+    }
+
     test::TempDir folder;
     test::SelfSignedCertificate certificate;
-    ASSERT_TRUE(certificate.make(folder.path())) << certificate.error();
-    LocalHttpServer secure;
-    ASSERT_TRUE(secure.start(certificate.certificatePem(), certificate.keyPem()));
-    secure.route("/echo", &LocalHttpServer::echo);
+    LocalHttpServer server;
+};
+
+TEST_F(HttpClientTest, HttpsChecksTheServerCertificate)
+{
+    SecureEchoServer secure;
+    ASSERT_TRUE(secure.start());
+    const test::SelfSignedCertificate& certificate = secure.certificate;
+    const test::TempDir& folder = secure.folder;
 
     const HttpResult unpinned = fetch(secure.url("/echo"));
     EXPECT_FALSE(unpinned.succeed);
@@ -622,13 +646,9 @@ TEST_F(HttpClientTest, WithoutACookieFileNoCookieIsKept)
 TEST_F(HttpClientTest, ExitDuringHttpsTransfersIsClean)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    test::TempDir folder;
-    test::SelfSignedCertificate certificate;
-    ASSERT_TRUE(certificate.make(folder.path())) << certificate.error();
-    LocalHttpServer secure;
-    ASSERT_TRUE(secure.start(certificate.certificatePem(), certificate.keyPem()));
-    secure.route("/echo", &LocalHttpServer::echo);
-    client()->setSSLVerification(certificate.derPath());
+    SecureEchoServer secure;
+    ASSERT_TRUE(secure.start());
+    client()->setSSLVerification(secure.certificate.derPath());
     ASSERT_TRUE(fetch(secure.url("/echo")).succeed);
     EXPECT_EXIT(
         {
@@ -640,7 +660,7 @@ TEST_F(HttpClientTest, ExitDuringHttpsTransfersIsClean)
                 client()->send(request.get());
             }
             // Some are under way; most wait in the queue.
-            secure.waitForRequests(4, std::chrono::seconds(20));
+            secure.server.waitForRequests(4, std::chrono::seconds(20));
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
