@@ -9,9 +9,13 @@
 #include "engine/core/RefPtr.h"
 #include "engine/core/TeardownRegistry.h"
 
+#include <unistd.h> // Required for: getpid()
+
 #include <algorithm>
+#include <cstdlib>
 #include <future>
 #include <new>
+#include <thread>
 #include <utility>
 
 namespace engine::experimental
@@ -48,6 +52,20 @@ double s_deviceRetry = 0.0; // 0: the last probe (if any) found the device
 float clampVolume(float volume)
 {
     return std::clamp(volume, 0.0f, 1.0f);
+}
+
+// The thread that started the decoders (the engine thread), and its process: a forked child has none of
+// the workers.
+std::thread::id s_engineThread;
+pid_t s_engineProcess = 0;
+
+// OpenAL Soft tears its own state down after the exit handlers, so decoders and streams that are still
+// running then would call into freed locks: a process that exits without ending the sound ends it here.
+// Only from the engine thread, which owns the sound; anywhere else the process is already past saving.
+void endAtExit()
+{
+    if (std::this_thread::get_id() == s_engineThread && getpid() == s_engineProcess)
+        AudioEngine::end();
 }
 
 // A back end `prepare` made, and its opening on a worker thread; both empty when there is none.
@@ -140,7 +158,14 @@ bool AudioEngine::lazyInit()
         s_deviceRetry = 0.0;
     }
     if (s_impl && !s_threadPool)
+    {
         s_threadPool = new (std::nothrow) AudioEngineThreadPool(false, 4);
+        s_engineThread = std::this_thread::get_id();
+        s_engineProcess = getpid();
+        static const bool endsAtExit = std::atexit(endAtExit) == 0;
+        if (!endsAtExit)
+            logWarning("AudioEngine: can't end the sound at exit; exiting while sounds play may crash");
+    }
     return true;
 }
 

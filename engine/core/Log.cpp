@@ -20,7 +20,13 @@ LogSink* s_sink = nullptr;
 LogSink* s_consoleSink = nullptr;
 std::thread::id s_consoleThread;
 std::atomic<LogLevel> s_level{LogLevel::Info};
-std::unordered_set<std::string> s_onceKeys;
+
+// Never destroyed: worker threads may still log while the exit handlers run.
+std::unordered_set<std::string>& onceKeys()
+{
+    static auto* keys = new std::unordered_set<std::string>();
+    return *keys;
+}
 
 std::string formatLine(const char* format, va_list args)
 {
@@ -177,7 +183,7 @@ bool logOnce(const std::string& key, LogLevel level, const char* format, ...)
     va_end(args);
 
     std::lock_guard<std::mutex> lock(s_logMutex);
-    if (!s_onceKeys.insert(key).second)
+    if (!onceKeys().insert(key).second)
     {
         return false;
     }
@@ -188,7 +194,7 @@ bool logOnce(const std::string& key, LogLevel level, const char* format, ...)
 void resetLogOnce()
 {
     std::lock_guard<std::mutex> lock(s_logMutex);
-    s_onceKeys.clear();
+    onceKeys().clear();
 }
 
 void setLogLevel(LogLevel level)

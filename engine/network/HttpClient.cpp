@@ -10,9 +10,11 @@
 #include "engine/network/HttpCookie.h"
 
 #include <strings.h>
+#include <unistd.h> // Required for: getpid()
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -23,7 +25,7 @@ std::mutex HttpClient::s_instanceMutex;
 HttpClient* HttpClient::s_instance = nullptr;
 uint64_t HttpClient::s_generation = 0;
 std::mutex HttpClient::s_schedulerMutex;
-RefPtr<Scheduler> HttpClient::s_scheduler;
+StaticRefPtr<Scheduler> HttpClient::s_scheduler;
 
 namespace
 {
@@ -72,6 +74,31 @@ void setHeader(std::vector<HttpAsynConnection::Header>& headers, const std::stri
         }
     }
     headers.push_back({name, value});
+}
+
+// The thread that started the worker (the engine thread), and its process: a forked child has no worker.
+std::thread::id s_engineThread;
+pid_t s_engineProcess = 0;
+
+// libcurl's set-up has OpenSSL free its locks in an exit handler: a transfer the worker still runs or
+// starts after that crashes. This handler, registered after OpenSSL's, runs before it and ends the client
+// (its transfer is cancelled, the worker joined). Only from the engine thread, which owns the client;
+// anywhere else the process is already past saving.
+void endClientAtExit()
+{
+    if (std::this_thread::get_id() == s_engineThread && getpid() == s_engineProcess)
+        HttpClient::destroyInstance();
+}
+
+void endClientAtExitOnce()
+{
+    static std::once_flag registered;
+    std::call_once(registered,
+                   []
+                   {
+                       if (std::atexit(endClientAtExit) != 0)
+                           logWarning("HttpClient: can't end the client at exit; exiting during a transfer may crash");
+                   });
 }
 
 std::string pemFromDer(const Data& der)
@@ -135,7 +162,7 @@ void HttpClient::setScheduler(Scheduler* scheduler)
     if (scheduler)
         registerTeardown();
     std::lock_guard<std::mutex> lock(s_schedulerMutex);
-    s_scheduler.reset(scheduler);
+    s_scheduler = RefPtr<Scheduler>(scheduler);
 }
 
 HttpClient::HttpClient() : m_sentinel(RefPtr<HttpRequest>::adopt(new HttpRequest())) {}
@@ -164,7 +191,11 @@ void HttpClient::send(HttpRequest* request)
 bool HttpClient::ensureWorker()
 {
     if (!m_worker.joinable())
+    {
+        s_engineThread = std::this_thread::get_id();
+        s_engineProcess = getpid();
         m_worker = std::thread(&HttpClient::workerLoop, this);
+    }
     return true;
 }
 
@@ -229,6 +260,9 @@ std::string HttpClient::getSSLVerification()
 
 void HttpClient::workerLoop()
 {
+    // Once the library is set up (which registers OpenSSL's exit handler), so that ours runs first.
+    if (detail::CurlLibrary::get())
+        endClientAtExitOnce();
     for (;;)
     {
         RefPtr<HttpRequest> request;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/RefPtr.h"
+#include "engine/core/StaticRefPtr.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
 
@@ -113,7 +114,8 @@ private:
     static HttpClient* s_instance;
     static uint64_t s_generation;
     static std::mutex s_schedulerMutex;
-    static RefPtr<Scheduler> s_scheduler;
+    // Never released at exit: the worker may still post while the exit handlers run.
+    static StaticRefPtr<Scheduler> s_scheduler;
 
     uint64_t m_generation = 0;
     std::thread m_worker;

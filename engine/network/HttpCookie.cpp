@@ -133,12 +133,14 @@ std::string HttpCookie::toLine(const CookieInfo& cookie)
 
 bool HttpCookie::fromLine(const std::string& line, CookieInfo* cookie)
 {
-    static const std::string kHttpOnly = "#HttpOnly_";
+    // A literal, not a std::string: the HTTP worker may read cookies while the exit handlers run.
+    static constexpr char kHttpOnly[] = "#HttpOnly_";
+    constexpr size_t kHttpOnlyLength = sizeof kHttpOnly - 1;
     std::string text = line;
     if (!text.empty() && text.back() == '\r')
         text.pop_back();
-    if (text.compare(0, kHttpOnly.size(), kHttpOnly) == 0)
-        text.erase(0, kHttpOnly.size());
+    if (text.compare(0, kHttpOnlyLength, kHttpOnly) == 0)
+        text.erase(0, kHttpOnlyLength);
     else if (text.empty() || text[0] == '#')
         return false;
     std::vector<std::string> fields;

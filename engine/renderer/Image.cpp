@@ -97,14 +97,15 @@ bool refuseCompressed(const char* container, const char* reason)
     return false;
 }
 
+// The tables are never destroyed: the texture loader may still decode while the exit handlers run.
 const std::map<uint8_t, PF>& pvrV2Formats()
 {
-    static const std::map<uint8_t, PF> table = {
+    static const auto* table = new std::map<uint8_t, PF>{
         {0x10, PF::RGBA4444}, {0x11, PF::RGBA5551}, {0x12, PF::RGBA8888}, {0x13, PF::RGB565},
         {0x15, PF::RGB888},   {0x16, PF::I8},       {0x17, PF::AI88},     {0x18, PF::PVRTC2A},
         {0x19, PF::PVRTC4A},  {0x1A, PF::BGRA8888}, {0x1B, PF::A8},
     };
-    return table;
+    return *table;
 }
 
 constexpr uint64_t kPvr3Bgra8888 = 0x0808080861726762ULL;
@@ -112,7 +113,7 @@ constexpr uint64_t kPvr3Etc1 = 6;
 
 const std::map<uint64_t, PF>& pvrV3Formats()
 {
-    static const std::map<uint64_t, PF> table = {
+    static const auto* table = new std::map<uint64_t, PF>{
         {kPvr3Bgra8888, PF::BGRA8888},
         {0x0808080861626772ULL, PF::RGBA8888},
         {0x0404040461626772ULL, PF::RGBA4444},
@@ -128,7 +129,7 @@ const std::map<uint64_t, PF>& pvrV3Formats()
         {3, PF::PVRTC4A},
         {kPvr3Etc1, PF::ETC},
     };
-    return table;
+    return *table;
 }
 
 bool isPvrtc(PF format)

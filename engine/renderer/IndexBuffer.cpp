@@ -2,7 +2,9 @@
 
 #include "engine/core/Create.h"
 #include "engine/core/Log.h"
+#include "engine/renderer/GLBufferStorage.h"
 
+#include <limits>
 #include <new>
 
 namespace engine
@@ -22,11 +24,16 @@ bool IndexBuffer::init(IndexType type, int number, GLenum usage)
         return false;
     }
     m_type = type;
+    if (number > std::numeric_limits<GLsizeiptr>::max() / getSizePerIndex())
+    {
+        logWarning("IndexBuffer: %d indices of %d bytes are more than GL can address", number, getSizePerIndex());
+        return false;
+    }
+    m_vbo = detail::createBufferStorage(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(getSizePerIndex()) * number,
+                                        usage, "IndexBuffer");
+    if (m_vbo == 0)
+        return false;
     m_indexNumber = number;
-    glGenBuffers(1, &m_vbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_vbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(getSizePerIndex()) * number, nullptr, usage);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     return true;
 }
 

@@ -22,7 +22,8 @@ public:
     };
 
     /// Room for `number` indices of `type`, uninitialised; autoreleased.
-    /// Null (with a log line) for a non-positive number.
+    /// Null (with a log line) for a non-positive number and when GL refuses
+    /// the storage (too large, out of memory).
     static IndexBuffer* create(IndexType type, int number, GLenum usage = GL_STATIC_DRAW);
 
     ~IndexBuffer() override;

@@ -133,8 +133,9 @@ bool paintsViewportOpaquely(const TrianglesCommand& command, const Mat4& project
         return false;
     // One quad, as sprites make it: triangles (0, 1, 2) and (3, 2, 1) sharing the edge 1-2.
     static const unsigned short quadIndices[6] = {0, 1, 2, 3, 2, 1};
-    if (command.getVertexCount() != 4 || command.getIndexCount() != 6 ||
-        std::memcmp(command.getIndices(), quadIndices, sizeof(quadIndices)) != 0)
+    // Without its data the command is refused when drawn, so it paints nothing.
+    if (command.getVertexCount() != 4 || command.getIndexCount() != 6 || !command.getVertices() ||
+        !command.getIndices() || std::memcmp(command.getIndices(), quadIndices, sizeof(quadIndices)) != 0)
         return false;
     const V3F_C4B_T2F* vertices = command.getVertices();
     Mat4 transform;

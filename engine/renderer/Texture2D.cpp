@@ -184,7 +184,8 @@ std::unordered_set<uint32_t>& opaqueTextureNames()
 
 const Texture2D::PixelFormatInfoMap& Texture2D::getPixelFormatInfoMap()
 {
-    static const PixelFormatInfoMap infoMap{
+    // Never destroyed: the texture loader may still decode while the exit handlers run.
+    static const auto* infoMap = new PixelFormatInfoMap{
         {PF::BGRA8888, {kGlBgra, kGlBgra, GL_UNSIGNED_BYTE, 32, false, true}},
         {PF::RGBA8888, {GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, 32, false, true}},
         {PF::RGBA4444, {GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 16, false, true}},
@@ -199,7 +200,7 @@ const Texture2D::PixelFormatInfoMap& Texture2D::getPixelFormatInfoMap()
         {PF::PVRTC4, {kGlPvrtcRgb4, kNoGlEnum, kNoGlEnum, 4, true, false}},
         {PF::PVRTC4A, {kGlPvrtcRgba4, kNoGlEnum, kNoGlEnum, 4, true, true}},
     };
-    return infoMap;
+    return *infoMap;
 }
 
 const Texture2D::PixelFormatInfo* Texture2D::findPixelFormatInfo(PixelFormat format)

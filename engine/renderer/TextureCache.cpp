@@ -2,6 +2,7 @@
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
 #include "engine/renderer/Image.h"
@@ -271,7 +272,9 @@ bool TextureCache::waitUntilDecoded(double timeoutSeconds)
 
 void TextureCache::addImageAsyncCallBack(float)
 {
-    for (;;)
+    // A callback may drop the cache's last reference: it goes after this walk, and answers nobody else.
+    RefPtr<TextureCache> keep(this);
+    while (getReferenceCount() > 1)
     {
         AsyncStruct* request = nullptr;
         {

@@ -2,7 +2,9 @@
 
 #include "engine/core/Create.h"
 #include "engine/core/Log.h"
+#include "engine/renderer/GLBufferStorage.h"
 
+#include <limits>
 #include <new>
 
 namespace engine
@@ -21,12 +23,17 @@ bool VertexBuffer::init(int sizePerVertex, int vertexNumber, GLenum usage)
         logWarning("VertexBuffer: %d vertices of %d bytes can't be held", vertexNumber, sizePerVertex);
         return false;
     }
+    if (vertexNumber > std::numeric_limits<GLsizeiptr>::max() / sizePerVertex)
+    {
+        logWarning("VertexBuffer: %d vertices of %d bytes are more than GL can address", vertexNumber, sizePerVertex);
+        return false;
+    }
+    m_vbo = detail::createBufferStorage(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizePerVertex) * vertexNumber, usage,
+                                        "VertexBuffer");
+    if (m_vbo == 0)
+        return false;
     m_sizePerVertex = sizePerVertex;
     m_vertexNumber = vertexNumber;
-    glGenBuffers(1, &m_vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizePerVertex) * vertexNumber, nullptr, usage);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
     return true;
 }
 

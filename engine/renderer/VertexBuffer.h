@@ -15,7 +15,8 @@ class VertexBuffer : public Ref
 {
 public:
     /// Room for `vertexNumber` vertices of `sizePerVertex` bytes, uninitialised;
-    /// autoreleased. Null (with a log line) for non-positive sizes.
+    /// autoreleased. Null (with a log line) for non-positive sizes and when GL
+    /// refuses the storage (too large, out of memory).
     static VertexBuffer* create(int sizePerVertex, int vertexNumber, GLenum usage = GL_STATIC_DRAW);
 
     ~VertexBuffer() override;

@@ -652,21 +652,26 @@ void Node::removeAllChildrenWithCleanup(bool cleanup)
             child->cleanup();
         child->setParent(nullptr);
     }
-    if (m_children.size() == children.size() && std::equal(children.begin(), children.end(), m_children.begin()))
+    eraseTakenOut(m_children, children);
+}
+
+void Node::eraseTakenOut(Vector<Node*>& list, const Vector<Node*>& taken) const
+{
+    if (list.size() == taken.size() && std::equal(taken.begin(), taken.end(), list.begin()))
     {
-        m_children.clear();
+        list.clear();
         return;
     }
-    // A notice changed the list: only the children taken out above go, so a
-    // node added meanwhile stays a properly added child.
-    for (Node* child : children)
+    // A notice changed the list: only the children taken out go, so a node
+    // added meanwhile stays a properly added child.
+    for (Node* child : taken)
     {
-        const ssize_t index = m_children.getIndex(child);
+        const ssize_t index = list.getIndex(child);
         if (index == -1)
             continue;
         // One added back meanwhile keeps only its new, later entry.
-        if (child->m_parent != this || std::count(m_children.begin(), m_children.end(), child) > 1)
-            m_children.erase(index);
+        if (child->m_parent != this || std::count(list.begin(), list.end(), child) > 1)
+            list.erase(index);
     }
 }
 

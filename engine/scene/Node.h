@@ -412,6 +412,9 @@ protected:
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     /// Logs and returns false when `child` can't be added to this node.
     bool canAddChild(const Node* child) const;
+    /// Ends a removal of every child of `list` (a child list of this node), `taken` being its copy from
+    /// before the removal's notices: drops the nodes taken out, keeping any a notice added meanwhile.
+    void eraseTakenOut(Vector<Node*>& list, const Vector<Node*>& taken) const;
     void detachChild(Node* child, ssize_t index, bool doCleanup);
     bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,

@@ -135,8 +135,13 @@ void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup)
 {
     const Vector<Node*> children = m_protectedChildren;
     for (Node* child : children)
+    {
+        // An earlier child's notice took this one out already.
+        if (child->getParent() != this)
+            continue;
         detachProtectedChild(child, cleanup);
-    m_protectedChildren.clear();
+    }
+    eraseTakenOut(m_protectedChildren, children);
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder)
@@ -169,24 +174,30 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     sortAllChildren();
     sortAllProtectedChildren();
 
-    const ssize_t childCount = m_children.size();
-    const ssize_t protectedCount = m_protectedChildren.size();
+    // Retaining copies: a child's draw may remove siblings or empty either
+    // list. A child taken out meanwhile is not visited.
+    const Vector<Node*> children = m_children;
+    const Vector<Node*> protectedChildren = m_protectedChildren;
+    const ssize_t childCount = children.size();
+    const ssize_t protectedCount = protectedChildren.size();
     ssize_t i = 0;
     ssize_t j = 0;
 
     for (; i < childCount; ++i)
     {
-        Node* child = m_children.at(i);
+        Node* child = children.at(i);
         if (!child || child->getLocalZOrder() >= 0)
             break;
-        child->visit(renderer, m_modelViewTransform, flags);
+        if (child->getParent() == this)
+            child->visit(renderer, m_modelViewTransform, flags);
     }
     for (; j < protectedCount; ++j)
     {
-        Node* child = m_protectedChildren.at(j);
+        Node* child = protectedChildren.at(j);
         if (!child || child->getLocalZOrder() >= 0)
             break;
-        child->visit(renderer, m_modelViewTransform, flags);
+        if (child->getParent() == this)
+            child->visit(renderer, m_modelViewTransform, flags);
     }
 
     if (isVisitableByVisitingCamera())
@@ -194,12 +205,14 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 
     for (; j < protectedCount; ++j)
     {
-        if (Node* child = m_protectedChildren.at(j))
+        Node* child = protectedChildren.at(j);
+        if (child && child->getParent() == this)
             child->visit(renderer, m_modelViewTransform, flags);
     }
     for (; i < childCount; ++i)
     {
-        if (Node* child = m_children.at(i))
+        Node* child = children.at(i);
+        if (child && child->getParent() == this)
             child->visit(renderer, m_modelViewTransform, flags);
     }
 

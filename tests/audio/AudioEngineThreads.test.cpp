@@ -6,7 +6,11 @@
 #include <AL/alc.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 using AudioEngineThreads = test::AudioTest;
 using engine::experimental::AudioCounters;
@@ -176,4 +180,33 @@ TEST_F(AudioEngineThreads, AnOldBackEndsTeardownLeavesOtherThreadsTheCurrentCont
     EXPECT_EQ(alcGetCurrentContext(), current);
     step();
     render(0.05);
+}
+
+// A process that ends while files decode and a stream plays: the decoders and the stream's thread must be
+// over before OpenAL Soft tears itself down after the exit handlers (ThreadSanitizer in the thread build
+// fails the child otherwise).
+TEST_F(AudioEngineThreads, ExitWhileDecodingAndStreamingIsClean)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string music = writeTone("music.caf", 440.0, 6.5, 2);
+    std::vector<std::string> files;
+    for (int i = 0; i < 20; ++i)
+        files.push_back(writeTone("long" + std::to_string(i) + ".caf", 440.0, 2.0));
+    for (int i = 0; i < 100; ++i)
+    {
+        files.push_back(m_dir.file("damaged" + std::to_string(i) + ".caf"));
+        std::ofstream(files.back()) << "caff, cut short";
+    }
+    EXPECT_EXIT(
+        {
+            AudioEngine::play2d(music, true);
+            step();
+            for (const std::string& file : files)
+            {
+                AudioEngine::preload(file, nullptr);
+                AudioEngine::play2d(file);
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

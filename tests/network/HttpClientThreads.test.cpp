@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <string>
 
 using engine::network::HttpClient;
 using engine::network::HttpRequest;
@@ -190,4 +192,25 @@ TEST_F(HttpClientThreads, OneResponseCanBeTakenAheadWhileTheSchedulerStandsStill
     EXPECT_FALSE(client()->dispatchResponseOf(nullptr));
     m_scheduler->update(0.016f);
     EXPECT_EQ(order, (std::vector<int>{1, 0, 2}));
+}
+
+// A process that ends while the worker still answers a long queue: the worker keeps posting to the
+// scheduler (held by the client alone here) while the exit handlers run, and the exit must stay clean.
+TEST_F(HttpClientThreads, ExitWhileTheWorkerAnswersIsClean)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            HttpClient::setScheduler(engine::RefPtr<engine::Scheduler>::adopt(new engine::Scheduler()).get());
+            // Nothing listens on port 1: each request fails at once.
+            for (int i = 0; i < 3000; ++i)
+            {
+                auto request = engine::RefPtr<HttpRequest>::adopt(new HttpRequest());
+                request->setRequestType(HttpRequest::Type::GET);
+                request->setUrl("http://127.0.0.1:1/" + std::to_string(i));
+                client()->send(request.get());
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

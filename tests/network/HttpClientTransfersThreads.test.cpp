@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -502,14 +504,38 @@ TEST_F(HttpClientTest, OnlyTheCallbackRunsWhenATargetIsAlsoSet)
     EXPECT_EQ(target->codes, (std::vector<int64_t>{404}));
 }
 
-TEST_F(HttpClientTest, HttpsChecksTheServerCertificate)
+/// An HTTPS echo server on 127.0.0.1 with a self-signed certificate of its own.
+struct SecureEchoServer
 {
+    /// Whether it is up; a failure is reported to the test.
+    bool start()
+    {
+        if (!certificate.make(folder.path()))
+        {
+            ADD_FAILURE() << certificate.error();
+            return false;
+        }
+        if (!server.start(certificate.certificatePem(), certificate.keyPem()))
+            return false;
+        server.route("/echo", &LocalHttpServer::echo);
+        return true;
+    }
+    std::string url(const std::string& path, const std::string& host = "127.0.0.1") const
+    {
+        return server.url(path, host);
+    }
+
     test::TempDir folder;
     test::SelfSignedCertificate certificate;
-    ASSERT_TRUE(certificate.make(folder.path())) << certificate.error();
-    LocalHttpServer secure;
-    ASSERT_TRUE(secure.start(certificate.certificatePem(), certificate.keyPem()));
-    secure.route("/echo", &LocalHttpServer::echo);
+    LocalHttpServer server;
+};
+
+TEST_F(HttpClientTest, HttpsChecksTheServerCertificate)
+{
+    SecureEchoServer secure;
+    ASSERT_TRUE(secure.start());
+    const test::SelfSignedCertificate& certificate = secure.certificate;
+    const test::TempDir& folder = secure.folder;
 
     const HttpResult unpinned = fetch(secure.url("/echo"));
     EXPECT_FALSE(unpinned.succeed);
@@ -613,4 +639,29 @@ TEST_F(HttpClientTest, WithoutACookieFileNoCookieIsKept)
     EXPECT_TRUE(fetch(m_server.url("/login")).succeed);
     EXPECT_TRUE(fetch(m_server.url("/echo")).succeed);
     EXPECT_FALSE(m_server.requests().back().hasHeader("Cookie"));
+}
+
+// A process that ends while HTTPS transfers go on: OpenSSL frees its locks in an exit handler of its own,
+// and the worker must not be in or start a transfer after that.
+TEST_F(HttpClientTest, ExitDuringHttpsTransfersIsClean)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SecureEchoServer secure;
+    ASSERT_TRUE(secure.start());
+    client()->setSSLVerification(secure.certificate.derPath());
+    ASSERT_TRUE(fetch(secure.url("/echo")).succeed);
+    EXPECT_EXIT(
+        {
+            for (int i = 0; i < 200; ++i)
+            {
+                auto request = engine::RefPtr<HttpRequest>::adopt(new HttpRequest());
+                request->setRequestType(HttpRequest::Type::GET);
+                request->setUrl(secure.url("/echo"));
+                client()->send(request.get());
+            }
+            // Some are under way; most wait in the queue.
+            secure.server.waitForRequests(4, std::chrono::seconds(20));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -3,6 +3,7 @@
 #include "engine/core/FileUtilsLinux.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Scheduler.h"
+#include "engine/renderer/Configuration.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 
@@ -13,12 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 using engine::Texture2D;
 using engine::TextureCache;
@@ -311,4 +316,54 @@ TEST_F(TextureCacheThreads, WaitUntilDecodedLeavesEveryAnswerForTheNextFrames)
     m_scheduler->update(1.0f / 60);
     m_scheduler->update(1.0f / 60);
     EXPECT_EQ(m_answers.size(), 6u);
+}
+
+// A process that ends while the loader still works through a long queue of damaged files: the loader
+// keeps decoding and logging while the exit handlers run, and the exit must stay clean (AddressSanitizer,
+// and ThreadSanitizer in the thread build, fail the child otherwise).
+TEST_F(TextureCacheThreads, ExitWhileTheLoaderWorksIsClean)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A PNG cut after its signature, and a 1 x 1 RGBA8888 PVR whose level runs past the file's end: the
+    // second goes through the format tables before it is refused.
+    const test::Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0};
+    test::Bytes pvr(52, 0);
+    pvr[4] = 1;     // height
+    pvr[8] = 1;     // width
+    pvr[16] = 0x12; // RGBA8888
+    pvr[20] = 0xff; // data length
+    std::copy_n("PVR!", 4, pvr.begin() + 44);
+    std::vector<std::string> files;
+    for (int i = 0; i < 1000; ++i)
+    {
+        files.push_back(m_dir.file("damaged" + std::to_string(i) + (i % 2 ? ".pvr" : ".png")));
+        test::writeFile(files.back(), i % 2 ? pvr : png);
+    }
+    engine::Configuration::getInstance(); // made at start-up, before any loading
+    EXPECT_EXIT(
+        {
+            // Kept as the Director keeps its cache: nobody purges it before the exit.
+            static TextureCache* kept = new TextureCache(m_scheduler.get());
+            for (const std::string& file : files)
+                kept->addImageAsync(file, nullptr);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(TextureCacheThreads, ACallbackThatDropsTheCacheEndsItsAnswers)
+{
+    int answers = 0;
+    for (int i = 0; i < 4; ++i)
+        m_cache->addImageAsync(writePng("p" + std::to_string(i) + ".png", 4),
+                               [this, &answers](Texture2D*)
+                               {
+                                   ++answers;
+                                   m_cache = nullptr; // its last reference
+                               });
+    ASSERT_TRUE(m_cache->waitUntilDecoded(20.0));
+    for (int frame = 0; frame < 3; ++frame)
+        m_scheduler->update(1.0f / 60);
+    EXPECT_EQ(answers, 1) << "the cache went with the first answer";
+    m_cache = engine::RefPtr<TextureCache>::adopt(new TextureCache(m_scheduler.get())); // for TearDown
 }

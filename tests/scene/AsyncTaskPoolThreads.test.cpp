@@ -10,6 +10,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -191,3 +193,26 @@ TEST_F(AsyncTaskPoolTest, DirectorResetJoinsThePool)
 }
 
 } // namespace
+
+// A process that ends while the pool still works through its queues, each task logging once: the tasks
+// keep logging while the exit handlers run, and the exit must stay clean.
+TEST_F(AsyncTaskPoolTest, ExitWhileTasksRunIsClean)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::freopen("/dev/null", "w", stdout); // the lines themselves don't matter
+            AsyncTaskPool* pool = AsyncTaskPool::getInstance();
+            for (int i = 0; i < 3000; ++i)
+            {
+                const Type type = i % 2 ? Type::TASK_IO : Type::TASK_NETWORK;
+                pool->enqueue(type, nullptr, nullptr,
+                              [i] {
+                                  engine::logOnce("task " + std::to_string(i), engine::LogLevel::Info,
+                                                  "AsyncTaskPool test: task %d", i);
+                              });
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

@@ -5,6 +5,7 @@
 #include "SceneFixture.h"
 #include "support/LogCapture.h"
 
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ using engine::ProtectedNode;
 namespace
 {
 
-/// A node that records its name when it is drawn or notified.
+/// A node that records its name when it is drawn (then runs `onDraw`) or notified.
 class Probe : public Node
 {
 public:
@@ -28,12 +29,19 @@ public:
         probe->autorelease();
         return probe;
     }
-    void draw(engine::Renderer*, const engine::Mat4&, uint32_t) override { m_log->push_back(getName()); }
+    void draw(engine::Renderer*, const engine::Mat4&, uint32_t) override
+    {
+        m_log->push_back(getName());
+        if (onDraw)
+            onDraw();
+    }
     void onEnter() override
     {
         m_log->push_back(getName() + ".enter");
         Node::onEnter();
     }
+
+    std::function<void()> onDraw;
 
 private:
     std::vector<std::string>* m_log = nullptr;
@@ -76,6 +84,108 @@ TEST_F(ProtectedNodeTest, ChildrenDrawInterleavedBySignOfZ)
     control->visit(director->getRenderer(), engine::Mat4::IDENTITY, 0);
     EXPECT_EQ(log, (std::vector<std::string>{"ordinary-1", "protected-2", "protected-1", "self", "protected+0",
                                              "ordinary+0", "ordinary+1"}));
+}
+
+TEST_F(ProtectedNodeTest, ChildDrawThatRemovesSiblingsSkipsThemSafely)
+{
+    // Each case: the z of the meddling child, whether it is protected, and what its draw takes away. Every other
+    // child's only holder is the control's list when the visit starts.
+    enum class Removes
+    {
+        ProtectedSiblingThenAllProtected,
+        AllOrdinary,
+        AllOfBoth,
+    };
+    struct Case
+    {
+        int z;
+        bool isProtected;
+        Removes removes;
+        std::vector<std::string> drawn;
+    };
+    const Case cases[] = {
+        {-1,
+         true,
+         Removes::ProtectedSiblingThenAllProtected,
+         {"ordinary-2", "protected-3", "meddler", "self", "ordinary+2"}},
+        {1,
+         true,
+         Removes::ProtectedSiblingThenAllProtected,
+         {"ordinary-2", "protected-3", "self", "meddler", "ordinary+2"}},
+        {-1, true, Removes::AllOrdinary, {"ordinary-2", "protected-3", "meddler", "self", "protected+3"}},
+        {-1, false, Removes::AllOfBoth, {"ordinary-2", "meddler", "self"}},
+        {-1, false, Removes::ProtectedSiblingThenAllProtected, {"ordinary-2", "meddler", "self", "ordinary+2"}},
+    };
+    for (const Case& c : cases)
+    {
+        log.clear();
+        engine::RefPtr<Control> control(Control::create(&log));
+        Probe* meddler = Probe::create("meddler", &log);
+        Probe* protectedLow = Probe::create("protected-3", &log);
+        Probe* protectedHigh = Probe::create("protected+3", &log);
+        ProtectedNode* owner = control.get();
+        meddler->onDraw = [owner, protectedHigh, removes = c.removes]()
+        {
+            switch (removes)
+            {
+            case Removes::ProtectedSiblingThenAllProtected:
+                owner->removeProtectedChild(protectedHigh, true);
+                owner->removeAllProtectedChildren();
+                break;
+            case Removes::AllOrdinary:
+                owner->removeAllChildren();
+                break;
+            case Removes::AllOfBoth:
+                owner->removeAllChildren();
+                owner->removeAllProtectedChildren();
+                break;
+            }
+        };
+        control->addChild(Probe::create("ordinary-2", &log), -2);
+        control->addChild(Probe::create("ordinary+2", &log), 2);
+        control->addProtectedChild(protectedLow, -3);
+        control->addProtectedChild(protectedHigh, 3);
+        if (c.isProtected)
+            control->addProtectedChild(meddler, c.z);
+        else
+            control->addChild(meddler, c.z);
+        frame(); // drains the pool: the lists hold the only references
+
+        control->visit(director->getRenderer(), engine::Mat4::IDENTITY, 0);
+        EXPECT_EQ(log, c.drawn) << "meddler z " << c.z << (c.isProtected ? " protected" : " ordinary");
+    }
+}
+
+TEST_F(ProtectedNodeTest, RemovingAllKeepsWhatANoticeAddedAndTakesOutWhatItRemoved)
+{
+    engine::Scene* scene = runScene();
+    auto* node = ProtectedNode::create();
+    scene->addChild(node);
+    Node* first = Node::create();
+    Node* second = Node::create();
+    engine::RefPtr<Node> late(Node::create());
+    int secondExits = 0;
+    // The first one's exit takes the second out and puts a new part in.
+    first->setOnExitCallback(
+        [node, second, late = late.get()]()
+        {
+            node->removeProtectedChild(second, true);
+            node->addProtectedChild(late);
+        });
+    second->setOnExitCallback([&secondExits]() { ++secondExits; });
+    node->addProtectedChild(first, -1);
+    node->addProtectedChild(second, 1);
+
+    node->removeAllProtectedChildren();
+    EXPECT_EQ(secondExits, 1) << "taken out once";
+    EXPECT_EQ(node->getProtectedChildren().size(), 1u);
+    EXPECT_TRUE(node->getProtectedChildren().contains(late.get())) << "the new part stays";
+    EXPECT_EQ(late->getParent(), node);
+    EXPECT_TRUE(late->isRunning());
+
+    node->removeFromParent();
+    frame(); // the node goes; the part it kept must not point back at it
+    EXPECT_EQ(late->getParent(), nullptr);
 }
 
 TEST_F(ProtectedNodeTest, ProtectedChildrenStayOutOfTheOrdinaryList)

@@ -1,13 +1,16 @@
 #include "engine/scene/Scene.h"
 
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/TrianglesCommand.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 
 #include "RenderFixture.h"
+#include "support/LogCapture.h"
 #include "support/SheetFixtures.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,40 @@ using engine::Color4B;
 
 namespace
 {
+
+/// A window-sized opaque picture whose drawing hands the renderer its quad's counts with the vertex or the
+/// index data left out, as a careless caller might.
+class HollowSprite : public engine::Sprite
+{
+public:
+    static HollowSprite* create(const std::string& file, bool withVertices)
+    {
+        auto* sprite = new (std::nothrow) HollowSprite();
+        if (!sprite->initWithFile(file))
+        {
+            delete sprite;
+            return nullptr;
+        }
+        sprite->m_withVertices = withVertices;
+        sprite->autorelease();
+        return sprite;
+    }
+    void draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) override
+    {
+        engine::TrianglesCommand::Triangles triangles = getPolygonInfo().triangles;
+        if (m_withVertices)
+            triangles.indices = nullptr;
+        else
+            triangles.verts = nullptr;
+        m_command.init(getGlobalZOrder(), getTexture()->getName(), getGLProgramState(), getBlendFunc(), triangles,
+                       transform, flags);
+        renderer->addCommand(&m_command);
+    }
+
+private:
+    engine::TrianglesCommand m_command;
+    bool m_withVertices = false;
+};
 
 // A screen under a popup: the popup's scene, nested in the screen's as the game's popups are, brings a
 // second camera that sees everything the first one sees.
@@ -92,6 +129,27 @@ TEST_F(SceneTest, ABackgroundShortOfAnEdgeLeavesTheFirstDrawing)
     const Drawn two = draw(true);
 
     EXPECT_EQ(two.batches, 2 * one.batches);
+}
+
+TEST_F(SceneTest, ABackgroundWithoutItsDataIsRefusedByEveryCamera)
+{
+    const std::string file = pictureFile("opaque.png", Color4B(0, 0, 200, 255));
+    for (bool withVertices : {false, true})
+    {
+        scene = runScene();
+        HollowSprite* picture = HollowSprite::create(file, withVertices);
+        ASSERT_NE(picture, nullptr);
+        picture->setPosition(32, 32);
+        scene->addChild(picture);
+        popup = engine::Scene::create();
+        popup->addChild(engine::LayerColor::create(Color4B(255, 0, 0, 255), 16, 16));
+        scene->addChild(popup);
+
+        test::LogCapture capture;
+        draw(true);
+        EXPECT_EQ(capture.count("refused"), 2u) << (withVertices ? "no indices" : "no vertices") << ": each pass";
+        EXPECT_TRUE(near(readPixel(8, 8), Color4B(255, 0, 0, 255)));
+    }
 }
 
 TEST_F(SceneTest, ADrawingCulledBeforeTheBackgroundLeavesTheFirstDrawing)
