@@ -1,4 +1,5 @@
 #include "engine/network/HttpClient.h"
+#include "engine/network/HttpCookie.h"
 
 #include "support/LogCapture.h"
 #include "support/SelfSignedCertificate.h"
@@ -18,6 +19,7 @@
 #include <sstream>
 
 using engine::network::HttpClient;
+using engine::network::HttpCookie;
 using engine::network::HttpRequest;
 using engine::network::HttpResponse;
 using test::HttpResult;
@@ -613,4 +615,47 @@ TEST_F(HttpClientTest, WithoutACookieFileNoCookieIsKept)
     EXPECT_TRUE(fetch(m_server.url("/login")).succeed);
     EXPECT_TRUE(fetch(m_server.url("/echo")).succeed);
     EXPECT_FALSE(m_server.requests().back().hasHeader("Cookie"));
+}
+
+// A cookie past what browsers keep, from the file or from a server, is refused with one line; the other
+// cookies still go, and the requests to its site neither stall nor carry it.
+TEST_F(HttpClientTest, OverLongCookiesAreRefusedAndTheJarKeepsWorking)
+{
+    const std::string huge(1 << 20, 'v');
+    const std::string overLimit(HttpCookie::kMaxCookieBytes, 'w'); // with its name, just over
+    m_server.route("/long",
+                   [overLimit](const LocalHttpServer::Request&)
+                   {
+                       LocalHttpServer::Reply reply;
+                       reply.headers = {{"Set-Cookie", "big=" + overLimit + "; Path=/"}};
+                       return reply;
+                   });
+    test::TempDir folder;
+    const std::string jar = folder.file("cookies.txt");
+    {
+        std::ofstream out(jar, std::ios::binary);
+        out << "127.0.0.1\tFALSE\t/\tFALSE\t0\thuge\t" << huge << "\n"
+            << "localhost\tFALSE\t/\tFALSE\t0\tsid\tkept\n";
+    }
+    client()->setConnectTimeout(60); // a stalled request would outlast the frames the fixture waits
+    client()->setCookieFilename(jar);
+    test::LogCapture log;
+
+    const HttpResult plain = fetch(m_server.url("/echo"));
+    EXPECT_TRUE(plain.succeed) << plain.error;
+    EXPECT_FALSE(m_server.requests().back().hasHeader("Cookie"));
+    EXPECT_EQ(log.count("HttpCookie: refused a cookie"), 1u);
+    EXPECT_TRUE(fetch(m_server.url("/echo", "localhost")).succeed);
+    EXPECT_EQ(m_server.requests().back().header("Cookie"), "sid=kept");
+
+    // libcurl may drop this one before the jar sees it (the jar's own check has a test of its own).
+    const HttpResult setByServer = fetch(m_server.url("/long", "localhost"));
+    EXPECT_TRUE(setByServer.succeed) << setByServer.error;
+    EXPECT_TRUE(fetch(m_server.url("/echo", "localhost")).succeed);
+    EXPECT_EQ(m_server.requests().back().header("Cookie"), "sid=kept");
+
+    HttpClient::destroyInstance();
+    const std::string saved = readFile(jar);
+    EXPECT_LT(saved.size(), 1024u) << "the long cookies are not written back";
+    EXPECT_NE(saved.find("localhost\tFALSE\t/\tFALSE\t0\tsid\tkept\n"), std::string::npos) << saved;
 }
