@@ -25,6 +25,9 @@ enum Group : unsigned
     kGroupCount = 8,
 };
 
+// Levels past the bound that links may still open.
+constexpr size_t kLinkRoom = 8;
+
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
@@ -548,7 +551,9 @@ private:
         // A self-closing slash closes nothing outside svg and math, and inside them the scan may be wrong
         // about where they end: it counts the element open.
         const bool opens = !isVoid(tag);
-        if (opens && cut + 1 > m_maxDepth)
+        // A link is what a reader taps: one right at the bound still opens, within a little room.
+        const size_t limit = tag == GUMBO_TAG_A ? m_maxDepth + kLinkRoom : m_maxDepth;
+        if (opens && cut + 1 > limit)
         {
             m_dropped.emplace_back(begin, end);
             return false;

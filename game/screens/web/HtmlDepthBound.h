@@ -11,8 +11,8 @@
 /// A light scan follows the tags as the parser would open and close them
 /// (void elements, the implied ends of paragraphs, list items, table cells,
 /// scopes, raw text such as scripts) and leaves out each start tag that would
-/// open an element past `maxDepth`; its text stays, so the page reads as a
-/// flatter one. The scan errs towards counting too deep, never too shallow, so
+/// open an element past `maxDepth` (a link has a few levels more); its text
+/// stays, so the page reads as a flatter one. The scan errs towards counting too deep, never too shallow, so
 /// the parser never sees a deeper tree than the bound allows (its own implied
 /// elements, such as a table's body, aside). A page within the bound comes back
 /// unchanged. Linear in the page's length.

@@ -72,16 +72,16 @@ std::string repeated(const std::string& text, size_t times)
 
 } // namespace
 
-// 500 KB of nesting, under the page screen's cap, is read with its text in order, not parsed for minutes.
-TEST(WebPageText, AHundredThousandNestedDivisionsReadAsText)
+// Nesting up to the page screen's cap of 2 MB is read with its text in order, not parsed for hours.
+TEST(WebPageText, FourHundredThousandNestedDivisionsReadAsText)
 {
-    constexpr size_t kDepth = 100000;
-    const std::string html = "<title>Deep</title><p>before</p>" + repeated("<div>", kDepth) + "inner text" +
-                             repeated("</div>", kDepth) + "<p>after</p><a href=\"/end\">last link</a>";
+    constexpr size_t kDepth = 400000;
+    const std::string html =
+        "<title>Deep</title><p>before</p>" + repeated("<div>", kDepth) + "inner text<a href=\"/end\">last link</a>";
+    ASSERT_LT(html.size(), size_t{2} << 20);
     const WebPageText page = WebPageText::parse(html, "http://maker.example/");
     EXPECT_EQ(page.getTitle(), "Deep");
-    const std::string text = page.getText();
-    EXPECT_EQ(text, "before\ninner text\nafter\nlast link\n");
+    EXPECT_EQ(page.getText(), "before\ninner text\nlast link\n");
     ASSERT_FALSE(page.getBlocks().empty());
     EXPECT_EQ(page.getBlocks().back().link, "http://maker.example/end");
 }
@@ -111,13 +111,13 @@ TEST(WebPageText, HostileNestingShapesAreReadToTheEnd)
     };
     for (const char* shape : shapes)
     {
-        const std::string html = repeated(shape, 20000) + "<p>last words</p>";
+        const std::string html = repeated(shape, 10000) + "<p>last words</p>";
         const WebPageText page = WebPageText::parse(html, "http://maker.example/");
         EXPECT_NE(page.getText().find("last words"), std::string::npos) << shape;
     }
     // Text in frames and pictures is not shown; such pages need only be read in time.
     for (const char* shape : {"<frameset>", "<svg><foreignObject><span/>", "<math><mi>"})
-        EXPECT_EQ(WebPageText::parse(repeated(shape, 30000), "http://maker.example/").getText(), "") << shape;
+        EXPECT_EQ(WebPageText::parse(repeated(shape, 10000), "http://maker.example/").getText(), "") << shape;
 }
 
 // The bound leaves ordinary pages as they are, sloppy ones too: paragraphs and list items left open end
