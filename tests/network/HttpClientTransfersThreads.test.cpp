@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 #include "tests/network/HttpClientFixture.h"
 #include "tests/network/RawReplyServer.h"
+#include "tests/network/TricklingServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -658,4 +659,36 @@ TEST_F(HttpClientTest, OverLongCookiesAreRefusedAndTheJarKeepsWorking)
     const std::string saved = readFile(jar);
     EXPECT_LT(saved.size(), 1024u) << "the long cookies are not written back";
     EXPECT_NE(saved.find("localhost\tFALSE\t/\tFALSE\t0\tsid\tkept\n"), std::string::npos) << saved;
+}
+
+// A page that never ends holds the only worker until it is cancelled: then it ends within about a second,
+// a request cancelled while queued never goes out, and the request after them is served.
+TEST_F(HttpClientTest, CancelEndsATransferThatNeverEndsAndTheNextRequestGoes)
+{
+    test::TricklingServer trickling;
+    client()->setConnectTimeout(60);
+    HttpResult endless;
+    HttpResult queued;
+    HttpResult next;
+    auto endlessRequest = makeRequest(HttpRequest::Type::GET, trickling.url(), &endless);
+    auto queuedRequest = makeRequest(HttpRequest::Type::GET, m_server.url("/echo"), &queued);
+    auto nextRequest = makeRequest(HttpRequest::Type::GET, m_server.url("/echo"), &next);
+    client()->send(endlessRequest.get());
+    client()->send(queuedRequest.get());
+    client()->send(nextRequest.get());
+    ASSERT_TRUE(trickling.waitForBytes(3, std::chrono::seconds(20)));
+    queuedRequest->cancel();
+    endlessRequest->cancel();
+
+    // Far beyond the second a cancel takes, far below the idle limit of 60 s.
+    EXPECT_TRUE(HttpClient::waitUntilIdle(20.0));
+    EXPECT_TRUE(trickling.waitForHangUp(std::chrono::seconds(20)));
+    ASSERT_TRUE(runFramesUntil([&] { return endless.called && queued.called && next.called; }));
+    EXPECT_FALSE(endless.succeed);
+    EXPECT_EQ(endless.error, "HTTP: transfer cancelled");
+    EXPECT_TRUE(endless.body.empty());
+    EXPECT_FALSE(queued.succeed);
+    EXPECT_EQ(queued.error, "HTTP: transfer cancelled");
+    EXPECT_TRUE(next.succeed) << next.error;
+    EXPECT_EQ(m_server.requests().size(), 1u) << "the cancelled request never went out";
 }

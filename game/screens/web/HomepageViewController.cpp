@@ -18,6 +18,8 @@
 #include "game/data/Localizable.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <new>
 
 const engine::Color3B HomepageViewController::kPageBarColor(249, 214, 52);
@@ -30,6 +32,9 @@ namespace
 {
 
 bool s_networkActivity = false;
+// Like the start-up content sync's: a page that never ends must not hold the HTTP client's worker.
+constexpr double kDefaultLoadSeconds = 60.0;
+double s_loadSeconds = kDefaultLoadSeconds;
 
 // A page is read whole into memory: a bigger answer is a failed load.
 constexpr size_t kMaxPageBytes = 2 * 1024 * 1024;
@@ -85,6 +90,16 @@ void HomepageViewController::site(const std::string& url, const std::string& nam
 bool HomepageViewController::isNetworkActivityIndicatorVisible()
 {
     return s_networkActivity;
+}
+
+void HomepageViewController::setLoadTimeLimit(double seconds)
+{
+    s_loadSeconds = std::isfinite(seconds) ? std::clamp(seconds, 0.1, 3600.0) : kDefaultLoadSeconds;
+}
+
+double HomepageViewController::getLoadTimeLimit()
+{
+    return s_loadSeconds;
 }
 
 void HomepageViewController::viewDidLoad()
@@ -171,6 +186,9 @@ void HomepageViewController::loadRequest()
     m_request->setRequestType(engine::network::HttpRequest::Type::GET);
     m_request->setUrl(m_url);
     m_request->setMaxResponseSize(kMaxPageBytes);
+    m_request->setDeadline(
+        std::chrono::steady_clock::now() +
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(s_loadSeconds)));
     m_loadToken = std::make_shared<char>();
     m_request->setResponseCallback(
         [this, token = std::weak_ptr<char>(m_loadToken)](engine::network::HttpClient*,
@@ -185,6 +203,9 @@ void HomepageViewController::loadRequest()
 void HomepageViewController::cancelLoad()
 {
     m_loadToken.reset();
+    // The transfer ends too: a page that never ends would hold every later request behind it.
+    if (m_request)
+        m_request->cancel();
     m_request.reset();
 }
 

@@ -51,6 +51,10 @@ public:
     static bool isNetworkActivityIndicatorVisible();
     /// How many times the page was asked to load.
     int getLoadCount() const { return m_loads; }
+    /// How long a load may take in all, in seconds, however steadily the page trickles in (60 by default);
+    /// a later load fails past it, as an unreachable page does. Closing the page ends its load at once.
+    static void setLoadTimeLimit(double seconds);
+    static double getLoadTimeLimit();
 
     /// The page has been received and is shown.
     bool isLoaded() const { return m_loaded; }
