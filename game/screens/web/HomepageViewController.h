@@ -93,6 +93,8 @@ private:
     /// Takes the answer of the load under way, when it has come.
     void takeAnswer();
     void pageArrived(engine::network::HttpResponse* response);
+    /// Shows the page once its text has been read.
+    void pageRead(long code);
     void showPage();
     bool openLink(const std::string& url);
 
@@ -105,6 +107,9 @@ private:
     engine::RefPtr<engine::network::HttpRequest> m_request;
     // The load's answer counts only while this lives: a new load, a close or the page's end drops it.
     std::shared_ptr<char> m_loadToken;
+    struct PageReading;
+    // The received page while it is read; dropped like the answer.
+    std::shared_ptr<PageReading> m_reading;
     engine::RefPtr<engine::EventListener> m_afterDraw;
     engine::Node* m_address = nullptr;
     engine::Node* m_content = nullptr;

@@ -3,6 +3,7 @@
 #include "engine/core/ApplicationProtocol.h"
 #include "engine/core/Scheduler.h"
 #include "engine/network/HttpClient.h"
+#include "engine/scene/AsyncTaskPool.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/text/Label.h"
 
@@ -143,6 +144,7 @@ protected:
             if (done())
                 return true;
             engine::network::HttpClient::waitUntilIdle(5.0);
+            engine::AsyncTaskPool::waitUntilIdle(5.0); // the page is read there, as a scripted play waits
             frame();
         }
         return done();
@@ -467,6 +469,29 @@ TEST_F(HomepageViewTest, APageLoadEndsAtItsTimeLimitWithTheNetworkAlert)
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->getMessage(), HomepageViewController::kOfflineMessage);
     tapButton(alert, 0);
+    page->close();
+}
+
+// A page nested as deep as the page cap allows is read off the engine thread in bounded time and shown.
+TEST_F(HomepageViewTest, APageNestedAsDeepAsTheCapAllowsIsShown)
+{
+    server.route("/deep",
+                 [](const test::LocalHttpServer::Request&)
+                 {
+                     test::LocalHttpServer::Reply reply;
+                     reply.headers = {{"Content-Type", "text/html"}};
+                     reply.body = "<title>Deep</title>";
+                     for (int i = 0; i < 400000; ++i)
+                         reply.body += "<div>";
+                     reply.body += "bottom";
+                     return reply;
+                 });
+    engine::RefPtr<HomepageViewController> page(open(server.url("/deep")));
+    ASSERT_TRUE(until([&page] { return page->isLoaded(); }));
+    EXPECT_EQ(page->getPageText().getTitle(), "Deep");
+    EXPECT_EQ(page->getPageText().getText(), "bottom\n");
+    EXPECT_FALSE(page->isProgressShown());
+    EXPECT_FALSE(HomepageViewController::isNetworkActivityIndicatorVisible());
     page->close();
 }
 
