@@ -26,9 +26,11 @@ class HttpResponse;
 /// and the network activity indicator on.
 ///
 /// The answer is taken each drawn frame, as the scheduler stands still under
-/// the page. When the network monitor reports the internet unreachable, or
-/// the page cannot be fetched, the indicators end and the offline alert is
-/// shown. Main thread only.
+/// the page; the received page is read on the engine's task pool and shown
+/// on the first drawn frame after it has been read, the indicators staying
+/// until then. When the network monitor reports the internet unreachable, or
+/// the page cannot be fetched in time, the indicators end and the offline
+/// alert is shown. Closing the page ends its transfer. Main thread only.
 class HomepageViewController : public BaseViewController
 {
 public:
