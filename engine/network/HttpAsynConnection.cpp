@@ -34,6 +34,7 @@ const detail::CurlLibrary& libcurl()
 }
 
 constexpr const char* kPastDeadline = "HTTP: not complete by the request's deadline";
+constexpr const char* kCancelled = "HTTP: transfer cancelled";
 
 bool isBlank(const std::string& text)
 {
@@ -186,6 +187,12 @@ void HttpAsynConnection::startRequest(const PlatformRequest& request)
     if (!request.pinError.empty())
     {
         m_connError = request.pinError;
+        m_finish = true;
+        return;
+    }
+    if (request.cancel && request.cancel->load())
+    {
+        m_connError = kCancelled;
         m_finish = true;
         return;
     }
@@ -383,7 +390,7 @@ std::string HttpAsynConnection::describeFailure(int result, const char* errorBuf
     if (result == CURLE_OPERATION_TIMEDOUT && hasDeadline && std::chrono::steady_clock::now() >= request.deadline)
         return kPastDeadline;
     if (result == CURLE_ABORTED_BY_CALLBACK)
-        return "HTTP: transfer cancelled";
+        return kCancelled;
     return errorBuffer[0] ? errorBuffer : libcurl().easyStrerror(static_cast<CURLcode>(result));
 }
 
@@ -497,7 +504,8 @@ int HttpAsynConnection::onProgress(void* self, int64_t, int64_t downloaded, int6
 {
     auto* connection = static_cast<HttpAsynConnection*>(self);
     const std::atomic<bool>* abort = connection->m_request->abort;
-    if (abort && abort->load())
+    const std::atomic<bool>* cancel = connection->m_request->cancel;
+    if ((abort && abort->load()) || (cancel && cancel->load()))
         return 1;
     // libcurl's own low-speed check averages over several seconds; a stall must end sooner.
     const auto now = std::chrono::steady_clock::now();

@@ -59,6 +59,8 @@ public:
         HttpCookie* cookieJar = nullptr;
         /// Read during the transfer; true aborts it.
         const std::atomic<bool>* abort = nullptr;
+        /// The request's own cancel flag, read likewise; a transfer cancelled before it starts never connects.
+        const std::atomic<bool>* cancel = nullptr;
     };
 
     /// Set for a status outside 200..299; the transfer still succeeds.

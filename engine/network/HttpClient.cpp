@@ -364,6 +364,7 @@ void HttpClient::performTransfer(HttpResponse* response, char* messageBuffer)
         platformRequest.pinError = m_sslError;
     }
     platformRequest.abort = &m_stopping;
+    platformRequest.cancel = &request->getCancelFlag();
 
     const std::string cookieFile = getCookieFilename();
     if (!cookieFile.empty() && (!m_cookie || m_cookie->getFileName() != cookieFile))

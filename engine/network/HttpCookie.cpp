@@ -110,6 +110,16 @@ void HttpCookie::updateOrAddCookie(const CookieInfo* cookie)
 {
     if (!cookie)
         return;
+    const size_t bytes = cookie->name.size() + cookie->value.size();
+    if (bytes > kMaxCookieBytes || cookie->domain.size() > kMaxAttributeBytes ||
+        cookie->path.size() > kMaxAttributeBytes)
+    {
+        // Neither the cookie's name nor its site: both come from outside and may be just as long.
+        logWarning("HttpCookie: refused a cookie of %zu bytes (name and value at most %zu, domain and path at "
+                   "most %zu each)",
+                   bytes + cookie->domain.size() + cookie->path.size(), kMaxCookieBytes, kMaxAttributeBytes);
+        return;
+    }
     readFileOnce();
     auto same = std::find_if(m_cookies.begin(), m_cookies.end(),
                              [cookie](const CookieInfo& held) { return held.domain == cookie->domain; });

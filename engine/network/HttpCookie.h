@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,15 @@ public:
     /// stays valid until the jar changes.
     CookieInfo* getMatchCookie(const std::string& url);
 
+    /// Largest name and value together, in bytes, and largest domain or path of a cookie the jar keeps, as
+    /// browsers do; a request carrying more would be refused or never end.
+    static constexpr size_t kMaxCookieBytes = 4096;
+    static constexpr size_t kMaxAttributeBytes = 1024;
+
     /// Overwrites the first cookie whose domain is byte-for-byte the given
     /// one with all of `cookie`'s fields, or appends a copy when there is
-    /// none. Null does nothing.
+    /// none. Null does nothing; a cookie over the limits above is refused
+    /// with a warning, and the jar stays as it was.
     void updateOrAddCookie(const CookieInfo* cookie);
 
     /// Every cookie in the jar, in jar order.

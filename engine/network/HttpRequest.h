@@ -3,6 +3,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/RefPtr.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -99,6 +100,13 @@ public:
     void setResponseFile(const std::string& path) { m_responseFile = path; }
     const std::string& getResponseFile() const { return m_responseFile; }
 
+    /// Asks the client to end the request: one still queued is not sent, one under way ends within about a
+    /// second. The callback still runs, with a failed response. Callable from any thread, also after `send`.
+    void cancel() { m_cancelled = true; }
+    bool isCancelled() const { return m_cancelled; }
+    /// What the worker watches during the transfer.
+    const std::atomic<bool>& getCancelFlag() const { return m_cancelled; }
+
 private:
     Type m_requestType = Type::NONE;
     std::string m_url;
@@ -113,6 +121,7 @@ private:
     bool m_followRedirects = true;
     std::chrono::steady_clock::time_point m_deadline{};
     std::string m_responseFile;
+    std::atomic<bool> m_cancelled{false};
 };
 
 } // namespace engine::network

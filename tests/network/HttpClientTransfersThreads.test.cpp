@@ -1,10 +1,12 @@
 #include "engine/network/HttpClient.h"
+#include "engine/network/HttpCookie.h"
 
 #include "support/LogCapture.h"
 #include "support/SelfSignedCertificate.h"
 #include "support/TempDir.h"
 #include "tests/network/HttpClientFixture.h"
 #include "tests/network/RawReplyServer.h"
+#include "tests/network/TricklingServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -20,6 +22,7 @@
 #include <sstream>
 
 using engine::network::HttpClient;
+using engine::network::HttpCookie;
 using engine::network::HttpRequest;
 using engine::network::HttpResponse;
 using test::HttpResult;
@@ -664,4 +667,79 @@ TEST_F(HttpClientTest, ExitDuringHttpsTransfersIsClean)
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A cookie past what browsers keep, from the file or from a server, is refused with one line; the other
+// cookies still go, and the requests to its site neither stall nor carry it.
+TEST_F(HttpClientTest, OverLongCookiesAreRefusedAndTheJarKeepsWorking)
+{
+    const std::string huge(1 << 20, 'v');
+    const std::string overLimit(HttpCookie::kMaxCookieBytes, 'w'); // with its name, just over
+    m_server.route("/long",
+                   [overLimit](const LocalHttpServer::Request&)
+                   {
+                       LocalHttpServer::Reply reply;
+                       reply.headers = {{"Set-Cookie", "big=" + overLimit + "; Path=/"}};
+                       return reply;
+                   });
+    test::TempDir folder;
+    const std::string jar = folder.file("cookies.txt");
+    {
+        std::ofstream out(jar, std::ios::binary);
+        out << "127.0.0.1\tFALSE\t/\tFALSE\t0\thuge\t" << huge << "\n"
+            << "localhost\tFALSE\t/\tFALSE\t0\tsid\tkept\n";
+    }
+    client()->setConnectTimeout(60); // a stalled request would outlast the frames the fixture waits
+    client()->setCookieFilename(jar);
+    test::LogCapture log;
+
+    const HttpResult plain = fetch(m_server.url("/echo"));
+    EXPECT_TRUE(plain.succeed) << plain.error;
+    EXPECT_FALSE(m_server.requests().back().hasHeader("Cookie"));
+    EXPECT_EQ(log.count("HttpCookie: refused a cookie"), 1u);
+    EXPECT_TRUE(fetch(m_server.url("/echo", "localhost")).succeed);
+    EXPECT_EQ(m_server.requests().back().header("Cookie"), "sid=kept");
+
+    // libcurl may drop this one before the jar sees it (the jar's own check has a test of its own).
+    const HttpResult setByServer = fetch(m_server.url("/long", "localhost"));
+    EXPECT_TRUE(setByServer.succeed) << setByServer.error;
+    EXPECT_TRUE(fetch(m_server.url("/echo", "localhost")).succeed);
+    EXPECT_EQ(m_server.requests().back().header("Cookie"), "sid=kept");
+
+    HttpClient::destroyInstance();
+    const std::string saved = readFile(jar);
+    EXPECT_LT(saved.size(), 1024u) << "the long cookies are not written back";
+    EXPECT_NE(saved.find("localhost\tFALSE\t/\tFALSE\t0\tsid\tkept\n"), std::string::npos) << saved;
+}
+
+// A page that never ends holds the only worker until it is cancelled: then it ends within about a second,
+// a request cancelled while queued never goes out, and the request after them is served.
+TEST_F(HttpClientTest, CancelEndsATransferThatNeverEndsAndTheNextRequestGoes)
+{
+    test::TricklingServer trickling;
+    client()->setConnectTimeout(60);
+    HttpResult endless;
+    HttpResult queued;
+    HttpResult next;
+    auto endlessRequest = makeRequest(HttpRequest::Type::GET, trickling.url(), &endless);
+    auto queuedRequest = makeRequest(HttpRequest::Type::GET, m_server.url("/echo"), &queued);
+    auto nextRequest = makeRequest(HttpRequest::Type::GET, m_server.url("/echo"), &next);
+    client()->send(endlessRequest.get());
+    client()->send(queuedRequest.get());
+    client()->send(nextRequest.get());
+    ASSERT_TRUE(trickling.waitForBytes(3, std::chrono::seconds(20)));
+    queuedRequest->cancel();
+    endlessRequest->cancel();
+
+    // Far beyond the second a cancel takes, far below the idle limit of 60 s.
+    EXPECT_TRUE(HttpClient::waitUntilIdle(20.0));
+    EXPECT_TRUE(trickling.waitForHangUp(std::chrono::seconds(20)));
+    ASSERT_TRUE(runFramesUntil([&] { return endless.called && queued.called && next.called; }));
+    EXPECT_FALSE(endless.succeed);
+    EXPECT_EQ(endless.error, "HTTP: transfer cancelled");
+    EXPECT_TRUE(endless.body.empty());
+    EXPECT_FALSE(queued.succeed);
+    EXPECT_EQ(queued.error, "HTTP: transfer cancelled");
+    EXPECT_TRUE(next.succeed) << next.error;
+    EXPECT_EQ(m_server.requests().size(), 1u) << "the cancelled request never went out";
 }

@@ -222,3 +222,54 @@ TEST(HttpCookie, OneCookiePerDomainInInsertionOrderWrittenAsNetscapeLines)
     EXPECT_EQ(read[1].domain, ".b.example");
     EXPECT_EQ(read[2].domain, "A.example");
 }
+
+// What a server sets reaches the jar through updateOrAddCookie, as what the file holds does.
+TEST(HttpCookie, OverLongCookiesAreRefusedWithOneLineEach)
+{
+    struct Case
+    {
+        size_t nameBytes;
+        size_t valueBytes;
+        size_t domainBytes;
+        size_t pathBytes;
+        bool kept;
+    };
+    const Case cases[] = {
+        {2, HttpCookie::kMaxCookieBytes - 2, 9, 1, true},     {2, HttpCookie::kMaxCookieBytes - 1, 9, 1, false},
+        {HttpCookie::kMaxCookieBytes + 1, 0, 9, 1, false},    {2, 1 << 20, 9, 1, false},
+        {2, 2, HttpCookie::kMaxAttributeBytes + 1, 1, false}, {2, 2, 9, HttpCookie::kMaxAttributeBytes + 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        test::TempDir folder;
+        HttpCookie jar(folder.file("cookies.txt"));
+        engine::network::CookieInfo good{"keep.example", false, "/", false, "sid", "1", "0"};
+        jar.updateOrAddCookie(&good);
+        const engine::network::CookieInfo cookie{
+            std::string(c.domainBytes, 'd'), false, std::string(c.pathBytes, '/'), false, std::string(c.nameBytes, 'n'),
+            std::string(c.valueBytes, 'v'),  "0"};
+        test::LogCapture log;
+        jar.updateOrAddCookie(&cookie);
+        EXPECT_EQ(jar.getCookies().size(), c.kept ? 2u : 1u) << c.valueBytes;
+        EXPECT_EQ(log.count("HttpCookie: refused a cookie"), c.kept ? 0u : 1u) << c.valueBytes;
+        EXPECT_EQ(log.problems().size(), c.kept ? 0u : 1u);
+        ASSERT_NE(jar.getMatchCookie("http://keep.example/"), nullptr);
+        EXPECT_EQ(jar.getMatchCookie("http://keep.example/")->value, "1");
+    }
+
+    // One over-long line of the file is left out; the lines around it are read.
+    test::TempDir folder;
+    {
+        std::ofstream out(folder.file("cookies.txt"), std::ios::binary);
+        out << "a.example\tFALSE\t/\tFALSE\t0\tx\t1\n"
+            << "b.example\tFALSE\t/\tFALSE\t0\thuge\t" << std::string(1 << 20, 'v') << "\n"
+            << "c.example\tFALSE\t/\tFALSE\t0\ty\t2\n";
+    }
+    test::LogCapture log;
+    HttpCookie jar(folder.file("cookies.txt"));
+    const auto cookies = jar.getCookies();
+    ASSERT_EQ(cookies.size(), 2u);
+    EXPECT_EQ(cookies[0].domain, "a.example");
+    EXPECT_EQ(cookies[1].domain, "c.example");
+    EXPECT_EQ(log.count("HttpCookie: refused a cookie"), 1u);
+}

@@ -6,6 +6,7 @@
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
+#include "engine/scene/AsyncTaskPool.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/EventListenerCustom.h"
@@ -18,6 +19,9 @@
 #include "game/data/Localizable.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <mutex>
 #include <new>
 
 const engine::Color3B HomepageViewController::kPageBarColor(249, 214, 52);
@@ -26,10 +30,22 @@ const engine::Color4B HomepageViewController::kPageTitleColor(87, 87, 87, 255);
 const engine::Color4B HomepageViewController::kTextColor(51, 51, 51, 255);
 const engine::Color4B HomepageViewController::kLinkColor(0, 102, 204, 255);
 
+// A page being read off the engine thread: the reader fills it in, the page takes it after a frame.
+struct HomepageViewController::PageReading
+{
+    std::mutex mutex;
+    bool done = false;
+    WebPageText text;
+    long code = 0;
+};
+
 namespace
 {
 
 bool s_networkActivity = false;
+// Like the start-up content sync's: a page that never ends must not hold the HTTP client's worker.
+constexpr double kDefaultLoadSeconds = 60.0;
+double s_loadSeconds = kDefaultLoadSeconds;
 
 // A page is read whole into memory: a bigger answer is a failed load.
 constexpr size_t kMaxPageBytes = 2 * 1024 * 1024;
@@ -85,6 +101,16 @@ void HomepageViewController::site(const std::string& url, const std::string& nam
 bool HomepageViewController::isNetworkActivityIndicatorVisible()
 {
     return s_networkActivity;
+}
+
+void HomepageViewController::setLoadTimeLimit(double seconds)
+{
+    s_loadSeconds = std::isfinite(seconds) ? std::clamp(seconds, 0.1, 3600.0) : kDefaultLoadSeconds;
+}
+
+double HomepageViewController::getLoadTimeLimit()
+{
+    return s_loadSeconds;
 }
 
 void HomepageViewController::viewDidLoad()
@@ -161,7 +187,7 @@ void HomepageViewController::loadRequest()
     ++m_loads;
     s_networkActivity = true;
     // Loading the page again while it loads goes on with the load under way.
-    if (m_request && m_request->getUrl() == m_url)
+    if ((m_request && m_request->getUrl() == m_url) || m_reading)
         return;
     cancelLoad();
     engine::network::HttpClient* client = engine::network::HttpClient::getInstance();
@@ -171,6 +197,9 @@ void HomepageViewController::loadRequest()
     m_request->setRequestType(engine::network::HttpRequest::Type::GET);
     m_request->setUrl(m_url);
     m_request->setMaxResponseSize(kMaxPageBytes);
+    m_request->setDeadline(
+        std::chrono::steady_clock::now() +
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(s_loadSeconds)));
     m_loadToken = std::make_shared<char>();
     m_request->setResponseCallback(
         [this, token = std::weak_ptr<char>(m_loadToken)](engine::network::HttpClient*,
@@ -185,11 +214,27 @@ void HomepageViewController::loadRequest()
 void HomepageViewController::cancelLoad()
 {
     m_loadToken.reset();
+    m_reading.reset(); // a page still being read is dropped when read
+    // The transfer ends too: a page that never ends would hold every later request behind it.
+    if (m_request)
+        m_request->cancel();
     m_request.reset();
 }
 
 void HomepageViewController::takeAnswer()
 {
+    if (m_reading)
+    {
+        std::unique_lock<std::mutex> lock(m_reading->mutex);
+        if (!m_reading->done)
+            return;
+        m_text = std::move(m_reading->text);
+        const long code = m_reading->code;
+        lock.unlock();
+        m_reading.reset();
+        pageRead(code);
+        return;
+    }
     if (!m_request)
         return;
     if (engine::network::HttpClient* client = engine::network::HttpClient::getInstance())
@@ -199,23 +244,50 @@ void HomepageViewController::takeAnswer()
 void HomepageViewController::pageArrived(engine::network::HttpResponse* response)
 {
     cancelLoad();
-    dismissProgress();
-    s_networkActivity = false;
     if (!response->isSucceed())
     {
+        dismissProgress();
+        s_networkActivity = false;
         // The reason names the address's host, which may come from the services settings: not logged.
         engine::logInfo("HomepageViewController: \"%s\" could not be loaded", m_titleName.c_str());
         m_failed = true;
         offLineAlert();
         return;
     }
-    // An error page is a page too: it is shown, as a browser would.
+    // An error page is a page too: it is shown, as a browser would. A large one takes the parser a good part
+    // of a second, so it is read off the engine thread and taken after a frame once read; the indicators stay
+    // until then.
     const std::vector<char>& body = response->getResponseData();
-    m_text = WebPageText::parse(std::string(body.begin(), body.end()), m_url);
+    const long code = static_cast<long>(response->getResponseCode());
+    engine::AsyncTaskPool* pool = engine::AsyncTaskPool::getInstance();
+    if (!pool)
+    {
+        m_text = WebPageText::parse(std::string(body.begin(), body.end()), m_url);
+        pageRead(code);
+        return;
+    }
+    auto reading = std::make_shared<PageReading>();
+    reading->code = code;
+    m_reading = reading;
+    pool->enqueue(
+        engine::AsyncTaskPool::TaskType::TASK_OTHER, [](void*) {}, nullptr,
+        [reading, html = std::string(body.begin(), body.end()), url = m_url]
+        {
+            WebPageText text = WebPageText::parse(html, url);
+            std::lock_guard<std::mutex> lock(reading->mutex);
+            reading->text = std::move(text);
+            reading->done = true;
+        });
+}
+
+void HomepageViewController::pageRead(long code)
+{
+    dismissProgress();
+    s_networkActivity = false;
     m_loaded = true;
     m_failed = false;
-    engine::logInfo("HomepageViewController: \"%s\" loaded (HTTP %ld, %zu blocks)", m_titleName.c_str(),
-                    static_cast<long>(response->getResponseCode()), m_text.getBlocks().size());
+    engine::logInfo("HomepageViewController: \"%s\" loaded (HTTP %ld, %zu blocks)", m_titleName.c_str(), code,
+                    m_text.getBlocks().size());
     showPage();
 }
 

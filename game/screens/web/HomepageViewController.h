@@ -26,9 +26,11 @@ class HttpResponse;
 /// and the network activity indicator on.
 ///
 /// The answer is taken each drawn frame, as the scheduler stands still under
-/// the page. When the network monitor reports the internet unreachable, or
-/// the page cannot be fetched, the indicators end and the offline alert is
-/// shown. Main thread only.
+/// the page; the received page is read on the engine's task pool and shown
+/// on the first drawn frame after it has been read, the indicators staying
+/// until then. When the network monitor reports the internet unreachable, or
+/// the page cannot be fetched in time, the indicators end and the offline
+/// alert is shown. Closing the page ends its transfer. Main thread only.
 class HomepageViewController : public BaseViewController
 {
 public:
@@ -51,6 +53,10 @@ public:
     static bool isNetworkActivityIndicatorVisible();
     /// How many times the page was asked to load.
     int getLoadCount() const { return m_loads; }
+    /// How long a load may take in all, in seconds, however steadily the page trickles in (60 by default);
+    /// a later load fails past it, as an unreachable page does. Closing the page ends its load at once.
+    static void setLoadTimeLimit(double seconds);
+    static double getLoadTimeLimit();
 
     /// The page has been received and is shown.
     bool isLoaded() const { return m_loaded; }
@@ -89,6 +95,8 @@ private:
     /// Takes the answer of the load under way, when it has come.
     void takeAnswer();
     void pageArrived(engine::network::HttpResponse* response);
+    /// Shows the page once its text has been read.
+    void pageRead(long code);
     void showPage();
     bool openLink(const std::string& url);
 
@@ -101,6 +109,9 @@ private:
     engine::RefPtr<engine::network::HttpRequest> m_request;
     // The load's answer counts only while this lives: a new load, a close or the page's end drops it.
     std::shared_ptr<char> m_loadToken;
+    struct PageReading;
+    // The received page while it is read; dropped like the answer.
+    std::shared_ptr<PageReading> m_reading;
     engine::RefPtr<engine::EventListener> m_afterDraw;
     engine::Node* m_address = nullptr;
     engine::Node* m_content = nullptr;

@@ -12,6 +12,7 @@
 
 #include "game/data/GSUtilIOS.h"
 
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -98,6 +99,7 @@ void RecommendManagement::recommendAppArr(const Done& done)
     request->setRequestType(engine::network::HttpRequest::Type::GET);
     request->setUrl(address);
     request->setMaxResponseSize(kMaxDocumentBytes);
+    request->setDeadline(std::chrono::steady_clock::now() + std::chrono::seconds(kDocumentSeconds));
     request->setResponseCallback(
         [self, done](engine::network::HttpClient*, engine::network::HttpResponse* response)
         {

@@ -23,6 +23,8 @@ public:
 
     /// Largest document accepted.
     static constexpr size_t kMaxDocumentBytes = 1024 * 1024;
+    /// How long the list may take in all, in seconds: one that never ends must not hold the HTTP client.
+    static constexpr int kDocumentSeconds = 60;
 
     /// Autoreleased; makes "Library/App/" in the data folder.
     static RecommendManagement* create();

@@ -18,6 +18,7 @@
 #include "game/screens/web/RecommendManagement.h"
 
 #include <algorithm>
+#include <chrono>
 #include <new>
 
 namespace
@@ -76,6 +77,10 @@ void RecommendViewController::viewWillDisappear()
 {
     // Transfers still under way answer into a page that is gone: their callbacks check the generation.
     ++m_generation;
+    // A picture that never ends must not hold the client's later requests.
+    for (const auto& request : m_imageRequests)
+        request->cancel();
+    m_imageRequests.clear();
     engine::Director::getInstance()->getEventDispatcher()->removeEventListener(m_afterDraw.get());
     m_afterDraw.reset();
     m_rows.clear();
@@ -194,6 +199,7 @@ void RecommendViewController::loadImage(int row, const std::string& name)
     request->setRequestType(engine::network::HttpRequest::Type::GET);
     request->setUrl(folder + (folder.back() == '/' ? "" : "/") + name);
     request->setMaxResponseSize(kMaxImageBytes);
+    request->setDeadline(std::chrono::steady_clock::now() + std::chrono::seconds(kImageSeconds));
     engine::RefPtr<RecommendViewController> self(this);
     const int generation = m_generation;
     ++m_transfers;
@@ -214,6 +220,7 @@ void RecommendViewController::loadImage(int row, const std::string& name)
             self->setImage(row, image.get());
         });
     client->send(request.get());
+    m_imageRequests.push_back(request);
 }
 
 void RecommendViewController::setImage(int row, engine::Image* image)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
 
 #include "game/screens/web/BaseViewController.h"
@@ -12,6 +13,11 @@ namespace engine
 class EventListener;
 class Image;
 } // namespace engine
+
+namespace engine::network
+{
+class HttpRequest;
+} // namespace engine::network
 
 /// The recommended-apps table, drawn by the engine: one row per application
 /// of the maker's list (image, name in grey 0.34, description in grey 0.44;
@@ -31,6 +37,8 @@ public:
     /// Row height in points of a 320-point-wide screen.
     static constexpr float kRowHeight = 80.0f;
     static constexpr size_t kMaxImageBytes = 2 * 1024 * 1024;
+    /// How long an image may take in all, in seconds; closing the page ends its transfers at once.
+    static constexpr int kImageSeconds = 60;
 
     /// Autoreleased.
     static RecommendViewController* recommendViewController();
@@ -64,6 +72,8 @@ private:
     std::vector<engine::Node*> m_rows;
     std::vector<bool> m_images;
     engine::RefPtr<engine::EventListener> m_afterDraw;
+    // The image requests sent while the page is up, cancelled when it goes.
+    std::vector<engine::RefPtr<engine::network::HttpRequest>> m_imageRequests;
     int m_transfers = 0;
     int m_generation = 0;
 };

@@ -1,5 +1,9 @@
 #include "game/screens/web/WebPageText.h"
 
+#include "engine/core/Log.h"
+
+#include "game/screens/web/HtmlDepthBound.h"
+
 #include <gumbo.h>
 
 #include <algorithm>
@@ -8,6 +12,12 @@
 
 namespace
 {
+
+// The parser's work per tag grows with the depth of the open elements; browsers stop nesting at a few hundred.
+constexpr size_t kMaxNesting = 256;
+// Past the nesting bound the parser's own implied elements (a table's body and row) may still add some levels;
+// the walks below stop well before the stack would run out.
+constexpr int kMaxWalkDepth = 4 * static_cast<int>(kMaxNesting);
 
 bool isSpace(char c)
 {
@@ -109,8 +119,10 @@ public:
     {
     }
 
-    void read(const GumboNode* node)
+    void read(const GumboNode* node, int depth = 0)
     {
+        if (depth > kMaxWalkDepth)
+            return;
         if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA)
         {
             appendCollapsed(m_text, node->v.text.text);
@@ -123,7 +135,7 @@ public:
             return;
         if (tag == GUMBO_TAG_A && !m_inLink)
         {
-            readLink(node);
+            readLink(node, depth);
             return;
         }
         const bool block = isBlock(tag);
@@ -138,7 +150,7 @@ public:
         const GumboVector& children =
             node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
         for (unsigned i = 0; i < children.length; ++i)
-            read(static_cast<const GumboNode*>(children.data[i]));
+            read(static_cast<const GumboNode*>(children.data[i]), depth + 1);
         if (block)
             breakBlock(isHeading(tag));
     }
@@ -146,7 +158,7 @@ public:
     void finish() { endBlock(); }
 
 private:
-    void readLink(const GumboNode* node)
+    void readLink(const GumboNode* node, int depth)
     {
         const GumboAttribute* href = gumbo_get_attribute(&node->v.element.attributes, "href");
         const std::string link = href ? WebPageText::resolve(href->value, m_pageUrl) : std::string();
@@ -154,7 +166,7 @@ private:
         m_inLink = true;
         const GumboVector& children = node->v.element.children;
         for (unsigned i = 0; i < children.length; ++i)
-            read(static_cast<const GumboNode*>(children.data[i]));
+            read(static_cast<const GumboNode*>(children.data[i]), depth + 1);
         m_inLink = false;
         if (!link.empty() && trimmed(m_text).empty())
             m_text = link;
@@ -185,8 +197,10 @@ private:
     bool m_inLink = false;
 };
 
-const GumboNode* findTitle(const GumboNode* node)
+const GumboNode* findTitle(const GumboNode* node, int depth = 0)
 {
+    if (depth > kMaxWalkDepth)
+        return nullptr;
     if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_DOCUMENT)
         return nullptr;
     if (node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_TITLE)
@@ -197,7 +211,7 @@ const GumboNode* findTitle(const GumboNode* node)
         node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
     for (unsigned i = 0; i < children.length; ++i)
     {
-        if (const GumboNode* title = findTitle(static_cast<const GumboNode*>(children.data[i])))
+        if (const GumboNode* title = findTitle(static_cast<const GumboNode*>(children.data[i]), depth + 1))
             return title;
     }
     return nullptr;
@@ -218,7 +232,14 @@ bool hasScheme(const std::string& href)
 WebPageText WebPageText::parse(const std::string& html, const std::string& pageUrl)
 {
     WebPageText page;
-    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
+    size_t dropped = 0;
+    const std::string bounded = HtmlDepthBound::apply(html, kMaxNesting, &dropped);
+    if (dropped > 0)
+        engine::logInfo("WebPageText: the page nests deeper than %zu elements; %zu tags past that are left out",
+                        kMaxNesting, dropped);
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0; // the errors are not read, and recording each one copies the open elements
+    GumboOutput* output = gumbo_parse_with_options(&options, bounded.data(), bounded.size());
     if (!output)
         return page;
     if (const GumboNode* title = findTitle(output->document))
@@ -236,7 +257,7 @@ WebPageText WebPageText::parse(const std::string& html, const std::string& pageU
     BlockReader reader(page.m_blocks, pageUrl);
     reader.read(output->document);
     reader.finish();
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    gumbo_destroy_output(&options, output);
     return page;
 }
 

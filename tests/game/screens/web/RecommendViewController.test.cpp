@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -153,6 +154,30 @@ TEST_F(RecommendViewTest, OfflineOrWithoutAListShowsItsAlert)
         page->close();
         EXPECT_FALSE(director->isPaused());
     }
+}
+
+// A picture that never ends would hold every later request of the game behind it; closing the page ends it,
+// and the pictures still queued never go out.
+TEST_F(RecommendViewTest, ClosingThePageEndsItsPictureTransfers)
+{
+    server.route("/recomendApps/a.png",
+                 [](const test::LocalHttpServer::Request&)
+                 {
+                     test::LocalHttpServer::Reply reply;
+                     reply.body = std::string(1 << 20, 'p');
+                     reply.stallAfter = 100;
+                     return reply;
+                 });
+    engine::network::HttpClient::getInstance()->setConnectTimeout(60);
+    engine::RefPtr<RecommendViewController> page(open());
+    ASSERT_TRUE(until([&page] { return page->numberOfRows() == 3; }));
+    ASSERT_TRUE(server.waitForRequests(2, std::chrono::seconds(20))); // the list, then the stalled picture
+    page->close();
+    // Far beyond the second a cancelled transfer takes to end, far below the idle limit.
+    EXPECT_TRUE(engine::network::HttpClient::waitUntilIdle(20.0));
+    EXPECT_EQ(server.requests().size(), 2u) << "the next picture was not asked for";
+    EXPECT_FALSE(page->hasImage(0));
+    EXPECT_FALSE(director->isPaused());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "game/screens/web/WebPageText.h"
 
+#include "game/screens/web/HtmlDepthBound.h"
+
 #include <gtest/gtest.h>
 
 TEST(WebPageText, LinksResolveAgainstThePageAddress)
@@ -54,4 +56,107 @@ TEST(WebPageText, BrokenOrEmptyInputGivesWhatCanBeRead)
     const WebPageText page = WebPageText::parse("<p>open <b>tags <i>never closed", "http://maker.example/");
     EXPECT_EQ(page.getText(), "open tags never closed\n");
     EXPECT_EQ(WebPageText::parse(std::string("a\0b", 3), "http://maker.example/").getBlocks().size(), 1u);
+}
+
+namespace
+{
+
+std::string repeated(const std::string& text, size_t times)
+{
+    std::string out;
+    out.reserve(text.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+} // namespace
+
+// Nesting up to the page screen's cap of 2 MB is read with its text in order, not parsed for hours.
+TEST(WebPageText, FourHundredThousandNestedDivisionsReadAsText)
+{
+    constexpr size_t kDepth = 400000;
+    const std::string html =
+        "<title>Deep</title><p>before</p>" + repeated("<div>", kDepth) + "inner text<a href=\"/end\">last link</a>";
+    ASSERT_LT(html.size(), size_t{2} << 20);
+    const WebPageText page = WebPageText::parse(html, "http://maker.example/");
+    EXPECT_EQ(page.getTitle(), "Deep");
+    EXPECT_EQ(page.getText(), "before\ninner text\nlast link\n");
+    ASSERT_FALSE(page.getBlocks().empty());
+    EXPECT_EQ(page.getBlocks().back().link, "http://maker.example/end");
+}
+
+// Shapes that nest without saying so: implied ends the bound must not trust, elements the parser reopens,
+// end tags it ignores. Each page is read to its last word.
+TEST(WebPageText, HostileNestingShapesAreReadToTheEnd)
+{
+    const char* const shapes[] = {
+        "<span>",
+        "<b><div>",
+        "<a><b></a>",
+        "<span><div></span>",
+        "<div><table></div>",
+        "<div/>",
+        "<p><span/>",
+        "<x-a><x-b></x-c>",
+        "<dl><dd><div>",
+        "<li><div>",
+        "<option><b>",
+        "<form><div></form>",
+        "<b class=a><i><p></b>",
+        "<table><tr><td>",
+        "<!-- --!><div>",
+        "<div title=\"a>\">",
+        "<h1><h2>",
+    };
+    for (const char* shape : shapes)
+    {
+        const std::string html = repeated(shape, 10000) + "<p>last words</p>";
+        const WebPageText page = WebPageText::parse(html, "http://maker.example/");
+        EXPECT_NE(page.getText().find("last words"), std::string::npos) << shape;
+    }
+    // Text in frames and pictures is not shown; such pages need only be read in time.
+    for (const char* shape : {"<frameset>", "<svg><foreignObject><span/>", "<math><mi>"})
+        EXPECT_EQ(WebPageText::parse(repeated(shape, 10000), "http://maker.example/").getText(), "") << shape;
+}
+
+// The bound leaves ordinary pages as they are, sloppy ones too: paragraphs and list items left open end
+// where a parser ends them.
+TEST(HtmlDepthBound, OrdinaryPagesPassUnchanged)
+{
+    const std::string pages[] = {
+        "<html><head><title>T</title><script>if (a < b) { x = '<div>'; }</script></head><body>" +
+            repeated("<div class=\"row\"><p>text <b>bold</b> <img src=a.png><br></p></div>", 2000) + "</body></html>",
+        "<ul>" + repeated("<li>item <a href=x>link</a>", 3000) + "</ul>",
+        repeated("<p>paragraph<dl><dt>term<dd>definition</dl>", 2000),
+        "<table>" + repeated("<tr><td>cell<td>cell", 3000) + "</table>",
+        "<select>" + repeated("<option>choice", 3000) + "</select>",
+        repeated("<h2>heading<h3>sub", 2000),
+        repeated("<div>", 200) + "deep but fine" + repeated("</div>", 200),
+    };
+    for (const std::string& page : pages)
+    {
+        size_t dropped = 1;
+        EXPECT_EQ(HtmlDepthBound::apply(page, 256, &dropped), page) << page.substr(0, 80);
+        EXPECT_EQ(dropped, 0u) << page.substr(0, 80);
+    }
+}
+
+TEST(HtmlDepthBound, TagsPastTheBoundAreLeftOutAndTheirTextKept)
+{
+    size_t dropped = 0;
+    EXPECT_EQ(HtmlDepthBound::apply("<div><span><b>x</b></span></div>y", 2, &dropped),
+              "<div><span>x</b></span></div>y");
+    EXPECT_EQ(dropped, 1u);
+    EXPECT_EQ(HtmlDepthBound::apply("<div><br><img src=a><hr></div>", 1, &dropped), "<div><br><img src=a><hr></div>");
+    EXPECT_EQ(dropped, 0u) << "void elements open nothing";
+    EXPECT_EQ(HtmlDepthBound::apply("<p>a<p>b<p>c", 1, &dropped), "<p>a<p>b<p>c");
+    EXPECT_EQ(dropped, 0u) << "a paragraph ends the one before";
+    EXPECT_EQ(HtmlDepthBound::apply("<div><script><div><div></script><div><div>", 2, &dropped),
+              "<div><script><div><div></script><div>");
+    EXPECT_EQ(dropped, 1u) << "a script's text holds no tags";
+    EXPECT_EQ(HtmlDepthBound::apply("<div><!-- <div><div> --><div>", 1, &dropped), "<div><!-- <div><div> -->");
+    EXPECT_EQ(dropped, 1u);
+    EXPECT_EQ(HtmlDepthBound::apply("", 1, &dropped), "");
+    EXPECT_EQ(HtmlDepthBound::apply("<div", 0, &dropped), "<div") << "a tag cut off at the end is none";
 }
