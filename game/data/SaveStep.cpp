@@ -32,6 +32,10 @@ constexpr unsigned long long kLargestId = 1000000000000000ULL;
 unsigned long long s_lastId = 0;
 // A step of this process is being written or finished: its own reads must not finish it again.
 bool s_busy = false;
+// The id of this process's own step whose intent stayed: its values are in memory already.
+std::string s_leftHere;
+// An intent of an earlier process could not be finished after records were read: memory may predate it.
+bool s_stale = false;
 
 std::function<void(const std::string&)>& boundaryHook()
 {
@@ -130,12 +134,14 @@ bool parseIntent(const ValueMap& map, Intent& intent)
 bool finish(const Intent& intent)
 {
     engine::FileUtils* files = engine::FileUtils::getInstance();
+    const unsigned long long id = idNumber(intent.id);
     int written = 0;
     for (const auto& write : intent.writes)
     {
         const std::string path = DataFiles::recordPath(write.first);
         ValueMap record = DataFiles::readRecord(path);
-        if (carriedId(record) == intent.id)
+        // A record that carries this step or a later one already holds these values or newer ones.
+        if (idNumber(carriedId(record)) >= id)
             continue;
         for (const auto& value : write.second)
             record[value.first] = value.second;
@@ -159,25 +165,37 @@ bool finish(const Intent& intent)
 void SaveStep::add(const std::string& record, const ValueMap& values,
                    std::function<bool(const std::string& stepId)> save)
 {
+    merge(m_writes, {record, values, std::move(save)});
+}
+
+void SaveStep::merge(std::vector<Write>& writes, Write write)
+{
     // A record is written once per step: a finished step skips every later write of a record carrying its id.
-    for (Write& write : m_writes)
+    for (Write& held : writes)
     {
-        if (write.record != record)
+        if (held.record != write.record)
             continue;
-        for (const auto& value : values)
-            write.values[value.first] = value.second;
-        write.save = std::move(save);
+        for (auto& value : write.values)
+            held.values[value.first] = std::move(value.second);
+        held.save = std::move(write.save);
         return;
     }
-    m_writes.push_back({record, values, std::move(save)});
+    writes.push_back(std::move(write));
+}
+
+std::vector<SaveStep::Write>& SaveStep::waiting()
+{
+    static std::vector<Write> writes;
+    return writes;
 }
 
 void SaveStep::addSettings(const ValueMap& before)
 {
-    GameSettings* settings = GameSettings::getInstance();
-    add("GameData", changedSince(before, settings->getSaveMap()),
-        [settings](const std::string& stepId)
+    add("GameData", changedSince(before, GameSettings::getInstance()->getSaveMap()),
+        [](const std::string& stepId)
         {
+            // Looked up when written: a step may wait behind an unfinished one.
+            GameSettings* settings = GameSettings::getInstance();
             ValueMap map = settings->getSaveMap();
             stamp(map, stepId);
             settings->setSaveMap(map);
@@ -192,10 +210,10 @@ void SaveStep::addSettings()
 
 void SaveStep::addCounters(const ValueMap& before)
 {
-    MissionSaveData* counters = MissionSaveData::getInstance();
-    add("MissionSaveData", changedSince(before, counters->getSaveMap()),
-        [counters](const std::string& stepId)
+    add("MissionSaveData", changedSince(before, MissionSaveData::getInstance()->getSaveMap()),
+        [](const std::string& stepId)
         {
+            MissionSaveData* counters = MissionSaveData::getInstance();
             ValueMap map = counters->getSaveMap();
             stamp(map, stepId);
             counters->setSaveMap(map);
@@ -239,8 +257,41 @@ bool SaveStep::run()
 {
     if (m_writes.empty())
         return true;
-    // A step an earlier failure left open is finished first: this step's intent takes its place.
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string intentPath = DataFiles::recordPath(kIntentRecord);
+    // A step an earlier failure left open is finished first. Until it is, this step's intent would erase it.
     finishLeftover();
+    if (s_stale || files->isFileExist(intentPath))
+    {
+        for (Write& write : m_writes)
+            merge(waiting(), std::move(write));
+        m_writes.clear();
+        if (s_stale)
+            engine::logError("Records: a step was not written: a step left unfinished before this start could "
+                             "not be finished; the next start finishes it, then this play goes on from it");
+        else
+            engine::logError("Records: a step waits behind the unfinished one in %s; it is written with the next "
+                             "step once that one is finished",
+                             intentPath.c_str());
+        return false;
+    }
+    if (!waiting().empty())
+    {
+        std::vector<Write> all = std::move(waiting());
+        waiting().clear();
+        for (Write& write : m_writes)
+            merge(all, std::move(write));
+        m_writes = std::move(all);
+    }
+
+    // The new id must pass the ones the records carry now, whoever wrote them.
+    for (const Write& write : m_writes)
+        noteRecord(files->getValueMapFromFile(DataFiles::recordPath(write.record)));
+    if (s_lastId >= kLargestId)
+    {
+        engine::logError("Records: a step was not written: the step ids the records carry are used up");
+        return false;
+    }
     s_busy = true;
     const std::string id = std::to_string(++s_lastId);
     boundary("start");
@@ -248,8 +299,6 @@ bool SaveStep::run()
     ValueVector writes;
     for (const Write& write : m_writes)
         writes.push_back(Value(ValueMap{{kRecordField, Value(write.record)}, {kValuesField, Value(write.values)}}));
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    const std::string intentPath = DataFiles::recordPath(kIntentRecord);
     const bool intentWritten =
         files->writeToFile(ValueMap{{kIdField, Value(id)}, {kWritesField, Value(writes)}}, intentPath);
     if (intentWritten)
@@ -278,6 +327,8 @@ bool SaveStep::run()
             engine::logError("Records: the intent of step %s could not be removed from %s", id.c_str(),
                              intentPath.c_str());
     }
+    if (intentWritten && files->isFileExist(intentPath))
+        s_leftHere = id;
     s_busy = false;
     return written;
 }
@@ -321,9 +372,20 @@ bool SaveStep::finishLeftover()
             engine::logError("Records: the finished step intent %s could not be removed", path.c_str());
             finished = false;
         }
+        if (finished)
+            s_leftHere.clear();
+        else if (intent.id != s_leftHere)
+            s_stale = true;
     }
     s_busy = false;
     return finished;
+}
+
+void SaveStep::forgetProcess()
+{
+    waiting().clear();
+    s_leftHere.clear();
+    s_stale = false;
 }
 
 void SaveStep::noteRecord(const ValueMap& record)

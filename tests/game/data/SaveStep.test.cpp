@@ -5,6 +5,7 @@
 #include "game/data/MissionSaveDataDM.h"
 
 #include "DataFixture.h"
+#include "support/FullDiskFileUtils.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <iterator>
 #include <map>
 
 namespace
@@ -28,12 +30,14 @@ protected:
     void TearDown() override
     {
         SaveStep::setBoundaryHook(nullptr);
+        SaveStep::forgetProcess();
         DataTest::TearDown();
     }
 
     /// What a start of the game finds: every record read again from disk.
     static void restart()
     {
+        SaveStep::forgetProcess();
         GameSettings::resetInstance();
         MissionSaveData::resetInstance();
         ZukanDM::resetInstance();
@@ -57,8 +61,8 @@ protected:
     }
 
     /// Gives every held copy of creature 0 for 50 gold a copy, as one step: the counters it grants, the gold,
-    /// then the stock it spends.
-    static void giveAll()
+    /// then the stock it spends. Whether the step was written.
+    static bool giveAll()
     {
         GameSettings* settings = GameSettings::getInstance();
         MissionSaveData* counters = MissionSaveData::getInstance();
@@ -76,7 +80,17 @@ protected:
         step.addCounters(countersBefore);
         step.addSettings(settingsBefore);
         step.addDictionary(ZukanDM::getInstance(), {"ZukanID_0"});
-        EXPECT_TRUE(step.run());
+        return step.run();
+    }
+
+    /// What the quit's save-all writes on the heroine's screen: the voice record, then GameSettings with what
+    /// changed since its record. The gift's stock record is not among them.
+    static bool saveAll()
+    {
+        SaveStep step;
+        step.addDictionary(VoiceZukanDM::getInstance());
+        step.addSettings();
+        return step.run();
     }
 
     std::string intentPath() const { return recordPath(SaveStep::kIntentRecord); }
@@ -104,7 +118,7 @@ TEST_F(SaveStepTest, AStepWritesEveryRecordWithItsIdAndLeavesNoIntent)
                 EXPECT_EQ(writes[2].asValueMap().at("Values").asValueMap(), (ValueMap{{"ZukanID_0", Value("0")}}));
             }
         });
-    giveAll();
+    EXPECT_TRUE(giveAll());
     EXPECT_EQ(boundaries,
               (std::vector<std::string>{"start", "intent", "MissionSaveData", "GameData", "ZukanData", "done"}));
     EXPECT_FALSE(files()->isFileExist(intentPath()));
@@ -138,7 +152,7 @@ TEST_F(SaveStepTest, AKillAtAnyBoundaryNeitherLosesNorDoublesTheStep)
                     if (boundary == at)
                         raise(SIGKILL);
                 });
-            giveAll();
+            EXPECT_TRUE(giveAll());
             _exit(0);
         }
         int status = 0;
@@ -152,7 +166,9 @@ TEST_F(SaveStepTest, AKillAtAnyBoundaryNeitherLosesNorDoublesTheStep)
         EXPECT_EQ(MissionSaveData::getInstance()->getPresentCnt(), begun ? 10 : 7);
         EXPECT_FALSE(files()->isFileExist(intentPath()));
         if (held() > 0)
-            giveAll();
+        {
+            EXPECT_TRUE(giveAll());
+        }
         restart();
         EXPECT_EQ(held(), 0);
         EXPECT_EQ(GameSettings::getInstance()->getMoney(), 1150);
@@ -297,6 +313,140 @@ TEST_F(SaveStepTest, AFailedWriteKeepsTheIntentForTheNextStart)
     restart();
     EXPECT_EQ(held(), 0);
     EXPECT_FALSE(files()->isFileExist(intentPath()));
+}
+
+// A gift whose stock cannot be written (the disk is full), then the quit's save-all: the gift's intent must
+// outlive the later step, whenever room is made, and the later step is written once it can be, not lost
+// half-way.
+TEST_F(SaveStepTest, ALaterStepWaitsBehindAnUnfinishedOne)
+{
+    holdThree();
+    std::map<std::string, std::string> before;
+    for (const char* name : {"MissionSaveData", "GameData", "ZukanData", "VoiceZukanItem"})
+        before[name] = readBytes(recordPath(name));
+    test::FullDiskFileUtils* disk = test::FullDiskFileUtils::install();
+
+    enum class Room
+    {
+        Never,
+        BeforeSaveAll,
+        BeforeNextStep
+    };
+    for (Room room : {Room::Never, Room::BeforeSaveAll, Room::BeforeNextStep})
+    {
+        SCOPED_TRACE(static_cast<int>(room));
+        test::LogCapture log;
+        disk->fail(".ZukanData.svd");
+        EXPECT_FALSE(giveAll());
+        EXPECT_TRUE(files()->isFileExist(intentPath()));
+
+        if (room == Room::BeforeSaveAll)
+            disk->makeRoom();
+        // A voice heard since the gift: the save-all's own change.
+        VoiceZukanDM::getInstance()->getDict()->setObject(engine::__String::create("1"), "VoiceID_7");
+        EXPECT_EQ(saveAll(), room == Room::BeforeSaveAll);
+        EXPECT_EQ(files()->isFileExist(intentPath()), room != Room::BeforeSaveAll);
+        EXPECT_EQ(log.contains("waits behind the unfinished one", engine::LogLevel::Error),
+                  room != Room::BeforeSaveAll);
+        if (room == Room::BeforeNextStep)
+        {
+            disk->makeRoom();
+            SaveStep next;
+            next.addSettings();
+            EXPECT_TRUE(next.run());
+            EXPECT_FALSE(files()->isFileExist(intentPath()));
+        }
+
+        disk->makeRoom();
+        restart();
+        EXPECT_EQ(held(), 0) << "the gift's stock is spent";
+        EXPECT_EQ(GameSettings::getInstance()->getMoney(), 1150);
+        EXPECT_EQ(MissionSaveData::getInstance()->getPresentCnt(), 10);
+        EXPECT_EQ(readRecord("VoiceZukanItem").count("VoiceID_7"), room == Room::Never ? 0u : 1u)
+            << "the waiting save-all is written with the next step, or not at all";
+        EXPECT_FALSE(files()->isFileExist(intentPath()));
+
+        for (const auto& record : before)
+            writeBytes(recordPath(record.first), record.second);
+        restart();
+    }
+}
+
+// An unfinished intent from before this start that still cannot be finished: the records read since predate
+// it, so no step of this process may write them, even once there is room; the next start finishes it.
+TEST_F(SaveStepTest, AnIntentLeftBeforeThisStartBlocksTheStepsUntilTheNextStart)
+{
+    holdThree();
+    const engine::ValueVector writes{
+        Value(ValueMap{{"Record", Value("ZukanData")}, {"Values", Value(ValueMap{{"ZukanID_0", Value("0")}})}}),
+        Value(ValueMap{{"Record", Value("GameData")}, {"Values", Value(ValueMap{{"MoneyKey", Value("1150")}})}})};
+    ASSERT_TRUE(files()->writeToFile(ValueMap{{"StepID", Value("5")}, {"Writes", Value(writes)}}, intentPath()));
+    test::FullDiskFileUtils* disk = test::FullDiskFileUtils::install();
+    disk->fail(".GameData.svd");
+    restart();
+    {
+        test::LogCapture log;
+        EXPECT_EQ(GameSettings::getInstance()->getMoney(), 1000) << "read before the intent could be finished";
+        GameSettings::getInstance()->setMoney(1007);
+        EXPECT_FALSE(saveAll());
+        disk->makeRoom();
+        EXPECT_FALSE(saveAll()) << "memory predates the intent";
+        EXPECT_TRUE(log.contains("the next start finishes it", engine::LogLevel::Error));
+    }
+    restart();
+    EXPECT_EQ(GameSettings::getInstance()->getMoney(), 1150);
+    EXPECT_EQ(held(), 0);
+    EXPECT_FALSE(files()->isFileExist(intentPath()));
+}
+
+// Ids compare as numbers; a record written by a later step keeps its values.
+TEST_F(SaveStepTest, ALeftoverIntentLeavesRecordsOfLaterStepsAlone)
+{
+    struct Case
+    {
+        const char* record;
+        ValueMap onDisk;
+        ValueMap after;
+    };
+    const Case cases[] = {
+        {"GameData", ValueMap{{"MoneyKey", Value("11510")}, {SaveStep::kStepKey, Value("10")}},
+         ValueMap{{"MoneyKey", Value("11510")}, {SaveStep::kStepKey, Value("10")}}},
+        {"ZukanData", ValueMap{{"ZukanID_0", Value("3")}, {SaveStep::kStepKey, Value("8")}},
+         ValueMap{{"ZukanID_0", Value("0")}, {SaveStep::kStepKey, Value("9")}}},
+        {"MissionSaveData", ValueMap{{"PresentCntkey", Value(7)}},
+         ValueMap{{"PresentCntkey", Value(10)}, {SaveStep::kStepKey, Value("9")}}},
+        {"VoiceZukanData", ValueMap{{"VoiceID_1", Value("0")}, {SaveStep::kStepKey, Value("damaged")}},
+         ValueMap{{"VoiceID_1", Value("1")}, {SaveStep::kStepKey, Value("9")}}},
+    };
+    const ValueMap given[] = {ValueMap{{"MoneyKey", Value("2980")}}, ValueMap{{"ZukanID_0", Value("0")}},
+                              ValueMap{{"PresentCntkey", Value(10)}}, ValueMap{{"VoiceID_1", Value("1")}}};
+    engine::ValueVector writes;
+    for (size_t index = 0; index < std::size(cases); ++index)
+    {
+        ASSERT_TRUE(files()->writeToFile(cases[index].onDisk, recordPath(cases[index].record)));
+        writes.push_back(Value(ValueMap{{"Record", Value(cases[index].record)}, {"Values", Value(given[index])}}));
+    }
+    ASSERT_TRUE(files()->writeToFile(ValueMap{{"StepID", Value("9")}, {"Writes", Value(writes)}}, intentPath()));
+
+    test::LogCapture log;
+    EXPECT_TRUE(SaveStep::finishLeftover());
+    EXPECT_TRUE(log.problems().empty());
+    for (const Case& c : cases)
+        EXPECT_EQ(readRecord(c.record), c.after) << c.record;
+    EXPECT_FALSE(files()->isFileExist(intentPath()));
+}
+
+// A record replaced on disk after it was read (a backup put back) carries an id this process never noted: a
+// step that writes it still gets a larger one, so a leftover of the step does not take it for newer.
+TEST_F(SaveStepTest, ANewIdPassesTheIdsOfTheRecordsItWrites)
+{
+    ZukanDM::getInstance();
+    ASSERT_TRUE(files()->writeToFile(ValueMap{{"ZukanID_0", Value("2")}, {SaveStep::kStepKey, Value("900000")}},
+                                     recordPath("ZukanData")));
+    SaveStep step;
+    step.addDictionary(ZukanDM::getInstance());
+    EXPECT_TRUE(step.run());
+    EXPECT_GT(std::stoll(readRecord("ZukanData").at(SaveStep::kStepKey).asString()), 900000);
 }
 
 } // namespace
