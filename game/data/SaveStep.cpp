@@ -6,6 +6,7 @@
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
 
+#include "game/data/ContentInstall.h"
 #include "game/data/DataFiles.h"
 #include "game/data/DictionaryRecordDM.h"
 #include "game/data/GameSettings.h"
@@ -32,10 +33,6 @@ constexpr unsigned long long kLargestId = 1000000000000000ULL;
 unsigned long long s_lastId = 0;
 // A step of this process is being written or finished: its own reads must not finish it again.
 bool s_busy = false;
-// The id of this process's own step whose intent stayed: its values are in memory already.
-std::string s_leftHere;
-// An intent of an earlier process could not be finished after records were read: memory may predate it.
-bool s_stale = false;
 
 std::function<void(const std::string&)>& boundaryHook()
 {
@@ -106,6 +103,10 @@ struct Intent
     std::vector<std::pair<std::string, ValueMap>> writes;
 };
 
+// The intent that could not be finished yet; its values are given to every record read meanwhile.
+bool s_hasUnfinished = false;
+Intent s_unfinished;
+
 /// The intent read back; false when it is not one this version wrote.
 bool parseIntent(const ValueMap& map, Intent& intent)
 {
@@ -124,7 +125,8 @@ bool parseIntent(const ValueMap& map, Intent& intent)
         auto values = fields.find(kValuesField);
         if (record == fields.end() || record->second.getType() != Value::Type::STRING ||
             !isRecordName(record->second.asString()) || record->second.asString() == SaveStep::kIntentRecord ||
-            values == fields.end() || values->second.getType() != Value::Type::MAP)
+            record->second.asString() == ContentInstall::kIntentRecord || values == fields.end() ||
+            values->second.getType() != Value::Type::MAP)
             return false;
         intent.writes.emplace_back(record->second.asString(), values->second.asValueMap());
     }
@@ -261,18 +263,14 @@ bool SaveStep::run()
     const std::string intentPath = DataFiles::recordPath(kIntentRecord);
     // A step an earlier failure left open is finished first. Until it is, this step's intent would erase it.
     finishLeftover();
-    if (s_stale || files->isFileExist(intentPath))
+    if (files->isFileExist(intentPath))
     {
         for (Write& write : m_writes)
             merge(waiting(), std::move(write));
         m_writes.clear();
-        if (s_stale)
-            engine::logError("Records: a step was not written: a step left unfinished before this start could "
-                             "not be finished; the next start finishes it, then this play goes on from it");
-        else
-            engine::logError("Records: a step waits behind the unfinished one in %s; it is written with the next "
-                             "step once that one is finished",
-                             intentPath.c_str());
+        engine::logError("Records: a step waits behind the unfinished one in %s; it is written with the next "
+                         "step once that one is finished",
+                         intentPath.c_str());
         return false;
     }
     if (!waiting().empty())
@@ -327,8 +325,6 @@ bool SaveStep::run()
             engine::logError("Records: the intent of step %s could not be removed from %s", id.c_str(),
                              intentPath.c_str());
     }
-    if (intentWritten && files->isFileExist(intentPath))
-        s_leftHere = id;
     s_busy = false;
     return written;
 }
@@ -345,8 +341,12 @@ bool SaveStep::finishLeftover()
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string path = DataFiles::recordPath(kIntentRecord);
     if (!files->isFileExist(path))
+    {
+        s_hasUnfinished = false;
         return true;
+    }
     s_busy = true;
+    s_hasUnfinished = false;
     const ValueMap map = DataFiles::readRecord(path);
     Intent intent;
     bool finished = false;
@@ -372,10 +372,11 @@ bool SaveStep::finishLeftover()
             engine::logError("Records: the finished step intent %s could not be removed", path.c_str());
             finished = false;
         }
-        if (finished)
-            s_leftHere.clear();
-        else if (intent.id != s_leftHere)
-            s_stale = true;
+        if (!finished)
+        {
+            s_hasUnfinished = true;
+            s_unfinished = std::move(intent);
+        }
     }
     s_busy = false;
     return finished;
@@ -384,8 +385,23 @@ bool SaveStep::finishLeftover()
 void SaveStep::forgetProcess()
 {
     waiting().clear();
-    s_leftHere.clear();
-    s_stale = false;
+    s_hasUnfinished = false;
+    s_unfinished = Intent();
+}
+
+void SaveStep::applyUnfinished(const std::string& path, ValueMap& record)
+{
+    if (!s_hasUnfinished || s_busy)
+        return;
+    const unsigned long long id = idNumber(s_unfinished.id);
+    for (const auto& write : s_unfinished.writes)
+    {
+        if (DataFiles::recordPath(write.first) != path || idNumber(carriedId(record)) >= id)
+            continue;
+        for (const auto& value : write.second)
+            record[value.first] = value.second;
+        stamp(record, s_unfinished.id);
+    }
 }
 
 void SaveStep::noteRecord(const ValueMap& record)

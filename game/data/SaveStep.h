@@ -21,9 +21,9 @@ class DictionaryRecordDM;
 ///
 /// There is one intent at a time. While an earlier step's intent cannot be finished (its write failed again),
 /// a later step writes nothing: it waits in memory behind it and goes out, merged with every step waiting
-/// with it, as one step with the next `run` that finds the intent finished. When the unfinished intent was
-/// left by an earlier process, the records this process read may predate it, so no step of this process is
-/// written: the next start finishes the intent before it reads anything.
+/// with it, as one step with the next `run` that finds the intent finished. Meanwhile every record read is
+/// given the unfinished step's values and id (`applyUnfinished`), so what the play holds in memory, and
+/// writes outside steps, already includes that step.
 ///
 /// Ids are decimal numbers above every id this process has read from a record (the records a step writes are
 /// read for it first) or issued: they follow from the saved files alone, so equal runs write equal files, and
@@ -66,11 +66,15 @@ public:
     /// step of this process runs.
     static bool finishLeftover();
 
+    /// Gives `record`, just read from `path`, the values of an intent that could not be finished, unless it
+    /// carries that step's id or a newer one.
+    static void applyUnfinished(const std::string& path, engine::ValueMap& record);
+
     /// Notes the step id a record read from disk carries, so that new ids stay above it.
     static void noteRecord(const engine::ValueMap& record);
 
-    /// Drops the steps waiting behind an unfinished one and what this process knows of unfinished intents, as
-    /// the end of the process does (tests start the game again in one process).
+    /// Drops the steps waiting behind an unfinished one and the unfinished intent's values, as the end of the
+    /// process does (tests start the game again in one process).
     static void forgetProcess();
 
     /// Called at each write boundary of a step (tests end the process there): "start" before the intent,

@@ -372,30 +372,36 @@ TEST_F(SaveStepTest, ALaterStepWaitsBehindAnUnfinishedOne)
     }
 }
 
-// An unfinished intent from before this start that still cannot be finished: the records read since predate
-// it, so no step of this process may write them, even once there is room; the next start finishes it.
-TEST_F(SaveStepTest, AnIntentLeftBeforeThisStartBlocksTheStepsUntilTheNextStart)
+// An unfinished intent from before this start that still cannot be finished: the play goes on from it, so a
+// write outside any step (paid gold credited) keeps the step, and the step keeps that write.
+TEST_F(SaveStepTest, AnIntentThatCannotBeFinishedAtTheStartIsWhatThePlayGoesOnFrom)
 {
     holdThree();
     const engine::ValueVector writes{
         Value(ValueMap{{"Record", Value("ZukanData")}, {"Values", Value(ValueMap{{"ZukanID_0", Value("0")}})}}),
-        Value(ValueMap{{"Record", Value("GameData")}, {"Values", Value(ValueMap{{"MoneyKey", Value("1150")}})}})};
+        Value(ValueMap{{"Record", Value("GameData")}, {"Values", Value(ValueMap{{"MoneyKey", Value("1150")}})}}),
+        Value(ValueMap{{"Record", Value("VoiceZukanItem")}, {"Values", Value(ValueMap{{"VoiceID_3", Value("1")}})}})};
     ASSERT_TRUE(files()->writeToFile(ValueMap{{"StepID", Value("5")}, {"Writes", Value(writes)}}, intentPath()));
     test::FullDiskFileUtils* disk = test::FullDiskFileUtils::install();
-    disk->fail(".GameData.svd");
+    disk->fail(".ZukanData.svd");
     restart();
     {
         test::LogCapture log;
-        EXPECT_EQ(GameSettings::getInstance()->getMoney(), 1000) << "read before the intent could be finished";
-        GameSettings::getInstance()->setMoney(1007);
+        GameSettings* settings = GameSettings::getInstance();
+        EXPECT_EQ(settings->getMoney(), 1150);
+        EXPECT_EQ(held(), 0);
+        EXPECT_TRUE(VoiceZukanDM::getInstance()->getDict()->objectForKey("VoiceID_3")) << "a record not yet on disk";
+        // Paid gold is credited with one write of GameData, outside any step.
+        settings->setMoney(settings->getMoney() + 200);
+        EXPECT_TRUE(settings->save());
         EXPECT_FALSE(saveAll());
-        disk->makeRoom();
-        EXPECT_FALSE(saveAll()) << "memory predates the intent";
-        EXPECT_TRUE(log.contains("the next start finishes it", engine::LogLevel::Error));
+        EXPECT_TRUE(log.contains("could not be finished", engine::LogLevel::Error));
     }
+    disk->makeRoom();
     restart();
-    EXPECT_EQ(GameSettings::getInstance()->getMoney(), 1150);
+    EXPECT_EQ(GameSettings::getInstance()->getMoney(), 1350);
     EXPECT_EQ(held(), 0);
+    EXPECT_TRUE(VoiceZukanDM::getInstance()->getDict()->objectForKey("VoiceID_3"));
     EXPECT_FALSE(files()->isFileExist(intentPath()));
 }
 
