@@ -61,8 +61,9 @@ ValueMap DataFiles::readRecord(const std::string& path)
     ContentInstall::finishLeftover();
     SaveStep::finishLeftover();
     ValueMap record = readRecordFile(path);
-    // A step whose intent could not be finished yet is part of what the play goes on from.
-    SaveStep::applyUnfinished(path, record);
+    // Steps not on disk yet (an intent that could not be finished, those waiting behind it) are part of
+    // what the play goes on from.
+    SaveStep::applyPending(path, record);
     return record;
 }
 

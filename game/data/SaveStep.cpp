@@ -389,19 +389,46 @@ void SaveStep::forgetProcess()
     s_unfinished = Intent();
 }
 
-void SaveStep::applyUnfinished(const std::string& path, ValueMap& record)
+void SaveStep::applyPending(const std::string& path, ValueMap& record)
 {
-    if (!s_hasUnfinished || s_busy)
+    if (s_busy)
         return;
-    const unsigned long long id = idNumber(s_unfinished.id);
-    for (const auto& write : s_unfinished.writes)
+    if (s_hasUnfinished)
     {
-        if (DataFiles::recordPath(write.first) != path || idNumber(carriedId(record)) >= id)
-            continue;
-        for (const auto& value : write.second)
-            record[value.first] = value.second;
-        stamp(record, s_unfinished.id);
+        const unsigned long long id = idNumber(s_unfinished.id);
+        for (const auto& write : s_unfinished.writes)
+        {
+            if (DataFiles::recordPath(write.first) != path || idNumber(carriedId(record)) >= id)
+                continue;
+            for (const auto& value : write.second)
+                record[value.first] = value.second;
+            stamp(record, s_unfinished.id);
+        }
     }
+    for (const Write& write : waiting())
+    {
+        if (DataFiles::recordPath(write.record) != path)
+            continue;
+        for (const auto& value : write.values)
+            record[value.first] = value.second;
+    }
+}
+
+bool SaveStep::holdsBack(const std::string& record)
+{
+    if (s_busy)
+        return false;
+    for (const Write& write : waiting())
+    {
+        if (write.record != record)
+            continue;
+        engine::logOnce("SaveStep.holdsBack." + record, engine::LogLevel::Error,
+                        "Records: %s is not saved alone while a step that writes it waits behind an unfinished "
+                        "one; that step writes it",
+                        record.c_str());
+        return true;
+    }
+    return false;
 }
 
 void SaveStep::noteRecord(const ValueMap& record)

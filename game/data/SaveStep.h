@@ -22,8 +22,9 @@ class DictionaryRecordDM;
 /// There is one intent at a time. While an earlier step's intent cannot be finished (its write failed again),
 /// a later step writes nothing: it waits in memory behind it and goes out, merged with every step waiting
 /// with it, as one step with the next `run` that finds the intent finished. Meanwhile every record read is
-/// given the unfinished step's values and id (`applyUnfinished`), so what the play holds in memory, and
-/// writes outside steps, already includes that step.
+/// given the unfinished step's values and id, then the waiting steps' values (`applyPending`), so what the
+/// play holds in memory already includes them; and a record a waiting step writes is not saved outside it
+/// (`holdsBack`), which would put part of that step on disk.
 ///
 /// Ids are decimal numbers above every id this process has read from a record (the records a step writes are
 /// read for it first) or issued: they follow from the saved files alone, so equal runs write equal files, and
@@ -66,9 +67,13 @@ public:
     /// step of this process runs.
     static bool finishLeftover();
 
-    /// Gives `record`, just read from `path`, the values of an intent that could not be finished, unless it
-    /// carries that step's id or a newer one.
-    static void applyUnfinished(const std::string& path, engine::ValueMap& record);
+    /// Gives `record`, just read from `path`, the values and id of an intent that could not be finished
+    /// (unless it carries that id or a newer one), then the values of the steps waiting behind it.
+    static void applyPending(const std::string& path, engine::ValueMap& record);
+
+    /// True (logged once per record) when a step waiting behind an unfinished one writes `record`: a save of
+    /// it outside steps must not happen, the waiting step writes it from memory when it goes out.
+    static bool holdsBack(const std::string& record);
 
     /// Notes the step id a record read from disk carries, so that new ids stay above it.
     static void noteRecord(const engine::ValueMap& record);

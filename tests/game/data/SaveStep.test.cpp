@@ -2,6 +2,7 @@
 
 #include "engine/core/__String.h"
 
+#include "game/data/ItemStock.h"
 #include "game/data/MissionSaveDataDM.h"
 
 #include "DataFixture.h"
@@ -368,6 +369,68 @@ TEST_F(SaveStepTest, ALaterStepWaitsBehindAnUnfinishedOne)
 
         for (const auto& record : before)
             writeBytes(recordPath(record.first), record.second);
+        restart();
+    }
+}
+
+// Behind a gift whose stock cannot be written: two purchases with gold of the same item wait, then paid gold
+// is credited with a save of GameData alone. That save must not put the purchases' gold on disk without their
+// items; the process ends, or room is made and a later step writes them all.
+TEST_F(SaveStepTest, ASaveOutsideStepsDoesNotWriteHalfAWaitingStep)
+{
+    holdThree();
+    std::map<std::string, std::string> before;
+    for (const char* name : {"MissionSaveData", "GameData", "ZukanData", "ItemStockData"})
+        before[name] = readBytes(recordPath(name));
+    test::FullDiskFileUtils* disk = test::FullDiskFileUtils::install();
+    const auto buy = []
+    {
+        GameSettings* settings = GameSettings::getInstance();
+        const ValueMap settingsBefore = settings->getSaveMap();
+        settings->setMoney(settings->getMoney() - 100);
+        SaveStep purchase;
+        addItemStock(201, purchase);
+        purchase.addSettings(settingsBefore);
+        return purchase.run();
+    };
+
+    for (bool room : {false, true})
+    {
+        SCOPED_TRACE(room);
+        engine::resetLogOnce();
+        test::LogCapture log;
+        disk->fail(".ZukanData.svd");
+        EXPECT_FALSE(giveAll());
+        EXPECT_FALSE(buy());
+        EXPECT_FALSE(buy());
+        GameSettings* settings = GameSettings::getInstance();
+        settings->setMoney(settings->getMoney() + 300);
+        EXPECT_FALSE(settings->save()) << "GameData waits with the purchases";
+        EXPECT_TRUE(log.contains("GameData is not saved alone", engine::LogLevel::Error));
+        if (room)
+        {
+            disk->makeRoom();
+            EXPECT_TRUE(saveAll());
+        }
+
+        disk->makeRoom();
+        restart();
+        EXPECT_EQ(held(), 0);
+        EXPECT_EQ(GameSettings::getInstance()->getMoney(), room ? 1150 - 200 + 300 : 1150);
+        const ValueMap stock = readRecord("ItemStockData");
+        if (room)
+            EXPECT_EQ(stock.at("ItemID_201").asString(), "2");
+        else
+            EXPECT_EQ(stock.count("ItemID_201"), 0u);
+        EXPECT_FALSE(files()->isFileExist(intentPath()));
+
+        for (const auto& record : before)
+        {
+            if (record.second.empty())
+                files()->removeFile(recordPath(record.first));
+            else
+                writeBytes(recordPath(record.first), record.second);
+        }
         restart();
     }
 }
