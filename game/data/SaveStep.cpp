@@ -297,14 +297,19 @@ bool SaveStep::run()
     ValueVector writes;
     for (const Write& write : m_writes)
         writes.push_back(Value(ValueMap{{kRecordField, Value(write.record)}, {kValuesField, Value(write.values)}}));
-    const bool intentWritten =
-        files->writeToFile(ValueMap{{kIdField, Value(id)}, {kWritesField, Value(writes)}}, intentPath);
-    if (intentWritten)
-        boundary("intent");
-    else
-        engine::logError("Records: the intent of step %s could not be written to %s; its records are written "
-                         "without it",
+    if (!files->writeToFile(ValueMap{{kIdField, Value(id)}, {kWritesField, Value(writes)}}, intentPath))
+    {
+        // Records written without it could be left half the step by the next write that fails.
+        for (Write& write : m_writes)
+            merge(waiting(), std::move(write));
+        m_writes.clear();
+        s_busy = false;
+        engine::logError("Records: the intent of step %s could not be written to %s; the step waits and is "
+                         "written with the next one",
                          id.c_str(), intentPath.c_str());
+        return false;
+    }
+    boundary("intent");
 
     bool written = true;
     for (const Write& write : m_writes)
@@ -317,7 +322,7 @@ bool SaveStep::run()
         }
         boundary(write.record);
     }
-    if (written && intentWritten)
+    if (written)
     {
         if (files->removeFile(intentPath))
             boundary("done");

@@ -21,7 +21,8 @@ class DictionaryRecordDM;
 ///
 /// There is one intent at a time. While an earlier step's intent cannot be finished (its write failed again),
 /// a later step writes nothing: it waits in memory behind it and goes out, merged with every step waiting
-/// with it, as one step with the next `run` that finds the intent finished. Meanwhile every record read is
+/// with it, as one step with the next `run` that finds the intent finished. A step whose own intent cannot
+/// be written waits the same way. Meanwhile every record read is
 /// given the unfinished step's values and id, then the waiting steps' values (`applyPending`), so what the
 /// play holds in memory already includes them; and a record a waiting step writes is not saved outside it
 /// (`holdsBack`), which would put part of that step on disk.
@@ -57,7 +58,8 @@ public:
 
     /// Writes the intent, each record in the order added, then removes the intent. False when a write failed
     /// (logged): the intent then stays, and the next start finishes the step from it. Also false (logged) when
-    /// an earlier step is unfinished: nothing is written, and the step waits behind it (see above).
+    /// an earlier step is unfinished or the intent itself cannot be written: nothing is written, and the step
+    /// waits (see above).
     bool run();
 
     static void stamp(engine::ValueMap& record, const std::string& stepId);

@@ -373,6 +373,45 @@ TEST_F(SaveStepTest, ALaterStepWaitsBehindAnUnfinishedOne)
     }
 }
 
+// The disk refuses some writes of a gift, then the process ends and starts again with room: the gift is on
+// disk whole or not at all, whichever writes failed.
+TEST_F(SaveStepTest, AGiftWhoseWritesFailIsWholeOrNotBegunAfterARestart)
+{
+    holdThree();
+    std::map<std::string, std::string> before;
+    for (const char* name : kRecords)
+        before[name] = readBytes(recordPath(name));
+    test::FullDiskFileUtils* disk = test::FullDiskFileUtils::install();
+    const std::vector<std::vector<std::string>> failing = {{"SaveStep"},
+                                                           {"MissionSaveData"},
+                                                           {"GameData"},
+                                                           {"ZukanData"},
+                                                           {"SaveStep", "ZukanData"},
+                                                           {"GameData", "ZukanData"},
+                                                           {"SaveStep", "GameData", "ZukanData", "MissionSaveData"}};
+    for (const std::vector<std::string>& names : failing)
+    {
+        SCOPED_TRACE(testing::PrintToString(names));
+        {
+            test::LogCapture log;
+            for (const std::string& name : names)
+                disk->fail("." + name + ".svd");
+            EXPECT_FALSE(giveAll());
+        }
+        disk->makeRoom();
+        restart();
+        const bool given = names.front() != "SaveStep";
+        EXPECT_EQ(held(), given ? 0 : 3);
+        EXPECT_EQ(GameSettings::getInstance()->getMoney(), given ? 1150 : 1000);
+        EXPECT_EQ(MissionSaveData::getInstance()->getPresentCnt(), given ? 10 : 7);
+        EXPECT_FALSE(files()->isFileExist(intentPath()));
+
+        for (const char* name : kRecords)
+            writeBytes(recordPath(name), before[name]);
+        restart();
+    }
+}
+
 // Behind a gift whose stock cannot be written: two purchases with gold of the same item wait, then paid gold
 // is credited with a save of GameData alone. That save must not put the purchases' gold on disk without their
 // items; the process ends, or room is made and a later step writes them all.
