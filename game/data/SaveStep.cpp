@@ -29,6 +29,10 @@ const char* const kRecordField = "Record";
 const char* const kValuesField = "Values";
 // Far above any count of steps; a larger stored id is damage, not history.
 constexpr unsigned long long kLargestId = 1000000000000000ULL;
+// A step writes a few records; an intent naming more, or larger than any step's, is damage and would stall
+// the start with a read of each record it names.
+constexpr size_t kMostWrites = 64;
+constexpr ssize_t kLargestIntent = 16 * 1024 * 1024;
 
 unsigned long long s_lastId = 0;
 // A step of this process is being written or finished: its own reads must not finish it again.
@@ -116,6 +120,8 @@ bool parseIntent(const ValueMap& map, Intent& intent)
         writes == map.end() || writes->second.getType() != Value::Type::VECTOR)
         return false;
     intent.id = id->second.asString();
+    if (writes->second.asValueVector().size() > kMostWrites)
+        return false;
     for (const Value& write : writes->second.asValueVector())
     {
         if (write.getType() != Value::Type::MAP)
@@ -128,6 +134,12 @@ bool parseIntent(const ValueMap& map, Intent& intent)
             record->second.asString() == ContentInstall::kIntentRecord || values == fields.end() ||
             values->second.getType() != Value::Type::MAP)
             return false;
+        // A record named twice would be given only its first values: run never writes such an intent.
+        for (const auto& earlier : intent.writes)
+        {
+            if (earlier.first == record->second.asString())
+                return false;
+        }
         intent.writes.emplace_back(record->second.asString(), values->second.asValueMap());
     }
     return true;
@@ -352,7 +364,7 @@ bool SaveStep::finishLeftover()
     }
     s_busy = true;
     s_hasUnfinished = false;
-    const ValueMap map = DataFiles::readRecord(path);
+    const ValueMap map = files->getFileSize(path) <= kLargestIntent ? DataFiles::readRecord(path) : ValueMap();
     Intent intent;
     bool finished = false;
     if (!parseIntent(map, intent))

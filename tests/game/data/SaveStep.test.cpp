@@ -265,6 +265,9 @@ TEST_F(SaveStepTest, ADamagedIntentIsKeptAsideAndFinishesNothing)
     ASSERT_TRUE(files()->writeToFile(ValueMap{{"MoneyKey", Value("70")}}, recordPath("GameData")));
     const Value escape(
         ValueMap{{"Record", Value("../GameData")}, {"Values", Value(ValueMap{{"MoneyKey", Value("999999")}})}});
+    const auto naming = [](const char* record) {
+        return Value(ValueMap{{"Record", Value(record)}, {"Values", Value(ValueMap{{"MoneyKey", Value("999999")}})}});
+    };
     struct Case
     {
         const char* name;
@@ -275,6 +278,17 @@ TEST_F(SaveStepTest, ADamagedIntentIsKeptAsideAndFinishesNothing)
         {"no id", ValueMap{{"Writes", Value(engine::ValueVector{})}}},
         {"id not a number", ValueMap{{"StepID", Value("-1")}, {"Writes", Value(engine::ValueVector{})}}},
         {"writes not a list", ValueMap{{"StepID", Value("3")}, {"Writes", Value("GameData")}}},
+        {"names itself", ValueMap{{"StepID", Value("3")}, {"Writes", Value(engine::ValueVector{naming("SaveStep")})}}},
+        {"names the content install's intent",
+         ValueMap{{"StepID", Value("3")}, {"Writes", Value(engine::ValueVector{naming("ContentInstall")})}}},
+        {"names a record twice",
+         ValueMap{{"StepID", Value("3")},
+                  {"Writes", Value(engine::ValueVector{naming("GameData"), naming("GameData")})}}},
+        {"more writes than a step makes",
+         ValueMap{{"StepID", Value("3")}, {"Writes", Value(engine::ValueVector(65, naming("ZukanData")))}}},
+        {"id past the largest",
+         ValueMap{{"StepID", Value("1000000000000001")}, {"Writes", Value(engine::ValueVector{})}}},
+        {"a write that is no map", ValueMap{{"StepID", Value("3")}, {"Writes", Value(engine::ValueVector{Value(3)})}}},
     };
     for (const Case& c : cases)
     {
@@ -287,12 +301,16 @@ TEST_F(SaveStepTest, ADamagedIntentIsKeptAsideAndFinishesNothing)
         EXPECT_TRUE(files()->isFileExist(intentPath() + ".corrupt"));
         EXPECT_EQ(readRecord("GameData"), (ValueMap{{"MoneyKey", Value("70")}}));
     }
-    // Bytes that are no property list at all.
-    writeBytes(intentPath(), "not a list");
-    test::LogCapture log;
-    EXPECT_FALSE(SaveStep::finishLeftover());
-    EXPECT_TRUE(log.contains("is damaged", engine::LogLevel::Error));
-    EXPECT_FALSE(files()->isFileExist(intentPath()));
+    // Bytes that are no property list at all, and a file past any step's size (not even parsed).
+    for (const std::string& bytes : {std::string("not a list"), std::string(17 * 1024 * 1024, '<')})
+    {
+        writeBytes(intentPath(), bytes);
+        test::LogCapture log;
+        EXPECT_FALSE(SaveStep::finishLeftover());
+        EXPECT_TRUE(log.contains("is damaged", engine::LogLevel::Error));
+        EXPECT_FALSE(files()->isFileExist(intentPath()));
+        EXPECT_EQ(readRecord("GameData"), (ValueMap{{"MoneyKey", Value("70")}}));
+    }
 }
 
 TEST_F(SaveStepTest, AFailedWriteKeepsTheIntentForTheNextStart)
