@@ -22,10 +22,10 @@ class DictionaryRecordDM;
 /// There is one intent at a time. While an earlier step's intent cannot be finished (its write failed again),
 /// a later step writes nothing: it waits in memory behind it and goes out, merged with every step waiting
 /// with it, as one step with the next `run` that finds the intent finished. A step whose own intent cannot
-/// be written waits the same way. Meanwhile every record read is
-/// given the unfinished step's values and id, then the waiting steps' values (`applyPending`), so what the
-/// play holds in memory already includes them; and a record a waiting step writes is not saved outside it
-/// (`holdsBack`), which would put part of that step on disk.
+/// be written waits the same way. Meanwhile every record read is given the unfinished step's values and id,
+/// then the waiting steps' values (`applyPending`), so what the play holds in memory already includes them;
+/// and a record a waiting step writes is not saved outside it (`holdsBack`), which would put part of that
+/// step on disk. A process that ends drops its waiting steps: they are not begun.
 ///
 /// Ids are decimal numbers above every id this process has read from a record (the records a step writes are
 /// read for it first) or issued: they follow from the saved files alone, so equal runs write equal files, and
