@@ -94,6 +94,28 @@ protected:
         return step.run();
     }
 
+    using Kept = std::map<std::string, std::string>;
+    /// The bytes of the named records now; empty for one that has no file.
+    Kept keep(std::initializer_list<const char*> names) const
+    {
+        Kept kept;
+        for (const char* name : names)
+            kept[name] = readBytes(recordPath(name));
+        return kept;
+    }
+    /// Puts the records `keep` saw back as they were, then starts again.
+    void putBack(const Kept& kept) const
+    {
+        for (const auto& record : kept)
+        {
+            if (record.second.empty())
+                files()->removeFile(recordPath(record.first));
+            else
+                writeBytes(recordPath(record.first), record.second);
+        }
+        restart();
+    }
+
     std::string intentPath() const { return recordPath(SaveStep::kIntentRecord); }
     /// The writes of the intent on disk, in order.
     engine::ValueVector intentWrites() const
@@ -136,9 +158,7 @@ TEST_F(SaveStepTest, AStepWritesEveryRecordWithItsIdAndLeavesNoIntent)
 TEST_F(SaveStepTest, AKillAtAnyBoundaryNeitherLosesNorDoublesTheStep)
 {
     holdThree();
-    std::map<std::string, std::string> before;
-    for (const char* name : kRecords)
-        before[name] = readBytes(recordPath(name));
+    const Kept before = keep({"MissionSaveData", "GameData", "ZukanData"});
 
     for (const char* at : {"start", "intent", "MissionSaveData", "GameData", "ZukanData", "done"})
     {
@@ -175,9 +195,7 @@ TEST_F(SaveStepTest, AKillAtAnyBoundaryNeitherLosesNorDoublesTheStep)
         EXPECT_EQ(GameSettings::getInstance()->getMoney(), 1150);
         EXPECT_EQ(MissionSaveData::getInstance()->getPresentCnt(), 10);
 
-        for (const char* name : kRecords)
-            writeBytes(recordPath(name), before[name]);
-        restart();
+        putBack(before);
     }
 }
 
@@ -340,9 +358,7 @@ TEST_F(SaveStepTest, AFailedWriteKeepsTheIntentForTheNextStart)
 TEST_F(SaveStepTest, ALaterStepWaitsBehindAnUnfinishedOne)
 {
     holdThree();
-    std::map<std::string, std::string> before;
-    for (const char* name : {"MissionSaveData", "GameData", "ZukanData", "VoiceZukanItem"})
-        before[name] = readBytes(recordPath(name));
+    const Kept before = keep({"MissionSaveData", "GameData", "ZukanData", "VoiceZukanItem"});
     test::FullDiskFileUtils* disk = test::FullDiskFileUtils::install();
 
     enum class Room
@@ -385,9 +401,7 @@ TEST_F(SaveStepTest, ALaterStepWaitsBehindAnUnfinishedOne)
             << "the waiting save-all is written with the next step, or not at all";
         EXPECT_FALSE(files()->isFileExist(intentPath()));
 
-        for (const auto& record : before)
-            writeBytes(recordPath(record.first), record.second);
-        restart();
+        putBack(before);
     }
 }
 
@@ -396,9 +410,7 @@ TEST_F(SaveStepTest, ALaterStepWaitsBehindAnUnfinishedOne)
 TEST_F(SaveStepTest, AGiftWhoseWritesFailIsWholeOrNotBegunAfterARestart)
 {
     holdThree();
-    std::map<std::string, std::string> before;
-    for (const char* name : kRecords)
-        before[name] = readBytes(recordPath(name));
+    const Kept before = keep({"MissionSaveData", "GameData", "ZukanData"});
     test::FullDiskFileUtils* disk = test::FullDiskFileUtils::install();
     const std::vector<std::vector<std::string>> failing = {{"SaveStep"},
                                                            {"MissionSaveData"},
@@ -424,9 +436,7 @@ TEST_F(SaveStepTest, AGiftWhoseWritesFailIsWholeOrNotBegunAfterARestart)
         EXPECT_EQ(MissionSaveData::getInstance()->getPresentCnt(), given ? 10 : 7);
         EXPECT_FALSE(files()->isFileExist(intentPath()));
 
-        for (const char* name : kRecords)
-            writeBytes(recordPath(name), before[name]);
-        restart();
+        putBack(before);
     }
 }
 
@@ -436,9 +446,7 @@ TEST_F(SaveStepTest, AGiftWhoseWritesFailIsWholeOrNotBegunAfterARestart)
 TEST_F(SaveStepTest, ASaveOutsideStepsDoesNotWriteHalfAWaitingStep)
 {
     holdThree();
-    std::map<std::string, std::string> before;
-    for (const char* name : {"MissionSaveData", "GameData", "ZukanData", "ItemStockData"})
-        before[name] = readBytes(recordPath(name));
+    const Kept before = keep({"MissionSaveData", "GameData", "ZukanData", "ItemStockData"});
     test::FullDiskFileUtils* disk = test::FullDiskFileUtils::install();
     const auto buy = []
     {
@@ -481,14 +489,7 @@ TEST_F(SaveStepTest, ASaveOutsideStepsDoesNotWriteHalfAWaitingStep)
             EXPECT_EQ(stock.count("ItemID_201"), 0u);
         EXPECT_FALSE(files()->isFileExist(intentPath()));
 
-        for (const auto& record : before)
-        {
-            if (record.second.empty())
-                files()->removeFile(recordPath(record.first));
-            else
-                writeBytes(recordPath(record.first), record.second);
-        }
-        restart();
+        putBack(before);
     }
 }
 
