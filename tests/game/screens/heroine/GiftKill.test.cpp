@@ -3,8 +3,11 @@
 #include "engine/ui/MenuItemSprite.h"
 
 #include "game/data/DataFiles.h"
+#include "game/screens/GSUtilScreens.h"
 
 #include "GiftFixture.h"
+#include "support/FullDiskFileUtils.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -147,6 +150,45 @@ TEST_F(GiftKillTest, AGiftKilledAtAnyMomentIsWholeOrNotAtAll)
             writeBytes(DataFiles::recordPath(record), before[record]);
         std::remove(intent.c_str());
     }
+}
+
+// The disk is full when the gift's stock is written, and stays full through the quit's save-all (the voice
+// record and GameSettings). After a start with room, the gift is whole: paid and its copies gone.
+TEST_F(GiftKillTest, AGiftWhoseStockCannotBeWrittenOutlivesTheQuitsSaveAll)
+{
+    GameSettings* settings = GameSettings::getInstance();
+    settings->setSESound(false);
+    settings->setBGMSound(false);
+    host->money = 1000;
+    settings->setMoney(1000);
+    settings->setNowExpPoint(100);
+    hold(0, 3);
+    MissionSaveData::getInstance()->setPresentCnt(7);
+    settings->save();
+    ZukanDM::getInstance()->save();
+    VoiceZukanDM::getInstance()->save();
+    PresentLayer* present = openPresent();
+    ASSERT_NE(present, nullptr);
+    present->selectTrevanid(0);
+
+    test::FullDiskFileUtils* disk = test::FullDiskFileUtils::install();
+    {
+        test::LogCapture log;
+        disk->fail(".ZukanData.svd");
+        present->presentTapped(present->getPresentButton());
+        frames(10);
+        GSUtilScreens::getInstance()->saveAll();
+        EXPECT_TRUE(log.contains("waits behind the unfinished one", engine::LogLevel::Error));
+    }
+
+    // The next start, with room on the disk.
+    disk->makeRoom();
+    SaveStep::forgetProcess();
+    EXPECT_TRUE(SaveStep::finishLeftover());
+    EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(DataFiles::recordPath(SaveStep::kIntentRecord)));
+    EXPECT_EQ(savedText(savedRecord("ZukanData"), "ZukanID_0"), "0") << "the copies given are gone";
+    EXPECT_EQ(savedText(savedRecord("GameData"), "MoneyKey"), "1150");
+    EXPECT_EQ(savedText(savedRecord("MissionSaveData"), "PresentCntkey"), "10");
 }
 
 } // namespace
