@@ -329,6 +329,12 @@ TEST_F(SaveStepTest, ADamagedIntentIsKeptAsideAndFinishesNothing)
         EXPECT_FALSE(files()->isFileExist(intentPath()));
         EXPECT_EQ(readRecord("GameData"), (ValueMap{{"MoneyKey", Value("70")}}));
     }
+    // An intent that is a link to a record: the link is moved aside, the record stays.
+    ASSERT_EQ(symlink(recordPath("GameData").c_str(), intentPath().c_str()), 0);
+    test::LogCapture log;
+    EXPECT_FALSE(SaveStep::finishLeftover());
+    EXPECT_FALSE(files()->isFileExist(intentPath()));
+    EXPECT_EQ(readRecord("GameData"), (ValueMap{{"MoneyKey", Value("70")}}));
 }
 
 TEST_F(SaveStepTest, AFailedWriteKeepsTheIntentForTheNextStart)
