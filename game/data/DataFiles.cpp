@@ -13,23 +13,12 @@ using engine::Value;
 using engine::ValueMap;
 using engine::ValueVector;
 
-std::string DataFiles::recordPath(const std::string& recordName)
+namespace
 {
-    std::string bundle = GSUtil::getInstance()->getBundleIdentifier();
-    return engine::FileUtils::getInstance()->getWritablePath() + bundle + "." + recordName + ".svd";
-}
 
-std::string DataFiles::downloadedTablePath(const std::string& tableName)
+/// The record as the file holds it; a damaged one is moved aside.
+ValueMap readRecordFile(const std::string& path)
 {
-    std::string bundle = GSUtil::getInstance()->getBundleIdentifier();
-    return engine::FileUtils::getInstance()->getWritablePath() + bundle + "." + tableName + ".plist";
-}
-
-ValueMap DataFiles::readRecord(const std::string& path)
-{
-    // A step or a content install a killed process left half done is made whole before any record is read.
-    ContentInstall::finishLeftover();
-    SaveStep::finishLeftover();
     engine::FileUtils* files = engine::FileUtils::getInstance();
     if (!files->isFileExist(path))
         return ValueMap();
@@ -50,6 +39,32 @@ ValueMap DataFiles::readRecord(const std::string& path)
     else
         engine::logError("Records: %s is damaged and could not be moved aside; starting empty", path.c_str());
     return ValueMap();
+}
+
+} // namespace
+
+std::string DataFiles::recordPath(const std::string& recordName)
+{
+    std::string bundle = GSUtil::getInstance()->getBundleIdentifier();
+    return engine::FileUtils::getInstance()->getWritablePath() + bundle + "." + recordName + ".svd";
+}
+
+std::string DataFiles::downloadedTablePath(const std::string& tableName)
+{
+    std::string bundle = GSUtil::getInstance()->getBundleIdentifier();
+    return engine::FileUtils::getInstance()->getWritablePath() + bundle + "." + tableName + ".plist";
+}
+
+ValueMap DataFiles::readRecord(const std::string& path)
+{
+    // A step or a content install a killed process left half done is made whole before any record is read.
+    ContentInstall::finishLeftover();
+    SaveStep::finishLeftover();
+    ValueMap record = readRecordFile(path);
+    // Steps not on disk yet (an intent that could not be finished, those waiting behind it) are part of
+    // what the play goes on from.
+    SaveStep::applyPending(path, record);
+    return record;
 }
 
 ValueMap DataFiles::readResourceTable(const std::string& tableName)

@@ -20,7 +20,8 @@ public:
     /// The record at `path`. A missing file is a new game: an empty map, nothing logged. A file that does not
     /// parse, or whose root is no dictionary, is renamed to "<path>.corrupt" (logged) before the empty map is
     /// returned, so the next save cannot erase what may still be recovered from it. A step or a content
-    /// install a killed process left half done is finished first (see SaveStep and ContentInstall).
+    /// install a killed process left half done is finished first (see SaveStep and ContentInstall); a step
+    /// that cannot be finished yet gives the record its values.
     static engine::ValueMap readRecord(const std::string& path);
 
     /// The resource table "<table>.plist" found through the search paths; empty (logged once) when missing.

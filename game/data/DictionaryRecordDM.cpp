@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 
 #include "game/data/DataFiles.h"
+#include "game/data/SaveStep.h"
 
 DictionaryRecordDM::DictionaryRecordDM(std::string recordName) : m_recordName(std::move(recordName)) {}
 
@@ -44,6 +45,9 @@ engine::__Dictionary* DictionaryRecordDM::load(const std::string& recordName)
 
 bool DictionaryRecordDM::save()
 {
+    // Written by the step that waits to write it, so the step reaches the disk whole.
+    if (SaveStep::holdsBack(m_recordName))
+        return false;
     const std::string path = getPath();
     if (m_data->writeToFile(path.c_str()))
         return true;

@@ -6,6 +6,7 @@
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
 
+#include "game/data/ContentInstall.h"
 #include "game/data/DataFiles.h"
 #include "game/data/DictionaryRecordDM.h"
 #include "game/data/GameSettings.h"
@@ -28,6 +29,10 @@ const char* const kRecordField = "Record";
 const char* const kValuesField = "Values";
 // Far above any count of steps; a larger stored id is damage, not history.
 constexpr unsigned long long kLargestId = 1000000000000000ULL;
+// A step writes a few records; an intent naming more, or larger than any step's, is damage and would stall
+// the start with a read of each record it names.
+constexpr size_t kMostWrites = 64;
+constexpr ssize_t kLargestIntent = 16 * 1024 * 1024;
 
 unsigned long long s_lastId = 0;
 // A step of this process is being written or finished: its own reads must not finish it again.
@@ -102,6 +107,10 @@ struct Intent
     std::vector<std::pair<std::string, ValueMap>> writes;
 };
 
+// The intent that could not be finished yet; its values are given to every record read meanwhile.
+bool s_hasUnfinished = false;
+Intent s_unfinished;
+
 /// The intent read back; false when it is not one this version wrote.
 bool parseIntent(const ValueMap& map, Intent& intent)
 {
@@ -111,6 +120,8 @@ bool parseIntent(const ValueMap& map, Intent& intent)
         writes == map.end() || writes->second.getType() != Value::Type::VECTOR)
         return false;
     intent.id = id->second.asString();
+    if (writes->second.asValueVector().size() > kMostWrites)
+        return false;
     for (const Value& write : writes->second.asValueVector())
     {
         if (write.getType() != Value::Type::MAP)
@@ -120,8 +131,15 @@ bool parseIntent(const ValueMap& map, Intent& intent)
         auto values = fields.find(kValuesField);
         if (record == fields.end() || record->second.getType() != Value::Type::STRING ||
             !isRecordName(record->second.asString()) || record->second.asString() == SaveStep::kIntentRecord ||
-            values == fields.end() || values->second.getType() != Value::Type::MAP)
+            record->second.asString() == ContentInstall::kIntentRecord || values == fields.end() ||
+            values->second.getType() != Value::Type::MAP)
             return false;
+        // A record named twice would be given only its first values: run never writes such an intent.
+        for (const auto& earlier : intent.writes)
+        {
+            if (earlier.first == record->second.asString())
+                return false;
+        }
         intent.writes.emplace_back(record->second.asString(), values->second.asValueMap());
     }
     return true;
@@ -130,12 +148,14 @@ bool parseIntent(const ValueMap& map, Intent& intent)
 bool finish(const Intent& intent)
 {
     engine::FileUtils* files = engine::FileUtils::getInstance();
+    const unsigned long long id = idNumber(intent.id);
     int written = 0;
     for (const auto& write : intent.writes)
     {
         const std::string path = DataFiles::recordPath(write.first);
         ValueMap record = DataFiles::readRecord(path);
-        if (carriedId(record) == intent.id)
+        // A record that carries this step or a later one already holds these values or newer ones.
+        if (idNumber(carriedId(record)) >= id)
             continue;
         for (const auto& value : write.second)
             record[value.first] = value.second;
@@ -159,25 +179,37 @@ bool finish(const Intent& intent)
 void SaveStep::add(const std::string& record, const ValueMap& values,
                    std::function<bool(const std::string& stepId)> save)
 {
+    merge(m_writes, {record, values, std::move(save)});
+}
+
+void SaveStep::merge(std::vector<Write>& writes, Write write)
+{
     // A record is written once per step: a finished step skips every later write of a record carrying its id.
-    for (Write& write : m_writes)
+    for (Write& held : writes)
     {
-        if (write.record != record)
+        if (held.record != write.record)
             continue;
-        for (const auto& value : values)
-            write.values[value.first] = value.second;
-        write.save = std::move(save);
+        for (auto& value : write.values)
+            held.values[value.first] = std::move(value.second);
+        held.save = std::move(write.save);
         return;
     }
-    m_writes.push_back({record, values, std::move(save)});
+    writes.push_back(std::move(write));
+}
+
+std::vector<SaveStep::Write>& SaveStep::waiting()
+{
+    static std::vector<Write> writes;
+    return writes;
 }
 
 void SaveStep::addSettings(const ValueMap& before)
 {
-    GameSettings* settings = GameSettings::getInstance();
-    add("GameData", changedSince(before, settings->getSaveMap()),
-        [settings](const std::string& stepId)
+    add("GameData", changedSince(before, GameSettings::getInstance()->getSaveMap()),
+        [](const std::string& stepId)
         {
+            // Looked up when written: a step may wait behind an unfinished one.
+            GameSettings* settings = GameSettings::getInstance();
             ValueMap map = settings->getSaveMap();
             stamp(map, stepId);
             settings->setSaveMap(map);
@@ -192,10 +224,10 @@ void SaveStep::addSettings()
 
 void SaveStep::addCounters(const ValueMap& before)
 {
-    MissionSaveData* counters = MissionSaveData::getInstance();
-    add("MissionSaveData", changedSince(before, counters->getSaveMap()),
-        [counters](const std::string& stepId)
+    add("MissionSaveData", changedSince(before, MissionSaveData::getInstance()->getSaveMap()),
+        [](const std::string& stepId)
         {
+            MissionSaveData* counters = MissionSaveData::getInstance();
             ValueMap map = counters->getSaveMap();
             stamp(map, stepId);
             counters->setSaveMap(map);
@@ -239,8 +271,37 @@ bool SaveStep::run()
 {
     if (m_writes.empty())
         return true;
-    // A step an earlier failure left open is finished first: this step's intent takes its place.
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string intentPath = DataFiles::recordPath(kIntentRecord);
+    // A step an earlier failure left open is finished first. Until it is, this step's intent would erase it.
     finishLeftover();
+    if (files->isFileExist(intentPath))
+    {
+        for (Write& write : m_writes)
+            merge(waiting(), std::move(write));
+        m_writes.clear();
+        engine::logError("Records: a step waits behind the unfinished one in %s; it is written with the next "
+                         "step once that one is finished",
+                         intentPath.c_str());
+        return false;
+    }
+    if (!waiting().empty())
+    {
+        std::vector<Write> all = std::move(waiting());
+        waiting().clear();
+        for (Write& write : m_writes)
+            merge(all, std::move(write));
+        m_writes = std::move(all);
+    }
+
+    // The new id must pass the ones the records carry now, whoever wrote them.
+    for (const Write& write : m_writes)
+        noteRecord(files->getValueMapFromFile(DataFiles::recordPath(write.record)));
+    if (s_lastId >= kLargestId)
+    {
+        engine::logError("Records: a step was not written: the step ids the records carry are used up");
+        return false;
+    }
     s_busy = true;
     const std::string id = std::to_string(++s_lastId);
     boundary("start");
@@ -248,16 +309,19 @@ bool SaveStep::run()
     ValueVector writes;
     for (const Write& write : m_writes)
         writes.push_back(Value(ValueMap{{kRecordField, Value(write.record)}, {kValuesField, Value(write.values)}}));
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    const std::string intentPath = DataFiles::recordPath(kIntentRecord);
-    const bool intentWritten =
-        files->writeToFile(ValueMap{{kIdField, Value(id)}, {kWritesField, Value(writes)}}, intentPath);
-    if (intentWritten)
-        boundary("intent");
-    else
-        engine::logError("Records: the intent of step %s could not be written to %s; its records are written "
-                         "without it",
+    if (!files->writeToFile(ValueMap{{kIdField, Value(id)}, {kWritesField, Value(writes)}}, intentPath))
+    {
+        // Records written without it could be left half the step by the next write that fails.
+        for (Write& write : m_writes)
+            merge(waiting(), std::move(write));
+        m_writes.clear();
+        s_busy = false;
+        engine::logError("Records: the intent of step %s could not be written to %s; the step waits and is "
+                         "written with the next one",
                          id.c_str(), intentPath.c_str());
+        return false;
+    }
+    boundary("intent");
 
     bool written = true;
     for (const Write& write : m_writes)
@@ -270,7 +334,7 @@ bool SaveStep::run()
         }
         boundary(write.record);
     }
-    if (written && intentWritten)
+    if (written)
     {
         if (files->removeFile(intentPath))
             boundary("done");
@@ -294,9 +358,13 @@ bool SaveStep::finishLeftover()
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string path = DataFiles::recordPath(kIntentRecord);
     if (!files->isFileExist(path))
+    {
+        s_hasUnfinished = false;
         return true;
+    }
     s_busy = true;
-    const ValueMap map = DataFiles::readRecord(path);
+    s_hasUnfinished = false;
+    const ValueMap map = files->getFileSize(path) <= kLargestIntent ? DataFiles::readRecord(path) : ValueMap();
     Intent intent;
     bool finished = false;
     if (!parseIntent(map, intent))
@@ -321,9 +389,63 @@ bool SaveStep::finishLeftover()
             engine::logError("Records: the finished step intent %s could not be removed", path.c_str());
             finished = false;
         }
+        if (!finished)
+        {
+            s_hasUnfinished = true;
+            s_unfinished = std::move(intent);
+        }
     }
     s_busy = false;
     return finished;
+}
+
+void SaveStep::forgetProcess()
+{
+    waiting().clear();
+    s_hasUnfinished = false;
+    s_unfinished = Intent();
+}
+
+void SaveStep::applyPending(const std::string& path, ValueMap& record)
+{
+    if (s_busy)
+        return;
+    if (s_hasUnfinished)
+    {
+        const unsigned long long id = idNumber(s_unfinished.id);
+        for (const auto& write : s_unfinished.writes)
+        {
+            if (DataFiles::recordPath(write.first) != path || idNumber(carriedId(record)) >= id)
+                continue;
+            for (const auto& value : write.second)
+                record[value.first] = value.second;
+            stamp(record, s_unfinished.id);
+        }
+    }
+    for (const Write& write : waiting())
+    {
+        if (DataFiles::recordPath(write.record) != path)
+            continue;
+        for (const auto& value : write.values)
+            record[value.first] = value.second;
+    }
+}
+
+bool SaveStep::holdsBack(const std::string& record)
+{
+    if (s_busy)
+        return false;
+    for (const Write& write : waiting())
+    {
+        if (write.record != record)
+            continue;
+        engine::logOnce("SaveStep.holdsBack." + record, engine::LogLevel::Error,
+                        "Records: %s is not saved alone while a step that writes it waits behind an unfinished "
+                        "one; that step writes it",
+                        record.c_str());
+        return true;
+    }
+    return false;
 }
 
 void SaveStep::noteRecord(const ValueMap& record)

@@ -15,12 +15,22 @@ class DictionaryRecordDM;
 /// value the step gives it. Then each record is written from memory with the step's id under `kStepKey`, in
 /// the order added (what the step prepares or grants, then `GameSettings`, then the stock of what was spent);
 /// then the intent is removed. The first record read of a process finishes a leftover intent: each record
-/// named in it that does not carry its id gets its values and the id and is written again, then the intent
-/// is removed. Values are final values, never increments, so a record is never given a step twice.
+/// named in it that carries neither its id nor a newer one gets its values and the id and is written again,
+/// then the intent is removed. Values are final values, never increments, so a record is never given a step
+/// twice.
 ///
-/// Ids are decimal numbers above every id this process has read from a record or issued: they follow from the
-/// saved files alone, so equal runs write equal files. Records written before steps existed carry no id and
-/// load unchanged. Main thread only.
+/// There is one intent at a time. While an earlier step's intent cannot be finished (its write failed again),
+/// a later step writes nothing: it waits in memory behind it and goes out, merged with every step waiting
+/// with it, as one step with the next `run` that finds the intent finished. A step whose own intent cannot
+/// be written waits the same way. Meanwhile every record read is given the unfinished step's values and id,
+/// then the waiting steps' values (`applyPending`), so what the play holds in memory already includes them;
+/// and a record a waiting step writes is not saved outside it (`holdsBack`), which would put part of that
+/// step on disk. A process that ends drops its waiting steps: they are not begun.
+///
+/// Ids are decimal numbers above every id this process has read from a record (the records a step writes are
+/// read for it first) or issued: they follow from the saved files alone, so equal runs write equal files, and
+/// a later step always carries a larger id, across restarts too. Records written before steps existed carry
+/// no id and load unchanged. Main thread only.
 class SaveStep
 {
 public:
@@ -47,7 +57,9 @@ public:
     void addDictionary(DictionaryRecordDM* record);
 
     /// Writes the intent, each record in the order added, then removes the intent. False when a write failed
-    /// (logged): the intent then stays, and the next start finishes the step from it.
+    /// (logged): the intent then stays, and the next start finishes the step from it. Also false (logged) when
+    /// an earlier step is unfinished or the intent itself cannot be written: nothing is written, and the step
+    /// waits (see above).
     bool run();
 
     static void stamp(engine::ValueMap& record, const std::string& stepId);
@@ -57,8 +69,20 @@ public:
     /// step of this process runs.
     static bool finishLeftover();
 
+    /// Gives `record`, just read from `path`, the values and id of an intent that could not be finished
+    /// (unless it carries that id or a newer one), then the values of the steps waiting behind it.
+    static void applyPending(const std::string& path, engine::ValueMap& record);
+
+    /// True (logged once per record) when a step waiting behind an unfinished one writes `record`: a save of
+    /// it outside steps must not happen, the waiting step writes it from memory when it goes out.
+    static bool holdsBack(const std::string& record);
+
     /// Notes the step id a record read from disk carries, so that new ids stay above it.
     static void noteRecord(const engine::ValueMap& record);
+
+    /// Drops the steps waiting behind an unfinished one and the unfinished intent's values, as the end of the
+    /// process does (tests start the game again in one process).
+    static void forgetProcess();
 
     /// Called at each write boundary of a step (tests end the process there): "start" before the intent,
     /// "intent" after it, the record's name after each record, "done" after the intent is removed. Empty
@@ -72,6 +96,11 @@ private:
         engine::ValueMap values;
         std::function<bool(const std::string&)> save;
     };
+
+    /// Adds `write` to `writes` as `add` does.
+    static void merge(std::vector<Write>& writes, Write write);
+    /// Steps that wait behind an unfinished one, merged in order.
+    static std::vector<Write>& waiting();
 
     std::vector<Write> m_writes;
 };

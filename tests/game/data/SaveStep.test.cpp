@@ -2,9 +2,11 @@
 
 #include "engine/core/__String.h"
 
+#include "game/data/ItemStock.h"
 #include "game/data/MissionSaveDataDM.h"
 
 #include "DataFixture.h"
+#include "support/FullDiskFileUtils.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <iterator>
 #include <map>
 
 namespace
@@ -28,12 +31,14 @@ protected:
     void TearDown() override
     {
         SaveStep::setBoundaryHook(nullptr);
+        SaveStep::forgetProcess();
         DataTest::TearDown();
     }
 
     /// What a start of the game finds: every record read again from disk.
     static void restart()
     {
+        SaveStep::forgetProcess();
         GameSettings::resetInstance();
         MissionSaveData::resetInstance();
         ZukanDM::resetInstance();
@@ -57,8 +62,8 @@ protected:
     }
 
     /// Gives every held copy of creature 0 for 50 gold a copy, as one step: the counters it grants, the gold,
-    /// then the stock it spends.
-    static void giveAll()
+    /// then the stock it spends. Whether the step was written.
+    static bool giveAll()
     {
         GameSettings* settings = GameSettings::getInstance();
         MissionSaveData* counters = MissionSaveData::getInstance();
@@ -76,7 +81,39 @@ protected:
         step.addCounters(countersBefore);
         step.addSettings(settingsBefore);
         step.addDictionary(ZukanDM::getInstance(), {"ZukanID_0"});
-        EXPECT_TRUE(step.run());
+        return step.run();
+    }
+
+    /// What the quit's save-all writes on the heroine's screen: the voice record, then GameSettings with what
+    /// changed since its record. The gift's stock record is not among them.
+    static bool saveAll()
+    {
+        SaveStep step;
+        step.addDictionary(VoiceZukanDM::getInstance());
+        step.addSettings();
+        return step.run();
+    }
+
+    using Kept = std::map<std::string, std::string>;
+    /// The bytes of the named records now; empty for one that has no file.
+    Kept keep(std::initializer_list<const char*> names) const
+    {
+        Kept kept;
+        for (const char* name : names)
+            kept[name] = readBytes(recordPath(name));
+        return kept;
+    }
+    /// Puts the records `keep` saw back as they were, then starts again.
+    void putBack(const Kept& kept) const
+    {
+        for (const auto& record : kept)
+        {
+            if (record.second.empty())
+                files()->removeFile(recordPath(record.first));
+            else
+                writeBytes(recordPath(record.first), record.second);
+        }
+        restart();
     }
 
     std::string intentPath() const { return recordPath(SaveStep::kIntentRecord); }
@@ -104,7 +141,7 @@ TEST_F(SaveStepTest, AStepWritesEveryRecordWithItsIdAndLeavesNoIntent)
                 EXPECT_EQ(writes[2].asValueMap().at("Values").asValueMap(), (ValueMap{{"ZukanID_0", Value("0")}}));
             }
         });
-    giveAll();
+    EXPECT_TRUE(giveAll());
     EXPECT_EQ(boundaries,
               (std::vector<std::string>{"start", "intent", "MissionSaveData", "GameData", "ZukanData", "done"}));
     EXPECT_FALSE(files()->isFileExist(intentPath()));
@@ -121,9 +158,7 @@ TEST_F(SaveStepTest, AStepWritesEveryRecordWithItsIdAndLeavesNoIntent)
 TEST_F(SaveStepTest, AKillAtAnyBoundaryNeitherLosesNorDoublesTheStep)
 {
     holdThree();
-    std::map<std::string, std::string> before;
-    for (const char* name : kRecords)
-        before[name] = readBytes(recordPath(name));
+    const Kept before = keep({"MissionSaveData", "GameData", "ZukanData"});
 
     for (const char* at : {"start", "intent", "MissionSaveData", "GameData", "ZukanData", "done"})
     {
@@ -138,7 +173,7 @@ TEST_F(SaveStepTest, AKillAtAnyBoundaryNeitherLosesNorDoublesTheStep)
                     if (boundary == at)
                         raise(SIGKILL);
                 });
-            giveAll();
+            EXPECT_TRUE(giveAll());
             _exit(0);
         }
         int status = 0;
@@ -152,15 +187,15 @@ TEST_F(SaveStepTest, AKillAtAnyBoundaryNeitherLosesNorDoublesTheStep)
         EXPECT_EQ(MissionSaveData::getInstance()->getPresentCnt(), begun ? 10 : 7);
         EXPECT_FALSE(files()->isFileExist(intentPath()));
         if (held() > 0)
-            giveAll();
+        {
+            EXPECT_TRUE(giveAll());
+        }
         restart();
         EXPECT_EQ(held(), 0);
         EXPECT_EQ(GameSettings::getInstance()->getMoney(), 1150);
         EXPECT_EQ(MissionSaveData::getInstance()->getPresentCnt(), 10);
 
-        for (const char* name : kRecords)
-            writeBytes(recordPath(name), before[name]);
-        restart();
+        putBack(before);
     }
 }
 
@@ -248,6 +283,9 @@ TEST_F(SaveStepTest, ADamagedIntentIsKeptAsideAndFinishesNothing)
     ASSERT_TRUE(files()->writeToFile(ValueMap{{"MoneyKey", Value("70")}}, recordPath("GameData")));
     const Value escape(
         ValueMap{{"Record", Value("../GameData")}, {"Values", Value(ValueMap{{"MoneyKey", Value("999999")}})}});
+    const auto naming = [](const char* record) {
+        return Value(ValueMap{{"Record", Value(record)}, {"Values", Value(ValueMap{{"MoneyKey", Value("999999")}})}});
+    };
     struct Case
     {
         const char* name;
@@ -258,6 +296,17 @@ TEST_F(SaveStepTest, ADamagedIntentIsKeptAsideAndFinishesNothing)
         {"no id", ValueMap{{"Writes", Value(engine::ValueVector{})}}},
         {"id not a number", ValueMap{{"StepID", Value("-1")}, {"Writes", Value(engine::ValueVector{})}}},
         {"writes not a list", ValueMap{{"StepID", Value("3")}, {"Writes", Value("GameData")}}},
+        {"names itself", ValueMap{{"StepID", Value("3")}, {"Writes", Value(engine::ValueVector{naming("SaveStep")})}}},
+        {"names the content install's intent",
+         ValueMap{{"StepID", Value("3")}, {"Writes", Value(engine::ValueVector{naming("ContentInstall")})}}},
+        {"names a record twice",
+         ValueMap{{"StepID", Value("3")},
+                  {"Writes", Value(engine::ValueVector{naming("GameData"), naming("GameData")})}}},
+        {"more writes than a step makes",
+         ValueMap{{"StepID", Value("3")}, {"Writes", Value(engine::ValueVector(65, naming("ZukanData")))}}},
+        {"id past the largest",
+         ValueMap{{"StepID", Value("1000000000000001")}, {"Writes", Value(engine::ValueVector{})}}},
+        {"a write that is no map", ValueMap{{"StepID", Value("3")}, {"Writes", Value(engine::ValueVector{Value(3)})}}},
     };
     for (const Case& c : cases)
     {
@@ -270,12 +319,22 @@ TEST_F(SaveStepTest, ADamagedIntentIsKeptAsideAndFinishesNothing)
         EXPECT_TRUE(files()->isFileExist(intentPath() + ".corrupt"));
         EXPECT_EQ(readRecord("GameData"), (ValueMap{{"MoneyKey", Value("70")}}));
     }
-    // Bytes that are no property list at all.
-    writeBytes(intentPath(), "not a list");
+    // Bytes that are no property list at all, and a file past any step's size (not even parsed).
+    for (const std::string& bytes : {std::string("not a list"), std::string(17 * 1024 * 1024, '<')})
+    {
+        writeBytes(intentPath(), bytes);
+        test::LogCapture log;
+        EXPECT_FALSE(SaveStep::finishLeftover());
+        EXPECT_TRUE(log.contains("is damaged", engine::LogLevel::Error));
+        EXPECT_FALSE(files()->isFileExist(intentPath()));
+        EXPECT_EQ(readRecord("GameData"), (ValueMap{{"MoneyKey", Value("70")}}));
+    }
+    // An intent that is a link to a record: the link is moved aside, the record stays.
+    ASSERT_EQ(symlink(recordPath("GameData").c_str(), intentPath().c_str()), 0);
     test::LogCapture log;
     EXPECT_FALSE(SaveStep::finishLeftover());
-    EXPECT_TRUE(log.contains("is damaged", engine::LogLevel::Error));
     EXPECT_FALSE(files()->isFileExist(intentPath()));
+    EXPECT_EQ(readRecord("GameData"), (ValueMap{{"MoneyKey", Value("70")}}));
 }
 
 TEST_F(SaveStepTest, AFailedWriteKeepsTheIntentForTheNextStart)
@@ -297,6 +356,230 @@ TEST_F(SaveStepTest, AFailedWriteKeepsTheIntentForTheNextStart)
     restart();
     EXPECT_EQ(held(), 0);
     EXPECT_FALSE(files()->isFileExist(intentPath()));
+}
+
+// A gift whose stock cannot be written (the disk is full), then the quit's save-all: the gift's intent must
+// outlive the later step, whenever room is made, and the later step is written once it can be, not lost
+// half-way.
+TEST_F(SaveStepTest, ALaterStepWaitsBehindAnUnfinishedOne)
+{
+    holdThree();
+    const Kept before = keep({"MissionSaveData", "GameData", "ZukanData", "VoiceZukanItem"});
+    test::FullDiskFileUtils* disk = test::FullDiskFileUtils::install();
+
+    enum class Room
+    {
+        Never,
+        BeforeSaveAll,
+        BeforeNextStep
+    };
+    for (Room room : {Room::Never, Room::BeforeSaveAll, Room::BeforeNextStep})
+    {
+        SCOPED_TRACE(static_cast<int>(room));
+        test::LogCapture log;
+        disk->fail(".ZukanData.svd");
+        EXPECT_FALSE(giveAll());
+        EXPECT_TRUE(files()->isFileExist(intentPath()));
+
+        if (room == Room::BeforeSaveAll)
+            disk->makeRoom();
+        // A voice heard since the gift: the save-all's own change.
+        VoiceZukanDM::getInstance()->getDict()->setObject(engine::__String::create("1"), "VoiceID_7");
+        EXPECT_EQ(saveAll(), room == Room::BeforeSaveAll);
+        EXPECT_EQ(files()->isFileExist(intentPath()), room != Room::BeforeSaveAll);
+        EXPECT_EQ(log.contains("waits behind the unfinished one", engine::LogLevel::Error),
+                  room != Room::BeforeSaveAll);
+        if (room == Room::BeforeNextStep)
+        {
+            disk->makeRoom();
+            SaveStep next;
+            next.addSettings();
+            EXPECT_TRUE(next.run());
+            EXPECT_FALSE(files()->isFileExist(intentPath()));
+        }
+
+        disk->makeRoom();
+        restart();
+        EXPECT_EQ(held(), 0) << "the gift's stock is spent";
+        EXPECT_EQ(GameSettings::getInstance()->getMoney(), 1150);
+        EXPECT_EQ(MissionSaveData::getInstance()->getPresentCnt(), 10);
+        EXPECT_EQ(readRecord("VoiceZukanItem").count("VoiceID_7"), room == Room::Never ? 0u : 1u)
+            << "the waiting save-all is written with the next step, or not at all";
+        EXPECT_FALSE(files()->isFileExist(intentPath()));
+
+        putBack(before);
+    }
+}
+
+// The disk refuses some writes of a gift, then the process ends and starts again with room: the gift is on
+// disk whole or not at all, whichever writes failed.
+TEST_F(SaveStepTest, AGiftWhoseWritesFailIsWholeOrNotBegunAfterARestart)
+{
+    holdThree();
+    const Kept before = keep({"MissionSaveData", "GameData", "ZukanData"});
+    test::FullDiskFileUtils* disk = test::FullDiskFileUtils::install();
+    const std::vector<std::vector<std::string>> failing = {{"SaveStep"},
+                                                           {"MissionSaveData"},
+                                                           {"GameData"},
+                                                           {"ZukanData"},
+                                                           {"SaveStep", "ZukanData"},
+                                                           {"GameData", "ZukanData"},
+                                                           {"SaveStep", "GameData", "ZukanData", "MissionSaveData"}};
+    for (const std::vector<std::string>& names : failing)
+    {
+        SCOPED_TRACE(testing::PrintToString(names));
+        {
+            test::LogCapture log;
+            for (const std::string& name : names)
+                disk->fail("." + name + ".svd");
+            EXPECT_FALSE(giveAll());
+        }
+        disk->makeRoom();
+        restart();
+        const bool given = names.front() != "SaveStep";
+        EXPECT_EQ(held(), given ? 0 : 3);
+        EXPECT_EQ(GameSettings::getInstance()->getMoney(), given ? 1150 : 1000);
+        EXPECT_EQ(MissionSaveData::getInstance()->getPresentCnt(), given ? 10 : 7);
+        EXPECT_FALSE(files()->isFileExist(intentPath()));
+
+        putBack(before);
+    }
+}
+
+// Behind a gift whose stock cannot be written: two purchases with gold of the same item wait, then paid gold
+// is credited with a save of GameData alone. That save must not put the purchases' gold on disk without their
+// items; the process ends, or room is made and a later step writes them all.
+TEST_F(SaveStepTest, ASaveOutsideStepsDoesNotWriteHalfAWaitingStep)
+{
+    holdThree();
+    const Kept before = keep({"MissionSaveData", "GameData", "ZukanData", "ItemStockData"});
+    test::FullDiskFileUtils* disk = test::FullDiskFileUtils::install();
+    const auto buy = []
+    {
+        GameSettings* settings = GameSettings::getInstance();
+        const ValueMap settingsBefore = settings->getSaveMap();
+        settings->setMoney(settings->getMoney() - 100);
+        SaveStep purchase;
+        addItemStock(201, purchase);
+        purchase.addSettings(settingsBefore);
+        return purchase.run();
+    };
+
+    for (bool room : {false, true})
+    {
+        SCOPED_TRACE(room);
+        engine::resetLogOnce();
+        test::LogCapture log;
+        disk->fail(".ZukanData.svd");
+        EXPECT_FALSE(giveAll());
+        EXPECT_FALSE(buy());
+        EXPECT_FALSE(buy());
+        GameSettings* settings = GameSettings::getInstance();
+        settings->setMoney(settings->getMoney() + 300);
+        EXPECT_FALSE(settings->save()) << "GameData waits with the purchases";
+        EXPECT_TRUE(log.contains("GameData is not saved alone", engine::LogLevel::Error));
+        if (room)
+        {
+            disk->makeRoom();
+            EXPECT_TRUE(saveAll());
+        }
+
+        disk->makeRoom();
+        restart();
+        EXPECT_EQ(held(), 0);
+        EXPECT_EQ(GameSettings::getInstance()->getMoney(), room ? 1150 - 200 + 300 : 1150);
+        const ValueMap stock = readRecord("ItemStockData");
+        if (room)
+            EXPECT_EQ(stock.at("ItemID_201").asString(), "2");
+        else
+            EXPECT_EQ(stock.count("ItemID_201"), 0u);
+        EXPECT_FALSE(files()->isFileExist(intentPath()));
+
+        putBack(before);
+    }
+}
+
+// An unfinished intent from before this start that still cannot be finished: the play goes on from it, so a
+// write outside any step (paid gold credited) keeps the step, and the step keeps that write.
+TEST_F(SaveStepTest, AnIntentThatCannotBeFinishedAtTheStartIsWhatThePlayGoesOnFrom)
+{
+    holdThree();
+    const engine::ValueVector writes{
+        Value(ValueMap{{"Record", Value("ZukanData")}, {"Values", Value(ValueMap{{"ZukanID_0", Value("0")}})}}),
+        Value(ValueMap{{"Record", Value("GameData")}, {"Values", Value(ValueMap{{"MoneyKey", Value("1150")}})}}),
+        Value(ValueMap{{"Record", Value("VoiceZukanItem")}, {"Values", Value(ValueMap{{"VoiceID_3", Value("1")}})}})};
+    ASSERT_TRUE(files()->writeToFile(ValueMap{{"StepID", Value("5")}, {"Writes", Value(writes)}}, intentPath()));
+    test::FullDiskFileUtils* disk = test::FullDiskFileUtils::install();
+    disk->fail(".ZukanData.svd");
+    restart();
+    {
+        test::LogCapture log;
+        GameSettings* settings = GameSettings::getInstance();
+        EXPECT_EQ(settings->getMoney(), 1150);
+        EXPECT_EQ(held(), 0);
+        EXPECT_TRUE(VoiceZukanDM::getInstance()->getDict()->objectForKey("VoiceID_3")) << "a record not yet on disk";
+        // Paid gold is credited with one write of GameData, outside any step.
+        settings->setMoney(settings->getMoney() + 200);
+        EXPECT_TRUE(settings->save());
+        EXPECT_FALSE(saveAll());
+        EXPECT_TRUE(log.contains("could not be finished", engine::LogLevel::Error));
+    }
+    disk->makeRoom();
+    restart();
+    EXPECT_EQ(GameSettings::getInstance()->getMoney(), 1350);
+    EXPECT_EQ(held(), 0);
+    EXPECT_TRUE(VoiceZukanDM::getInstance()->getDict()->objectForKey("VoiceID_3"));
+    EXPECT_FALSE(files()->isFileExist(intentPath()));
+}
+
+// Ids compare as numbers; a record written by a later step keeps its values.
+TEST_F(SaveStepTest, ALeftoverIntentLeavesRecordsOfLaterStepsAlone)
+{
+    struct Case
+    {
+        const char* record;
+        ValueMap onDisk;
+        ValueMap after;
+    };
+    const Case cases[] = {
+        {"GameData", ValueMap{{"MoneyKey", Value("11510")}, {SaveStep::kStepKey, Value("10")}},
+         ValueMap{{"MoneyKey", Value("11510")}, {SaveStep::kStepKey, Value("10")}}},
+        {"ZukanData", ValueMap{{"ZukanID_0", Value("3")}, {SaveStep::kStepKey, Value("8")}},
+         ValueMap{{"ZukanID_0", Value("0")}, {SaveStep::kStepKey, Value("9")}}},
+        {"MissionSaveData", ValueMap{{"PresentCntkey", Value(7)}},
+         ValueMap{{"PresentCntkey", Value(10)}, {SaveStep::kStepKey, Value("9")}}},
+        {"VoiceZukanData", ValueMap{{"VoiceID_1", Value("0")}, {SaveStep::kStepKey, Value("damaged")}},
+         ValueMap{{"VoiceID_1", Value("1")}, {SaveStep::kStepKey, Value("9")}}},
+    };
+    const ValueMap given[] = {ValueMap{{"MoneyKey", Value("2980")}}, ValueMap{{"ZukanID_0", Value("0")}},
+                              ValueMap{{"PresentCntkey", Value(10)}}, ValueMap{{"VoiceID_1", Value("1")}}};
+    engine::ValueVector writes;
+    for (size_t index = 0; index < std::size(cases); ++index)
+    {
+        ASSERT_TRUE(files()->writeToFile(cases[index].onDisk, recordPath(cases[index].record)));
+        writes.push_back(Value(ValueMap{{"Record", Value(cases[index].record)}, {"Values", Value(given[index])}}));
+    }
+    ASSERT_TRUE(files()->writeToFile(ValueMap{{"StepID", Value("9")}, {"Writes", Value(writes)}}, intentPath()));
+
+    test::LogCapture log;
+    EXPECT_TRUE(SaveStep::finishLeftover());
+    EXPECT_TRUE(log.problems().empty());
+    for (const Case& c : cases)
+        EXPECT_EQ(readRecord(c.record), c.after) << c.record;
+    EXPECT_FALSE(files()->isFileExist(intentPath()));
+}
+
+// A record replaced on disk after it was read (a backup put back) carries an id this process never noted: a
+// step that writes it still gets a larger one, so a leftover of the step does not take it for newer.
+TEST_F(SaveStepTest, ANewIdPassesTheIdsOfTheRecordsItWrites)
+{
+    ZukanDM::getInstance();
+    ASSERT_TRUE(files()->writeToFile(ValueMap{{"ZukanID_0", Value("2")}, {SaveStep::kStepKey, Value("900000")}},
+                                     recordPath("ZukanData")));
+    SaveStep step;
+    step.addDictionary(ZukanDM::getInstance());
+    EXPECT_TRUE(step.run());
+    EXPECT_GT(std::stoll(readRecord("ZukanData").at(SaveStep::kStepKey).asString()), 900000);
 }
 
 } // namespace

@@ -3,12 +3,16 @@
 #include "engine/core/FileUtils.h"
 
 #include "game/data/GameSettings.h"
+#include "game/data/ItemStock.h"
 #include "game/data/Kakaku.h"
 #include "game/data/PaidGold.h"
+#include "game/data/SaveStep.h"
+#include "game/data/ZukanDM.h"
 #include "game/screens/purchase/InAppManager.h"
 #include "game/screens/purchase/InAppManagerDelegate.h"
 #include "game/services/LocalStore.h"
 
+#include "support/FullDiskFileUtils.h"
 #include "support/LogCapture.h"
 #include "tests/game/data/DataFixture.h"
 
@@ -418,6 +422,50 @@ TEST_F(InappPurchaseTest, ATamperedQueueCreditsNothingAfterARestart)
     EXPECT_TRUE(log.contains("has a bad receipt", engine::LogLevel::Error));
     // Setting the delegate starts the observing: the queue answers before the prices.
     EXPECT_EQ(heard, (std::vector<std::string>{"canceled", "loadDone"}));
+}
+
+// Paid gold arrives while the disk is full: a step could not write its encyclopedia and a purchase with gold
+// waits behind it. The credit's save must not put the purchase's gold on disk without its item; the
+// transaction stays unfinished, and after a start with room it is credited once.
+TEST_F(InappPurchaseTest, GoldPaidWhileAPurchaseWaitsIsCreditedOnceAfterARestart)
+{
+    GameSettings* settings = GameSettings::getInstance();
+    settings->setMoney(1000);
+    ASSERT_TRUE(settings->save());
+    test::FullDiskFileUtils* disk = test::FullDiskFileUtils::install();
+    disk->fail(".ZukanData.svd");
+    const auto spend = [settings](bool withItem)
+    {
+        const engine::ValueMap before = settings->getSaveMap();
+        settings->setMoney(settings->getMoney() - 100);
+        SaveStep step;
+        step.addSettings(before);
+        if (withItem)
+            addItemStock(201, step);
+        else
+            step.addDictionary(ZukanDM::getInstance());
+        return step.run();
+    };
+    {
+        test::LogCapture log;
+        EXPECT_FALSE(spend(false)) << "its encyclopedia is not written";
+        EXPECT_FALSE(spend(true)) << "waits behind it";
+        buy(".Consumable000");
+        EXPECT_EQ(money(), 1000);
+        EXPECT_EQ(store->transactions().size(), 1u) << "finished only once the gold is on disk";
+    }
+
+    disk->makeRoom();
+    SaveStep::forgetProcess();
+    GameSettings::resetInstance();
+    ZukanDM::resetInstance();
+    open();
+    InAppManager::setDelegate(shop.get());
+    InAppManager::requestItemList();
+    settle();
+    EXPECT_EQ(money(), 900 + 200) << "the first step, then the gold; the waiting purchase was not begun";
+    EXPECT_EQ(files()->getValueMapFromFile(recordPath("ItemStockData")).count("ItemID_201"), 0u);
+    EXPECT_TRUE(store->transactions().empty());
 }
 
 } // namespace

@@ -249,6 +249,34 @@ TEST_F(ItemLayerTest, AnEggKilledAtAnyWriteIsPaidOnceOrNotAtAll)
     }
 }
 
+// A time item killed at each write boundary of the checkpoint that pays it: after the restart the saved
+// creature has grown by the item's time and the stock is one lower, or neither.
+TEST_F(ItemLayerTest, ATimeItemKilledAtAnyWriteIsPaidOnceOrNotAtAll)
+{
+    stock(200, 2);
+    ItemLayer* panel = openPanel();
+    const auto young = engine::RefPtr<Trevanid>::adopt(new Trevanid());
+    young->initTrevanid(screen->getTrevanidLayer(), 102, 1, {}, {}, Vec2(200, 300));
+    touchCell(2);
+    screen->saveCheckpoint();
+    const auto grown = []
+    {
+        const engine::ValueMap game = files()->getValueMapFromFile(DataFiles::recordPath("GameData"));
+        return game.at("TrevanidMapInfo_0_0").asValueMap().at("disp_time").asFloat();
+    };
+    const float before = grown();
+    const test::StepKill records({"ZukanData", "GameData", "ItemStockData"});
+    for (const char* at : {"start", "intent", "ZukanData", "GameData", "ItemStockData", "done"})
+    {
+        SCOPED_TRACE(at);
+        ASSERT_TRUE(test::StepKill::kill(at, [panel] { panel->useTapped(); }));
+        const bool used = std::string(at) != "start";
+        EXPECT_NEAR(grown(), used ? before + 10.0f : before, 0.1f);
+        EXPECT_EQ(saved(200), used ? 1 : 2);
+        records.restore();
+    }
+}
+
 TEST_F(ItemLayerTest, TheFreeCellNeedsNoStockButRoomInTheTank)
 {
     ItemLayer* panel = openPanel();

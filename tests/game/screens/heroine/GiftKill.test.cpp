@@ -3,8 +3,11 @@
 #include "engine/ui/MenuItemSprite.h"
 
 #include "game/data/DataFiles.h"
+#include "game/screens/GSUtilScreens.h"
 
 #include "GiftFixture.h"
+#include "support/FullDiskFileUtils.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -38,6 +41,26 @@ void writeBytes(const std::string& path, const std::string& bytes)
 
 class GiftKillTest : public test::GiftTest
 {
+protected:
+    /// Silent sounds, 1000 gold, 100 experience, three copies of creature 0 (and `others` of creature 4) held
+    /// and 7 gifts counted, all saved.
+    void holdThreeSaved(int others)
+    {
+        GameSettings* settings = GameSettings::getInstance();
+        // Sounds stay off: the audio workers do not exist in a child process.
+        settings->setSESound(false);
+        settings->setBGMSound(false);
+        host->money = 1000;
+        settings->setMoney(1000);
+        settings->setNowExpPoint(100);
+        hold(0, 3);
+        if (others > 0)
+            hold(4, others);
+        MissionSaveData::getInstance()->setPresentCnt(7);
+        settings->save();
+        ZukanDM::getInstance()->save();
+        VoiceZukanDM::getInstance()->save();
+    }
 };
 
 // The process is killed at a moment of a gift: at each write boundary of its step, or at a frame of its
@@ -47,19 +70,7 @@ class GiftKillTest : public test::GiftTest
 // never lost once the stock is written.
 TEST_F(GiftKillTest, AGiftKilledAtAnyMomentIsWholeOrNotAtAll)
 {
-    GameSettings* settings = GameSettings::getInstance();
-    // Sounds stay off: the audio workers do not exist in the child process.
-    settings->setSESound(false);
-    settings->setBGMSound(false);
-    host->money = 1000;
-    settings->setMoney(1000);
-    settings->setNowExpPoint(100);
-    hold(0, 3);
-    hold(4, 1);
-    MissionSaveData::getInstance()->setPresentCnt(7);
-    settings->save();
-    ZukanDM::getInstance()->save();
-    VoiceZukanDM::getInstance()->save();
+    holdThreeSaved(1);
     // Another screen's catch, in memory only until somebody saves the shared record.
     ZukanDM::create()->addCatch(9);
 
@@ -147,6 +158,35 @@ TEST_F(GiftKillTest, AGiftKilledAtAnyMomentIsWholeOrNotAtAll)
             writeBytes(DataFiles::recordPath(record), before[record]);
         std::remove(intent.c_str());
     }
+}
+
+// The disk is full when the gift's stock is written, and stays full through the quit's save-all (the voice
+// record and GameSettings). After a start with room, the gift is whole: paid and its copies gone.
+TEST_F(GiftKillTest, AGiftWhoseStockCannotBeWrittenOutlivesTheQuitsSaveAll)
+{
+    holdThreeSaved(0);
+    PresentLayer* present = openPresent();
+    ASSERT_NE(present, nullptr);
+    present->selectTrevanid(0);
+
+    test::FullDiskFileUtils* disk = test::FullDiskFileUtils::install();
+    {
+        test::LogCapture log;
+        disk->fail(".ZukanData.svd");
+        present->presentTapped(present->getPresentButton());
+        frames(10);
+        GSUtilScreens::getInstance()->saveAll();
+        EXPECT_TRUE(log.contains("waits behind the unfinished one", engine::LogLevel::Error));
+    }
+
+    // The next start, with room on the disk.
+    disk->makeRoom();
+    SaveStep::forgetProcess();
+    EXPECT_TRUE(SaveStep::finishLeftover());
+    EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(DataFiles::recordPath(SaveStep::kIntentRecord)));
+    EXPECT_EQ(savedText(savedRecord("ZukanData"), "ZukanID_0"), "0") << "the copies given are gone";
+    EXPECT_EQ(savedText(savedRecord("GameData"), "MoneyKey"), "1150");
+    EXPECT_EQ(savedText(savedRecord("MissionSaveData"), "PresentCntkey"), "10");
 }
 
 } // namespace
