@@ -232,7 +232,7 @@ TEST_F(ParseSceneTest, WrongKeyOrServerErrorIsFailedAndTheTitle)
         test::LogCapture log;
         ASSERT_TRUE(startServer(std::string(faults) == "{}" ? "wrong-key" : "test-rest-key")) << server.error();
         ASSERT_TRUE(runSync());
-        EXPECT_TRUE(log.contains("Failed")) << test::allLines(log);
+        EXPECT_TRUE(log.contains("ParseScene: the content server http://127.0.0.1:") && log.contains("answered status")) << test::allLines(log);
         EXPECT_EQ(fileRequests(), 0u);
         EXPECT_EQ(GameSettings::getInstance()->getParseVersion(), "");
         for (const std::string& line : server.logLines())
@@ -281,7 +281,7 @@ TEST_F(ParseSceneTest, HttpsNeedsTheCertificate)
         ParseScene::setBackend({server.url(""), options.appId, options.restKey});
         test::LogCapture log;
         ASSERT_TRUE(runSync());
-        EXPECT_EQ(log.contains("Failed"), !pinned) << test::allLines(log);
+        EXPECT_EQ(log.contains("ParseScene: cannot reach the content server https://"), !pinned) << test::allLines(log);
         EXPECT_EQ(fileRequests(), pinned ? 7u : 0u);
         server.stop();
     }
@@ -449,7 +449,7 @@ TEST_F(ParseSceneTest, TrickledRecordEndsAtTheDeadline)
     ParseScene::setBackend(backend);
     test::LogCapture log;
     ASSERT_TRUE(runSync());
-    EXPECT_TRUE(log.contains("Failed")) << test::allLines(log);
+    EXPECT_TRUE(log.contains("ParseScene: cannot reach the content server http://127.0.0.1:")) << test::allLines(log);
     EXPECT_EQ(GameSettings::getInstance()->getParseVersion(), "");
 }
 
