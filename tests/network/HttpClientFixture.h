@@ -6,6 +6,7 @@
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
 
+#include "support/Eventually.h"
 #include "support/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -58,10 +59,10 @@ protected:
 
     Client* client() { return Client::getInstance(); }
 
-    /// Runs frames until `done` holds or 20 s pass; whether it held.
+    /// Runs frames until `done` holds or the generous bound passes; whether it held.
     bool runFramesUntil(const std::function<bool()>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + test::kGenerousWait;
         while (!done())
         {
             if (std::chrono::steady_clock::now() > deadline)
