@@ -47,7 +47,8 @@ protected:
         Client::setScheduler(m_scheduler.get());
         ASSERT_TRUE(m_server.start());
         m_server.route("/echo", &LocalHttpServer::echo);
-        client()->setConnectTimeout(10);
+        // The idle limit only ends transfers that are stuck, however busy the machine.
+        client()->setConnectTimeout(static_cast<int>(test::kGenerousWait.count()));
     }
 
     void TearDown() override
