@@ -306,7 +306,8 @@ protected:
     }
 
     /// The stretch after each snapshot of the play in `out`, killed at 10 seeded points, each kill followed by a
-    /// restart from what it left. The runs go two at a time.
+    /// restart from what it left. The runs go four at a time, so that a machine with cores to spare is done
+    /// sooner.
     void killEachStretch(const std::string& out)
     {
         const std::vector<Stretch> stretches = stretchesOf(test::fileBytes(playFile("full.play")));
@@ -334,7 +335,7 @@ protected:
                 const std::string name = "kill-" + stretch.snapshot + "-" + std::to_string(kill);
                 kills.push_back(std::async(std::launch::async, &FullPlay::killAndRestart, this, saves, name, script,
                                            chapterBefore));
-                if (kills.size() == 2)
+                if (kills.size() == 4)
                 {
                     for (std::future<std::string>& done : kills)
                         EXPECT_EQ(done.get(), "");
