@@ -10,8 +10,9 @@
 class FrameSync
 {
 public:
-    /// Bound of each wait, in seconds of real time.
-    static constexpr double kWaitSeconds = 20.0;
+    /// Bound of each wait, in seconds of real time: only a stuck worker
+    /// reaches it, however busy the machine.
+    static constexpr double kWaitSeconds = 60.0;
     static constexpr int kSampleRate = 44100;
 
     /// Waits for the four kinds of worker; false with `busy` naming the

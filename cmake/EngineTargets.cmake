@@ -22,7 +22,7 @@ option(ENGINE_TEST_PROCESS_PER_TEST "Run every test in a process of its own" OFF
 set(ENGINE_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity source (0: no unity build)")
 
 # engine_add_test(<name> LIBS <targets>... [SHARDS <n>] [SHARD_COST <n>] [TIMEOUT <seconds>]
-#                 [ALONE <gtest filter>] [ALONE_COST <n>])
+#                 [ALONE <gtest filter>] [ALONE_COST <n>] [FIRST <gtest filter>])
 # One GoogleTest executable per test folder, from every *.test.cpp in it.
 # Files named *Threads.test.cpp hold the cross-thread tests; they are labelled
 # "threads", and with ENGINE_THREAD_TESTS_ONLY they are the only ones built.
@@ -30,9 +30,11 @@ set(ENGINE_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity source (0: no u
 # GoogleTest shard; the tests matching ALONE (the long plays and generators)
 # get an entry each instead, named after the test. ctest starts the entries
 # of the highest cost first (SHARD_COST, default 10; ALONE_COST, default
-# 1000), so that the long ones do not trail alone at the end of a run.
+# 1000), so that the long ones do not trail alone at the end of a run. The tests
+# matching FIRST (a part of ALONE: the few that take minutes) get ten times
+# ALONE_COST, so that they start before all the others.
 function(engine_add_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS;SHARD_COST;ALONE;ALONE_COST" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS;SHARD_COST;ALONE;ALONE_COST;FIRST" "LIBS" ${ARGN})
     if(ENGINE_THREAD_TESTS_ONLY)
         file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Threads.test.cpp)
     else()
@@ -73,8 +75,18 @@ function(engine_add_test name)
         if(NOT ARG_ALONE_COST)
             set(ARG_ALONE_COST 1000)
         endif()
+        set(alone_filter ${ARG_ALONE})
+        if(ARG_FIRST)
+            math(EXPR first_cost "${ARG_ALONE_COST} * 10")
+            gtest_discover_tests(${name}
+                TEST_FILTER ${ARG_FIRST}
+                WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                PROPERTIES LABELS ${label} ${timeout} COST ${first_cost}
+                DISCOVERY_TIMEOUT 60)
+            set(alone_filter ${ARG_ALONE}-${ARG_FIRST})
+        endif()
         gtest_discover_tests(${name}
-            TEST_FILTER ${ARG_ALONE}
+            TEST_FILTER ${alone_filter}
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
             PROPERTIES LABELS ${label} ${timeout} COST ${ARG_ALONE_COST}
             DISCOVERY_TIMEOUT 60)

@@ -52,6 +52,19 @@ long statusCode(const char* line, const char* end)
     return code;
 }
 
+// libcurl times its whole-transfer limit, the deadline, on its own clock and may end a transfer a little before
+// ours reaches the deadline. Its only other limit, the connect limit, can have ended it only when shorter than
+// the deadline and while the connection (TLS included) was still being made.
+bool endedByDeadline(CURL* curl, CURLcode result, std::chrono::milliseconds timeLeft, int connectSeconds)
+{
+    if (result != CURLE_OPERATION_TIMEDOUT)
+        return false;
+    if (timeLeft.count() <= std::max(connectSeconds, 1) * 1000LL)
+        return true;
+    curl_off_t connectedAfter = 0;
+    return libcurl().easyGetinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &connectedAfter) == CURLE_OK && connectedAfter > 0;
+}
+
 // Reserved for a body before it arrives, whatever length is announced; the rest grows with the bytes.
 constexpr size_t kFirstBodyReserve = 64 * 1024;
 
@@ -240,7 +253,9 @@ void HttpAsynConnection::startRequest(const PlatformRequest& request)
 
     if (result != CURLE_OK)
     {
-        m_connError = describeFailure(result, errorBuffer, hasDeadline);
+        m_connError = hasDeadline && endedByDeadline(curl, result, timeLeft, request.timeoutSeconds)
+                          ? kPastDeadline
+                          : describeFailure(result, errorBuffer, hasDeadline);
         m_responseData.clear();
         m_responseData.shrink_to_fit();
     }

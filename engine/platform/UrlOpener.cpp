@@ -26,6 +26,12 @@ std::vector<std::string>& commandSetting()
     return command;
 }
 
+int& answerMilliseconds()
+{
+    static int milliseconds = UrlOpener::kAnswerMilliseconds;
+    return milliseconds;
+}
+
 bool startsWithNoCase(const std::string& text, const char* prefix)
 {
     const size_t length = std::strlen(prefix);
@@ -70,7 +76,7 @@ bool UrlOpener::open(const std::string& url)
         logWarning("UrlOpener: cannot start %s: %s", argv[0], std::strerror(error));
         return false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerMilliseconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(answerMilliseconds());
     for (;;)
     {
         int status = 0;
@@ -92,6 +98,11 @@ bool UrlOpener::open(const std::string& url)
     // Still running: the browser it started holds it. Reaped when it ends, so it leaves no zombie.
     std::thread([child] { waitpid(child, nullptr, 0); }).detach();
     return true;
+}
+
+void UrlOpener::setAnswerMilliseconds(int milliseconds)
+{
+    answerMilliseconds() = milliseconds < 0 ? kAnswerMilliseconds : milliseconds;
 }
 
 void UrlOpener::setCommand(const std::vector<std::string>& command)

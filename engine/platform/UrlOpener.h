@@ -22,10 +22,15 @@ public:
     static bool isOpenable(const std::string& url);
 
     /// Runs the opener for `url`. True when it exited with status 0 or was
-    /// still running after kAnswerMilliseconds; false, with a log line, for an
+    /// still running after the answer wait; false, with a log line, for an
     /// address that is not openable, an opener that cannot start or one that
     /// failed. The address itself is never logged.
     static bool open(const std::string& url);
+
+    /// How long `open` waits for an answer, in milliseconds; below 0 restores
+    /// kAnswerMilliseconds. Tests give a recording opener time to answer
+    /// however busy the machine is.
+    static void setAnswerMilliseconds(int milliseconds);
 
     /// The command and its leading arguments; empty restores "xdg-open".
     /// Tests point it at a program that records what it was given.

@@ -193,14 +193,24 @@ protected:
     std::string playTwice(const std::string& label, const std::string& profile)
     {
         std::vector<std::string> records[2];
+        std::string outputs[2];
+        int codes[2] = {};
+        // Two processes on folders of their own: they run side by side.
+        const auto play = [&](int pass)
+        {
+            codes[pass] = run(label + std::to_string(pass), playFile("full.play"), profile,
+                              std::string("--local-time ") + kLocalTime, outputs[pass]);
+        };
+        std::future<void> second = std::async(std::launch::async, play, 1);
+        play(0);
+        second.get();
         std::string firstOutput;
         for (int pass = 0; pass < 2; ++pass)
         {
             SCOPED_TRACE(pass);
             const std::string name = label + std::to_string(pass);
-            std::string output;
-            EXPECT_EQ(run(name, playFile("full.play"), profile, std::string("--local-time ") + kLocalTime, output), 0)
-                << output;
+            const std::string& output = outputs[pass];
+            EXPECT_EQ(codes[pass], 0) << output;
             EXPECT_EQ(output.find("WARN"), std::string::npos) << output;
             EXPECT_EQ(output.find("play-rest-key"), std::string::npos) << "keys are never logged";
             // A scripted play keeps everything in its output folder (the save and cache folders of the player's
@@ -296,7 +306,8 @@ protected:
     }
 
     /// The stretch after each snapshot of the play in `out`, killed at 10 seeded points, each kill followed by a
-    /// restart from what it left. The runs go two at a time.
+    /// restart from what it left. The runs go four at a time, so that a machine with cores to spare is done
+    /// sooner.
     void killEachStretch(const std::string& out)
     {
         const std::vector<Stretch> stretches = stretchesOf(test::fileBytes(playFile("full.play")));
@@ -324,7 +335,7 @@ protected:
                 const std::string name = "kill-" + stretch.snapshot + "-" + std::to_string(kill);
                 kills.push_back(std::async(std::launch::async, &FullPlay::killAndRestart, this, saves, name, script,
                                            chapterBefore));
-                if (kills.size() == 2)
+                if (kills.size() == 4)
                 {
                     for (std::future<std::string>& done : kills)
                         EXPECT_EQ(done.get(), "");

@@ -3,6 +3,7 @@
 
 #include "PlayRun.h"
 #include "support/ContentServerProcess.h"
+#include "support/Eventually.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -76,5 +77,8 @@ TEST(WebPagePlay, ANewReleasePushOpensTheRecommendedAppsPageFromTheContentServer
     for (const std::string& line : server.logLines())
         served = served || line.find("GET /recommendapps/game/iOS/ 200") != std::string::npos;
     EXPECT_TRUE(served) << "the page came from the content server";
-    EXPECT_EQ(test::fileBytes(opened), "https://apps.invalid/app/id000000002\n") << output;
+    // The game waits a moment for the opener, then leaves it running: on a busy machine it may write later.
+    const std::string expected = "https://apps.invalid/app/id000000002\n";
+    test::eventually([&] { return test::fileBytes(opened) == expected; });
+    EXPECT_EQ(test::fileBytes(opened), expected) << output;
 }

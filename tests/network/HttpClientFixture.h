@@ -6,6 +6,7 @@
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
 
+#include "support/Eventually.h"
 #include "support/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,8 @@ protected:
         Client::setScheduler(m_scheduler.get());
         ASSERT_TRUE(m_server.start());
         m_server.route("/echo", &LocalHttpServer::echo);
-        client()->setConnectTimeout(10);
+        // The idle limit only ends transfers that are stuck, however busy the machine.
+        client()->setConnectTimeout(static_cast<int>(test::kGenerousWait.count()));
     }
 
     void TearDown() override
@@ -58,10 +60,10 @@ protected:
 
     Client* client() { return Client::getInstance(); }
 
-    /// Runs frames until `done` holds or 20 s pass; whether it held.
+    /// Runs frames until `done` holds or the generous bound passes; whether it held.
     bool runFramesUntil(const std::function<bool()>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + test::kGenerousWait;
         while (!done())
         {
             if (std::chrono::steady_clock::now() > deadline)

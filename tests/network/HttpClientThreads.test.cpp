@@ -1,6 +1,7 @@
 #include "engine/core/TeardownRegistry.h"
 #include "engine/network/HttpClient.h"
 
+#include "support/Eventually.h"
 #include "support/LogCapture.h"
 #include "tests/network/HttpClientFixture.h"
 
@@ -88,7 +89,7 @@ TEST_F(HttpClientThreads, DestroyingWithRequestsPendingJoinsAndNoCallbackRunsAft
         client()->send(request.get());
     }
     // Wait until the first transfer is under way, so one is cut and the rest are pending.
-    ASSERT_TRUE(m_server.waitForRequests(1, std::chrono::seconds(10)));
+    ASSERT_TRUE(m_server.waitForRequests(1, test::kGenerousWait));
 
     HttpClient::destroyInstance();
     // The pending requests went with the client, on this thread.
@@ -117,7 +118,7 @@ TEST_F(HttpClientThreads, ResponsesWaitForASchedulerAndKeepTheirOrder)
     first->setUrl(m_server.url("/echo"));
     first->setResponseCallback([&order](HttpClient*, HttpResponse*) { order.push_back(1); });
     client()->send(first.get());
-    ASSERT_TRUE(log.waitFor("HttpClient: no scheduler", engine::LogLevel::Warning, std::chrono::seconds(10)));
+    ASSERT_TRUE(log.waitFor("HttpClient: no scheduler", engine::LogLevel::Warning, test::kGenerousWait));
 
     HttpClient::setScheduler(m_scheduler.get());
     auto second = engine::RefPtr<HttpRequest>::adopt(new HttpRequest());
@@ -140,7 +141,7 @@ TEST_F(HttpClientThreads, TheDirectorsResetEndsTheClientAndForgetsTheScheduler)
     request->setUrl(m_server.url("/echo"));
     request->setResponseCallback([&called](HttpClient*, HttpResponse*) { called = true; });
     client()->send(request.get());
-    ASSERT_TRUE(m_server.waitForRequests(1, std::chrono::seconds(10)));
+    ASSERT_TRUE(m_server.waitForRequests(1, test::kGenerousWait));
 
     engine::TeardownRegistry::run(engine::TeardownStage::NETWORK, engine::TeardownStage::NETWORK);
     for (int frame = 0; frame < 10; ++frame)
@@ -159,7 +160,7 @@ TEST_F(HttpClientThreads, WaitUntilIdleLeavesEveryReplyForTheNextUpdate)
     std::vector<HttpResult> results(kRequests);
     for (int i = 0; i < kRequests; ++i)
         client()->send(makeRequest(HttpRequest::Type::GET, m_server.url("/echo"), &results[i]).get());
-    ASSERT_TRUE(HttpClient::waitUntilIdle(20.0));
+    ASSERT_TRUE(HttpClient::waitUntilIdle(test::kGenerousWait.count()));
     m_scheduler->update(0.016f);
     for (int i = 0; i < kRequests; ++i)
         EXPECT_TRUE(results[i].called) << i;
@@ -184,7 +185,7 @@ TEST_F(HttpClientThreads, OneResponseCanBeTakenAheadWhileTheSchedulerStandsStill
             });
         client()->send(requests.back().get());
     }
-    ASSERT_TRUE(HttpClient::waitUntilIdle(20.0));
+    ASSERT_TRUE(HttpClient::waitUntilIdle(test::kGenerousWait.count()));
     EXPECT_TRUE(client()->dispatchResponseOf(requests[1].get()));
     EXPECT_TRUE(results[1].called);
     EXPECT_FALSE(results[0].called);

@@ -1,6 +1,7 @@
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpCookie.h"
 
+#include "support/Eventually.h"
 #include "support/LogCapture.h"
 #include "support/SelfSignedCertificate.h"
 #include "support/TempDir.h"
@@ -362,6 +363,8 @@ TEST_F(HttpClientTest, AStalledBodyFailsAtTheIdleLimitAndTheNextRequestWorks)
     EXPECT_FALSE(stalled.error.empty());
     EXPECT_TRUE(stalled.body.empty());
 
+    // A limit of a second would also end a busy machine's slow answer.
+    client()->setConnectTimeout(static_cast<int>(test::kGenerousWait.count()));
     const HttpResult next = fetch(m_server.url("/echo"));
     EXPECT_TRUE(next.succeed);
     EXPECT_EQ(next.code, 200);

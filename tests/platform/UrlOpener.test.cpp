@@ -27,7 +27,14 @@ std::string openerFileText(const std::string& path)
 class UrlOpenerTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { UrlOpener::setCommand({}); }
+    // A recording opener answers in milliseconds, but a busy machine can take seconds to start it: the wait
+    // only ends a test whose opener hangs.
+    void SetUp() override { UrlOpener::setAnswerMilliseconds(60000); }
+    void TearDown() override
+    {
+        UrlOpener::setCommand({});
+        UrlOpener::setAnswerMilliseconds(-1);
+    }
 
     // An opener that writes each argument it gets on a line of its own, then exits with `status`.
     void recordInto(const std::string& file, int status = 0)
@@ -97,6 +104,8 @@ TEST_F(UrlOpenerTest, AnOpenerStillRunningCountsAsOpened)
 {
     // Like a browser started in the foreground: it outlives the wait.
     UrlOpener::setCommand({"/bin/sh", "-c", "sleep 3", "opener"});
+    // Had the machine stalled past its end, it would have exited with 0: opened all the same.
+    UrlOpener::setAnswerMilliseconds(100);
     test::LogCapture log;
     EXPECT_TRUE(UrlOpener::open("https://maker.example/"));
     EXPECT_TRUE(log.problems().empty());

@@ -7,6 +7,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 
+#include "support/Eventually.h"
 #include "support/GlTest.h"
 #include "support/ImageFixtures.h"
 #include "support/LogCapture.h"
@@ -128,10 +129,10 @@ protected:
         return [this, name](Texture2D* texture) { m_answers.push_back({name, texture, std::this_thread::get_id()}); };
     }
 
-    // Runs frames until `done` holds (or five seconds passed); returns whether it holds.
+    // Runs frames until `done` holds (or the generous bound passed); returns whether it holds.
     template <typename Condition> bool runFramesUntilThat(Condition done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + test::kGenerousWait;
         while (!done() && std::chrono::steady_clock::now() < deadline)
         {
             m_scheduler->update(1.0f / 60);
@@ -139,7 +140,7 @@ protected:
         }
         return done();
     }
-    // Runs frames until `count` answers arrived (or five seconds passed).
+    // Runs frames until `count` answers arrived (or the generous bound passed).
     void runFramesUntil(size_t count)
     {
         runFramesUntilThat([this, count] { return m_answers.size() >= count; });

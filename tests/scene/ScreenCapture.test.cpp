@@ -7,6 +7,7 @@
 #include "engine/scene/LayerColor.h"
 
 #include "RenderFixture.h"
+#include "support/Eventually.h"
 #include "support/ImageFixtures.h"
 #include "support/LogCapture.h"
 
@@ -52,10 +53,10 @@ protected:
         };
     }
 
-    /// Steps frames until the callback ran, for at most five seconds.
+    /// Steps frames until the callback ran, for at most the generous bound.
     bool frameUntilCalled(const Result& result)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto deadline = std::chrono::steady_clock::now() + test::kGenerousWait;
         while (result.calls == 0 && std::chrono::steady_clock::now() < deadline)
         {
             frame();
@@ -149,9 +150,7 @@ TEST_F(ScreenCaptureTest, EmptyCallbackStillSaves)
     drawRedOverBlue();
     engine::utils::captureScreen(nullptr, dir.file("quiet.png"));
     frame();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!engine::AsyncTaskPool::getInstance()->isIdle() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    ASSERT_TRUE(test::eventually([] { return engine::AsyncTaskPool::getInstance()->isIdle(); }));
     frame();
     expectUpright(dir.file("quiet.png"), 0);
     // Capture in progress was cleared: another one goes through.

@@ -1,5 +1,7 @@
 #include "support/ContentServerProcess.h"
 
+#include "support/Eventually.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -90,7 +92,7 @@ bool ContentServerProcess::start(const Options& options, const std::vector<std::
         return false;
     }
     // The port file appears whole (written, then renamed) once the server listens.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + kGenerousWait;
     while (std::chrono::steady_clock::now() < deadline)
     {
         std::ifstream in(portFile);

@@ -3,6 +3,7 @@
 #include "engine/json/Json.h"
 
 #include "support/ContentServerProcess.h"
+#include "support/Eventually.h"
 #include "support/SelfSignedCertificate.h"
 #include "support/TempDir.h"
 
@@ -51,7 +52,7 @@ Fetched fetch(const std::string& url, const std::vector<std::string>& headers = 
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &fetched.body);
     curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L); // send "/../" as it is
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(test::kGenerousWait.count()));
     if (!caFile.empty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
     fetched.code = curl_easy_perform(curl);

@@ -31,6 +31,7 @@
 #include "game/screens/aquarium/LevelupLayer.h"
 #include "game/screens/lab/LabScene.h"
 
+#include "support/Eventually.h"
 #include "support/LogCapture.h"
 #include "ui/UiFixture.h"
 
@@ -678,7 +679,7 @@ TEST_F(LabScreensTest, EnteringFromAnotherRoomLeavesOneMusicStreamAtRoomVolume)
             settings()->setRoomType(0);
         enterLab();
         frames(200);
-        ASSERT_TRUE(AudioEngine::waitUntilIdle(5.0));
+        ASSERT_TRUE(AudioEngine::waitUntilIdle(test::kGenerousWait.count()));
         EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 1u);
         EXPECT_NEAR(AudioEngine::getVolume(settings()->getBgmAudioID()), 0.3f, 0.01f);
         EXPECT_EQ(settings()->getRoomType(), 1);

@@ -11,6 +11,7 @@
 #include "game/screens/MessageLayer.h"
 #include "game/screens/PopupHolder.h"
 
+#include "support/Eventually.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -86,10 +87,10 @@ protected:
         return layer;
     }
 
-    /// Runs frames until `done` holds or ten seconds pass (the screenshot is written on a worker).
+    /// Runs frames until `done` holds or the generous bound passes (the screenshot is written on a worker).
     template <typename Condition> bool frameUntil(Condition done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + test::kGenerousWait;
         while (!done() && std::chrono::steady_clock::now() < deadline)
         {
             frame();

@@ -8,36 +8,21 @@
 #include "GiftFixture.h"
 #include "support/FullDiskFileUtils.h"
 #include "support/LogCapture.h"
+#include "support/SaveSnapshot.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
-#include <cstdio>
-#include <fstream>
-#include <map>
-#include <random>
-#include <sstream>
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace
 {
 
 const char* const kRecords[] = {"GameData", "MissionSaveData", "ZukanData", "VoiceZukanItem"};
-
-std::string readBytes(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-void writeBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << bytes;
-}
 
 class GiftKillTest : public test::GiftTest
 {
@@ -63,11 +48,12 @@ protected:
     }
 };
 
-// The process is killed at a moment of a gift: at each write boundary of its step, or at a frame of its
-// count-ups and lights. After the restart has finished what the step left, either the copies are still held and
-// nothing was paid, or money, experience, counters and stock all show the gift once; the voice a gift unlocks
-// is on disk before its event exists; and a key another holder of the encyclopedia added before the gift is
-// never lost once the stock is written.
+// The process is killed at a moment of a gift: at each write boundary of its step, or at each frame of its
+// count-ups and lights (a kill leaves the records as they are on disk at that moment, so one run copies them
+// at every moment and each copy is restarted from). After the restart has finished what the step left, either the
+// copies are still held and nothing was paid, or money, experience, counters and stock all show the gift once; the
+// voice a gift unlocks is on disk before its event exists; and a key another holder of the encyclopedia added before
+// the gift is never lost once the stock is written.
 TEST_F(GiftKillTest, AGiftKilledAtAnyMomentIsWholeOrNotAtAll)
 {
     holdThreeSaved(1);
@@ -78,56 +64,64 @@ TEST_F(GiftKillTest, AGiftKilledAtAnyMomentIsWholeOrNotAtAll)
     ASSERT_NE(present, nullptr);
     present->selectTrevanid(0);
 
-    std::map<std::string, std::string> before;
-    for (const char* record : kRecords)
-        before[record] = readBytes(DataFiles::recordPath(record));
     const std::string intent = DataFiles::recordPath(SaveStep::kIntentRecord);
+    std::vector<std::string> files;
+    for (const char* record : kRecords)
+        files.push_back(DataFiles::recordPath(record));
+    files.push_back(intent);
+    const std::string before = dir.file("kill-before");
+    ASSERT_TRUE(test::SaveSnapshot::take(files, before));
 
-    // Moments 0-5: the step's boundaries; above: the frame (moment - 5) after the tap.
+    // Moments 0-5: the step's boundaries; from 6 on: the frame (moment - 6) after the tap, before it runs.
     const std::vector<std::string> boundaries{"start", "intent", "MissionSaveData", "GameData", "ZukanData", "done"};
     const int boundaryCount = static_cast<int>(boundaries.size());
-    std::vector<int> moments{0, 1, 2, 3, 4, 5};
-    std::mt19937 draws(40);
-    for (int i = 0; i < 50; ++i)
-        moments.push_back(boundaryCount + std::uniform_int_distribution<int>(0, 100)(draws));
+    constexpr int kFrames = 101;
+    const auto killedAt = [this](int moment) { return dir.file("kill-at-" + std::to_string(moment)); };
 
-    for (int moment : moments)
+    // One run of the gift, in a child process so that this one keeps the popup as it was before the tap. The
+    // records copied at each moment are what a kill there leaves.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
     {
-        SCOPED_TRACE(moment < boundaryCount ? boundaries[moment] : "frame " + std::to_string(moment - 6));
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
+        bool copied = true;
+        std::set<int> reached;
+        SaveStep::setBoundaryHook(
+            [&](const std::string& boundary)
+            {
+                const int moment =
+                    static_cast<int>(std::find(boundaries.begin(), boundaries.end(), boundary) - boundaries.begin());
+                // A kill would have ended the process at the first one.
+                if (moment < boundaryCount && reached.insert(moment).second)
+                    copied = test::SaveSnapshot::take(files, killedAt(moment)) && copied;
+            });
+        present->presentTapped(present->getPresentButton());
+        engine::Scheduler* scheduler = director->getScheduler();
+        for (int frame = 0; frame < kFrames; ++frame)
         {
-            if (moment < boundaryCount)
+            if (VoiceEventLayer::getInstance())
             {
-                SaveStep::setBoundaryHook(
-                    [at = boundaries[moment]](const std::string& boundary)
-                    {
-                        if (boundary == at)
-                            raise(SIGKILL);
-                    });
+                const engine::ValueMap voices = savedRecord("VoiceZukanItem");
+                const int shown = VoiceEventLayer::getInstance()->getVoiceZukanId();
+                if (voices.count("ZukanID_" + std::to_string(shown)) == 0)
+                    _exit(3);
             }
-            present->presentTapped(present->getPresentButton());
-            engine::Scheduler* scheduler = director->getScheduler();
-            for (int frame = 0;; ++frame)
-            {
-                if (VoiceEventLayer::getInstance())
-                {
-                    const engine::ValueMap voices = savedRecord("VoiceZukanItem");
-                    const int shown = VoiceEventLayer::getInstance()->getVoiceZukanId();
-                    if (voices.count("ZukanID_" + std::to_string(shown)) == 0)
-                        _exit(3);
-                }
-                if (frame + boundaryCount >= moment)
-                    raise(SIGKILL);
-                // No drawing: the renderer's threads do not exist in the child process.
-                scheduler->update(1.0f / 60.0f);
-            }
+            copied = test::SaveSnapshot::take(files, killedAt(boundaryCount + frame)) && copied;
+            // No drawing: the renderer's threads do not exist in the child process.
+            scheduler->update(1.0f / 60.0f);
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the child ended otherwise: status " << status << " (3: an event before its voice was saved)";
+        _exit(copied ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the child ended otherwise: status " << status
+        << " (3: an event before its voice was saved; 4: the records could not be copied)";
+
+    for (int moment = 0; moment < boundaryCount + kFrames; ++moment)
+    {
+        SCOPED_TRACE(moment < boundaryCount ? boundaries[moment] : "frame " + std::to_string(moment - boundaryCount));
+        ASSERT_TRUE(test::SaveSnapshot::restore(files, killedAt(moment))) << "the gift never reached this moment";
 
         // What the restart does before it reads any record.
         EXPECT_TRUE(SaveStep::finishLeftover());
@@ -153,10 +147,7 @@ TEST_F(GiftKillTest, AGiftKilledAtAnyMomentIsWholeOrNotAtAll)
                 EXPECT_EQ(savedText(zukan, "ZukanID_9"), "1") << "the other holder's catch was dropped";
             }
         }
-
-        for (const char* record : kRecords)
-            writeBytes(DataFiles::recordPath(record), before[record]);
-        std::remove(intent.c_str());
+        ASSERT_TRUE(test::SaveSnapshot::restore(files, before));
     }
 }
 

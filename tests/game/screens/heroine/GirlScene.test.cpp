@@ -28,6 +28,7 @@
 #include "game/screens/heroine/PresentLayer.h"
 #include "game/screens/mission/MissionLayer.h"
 
+#include "support/Eventually.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -268,7 +269,7 @@ TEST_F(GirlSceneTest, MusicChangesOnlyWhenComingFromAnotherRoomAndStaysOneStream
         const int before = settings()->getBgmAudioID();
         enter();
         frames(200);
-        ASSERT_TRUE(AudioEngine::waitUntilIdle(5.0));
+        ASSERT_TRUE(AudioEngine::waitUntilIdle(test::kGenerousWait.count()));
         EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 1u);
         EXPECT_EQ(settings()->getBgmAudioID() != before, fromLab) << "only another room's music is replaced";
         EXPECT_NEAR(AudioEngine::getVolume(settings()->getBgmAudioID()), 0.3f, 0.01f);

@@ -3,6 +3,7 @@
 #include "game/data/SaveStep.h"
 #include "game/screens/shop/ShopScene.h"
 
+#include "support/SaveSnapshot.h"
 #include "tests/game/screens/StepKill.h"
 #include "tests/game/screens/shop/ShopFixture.h"
 
@@ -13,15 +14,17 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
 {
 
 const char* const kDirVariable = "SHOP_KILL_DIR";
-const char* const kPointVariable = "SHOP_KILL_AT";
+const char* const kCopiesVariable = "SHOP_KILL_COPIES";
+// The frames between the tap and the unlock (about ten with the store's answers two frames apart).
+constexpr int kKillFrames = 12;
 
 class ShopKillTest : public test::ShopTest
 {
@@ -32,13 +35,13 @@ protected:
     }
 
     /// Runs the child test in a new process of this executable; how it ended.
-    static int runChild(const std::string& root, const std::string& point)
+    static int runChild(const std::string& root, const std::string& copies)
     {
         const pid_t child = fork();
         if (child == 0)
         {
             setenv(kDirVariable, root.c_str(), 1);
-            setenv(kPointVariable, point.c_str(), 1);
+            setenv(kCopiesVariable, copies.c_str(), 1);
             // The child runs one test whatever shard of the executable this process is.
             unsetenv("GTEST_TOTAL_SHARDS");
             unsetenv("GTEST_SHARD_INDEX");
@@ -52,12 +55,13 @@ protected:
     }
 };
 
-// The child's side of the kill test: skipped unless the kill test runs it.
+// The child's side of the kill test: skipped unless the kill test runs it. It buys once and copies the device
+// folder at each moment a kill is tried at: each step of the crediting order and each frame after the tap.
 TEST_F(ShopKillTest, ChildBuysTheBigPack)
 {
     const char* root = std::getenv(kDirVariable);
-    const char* point = std::getenv(kPointVariable);
-    if (!root || !point)
+    const char* copies = std::getenv(kCopiesVariable);
+    if (!root || !copies)
         GTEST_SKIP() << "run by AKilledPurchaseIsCreditedOnceAfterARestart";
     launchIn(root);
     GameSettings::getInstance()->setMoney(100);
@@ -65,75 +69,83 @@ TEST_F(ShopKillTest, ChildBuysTheBigPack)
     ShopScene* shop = openShop();
     shop->goldTabTapped(tab(2));
     settle();
-    const std::string at = point;
-    int killFrame = -1;
-    if (at.rfind("credit", 0) == 0)
-    {
-        const int step = at.back() - '0';
-        InappPurchase::sharedInappPurchase()->setCreditStepHook(
-            [step](InappPurchase::CreditStep reached)
-            {
-                if (static_cast<int>(reached) == step)
-                    raise(SIGKILL);
-            });
-    }
-    else
-    {
-        killFrame = std::atoi(at.c_str());
-    }
+    const std::string folder = copies;
+    const std::vector<std::string> device{root};
+    bool copied = true;
+    InappPurchase::sharedInappPurchase()->setCreditStepHook(
+        [&](InappPurchase::CreditStep reached)
+        {
+            const std::string at = folder + "/credit" + std::to_string(static_cast<int>(reached));
+            // A kill would have ended the process at the first one.
+            if (!engine::FileUtils::getInstance()->isDirectoryExist(at))
+                copied = test::SaveSnapshot::take(device, at) && copied;
+        });
     shop->goldBuyTapped(packButton(2));
     for (int frame = 0; frame < 120; ++frame)
     {
-        if (frame == killFrame)
-            raise(SIGKILL);
+        if (frame < kKillFrames)
+            copied = test::SaveSnapshot::take(device, folder + "/" + std::to_string(frame)) && copied;
         steps(1);
     }
+    InappPurchase::sharedInappPurchase()->setCreditStepHook(nullptr);
+    EXPECT_TRUE(copied) << "the device folder could not be copied";
 }
 
+// The purchase is killed at each step of the crediting order and at each frame between the tap and the unlock
+// (a kill leaves the folder as it is on disk at that moment: one run copies it at every moment, and each copy is
+// restarted from). Restarting from the same bytes goes the same way, so a copy like an earlier one is only
+// checked against what that one showed.
 TEST_F(ShopKillTest, AKilledPurchaseIsCreditedOnceAfterARestart)
 {
-    std::vector<std::string> points = {"credit0", "credit1", "credit2"};
-    // Frames between the tap and the unlock (about ten with the store's answers two frames apart).
-    std::mt19937 seeded(20261213);
-    std::vector<int> frames;
-    while (frames.size() < 6)
-    {
-        const int frame = static_cast<int>(seeded() % 12);
-        if (std::find(frames.begin(), frames.end(), frame) == frames.end())
-            frames.push_back(frame);
-    }
-    for (int frame : frames)
-        points.push_back(std::to_string(frame));
+    const std::string copies = dir.file("copies");
+    const int status = runChild(dir.file("device"), copies);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed: status " << status;
 
+    std::vector<std::string> points = {"credit0", "credit1", "credit2"};
+    for (int frame = 0; frame < kKillFrames; ++frame)
+        points.push_back(std::to_string(frame));
+    // The copies restarted from so far, with whether the kill had charged.
+    std::vector<std::pair<std::string, bool>> restarted;
     int chargedKills = 0;
     for (size_t i = 0; i < points.size(); ++i)
     {
         SCOPED_TRACE(points[i]);
-        const std::string root = dir.file("device" + std::to_string(i));
-        const int status = runChild(root, points[i]);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        const std::string copy = copies + "/" + points[i];
+        const auto earlier = std::find_if(restarted.begin(), restarted.end(),
+                                          [&](const auto& each) { return test::SaveSnapshot::same(each.first, copy); });
+        bool charged = false;
+        if (earlier != restarted.end())
+        {
+            charged = earlier->second;
+        }
+        else
+        {
+            const std::string root = dir.file("device" + std::to_string(i));
+            ASSERT_TRUE(test::SaveSnapshot::restore({root}, copy)) << "the purchase never reached this moment";
 
-        // What the kill left: gold already credited, or a charged transaction waiting in the store's queue
-        // (a payment sheet still open is dropped: nothing was charged).
-        launchIn(root);
-        bool charged = savedMoney() == 1400;
-        for (const engine::StoreTransaction& each : store->transactions())
-            charged = charged || each.state == engine::StoreTransaction::State::PURCHASED;
+            // What the kill left: gold already credited, or a charged transaction waiting in the store's queue
+            // (a payment sheet still open is dropped: nothing was charged).
+            launchIn(root);
+            charged = savedMoney() == 1400;
+            for (const engine::StoreTransaction& each : store->transactions())
+                charged = charged || each.state == engine::StoreTransaction::State::PURCHASED;
+            for (int restart = 0; restart < 2; ++restart)
+            {
+                launchIn(root);
+                openShop();
+                settle();
+                EXPECT_EQ(GameSettings::getInstance()->getMoney(), charged ? 1400 : 100) << "restart " << restart;
+                EXPECT_EQ(savedMoney(), charged ? 1400 : 100);
+                EXPECT_TRUE(store->transactions().empty());
+                leaveShop();
+            }
+            restarted.emplace_back(copy, charged);
+        }
         if (points[i].rfind("credit", 0) == 0)
         {
             EXPECT_TRUE(charged);
         }
         chargedKills += charged ? 1 : 0;
-        for (int restart = 0; restart < 2; ++restart)
-        {
-            launchIn(root);
-            openShop();
-            settle();
-            EXPECT_EQ(GameSettings::getInstance()->getMoney(), charged ? 1400 : 100) << "restart " << restart;
-            EXPECT_EQ(savedMoney(), charged ? 1400 : 100);
-            EXPECT_TRUE(store->transactions().empty());
-            leaveShop();
-        }
     }
     // The frames reach both sides of the charge.
     EXPECT_GT(chargedKills, 3);

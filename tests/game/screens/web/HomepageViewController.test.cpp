@@ -4,6 +4,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/text/Label.h"
 
+#include "support/Eventually.h"
 #include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"
 #include "tests/game/screens/web/HomepageFixture.h"
@@ -30,7 +31,7 @@ TEST_F(HomepageViewTest, DrawsBarAndLoadingOverTheGameAndPausesIt)
     EXPECT_TRUE(page->isProgressShown());
     EXPECT_TRUE(HomepageViewController::isNetworkActivityIndicatorVisible());
     EXPECT_EQ(page->getLoadCount(), 2) << "loaded with the view, again when it appears";
-    EXPECT_TRUE(server.waitForRequests(1, std::chrono::seconds(5)));
+    EXPECT_TRUE(server.waitForRequests(1, test::kGenerousWait));
 
     // The bar across the top in the page colour, the page white, the loading box dark in the middle.
     EXPECT_EQ(readPixel(50, kHeight - 2), Color4B(249, 214, 52, 255));
