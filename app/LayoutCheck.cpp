@@ -6,6 +6,7 @@
 #include "engine/core/Vec3.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/VertexFormats.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LabelProtocol.h"
@@ -45,6 +46,8 @@ using engine::Vec2;
 constexpr float kSlack = 2.0f;
 /// A pixel this close (largest channel difference) to an ink colour is ink.
 constexpr int kInkDistance = 40;
+/// A picture this share of the screen wide spans it: it hides what lies under it.
+constexpr float kSpanning = 0.9f;
 
 Rect worldBox(const engine::Mat4& toWorld, const Rect& local)
 {
@@ -97,6 +100,15 @@ std::string sidesPast(const Rect& outer, const Rect& inner)
     add(inner.getMaxY() > outer.getMaxY() + kSlack, "top");
     add(inner.getMinY() < outer.getMinY() - kSlack, "bottom");
     return sides;
+}
+
+/// " by W x H points": the size of an overlap.
+std::string byPoints(const Rect& both)
+{
+    char size[48];
+    std::snprintf(size, sizeof(size), " by %.0f x %.0f points", static_cast<double>(both.size.width),
+                  static_cast<double>(both.size.height));
+    return size;
 }
 
 bool blank(const std::string& text)
@@ -217,6 +229,58 @@ struct Cover
     int order;
 };
 
+/// A sprite, panel or colour layer as drawn: what it lays over the labels and buttons drawn before it.
+struct Picture
+{
+    engine::Node* node;
+    std::string name;
+    Rect box;
+    int order;
+
+    std::string fullName() const { return name + whereOf(node); }
+};
+
+bool insideButton(const engine::Node* node)
+{
+    for (const engine::Node* parent = node->getParent(); parent; parent = parent->getParent())
+    {
+        if (dynamic_cast<const engine::MenuItem*>(parent) || dynamic_cast<const engine::ui::Button*>(parent))
+            return true;
+    }
+    return false;
+}
+
+/// The box a picture paints: a sprite's quad leaves out the clear margin its frame was trimmed of.
+Rect paintedBox(engine::Node* node)
+{
+    auto* sprite = dynamic_cast<engine::Sprite*>(node);
+    if (!sprite || sprite->getBatchNode())
+        return contentBox(node);
+    const engine::V3F_C4B_T2F_Quad& quad = sprite->getQuad();
+    float minX = INFINITY;
+    float minY = INFINITY;
+    float maxX = -INFINITY;
+    float maxY = -INFINITY;
+    for (const engine::V3F_C4B_T2F& corner : {quad.bl, quad.br, quad.tl, quad.tr})
+    {
+        minX = std::min(minX, corner.vertices.x);
+        minY = std::min(minY, corner.vertices.y);
+        maxX = std::max(maxX, corner.vertices.x);
+        maxY = std::max(maxY, corner.vertices.y);
+    }
+    return worldBox(node->getNodeToWorldTransform(), Rect(minX, minY, maxX - minX, maxY - minY));
+}
+
+std::string pictureName(const engine::Node* node)
+{
+    const std::string picture = ShownFrames::pictureName(node);
+    if (dynamic_cast<const engine::LayerColor*>(node))
+        return "colour layer";
+    if (dynamic_cast<const engine::ui::Scale9Sprite*>(node))
+        return "panel '" + picture + "'";
+    return "sprite '" + picture + "'";
+}
+
 struct Clip
 {
     bool on = false;
@@ -306,6 +370,7 @@ public:
 
     std::vector<Shown> shown;
     std::vector<Cover> covers;
+    std::vector<Picture> pictures;
 
 private:
     void self(engine::Node* node, const Clip& clip)
@@ -356,14 +421,26 @@ private:
         const bool picture = dynamic_cast<engine::Sprite*>(node) || dynamic_cast<engine::ui::Scale9Sprite*>(node);
         if (!layer && !picture)
             return;
+        // A button's own pictures are checked as the button.
+        if (picture && node->getDisplayedOpacity() >= 128 && !insideButton(node))
+        {
+            const auto* sprite = dynamic_cast<const engine::Sprite*>(node);
+            if (!sprite || sprite->getTexture())
+                pictures.push_back({node, pictureName(node), paintedBox(node), order});
+        }
+        else if (layer && node->getDisplayedOpacity() >= 64)
+        {
+            pictures.push_back({node, pictureName(node), contentBox(node), order});
+        }
         Rect box = contentBox(node);
         const float area = box.size.width * box.size.height;
-        // A picture hides what it covers when it fills most of the screen (a popup's backdrop) or runs across
-        // it (a header, a footer, a banner); smaller ones are parts of the layout the check looks at.
+        // A picture hides what it covers when it fills most of the screen (a popup's backdrop) or nearly spans
+        // it (a header, a footer, a banner, a side-to-side panel); smaller ones are parts of the layout the
+        // check looks at.
         const bool hides =
             layer ? node->getDisplayedOpacity() >= 64
                   : node->getDisplayedOpacity() >= 128 && (area >= 0.5f * m_screen.size.width * m_screen.size.height ||
-                                                           box.size.width >= 0.98f * m_screen.size.width);
+                                                           box.size.width >= kSpanning * m_screen.size.width);
         if (!hides)
             return;
         // A bar on a screen edge also hides what lies past that edge.
@@ -564,7 +641,7 @@ public:
     {
     }
 
-    std::vector<std::string> run(const std::vector<Shown>& shown)
+    std::vector<std::string> run(const std::vector<Shown>& shown, const std::vector<Picture>& pictures)
     {
         for (const Shown& item : shown)
         {
@@ -581,6 +658,8 @@ public:
         {
             for (size_t j = i + 1; j < shown.size(); ++j)
                 checkOverlap(shown[i], shown[j]);
+            for (const Picture& picture : pictures)
+                checkDrawnOver(shown[i], picture);
         }
         return m_problems;
     }
@@ -622,10 +701,21 @@ private:
             return;
         if (IntendedOverlaps::allows(m_screen, a.name, b.name))
             return;
-        char size[48];
-        std::snprintf(size, sizeof(size), " by %.0f x %.0f points", static_cast<double>(both.size.width),
-                      static_cast<double>(both.size.height));
-        m_problems.push_back(a.fullName() + " overlaps " + b.fullName() + size);
+        m_problems.push_back(a.fullName() + " overlaps " + b.fullName() + byPoints(both));
+    }
+
+    /// A picture drawn after a label or button hides the part it covers, unless it belongs to it (a button's own
+    /// icon) or holds it (its plate).
+    void checkDrawnOver(const Shown& item, const Picture& picture)
+    {
+        if (picture.order <= item.order || isAncestor(picture.node, item.node) || isAncestor(item.node, picture.node))
+            return;
+        const Rect both = common(item.seen, picture.box);
+        if (both.size.width <= kSlack || both.size.height <= kSlack)
+            return;
+        if (IntendedOverlaps::allows(m_screen, picture.name, item.name))
+            return;
+        m_problems.push_back(picture.fullName() + " is drawn over " + item.fullName() + byPoints(both));
     }
 
     void checkContrast(const Shown& item)
@@ -693,26 +783,39 @@ private:
         m_problems.push_back(item.fullName() + figures);
     }
 
-    /// The colour under a text box (frame pixels [x0, x1) x [y0, y1), rows from the top):
-    /// the most common colour there, unless that is ink and another colour covers a fifth of the box (bold glyphs
-    /// outweigh their background).
+    /// The colour under a text box (frame pixels [x0, x1) x [y0, y1), rows from the top): the most common colour
+    /// of its pixels clear of the ink, when a tenth of the box is; else the most common colour there, unless that
+    /// is ink and another colour covers a fifth of the box (bold glyphs outweigh their background).
     engine::Color3B background(int x0, int x1, int y0, int y1, const Inks& inks)
     {
         // 4 bits a channel; a few thousand samples measure well enough.
         std::vector<Tally>& tallies = m_tallies;
         tallies.assign(4096, Tally());
+        std::vector<Tally>& clear = m_clearTallies;
+        clear.assign(4096, Tally());
         const int step = std::max(1, static_cast<int>(std::sqrt((x1 - x0) * (y1 - y0) / 4096.0)));
+        // Pixels next to the ink blend into it (a soft outline's edge): only those farther off show the background.
+        const float perPoint = std::abs(m_frame.toPixels(Vec2(1.0f, 0.0f)).x - m_frame.toPixels(Vec2::ZERO).x);
+        const int reach = 1 + static_cast<int>(std::ceil(perPoint));
         long samples = 0;
+        long clearSamples = 0;
         for (int y = y0; y < y1; y += step)
         {
-            const size_t row = static_cast<size_t>(m_frame.height - 1 - y) * static_cast<size_t>(m_frame.width);
             for (int x = x0; x < x1; x += step)
             {
-                const unsigned char* pixel = m_frame.pixels.data() + (row + static_cast<size_t>(x)) * 4;
+                const unsigned char* pixel = pixelAt(x, y);
                 tallies[static_cast<size_t>(cellOf(pixel))].add(pixel);
                 ++samples;
+                if (!nearInk(x, y, reach, inks))
+                {
+                    clear[static_cast<size_t>(cellOf(pixel))].add(pixel);
+                    ++clearSamples;
+                }
             }
         }
+        const auto byCount = [](const Tally& a, const Tally& b) { return a.count < b.count; };
+        if (clearSamples * 10 >= samples && clearSamples > 0)
+            return std::max_element(clear.begin(), clear.end(), byCount)->mean();
         const Tally* top = nullptr;
         const Tally* topOther = nullptr;
         for (const Tally& tally : tallies)
@@ -731,11 +834,33 @@ private:
         return top->mean();
     }
 
+    /// Frame pixel (x, y), rows from the top.
+    const unsigned char* pixelAt(int x, int y) const
+    {
+        const size_t row = static_cast<size_t>(m_frame.height - 1 - y) * static_cast<size_t>(m_frame.width);
+        return m_frame.pixels.data() + (row + static_cast<size_t>(x)) * 4;
+    }
+
+    bool nearInk(int x, int y, int reach, const Inks& inks) const
+    {
+        for (int ny = std::max(0, y - reach); ny <= std::min(m_frame.height - 1, y + reach); ++ny)
+        {
+            for (int nx = std::max(0, x - reach); nx <= std::min(m_frame.width - 1, x + reach); ++nx)
+            {
+                const unsigned char* pixel = pixelAt(nx, ny);
+                if (inks.has(engine::Color3B(pixel[0], pixel[1], pixel[2])))
+                    return true;
+            }
+        }
+        return false;
+    }
+
     const LayoutCheck::Frame& m_frame;
     std::string m_screen;
     Rect m_visible;
     std::vector<std::string> m_problems;
     std::vector<Tally> m_tallies;
+    std::vector<Tally> m_clearTallies;
 };
 
 float luminance(const engine::Color3B& colour)
@@ -768,7 +893,7 @@ std::vector<std::string> LayoutCheck::run(const std::vector<engine::Node*>& root
         if (!isEmpty(item.seen))
             shown.push_back(item);
     }
-    return Checker(frame, screen, visible).run(shown);
+    return Checker(frame, screen, visible).run(shown, walker.pictures);
 }
 
 std::vector<std::string> LayoutCheck::runOnStage(const Frame& frame)
