@@ -631,6 +631,31 @@ struct Inks
         return std::any_of(colours.begin(), colours.end(),
                            [&](const engine::Color3B& ink) { return distance(channels, ink) <= reach; });
     }
+
+    /// Whether `colour` lies between an ink colour and `ground`, well inside: the two mixed at a glyph's soft edge.
+    bool blends(const engine::Color3B& colour, const engine::Color3B& ground) const
+    {
+        const unsigned char channels[3] = {colour.r, colour.g, colour.b};
+        return std::any_of(
+            colours.begin(), colours.end(),
+            [&](const engine::Color3B& ink)
+            {
+                const float span[3] = {static_cast<float>(ground.r - ink.r), static_cast<float>(ground.g - ink.g),
+                                       static_cast<float>(ground.b - ink.b)};
+                const float along[3] = {static_cast<float>(colour.r - ink.r), static_cast<float>(colour.g - ink.g),
+                                        static_cast<float>(colour.b - ink.b)};
+                const float length = span[0] * span[0] + span[1] * span[1] + span[2] * span[2];
+                if (length <= 0.0f)
+                    return false;
+                const float t = (along[0] * span[0] + along[1] * span[1] + along[2] * span[2]) / length;
+                if (t < 0.1f || t > 0.9f)
+                    return false;
+                const engine::Color3B mixed(static_cast<uint8_t>(ink.r + t * span[0]),
+                                            static_cast<uint8_t>(ink.g + t * span[1]),
+                                            static_cast<uint8_t>(ink.b + t * span[2]));
+                return distance(channels, mixed) <= kInkDistance;
+            });
+    }
 };
 
 class Checker
@@ -768,11 +793,22 @@ private:
         if (x1 <= x0 || y1 <= y0 ||
             m_frame.pixels.size() < static_cast<size_t>(m_frame.width) * static_cast<size_t>(m_frame.height) * 4)
             return;
-        const engine::Color3B under = background(x0, x1, y0, y1, inks);
+        engine::Color3B clear;
+        engine::Color3B under = background(x0, x1, y0, y1, inks, clear);
         // The text reads when its fill or its outline stands out.
-        const float fillRatio = LayoutCheck::contrastRatio(fill, under);
-        const float outlineRatio = outlined ? LayoutCheck::contrastRatio(outline, under) : 0.0f;
-        const float ratio = std::max(fillRatio, outlineRatio);
+        auto ratioOn = [&](const engine::Color3B& colour)
+        {
+            const float fillRatio = LayoutCheck::contrastRatio(fill, colour);
+            const float outlineRatio = outlined ? LayoutCheck::contrastRatio(outline, colour) : 0.0f;
+            return std::max(fillRatio, outlineRatio);
+        };
+        float ratio = ratioOn(under);
+        if (ratio < LayoutCheck::kLeastContrast && inks.blends(under, clear))
+        {
+            // What was taken for the background is the ink's soft edge over it: the colour clear of the ink is.
+            under = clear;
+            ratio = ratioOn(under);
+        }
         if (ratio >= LayoutCheck::kLeastContrast)
             return;
         char figures[128];
@@ -784,15 +820,16 @@ private:
     }
 
     /// The colour under a text box (frame pixels [x0, x1) x [y0, y1), rows from the top): the most common colour
-    /// of its pixels clear of the ink, when a tenth of the box is; else the most common colour there, unless that
-    /// is ink and another colour covers a fifth of the box (bold glyphs outweigh their background).
-    engine::Color3B background(int x0, int x1, int y0, int y1, const Inks& inks)
+    /// there, unless that is ink and another colour covers a fifth of the box (bold glyphs outweigh their
+    /// background). `clear` is the most common colour of the pixels clear of the ink (the returned colour when
+    /// under a tenth of the box is).
+    engine::Color3B background(int x0, int x1, int y0, int y1, const Inks& inks, engine::Color3B& clear)
     {
         // 4 bits a channel; a few thousand samples measure well enough.
         std::vector<Tally>& tallies = m_tallies;
         tallies.assign(4096, Tally());
-        std::vector<Tally>& clear = m_clearTallies;
-        clear.assign(4096, Tally());
+        std::vector<Tally>& clearTallies = m_clearTallies;
+        clearTallies.assign(4096, Tally());
         const int step = std::max(1, static_cast<int>(std::sqrt((x1 - x0) * (y1 - y0) / 4096.0)));
         // Pixels next to the ink blend into it (a soft outline's edge): only those farther off show the background.
         const float perPoint = std::abs(m_frame.toPixels(Vec2(1.0f, 0.0f)).x - m_frame.toPixels(Vec2::ZERO).x);
@@ -808,14 +845,11 @@ private:
                 ++samples;
                 if (!nearInk(x, y, reach, inks))
                 {
-                    clear[static_cast<size_t>(cellOf(pixel))].add(pixel);
+                    clearTallies[static_cast<size_t>(cellOf(pixel))].add(pixel);
                     ++clearSamples;
                 }
             }
         }
-        const auto byCount = [](const Tally& a, const Tally& b) { return a.count < b.count; };
-        if (clearSamples * 10 >= samples && clearSamples > 0)
-            return std::max_element(clear.begin(), clear.end(), byCount)->mean();
         const Tally* top = nullptr;
         const Tally* topOther = nullptr;
         for (const Tally& tally : tallies)
@@ -827,11 +861,15 @@ private:
             if (!inks.has(tally.mean()) && (!topOther || tally.count > topOther->count))
                 topOther = &tally;
         }
-        if (!top)
-            return inks.colours.front();
-        if (inks.has(top->mean()) && topOther && topOther->count * 5 >= samples)
-            return topOther->mean();
-        return top->mean();
+        engine::Color3B under = inks.colours.front();
+        if (top)
+            under =
+                inks.has(top->mean()) && topOther && topOther->count * 5 >= samples ? topOther->mean() : top->mean();
+        const auto byCount = [](const Tally& a, const Tally& b) { return a.count < b.count; };
+        clear = clearSamples > 0 && clearSamples * 10 >= samples
+                    ? std::max_element(clearTallies.begin(), clearTallies.end(), byCount)->mean()
+                    : under;
+        return under;
     }
 
     /// Frame pixel (x, y), rows from the top.

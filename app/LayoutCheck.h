@@ -28,10 +28,10 @@ class Node;
 ///   ticker sliding through it: only its top and bottom count);
 /// - a label whose text colour, and its outline colour when it has one,
 ///   both have a contrast ratio below 3 with the colour drawn under it: the
-///   most common colour of the frame's pixels in its glyph box that lie
-///   clear of its ink (a soft edge blends ink and background), when a tenth
-///   of the box does; else the most common colour there (the one after it
-///   when that is the ink's own and the other fills a fifth of the box).
+///   most common colour of the frame's pixels in its glyph box (the one after
+///   it when that is the ink's own and the other fills a fifth of the box);
+///   when that colour is a mix of an ink and the most common colour of the
+///   pixels clear of the ink (a soft edge over the background), the latter.
 ///   A bitmap font's colours are those of its page image, tinted by the
 ///   label's colour: a rim of one colour round its glyphs is their outline,
 ///   the mean of the rest their fill, and no colour of the page counts as
