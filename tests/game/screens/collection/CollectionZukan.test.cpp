@@ -141,7 +141,10 @@ TEST_F(CollectionZukanTest, TenRowsFiftyAndTheBarFromTheTopAndAboveTheBottom)
     }
     ASSERT_EQ(rows.size(), 10u);
     EXPECT_EQ(columns.size(), 4u);
-    EXPECT_FLOAT_EQ(columns.front(), 50.0f);
+    // Centred across the screen, 1.05 cell widths apart.
+    const float cellWidth = cellOf(grid, 0)->getContentSize().width;
+    EXPECT_FLOAT_EQ(columns.front() + columns.back(), 320.0f);
+    EXPECT_FLOAT_EQ(columns.back() - columns.front(), 3.0f * 1.05f * cellWidth);
     EXPECT_FLOAT_EQ(listHeight - rows.front(), 50.0f + bar);
     EXPECT_FLOAT_EQ(rows.back(), 1.3f * cellHeight + 50.0f + bar);
     EXPECT_FLOAT_EQ(grid->getListLayer()->getContentSize().width, 320.0f);
@@ -255,9 +258,10 @@ TEST_F(CollectionZukanTest, FirstEntrySlidesEveryCellInFromTheRight)
     CollectionZukan* grid = CollectionZukan::getInstance();
     ASSERT_NE(grid, nullptr);
     engine::Node* cell = grid->getScrollMenu()->getChildren().front();
-    EXPECT_FLOAT_EQ(cell->getPositionX(), 50.0f + 320.0f);
+    const float firstColumn = 160.0f - 1.5f * 1.05f * cell->getContentSize().width;
+    EXPECT_FLOAT_EQ(cell->getPositionX(), firstColumn + 320.0f);
     ticks(50);
-    EXPECT_FLOAT_EQ(cell->getPositionX(), 50.0f);
+    EXPECT_FLOAT_EQ(cell->getPositionX(), firstColumn);
 }
 
 TEST_F(CollectionZukanTest, ACreatureWithoutARarityIsLeftOutWithOneWarning)
