@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 
 namespace
@@ -116,6 +117,43 @@ TEST_F(CollectionZukanTest, RarestFirstThenByIdAndOnlyCaughtOnesInTheCaughtList)
     EXPECT_EQ(ids(grid->getZukanIDList()), (std::vector<int>{37, 30, 20, 0, 3}));
     EXPECT_FALSE(questionMark(cellOf(grid, 37)));
     EXPECT_TRUE(questionMark(cellOf(grid, 36)));
+}
+
+// An uncaught cell's question mark is drawn in its middle, and every badge lies inside its cell.
+TEST_F(CollectionZukanTest, QuestionMarksCentredAndBadgesInsideTheirCells)
+{
+    saveRecord({});
+    CollectionZukan* grid = openGrid();
+    ASSERT_NE(grid, nullptr);
+    int checked = 0;
+    for (engine::Node* cell : grid->getScrollMenu()->getChildren())
+    {
+        SCOPED_TRACE(cell->getTag());
+        const engine::Size size = cell->getContentSize();
+        for (engine::Node* child : cell->getChildren())
+        {
+            if (auto* label = dynamic_cast<engine::Label*>(child))
+            {
+                // The glyph's own box, in the cell's space.
+                const engine::Rect ink = label->getTextBounds();
+                const engine::Vec2 middle =
+                    child->convertToWorldSpace(engine::Vec2(ink.getMidX(), ink.getMidY())) -
+                    cell->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
+                EXPECT_LT(std::fabs(middle.x), 2.0f);
+                EXPECT_LT(std::fabs(middle.y), 2.0f);
+                ++checked;
+            }
+            else if (child->getLocalZOrder() == 1 && child->isVisible())
+            {
+                // The rarity badge (and a shown new mark) within the cell's box.
+                const engine::Rect box = child->getBoundingBox();
+                EXPECT_GE(box.getMaxY(), 0.0f);
+                EXPECT_LE(box.getMaxY(), size.height + 0.5f);
+                EXPECT_LE(box.getMaxX(), size.width + 0.5f);
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 TEST_F(CollectionZukanTest, TenRowsFiftyAndTheBarFromTheTopAndAboveTheBottom)
