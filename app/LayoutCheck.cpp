@@ -719,28 +719,30 @@ private:
 
     void checkOverlap(const Shown& a, const Shown& b)
     {
-        if (isAncestor(a.node, b.node) || isAncestor(b.node, a.node))
-            return;
-        const Rect both = common(a.seen, b.seen);
-        if (both.size.width <= kSlack || both.size.height <= kSlack)
-            return;
-        if (IntendedOverlaps::allows(m_screen, a.name, b.name))
-            return;
-        m_problems.push_back(a.fullName() + " overlaps " + b.fullName() + byPoints(both));
+        checkPair(a.node, a.name, a.fullName(), a.seen, b, " overlaps ");
     }
 
     /// A picture drawn after a label or button hides the part it covers, unless it belongs to it (a button's own
     /// icon) or holds it (its plate).
     void checkDrawnOver(const Shown& item, const Picture& picture)
     {
-        if (picture.order <= item.order || isAncestor(picture.node, item.node) || isAncestor(item.node, picture.node))
+        if (picture.order > item.order)
+            checkPair(picture.node, picture.name, picture.fullName(), picture.box, item, " is drawn over ");
+    }
+
+    /// Reports `node` (box `box`) laid on `under` unless one holds the other, they share no more than the slack,
+    /// or the screen lists the pair.
+    void checkPair(const engine::Node* node, const std::string& name, const std::string& fullName, const Rect& box,
+                   const Shown& under, const char* how)
+    {
+        if (isAncestor(node, under.node) || isAncestor(under.node, node))
             return;
-        const Rect both = common(item.seen, picture.box);
+        const Rect both = common(box, under.seen);
         if (both.size.width <= kSlack || both.size.height <= kSlack)
             return;
-        if (IntendedOverlaps::allows(m_screen, picture.name, item.name))
+        if (IntendedOverlaps::allows(m_screen, name, under.name))
             return;
-        m_problems.push_back(picture.fullName() + " is drawn over " + item.fullName() + byPoints(both));
+        m_problems.push_back(fullName + how + under.fullName() + byPoints(both));
     }
 
     void checkContrast(const Shown& item)

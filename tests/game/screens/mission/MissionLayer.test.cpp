@@ -174,16 +174,12 @@ protected:
         WidgetTest::SetUp();
         if (HasFatalFailure())
             return;
-        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Tutorial_TurorialSheet.plist");
-        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("TrevanidZukan_TrevanidZukan.plist");
+        // Chapter 3, past every tutorial.
         GameSettings* settings = GameSettings::getInstance();
         settings->setStoryID(3);
         settings->setCurrentStoryID(3);
         settings->setTutorialFlg(true);
         settings->setTutorialMazeruFlg(true);
-        settings->setTutorialStep(-1);
-        settings->setSESound(false);
-        settings->setBGMSound(false);
     }
 };
 
