@@ -98,7 +98,7 @@ void MissionLayer::setup()
     }
     // The panel hangs from the same top on every screen; on a short one it shrinks so that its foot stays
     // above the banner bar instead of running under it.
-    const float height = m_popupBg->getContentSize().height;
+    const float height = std::max(1.0f, m_popupBg->getContentSize().height);
     const float top = win.height - 0.7f * height * 0.9f + 0.45f * height;
     const float scale = std::max(0.5f, std::min(0.9f, (top - bannerTop() - 4.0f) / height));
     m_popupBg->setScale(scale);
