@@ -19,6 +19,10 @@ struct Entry
 const Entry kEntries[] = {
     {"AquariumScene", "button 'navi_off_01.png'", "button 'navi_off_01.png'",
      "the tutorial's own heroine button lies on the footer's heroine tab, so the tap it asks for lands on it"},
+    {"*", "sprite 'img_hand*", "*",
+     "a tutorial's pointing hand rests on what it asks the player to tap"},
+    {"*", "sprite 'img_circle*", "*",
+     "a tutorial's ring circles what it asks the player to tap; its middle is clear"},
     {"LabScene", "label '未开放'", "label *",
      "a closed card's word lies under the tutorial's bubble, which is drawn over the cards and hides it"},
 };

@@ -6,6 +6,7 @@
 #include "engine/core/Vec3.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/VertexFormats.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LabelProtocol.h"
@@ -45,6 +46,8 @@ using engine::Vec2;
 constexpr float kSlack = 2.0f;
 /// A pixel this close (largest channel difference) to an ink colour is ink.
 constexpr int kInkDistance = 40;
+/// A picture this share of the screen wide spans it: it hides what lies under it.
+constexpr float kSpanning = 0.9f;
 
 Rect worldBox(const engine::Mat4& toWorld, const Rect& local)
 {
@@ -97,6 +100,15 @@ std::string sidesPast(const Rect& outer, const Rect& inner)
     add(inner.getMaxY() > outer.getMaxY() + kSlack, "top");
     add(inner.getMinY() < outer.getMinY() - kSlack, "bottom");
     return sides;
+}
+
+/// " by W x H points": the size of an overlap.
+std::string byPoints(const Rect& both)
+{
+    char size[48];
+    std::snprintf(size, sizeof(size), " by %.0f x %.0f points", static_cast<double>(both.size.width),
+                  static_cast<double>(both.size.height));
+    return size;
 }
 
 bool blank(const std::string& text)
@@ -217,6 +229,58 @@ struct Cover
     int order;
 };
 
+/// A sprite, panel or colour layer as drawn: what it lays over the labels and buttons drawn before it.
+struct Picture
+{
+    engine::Node* node;
+    std::string name;
+    Rect box;
+    int order;
+
+    std::string fullName() const { return name + whereOf(node); }
+};
+
+bool insideButton(const engine::Node* node)
+{
+    for (const engine::Node* parent = node->getParent(); parent; parent = parent->getParent())
+    {
+        if (dynamic_cast<const engine::MenuItem*>(parent) || dynamic_cast<const engine::ui::Button*>(parent))
+            return true;
+    }
+    return false;
+}
+
+/// The box a picture paints: a sprite's quad leaves out the clear margin its frame was trimmed of.
+Rect paintedBox(engine::Node* node)
+{
+    auto* sprite = dynamic_cast<engine::Sprite*>(node);
+    if (!sprite || sprite->getBatchNode())
+        return contentBox(node);
+    const engine::V3F_C4B_T2F_Quad& quad = sprite->getQuad();
+    float minX = INFINITY;
+    float minY = INFINITY;
+    float maxX = -INFINITY;
+    float maxY = -INFINITY;
+    for (const engine::V3F_C4B_T2F& corner : {quad.bl, quad.br, quad.tl, quad.tr})
+    {
+        minX = std::min(minX, corner.vertices.x);
+        minY = std::min(minY, corner.vertices.y);
+        maxX = std::max(maxX, corner.vertices.x);
+        maxY = std::max(maxY, corner.vertices.y);
+    }
+    return worldBox(node->getNodeToWorldTransform(), Rect(minX, minY, maxX - minX, maxY - minY));
+}
+
+std::string pictureName(const engine::Node* node)
+{
+    const std::string picture = ShownFrames::pictureName(node);
+    if (dynamic_cast<const engine::LayerColor*>(node))
+        return "colour layer";
+    if (dynamic_cast<const engine::ui::Scale9Sprite*>(node))
+        return "panel '" + picture + "'";
+    return "sprite '" + picture + "'";
+}
+
 struct Clip
 {
     bool on = false;
@@ -306,6 +370,7 @@ public:
 
     std::vector<Shown> shown;
     std::vector<Cover> covers;
+    std::vector<Picture> pictures;
 
 private:
     void self(engine::Node* node, const Clip& clip)
@@ -356,14 +421,26 @@ private:
         const bool picture = dynamic_cast<engine::Sprite*>(node) || dynamic_cast<engine::ui::Scale9Sprite*>(node);
         if (!layer && !picture)
             return;
+        // A button's own pictures are checked as the button.
+        if (picture && node->getDisplayedOpacity() >= 128 && !insideButton(node))
+        {
+            const auto* sprite = dynamic_cast<const engine::Sprite*>(node);
+            if (!sprite || sprite->getTexture())
+                pictures.push_back({node, pictureName(node), paintedBox(node), order});
+        }
+        else if (layer && node->getDisplayedOpacity() >= 64)
+        {
+            pictures.push_back({node, pictureName(node), contentBox(node), order});
+        }
         Rect box = contentBox(node);
         const float area = box.size.width * box.size.height;
-        // A picture hides what it covers when it fills most of the screen (a popup's backdrop) or runs across
-        // it (a header, a footer, a banner); smaller ones are parts of the layout the check looks at.
+        // A picture hides what it covers when it fills most of the screen (a popup's backdrop) or nearly spans
+        // it (a header, a footer, a banner, a side-to-side panel); smaller ones are parts of the layout the
+        // check looks at.
         const bool hides =
             layer ? node->getDisplayedOpacity() >= 64
                   : node->getDisplayedOpacity() >= 128 && (area >= 0.5f * m_screen.size.width * m_screen.size.height ||
-                                                           box.size.width >= 0.98f * m_screen.size.width);
+                                                           box.size.width >= kSpanning * m_screen.size.width);
         if (!hides)
             return;
         // A bar on a screen edge also hides what lies past that edge.
@@ -554,6 +631,31 @@ struct Inks
         return std::any_of(colours.begin(), colours.end(),
                            [&](const engine::Color3B& ink) { return distance(channels, ink) <= reach; });
     }
+
+    /// Whether `colour` lies between an ink colour and `ground`, well inside: the two mixed at a glyph's soft edge.
+    bool blends(const engine::Color3B& colour, const engine::Color3B& ground) const
+    {
+        const unsigned char channels[3] = {colour.r, colour.g, colour.b};
+        return std::any_of(
+            colours.begin(), colours.end(),
+            [&](const engine::Color3B& ink)
+            {
+                const float span[3] = {static_cast<float>(ground.r - ink.r), static_cast<float>(ground.g - ink.g),
+                                       static_cast<float>(ground.b - ink.b)};
+                const float along[3] = {static_cast<float>(colour.r - ink.r), static_cast<float>(colour.g - ink.g),
+                                        static_cast<float>(colour.b - ink.b)};
+                const float length = span[0] * span[0] + span[1] * span[1] + span[2] * span[2];
+                if (length <= 0.0f)
+                    return false;
+                const float t = (along[0] * span[0] + along[1] * span[1] + along[2] * span[2]) / length;
+                if (t < 0.1f || t > 0.9f)
+                    return false;
+                const engine::Color3B mixed(static_cast<uint8_t>(ink.r + t * span[0]),
+                                            static_cast<uint8_t>(ink.g + t * span[1]),
+                                            static_cast<uint8_t>(ink.b + t * span[2]));
+                return distance(channels, mixed) <= kInkDistance;
+            });
+    }
 };
 
 class Checker
@@ -564,7 +666,7 @@ public:
     {
     }
 
-    std::vector<std::string> run(const std::vector<Shown>& shown)
+    std::vector<std::string> run(const std::vector<Shown>& shown, const std::vector<Picture>& pictures)
     {
         for (const Shown& item : shown)
         {
@@ -581,6 +683,8 @@ public:
         {
             for (size_t j = i + 1; j < shown.size(); ++j)
                 checkOverlap(shown[i], shown[j]);
+            for (const Picture& picture : pictures)
+                checkDrawnOver(shown[i], picture);
         }
         return m_problems;
     }
@@ -615,17 +719,30 @@ private:
 
     void checkOverlap(const Shown& a, const Shown& b)
     {
-        if (isAncestor(a.node, b.node) || isAncestor(b.node, a.node))
+        checkPair(a.node, a.name, a.fullName(), a.seen, b, " overlaps ");
+    }
+
+    /// A picture drawn after a label or button hides the part it covers, unless it belongs to it (a button's own
+    /// icon) or holds it (its plate).
+    void checkDrawnOver(const Shown& item, const Picture& picture)
+    {
+        if (picture.order > item.order)
+            checkPair(picture.node, picture.name, picture.fullName(), picture.box, item, " is drawn over ");
+    }
+
+    /// Reports `node` (box `box`) laid on `under` unless one holds the other, they share no more than the slack,
+    /// or the screen lists the pair.
+    void checkPair(const engine::Node* node, const std::string& name, const std::string& fullName, const Rect& box,
+                   const Shown& under, const char* how)
+    {
+        if (isAncestor(node, under.node) || isAncestor(under.node, node))
             return;
-        const Rect both = common(a.seen, b.seen);
+        const Rect both = common(box, under.seen);
         if (both.size.width <= kSlack || both.size.height <= kSlack)
             return;
-        if (IntendedOverlaps::allows(m_screen, a.name, b.name))
+        if (IntendedOverlaps::allows(m_screen, name, under.name))
             return;
-        char size[48];
-        std::snprintf(size, sizeof(size), " by %.0f x %.0f points", static_cast<double>(both.size.width),
-                      static_cast<double>(both.size.height));
-        m_problems.push_back(a.fullName() + " overlaps " + b.fullName() + size);
+        m_problems.push_back(fullName + how + under.fullName() + byPoints(both));
     }
 
     void checkContrast(const Shown& item)
@@ -678,11 +795,22 @@ private:
         if (x1 <= x0 || y1 <= y0 ||
             m_frame.pixels.size() < static_cast<size_t>(m_frame.width) * static_cast<size_t>(m_frame.height) * 4)
             return;
-        const engine::Color3B under = background(x0, x1, y0, y1, inks);
+        engine::Color3B clear;
+        engine::Color3B under = background(x0, x1, y0, y1, inks, clear);
         // The text reads when its fill or its outline stands out.
-        const float fillRatio = LayoutCheck::contrastRatio(fill, under);
-        const float outlineRatio = outlined ? LayoutCheck::contrastRatio(outline, under) : 0.0f;
-        const float ratio = std::max(fillRatio, outlineRatio);
+        auto ratioOn = [&](const engine::Color3B& colour)
+        {
+            const float fillRatio = LayoutCheck::contrastRatio(fill, colour);
+            const float outlineRatio = outlined ? LayoutCheck::contrastRatio(outline, colour) : 0.0f;
+            return std::max(fillRatio, outlineRatio);
+        };
+        float ratio = ratioOn(under);
+        if (ratio < LayoutCheck::kLeastContrast && inks.blends(under, clear))
+        {
+            // What was taken for the background is the ink's soft edge over it: the colour clear of the ink is.
+            under = clear;
+            ratio = ratioOn(under);
+        }
         if (ratio >= LayoutCheck::kLeastContrast)
             return;
         char figures[128];
@@ -693,24 +821,35 @@ private:
         m_problems.push_back(item.fullName() + figures);
     }
 
-    /// The colour under a text box (frame pixels [x0, x1) x [y0, y1), rows from the top):
-    /// the most common colour there, unless that is ink and another colour covers a fifth of the box (bold glyphs
-    /// outweigh their background).
-    engine::Color3B background(int x0, int x1, int y0, int y1, const Inks& inks)
+    /// The colour under a text box (frame pixels [x0, x1) x [y0, y1), rows from the top): the most common colour
+    /// there, unless that is ink and another colour covers a fifth of the box (bold glyphs outweigh their
+    /// background). `clear` is the most common colour of the pixels clear of the ink (the returned colour when
+    /// under a tenth of the box is).
+    engine::Color3B background(int x0, int x1, int y0, int y1, const Inks& inks, engine::Color3B& clear)
     {
         // 4 bits a channel; a few thousand samples measure well enough.
         std::vector<Tally>& tallies = m_tallies;
         tallies.assign(4096, Tally());
+        std::vector<Tally>& clearTallies = m_clearTallies;
+        clearTallies.assign(4096, Tally());
         const int step = std::max(1, static_cast<int>(std::sqrt((x1 - x0) * (y1 - y0) / 4096.0)));
+        // Pixels next to the ink blend into it (a soft outline's edge): only those farther off show the background.
+        const float perPoint = std::abs(m_frame.toPixels(Vec2(1.0f, 0.0f)).x - m_frame.toPixels(Vec2::ZERO).x);
+        const int reach = 1 + static_cast<int>(std::ceil(perPoint));
         long samples = 0;
+        long clearSamples = 0;
         for (int y = y0; y < y1; y += step)
         {
-            const size_t row = static_cast<size_t>(m_frame.height - 1 - y) * static_cast<size_t>(m_frame.width);
             for (int x = x0; x < x1; x += step)
             {
-                const unsigned char* pixel = m_frame.pixels.data() + (row + static_cast<size_t>(x)) * 4;
+                const unsigned char* pixel = pixelAt(x, y);
                 tallies[static_cast<size_t>(cellOf(pixel))].add(pixel);
                 ++samples;
+                if (!nearInk(x, y, reach, inks))
+                {
+                    clearTallies[static_cast<size_t>(cellOf(pixel))].add(pixel);
+                    ++clearSamples;
+                }
             }
         }
         const Tally* top = nullptr;
@@ -724,11 +863,36 @@ private:
             if (!inks.has(tally.mean()) && (!topOther || tally.count > topOther->count))
                 topOther = &tally;
         }
-        if (!top)
-            return inks.colours.front();
-        if (inks.has(top->mean()) && topOther && topOther->count * 5 >= samples)
-            return topOther->mean();
-        return top->mean();
+        engine::Color3B under = inks.colours.front();
+        if (top)
+            under =
+                inks.has(top->mean()) && topOther && topOther->count * 5 >= samples ? topOther->mean() : top->mean();
+        const auto byCount = [](const Tally& a, const Tally& b) { return a.count < b.count; };
+        clear = clearSamples > 0 && clearSamples * 10 >= samples
+                    ? std::max_element(clearTallies.begin(), clearTallies.end(), byCount)->mean()
+                    : under;
+        return under;
+    }
+
+    /// Frame pixel (x, y), rows from the top.
+    const unsigned char* pixelAt(int x, int y) const
+    {
+        const size_t row = static_cast<size_t>(m_frame.height - 1 - y) * static_cast<size_t>(m_frame.width);
+        return m_frame.pixels.data() + (row + static_cast<size_t>(x)) * 4;
+    }
+
+    bool nearInk(int x, int y, int reach, const Inks& inks) const
+    {
+        for (int ny = std::max(0, y - reach); ny <= std::min(m_frame.height - 1, y + reach); ++ny)
+        {
+            for (int nx = std::max(0, x - reach); nx <= std::min(m_frame.width - 1, x + reach); ++nx)
+            {
+                const unsigned char* pixel = pixelAt(nx, ny);
+                if (inks.has(engine::Color3B(pixel[0], pixel[1], pixel[2])))
+                    return true;
+            }
+        }
+        return false;
     }
 
     const LayoutCheck::Frame& m_frame;
@@ -736,6 +900,7 @@ private:
     Rect m_visible;
     std::vector<std::string> m_problems;
     std::vector<Tally> m_tallies;
+    std::vector<Tally> m_clearTallies;
 };
 
 float luminance(const engine::Color3B& colour)
@@ -768,7 +933,7 @@ std::vector<std::string> LayoutCheck::run(const std::vector<engine::Node*>& root
         if (!isEmpty(item.seen))
             shown.push_back(item);
     }
-    return Checker(frame, screen, visible).run(shown);
+    return Checker(frame, screen, visible).run(shown, walker.pictures);
 }
 
 std::vector<std::string> LayoutCheck::runOnStage(const Frame& frame)

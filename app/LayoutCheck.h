@@ -19,13 +19,19 @@ class Node;
 /// - a visible label over another label or a button (menu items and
 ///   widget buttons), or a button over a button, unless `IntendedOverlaps`
 ///   lists the pair for the screen;
+/// - a sprite, panel (nine-slice sprite) or colour layer drawn after a label
+///   or button over part of it, unless it holds it (its plate), belongs to a
+///   button, or `IntendedOverlaps` lists the pair; a sprite covers the quad
+///   it draws, without the clear margin its frame was trimmed of;
 /// - a label whose glyphs a clipping node, a clipping layout or a scroll view
 ///   cuts, unless that view is scrolling (a line wider than its window is a
 ///   ticker sliding through it: only its top and bottom count);
 /// - a label whose text colour, and its outline colour when it has one,
 ///   both have a contrast ratio below 3 with the colour drawn under it: the
 ///   most common colour of the frame's pixels in its glyph box (the one after
-///   it when that is the ink's own and the other fills a fifth of the box).
+///   it when that is the ink's own and the other fills a fifth of the box);
+///   when that colour is a mix of an ink and the most common colour of the
+///   pixels clear of the ink (a soft edge over the background), the latter.
 ///   A bitmap font's colours are those of its page image, tinted by the
 ///   label's colour: a rim of one colour round its glyphs is their outline,
 ///   the mean of the rest their fill, and no colour of the page counts as
@@ -33,8 +39,8 @@ class Node;
 /// A node counts as visible when it and its parents are visible, it is not
 /// faded out, some of it lies on the screen and inside its clipping, and
 /// nothing drawn after it hides it: a colour layer (a popup's dimmer), a
-/// picture filling half the screen or running across it (a footer, a
-/// banner) hides what lies under it, whole or at one end (and past the
+/// picture filling half the screen or nine tenths of its width (a footer, a
+/// banner, a side-to-side panel) hides what lies under it, whole or at one end (and past the
 /// screen edge it stands on). Boxes are the drawn glyphs of labels and the
 /// content boxes of buttons, in design points; touching edges (2 points)
 /// are no overlap. Engine thread only.

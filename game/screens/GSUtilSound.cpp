@@ -86,6 +86,9 @@ bool GSUtilSound::isBGMPlaying()
 
 float GSUtilSound::getBGMVolume()
 {
+    // No music stored yet (or it has ended): nothing to ask the engine, which would log the unknown id.
+    if (AudioEngine::getState(storedMusic()) == AudioEngine::AudioState::ERROR)
+        return 0.0f;
     return AudioEngine::getVolume(storedMusic());
 }
 

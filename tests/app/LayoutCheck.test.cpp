@@ -7,6 +7,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
 #include "engine/ui/MenuItemSprite.h"
+#include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/ScrollView.h"
 
 #include "app/ScriptCommand.h"
@@ -320,6 +321,112 @@ TEST_F(LayoutCheckTest, WhatADimmerHidesIsNotChecked)
     engine::MenuItemSprite* over = button(20, 20);
     over->setLocalZOrder(6);
     const std::vector<std::string> problems = check();
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
+// A picture drawn after a label or button over part of it hides that part; one drawn before it is its background,
+// one that holds it is its plate, and one inside a button is the button's own.
+TEST_F(LayoutCheckTest, APictureDrawnOverTextOrAButtonIsNamed)
+{
+    engine::Sprite* plate = engine::Sprite::createWithSpriteFrameName("btn_ok.png");
+    plate->setScale(2.0f, 1.0f);
+    plate->setPosition(Vec2(20, 50));
+    scene->addChild(plate, 0);
+    label("Under", 20, 50);
+    engine::Sprite* holder = engine::Sprite::createWithSpriteFrameName("btn_ok.png");
+    holder->setPosition(Vec2(52, 36));
+    scene->addChild(holder, 0);
+    label("In", 8, 8, kInk, holder);
+    engine::MenuItemSprite* owner = button(44, 20);
+    engine::Sprite* icon = engine::Sprite::createWithSpriteFrameName("btn_ok.png");
+    icon->setScale(0.5f);
+    icon->setPosition(Vec2(8, 8));
+    owner->addChild(icon, 1);
+    std::vector<std::string> problems = check();
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+
+    // The same plate drawn after the label hides its right end.
+    plate->setPosition(Vec2(36, 50));
+    plate->setLocalZOrder(2);
+    // A panel over the middle of a button.
+    engine::ui::Scale9Sprite* bubble = engine::ui::Scale9Sprite::createWithSpriteFrameName("btn_ok.png");
+    bubble->setContentSize(engine::Size(8, 8));
+    bubble->setPosition(Vec2(14, 20));
+    scene->addChild(bubble, 2);
+    button(14, 20);
+    problems = check();
+    ASSERT_EQ(problems.size(), 2u) << joined(problems);
+    EXPECT_NE(joined(problems).find("sprite 'btn_ok.png' is drawn over label 'Under' by "), std::string::npos)
+        << joined(problems);
+    EXPECT_NE(joined(problems).find("panel 'btn_ok.png' is drawn over button 'btn_ok.png' by 8 x 8 points"),
+              std::string::npos)
+        << joined(problems);
+}
+
+// A sprite's clear margin, trimmed off its frame, covers nothing.
+TEST_F(LayoutCheckTest, ATrimmedSpritesMarginCoversNothing)
+{
+    engine::Sprite* grey = engine::Sprite::createWithSpriteFrameName("btn_ok.png");
+    // A 4 x 4 frame trimmed from a 16 x 16 picture, at its top right corner.
+    engine::SpriteFrameCache::getInstance()->addSpriteFrame(
+        engine::SpriteFrame::createWithTexture(grey->getTexture(), engine::Rect(0, 0, 4, 4), false, Vec2(6, 6),
+                                               engine::Size(16, 16)),
+        "corner.png");
+    label("Ok", 20, 20);
+    engine::Sprite* corner = engine::Sprite::createWithSpriteFrameName("corner.png");
+    corner->setPosition(Vec2(20, 20));
+    scene->addChild(corner, 2);
+    std::vector<std::string> problems = check();
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
+// A panel nearly as wide as the screen (a side-to-side popup) hides what lies under it whole: nothing there
+// overlaps what it shows.
+TEST_F(LayoutCheckTest, WhatANearlyScreenWidePanelHidesIsNotChecked)
+{
+    button(32, 30);
+    engine::Sprite* panel = engine::Sprite::createWithSpriteFrameName("btn_ok.png");
+    panel->setScale(60.0f / 16.0f, 1.5f);
+    panel->setPosition(Vec2(32, 30));
+    scene->addChild(panel, 5);
+    engine::MenuItemSprite* close = button(34, 30);
+    close->setLocalZOrder(6);
+    const std::vector<std::string> problems = check();
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
+// The soft edge of a pale outline blends into the dark plate under it: those grey pixels next to the outline
+// are not what the text is read against, the plate farther off is. The frame is painted in the repeating bands
+// (pink fill, white outline, grey blend, dark plate) such a label leaves when the blend outnumbers the plate.
+TEST_F(LayoutCheckTest, AnOutlinesSoftEdgeIsNotTheBackground)
+{
+    engine::Label* text = engine::Label::createWithTTF("Sow the seeds", test::kDejaVuSans, 6.0f);
+    ASSERT_NE(text, nullptr);
+    text->setTextColor(Color4B(253, 78, 144, 255));
+    text->enableOutline(kWhite, 1);
+    text->setPosition(Vec2(32, 32));
+    scene->addChild(text, 1);
+    frame();
+    LayoutCheck::Frame drawn;
+    drawn.width = kWidth;
+    drawn.height = kHeight;
+    drawn.toPixels = [](const Vec2& point) { return Vec2(point.x, kHeight - point.y); };
+    drawn.pixels.resize(static_cast<size_t>(kWidth) * kHeight * 4);
+    const char bands[] = "KKKKKWWGGGPPPPPGGGWW";
+    for (int y = 0; y < kHeight; ++y)
+    {
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const char band = bands[x % 20];
+            const Color4B colour = band == 'K'   ? Color4B(253, 78, 144, 255)
+                                   : band == 'W' ? kWhite
+                                   : band == 'G' ? Color4B(150, 150, 150, 255)
+                                                 : Color4B(40, 30, 50, 255);
+            unsigned char* pixel = drawn.pixels.data() + (static_cast<size_t>(y) * kWidth + x) * 4;
+            pixel[0] = colour.r, pixel[1] = colour.g, pixel[2] = colour.b, pixel[3] = 255;
+        }
+    }
+    const std::vector<std::string> problems = LayoutCheck::run({scene}, drawn, "Fixture");
     EXPECT_TRUE(problems.empty()) << joined(problems);
 }
 

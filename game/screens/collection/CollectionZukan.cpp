@@ -136,8 +136,9 @@ engine::MenuItemSprite* CollectionZukan::makeCell(int id, int rarity)
         CollectionWidgets::frameSprite(engine::StringUtils::format("txt_zukan_rare_10%d.png", rarity), kScreen);
     const engine::Size badgeSize = badge->getContentSize();
     const float badgeScale = badge->getScale();
+    // Inside the cell's top right corner: hung over its edge, the badge ran into the row above.
     badge->setPosition(engine::Vec2(size.width - 0.5f * badgeSize.width * badgeScale,
-                                    size.height - 0.2f * badgeSize.height * badgeScale));
+                                    size.height - 0.5f * badgeSize.height * badgeScale));
     cell->addChild(badge, 1);
 
     engine::Sprite* mark = CollectionWidgets::frameSprite("ing_new.png", kScreen);
@@ -159,8 +160,14 @@ engine::MenuItemSprite* CollectionZukan::makeCell(int id, int rarity)
         engine::Label* unknown = CollectionWidgets::label("？", 34.0f, kScreen);
         unknown->setColor(engine::Color3B(0, 0, 0));
         unknown->setOpacity(127);
-        unknown->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
-        unknown->setPosition(engine::Vec2(18.0f, 12.0f));
+        // Centred on the glyph itself: the face's own advance and baseline put a corner-anchored mark low left.
+        unknown->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        unknown->setPosition(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
+        const engine::Rect ink = unknown->getTextBounds();
+        if (ink.size.width > 0.0f && ink.size.height > 0.0f)
+            unknown->setPosition(unknown->getPosition() +
+                                 engine::Vec2(unknown->getContentSize().width / 2.0f - ink.getMidX(),
+                                              unknown->getContentSize().height / 2.0f - ink.getMidY()));
         cell->addChild(unknown, 0);
     }
     return cell;
@@ -226,7 +233,10 @@ void CollectionZukan::setStage()
         engine::MenuItemSprite* cell = makeCell(shown[k].first, shown[k].second);
         const int column = static_cast<int>(k) % kColumns;
         const int row = static_cast<int>(k) / kColumns;
-        cell->setPosition(engine::Vec2(column * cellSize.width * 1.05f + 50.0f, top - row * cellSize.height * 1.3f));
+        // Centred across the screen, whatever its width.
+        const float x =
+            win.width / 2.0f + (static_cast<float>(column) - 0.5f * (kColumns - 1)) * cellSize.width * 1.05f;
+        cell->setPosition(engine::Vec2(x, top - row * cellSize.height * 1.3f));
         cells.pushBack(cell);
     }
 

@@ -21,6 +21,7 @@
 #include "game/screens/collection/CollectionZukan.h"
 #include "game/screens/collection/CollectionZukanLayer.h"
 
+#include <algorithm>
 #include <new>
 
 namespace
@@ -28,6 +29,8 @@ namespace
 
 const char* const kScreen = "CollectionZukanSwipeLayer";
 const char* const kMediumFont = "fonts/GameSans-Medium.ttf";
+/// The room the creature's name takes at the top of the panel, points.
+constexpr float kNameLine = 28.0f;
 
 /// The text under `key`, or "" with the key added to `missing`.
 std::string textOf(const engine::ValueMap& row, const char* key, std::string& missing)
@@ -125,16 +128,16 @@ void CollectionZukanSwipeLayer::setup()
     addChild(m_descriptionBg, 0);
     const engine::Size panel = m_descriptionBg->getContentSize();
     m_rareSprite = CollectionWidgets::frameSprite("txt_zukan_rare_101.png", kScreen);
-    m_rareSprite->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
-    m_rareSprite->setPosition(engine::Vec2(panel.width - 20.0f, 60.5f));
+    // In the panel's top right corner, beside the name: further right it stuck out of the panel.
+    m_rareSprite->setAnchorPoint(engine::Vec2(1.0f, 1.0f));
+    m_rareSprite->setPosition(engine::Vec2(panel.width - 8.0f, panel.height - 8.0f));
     m_descriptionBg->addChild(m_rareSprite, 0);
     m_nameLabel = CollectionWidgets::label("", 18.0f, kScreen);
     // White on the pale panel: the outline every value label carries keeps it readable.
     m_nameLabel->enableOutline(engine::Color4B(0, 0, 0, 255), 1);
-    m_nameLabel->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
-    // The name stands on the description's top edge (45) rather than 5 points below it, where the two ran into
-    // each other: the description hangs down towards the footer and cannot go lower.
-    m_nameLabel->setPosition(engine::Vec2(10.0f, 47.0f));
+    // Name and description read from the panel's top down, the description under the name's line.
+    m_nameLabel->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
+    m_nameLabel->setPosition(engine::Vec2(10.0f, panel.height - 10.0f));
     m_descriptionBg->addChild(m_nameLabel, 0);
     m_descriptionLabel = engine::Label::createWithTTF("", kMediumFont, 12.0f);
     if (!m_descriptionLabel)
@@ -143,11 +146,11 @@ void CollectionZukanSwipeLayer::setup()
         m_descriptionLabel = engine::Label::create();
     }
     m_descriptionLabel->setColor(engine::Color3B(0, 0, 0));
-    m_descriptionLabel->setDimensions(0.95f * panel.width, 0.0f);
+    m_descriptionLabel->setDimensions(panel.width - 20.0f, 0.0f);
     m_descriptionLabel->setLineBreakWithoutSpace(true);
     m_descriptionLabel->setLineHeight(35.0f);
     m_descriptionLabel->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
-    m_descriptionLabel->setPosition(engine::Vec2(10.0f, 45.0f));
+    m_descriptionLabel->setPosition(engine::Vec2(10.0f, panel.height - 10.0f - kNameLine));
     m_descriptionBg->addChild(m_descriptionLabel, 0);
 
     int tab = 3;
@@ -228,6 +231,9 @@ void CollectionZukanSwipeLayer::showTexts(int id)
                         missing.c_str());
     m_nameLabel->setString(name);
     m_descriptionLabel->setString(description);
+    // Under the name's line, as tall as its font makes it.
+    m_descriptionLabel->setPositionY(m_nameLabel->getPositionY() -
+                                     std::max(kNameLine, m_nameLabel->getContentSize().height + 2.0f));
 }
 
 void CollectionZukanSwipeLayer::showRarity(int id)

@@ -28,10 +28,16 @@
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/collection/CollectionWidgets.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace
 {
 
 const char* const kScreen = "SettingLayer";
+/// Room kept under a page's last button, points.
+constexpr float kPageMargin = 10.0f;
 const engine::Color4B kYellow(255, 255, 0, 255);
 const engine::Color4B kWhite(255, 255, 255, 255);
 
@@ -216,23 +222,90 @@ void SettingLayer::setupCredits()
 
 ScrollViewEx* SettingLayer::makeView(ScrollMenu* menu, engine::LayerColor* panel, float x)
 {
-    const engine::Size win = engine::Director::getInstance()->getWinSize();
     auto* footer = dynamic_cast<MenuComponent*>(getComponent("MenuComponent"));
     const float naviHeight = footer ? footer->getNaviHeight() : 0.0f;
-    const float titleY = m_titleSprite->getPositionY();
-    const float titleHeight = m_titleSprite->getContentSize().height;
+    const float top = m_titleSprite->getPositionY() - 50.0f;
+    // The page ends on the footer's top edge (over the banner on short screens): nothing it holds hides under
+    // the footer.
+    const float footerTop = footer ? footer->getMenuPosY() + naviHeight / 2.0f : 0.0f;
+    const PageFit fit = fitPage(menu, panel, std::max(1.0f, top - footerTop));
     ScrollViewEx* view = ScrollViewEx::create(menu);
     view->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
-    view->setPosition(engine::Vec2(x, titleY - 50.0f));
+    view->setPosition(engine::Vec2(x, top));
     view->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
     view->setBounceEnabled(true);
-    view->setContentSize(
-        engine::Size(panel->getContentSize().width, win.height - 1.2f * titleHeight - 50.0f - 1.5f * naviHeight));
+    view->setContentSize(engine::Size(panel->getContentSize().width, fit.view));
     view->setInnerContainerSize(panel->getContentSize());
     view->addChild(panel);
-    view->setScrollBarEnabled(false);
+    // A bar that stays shows that the page goes on below the fold.
+    view->setScrollBarEnabled(fit.scrolls);
+    if (fit.scrolls)
+        view->setScrollBarAutoHideEnabled(false);
     addChild(view);
+    view->jumpToTop();
     return view;
+}
+
+SettingLayer::PageFit SettingLayer::fitPage(ScrollMenu* menu, engine::LayerColor* panel, float room)
+{
+    // What the page shows, as spans measured down from its top.
+    const float height = panel->getContentSize().height;
+    std::vector<std::pair<float, float>> spans;
+    for (engine::Node* parent : {static_cast<engine::Node*>(panel), static_cast<engine::Node*>(menu)})
+    {
+        for (engine::Node* child : parent->getChildren())
+        {
+            const engine::Rect box = child->getBoundingBox();
+            spans.emplace_back(height - box.getMaxY(), height - box.getMinY());
+        }
+    }
+    float extent = 0.0f;
+    for (const auto& span : spans)
+        extent = std::max(extent, span.second + kPageMargin);
+    // A line of the page no picture or button crosses: the view's edges stop there, so none shows cut in two.
+    auto free = [&spans](float at)
+    {
+        return std::none_of(spans.begin(), spans.end(),
+                            [at](const std::pair<float, float>& span) { return span.first < at && at < span.second; });
+    };
+    std::vector<float> breaks;
+    for (const auto& span : spans)
+    {
+        if (free(span.second + kPageMargin / 2.0f))
+            breaks.push_back(span.second + kPageMargin / 2.0f);
+    }
+    std::sort(breaks.begin(), breaks.end());
+
+    PageFit fit;
+    fit.view = room;
+    float pageHeight = std::max(room, extent);
+    if (extent > room)
+    {
+        // The view ends at the last break that fits; at the scroll's end its top stands at the first break that
+        // brings the page's foot into it.
+        for (float at : breaks)
+        {
+            if (at <= room)
+                fit.view = at;
+        }
+        float end = extent - fit.view;
+        for (auto at = breaks.rbegin(); at != breaks.rend(); ++at)
+        {
+            if (*at >= extent - fit.view)
+                end = *at;
+        }
+        pageHeight = fit.view + end;
+        fit.scrolls = true;
+    }
+    // The page keeps its top where it was: its content moves down with its new foot.
+    const float shift = pageHeight - height;
+    panel->setContentSize(engine::Size(panel->getContentSize().width, pageHeight));
+    for (engine::Node* parent : {static_cast<engine::Node*>(panel), static_cast<engine::Node*>(menu)})
+    {
+        for (engine::Node* child : parent->getChildren())
+            child->setPositionY(child->getPositionY() + shift);
+    }
+    return fit;
 }
 
 void SettingLayer::onEnter()

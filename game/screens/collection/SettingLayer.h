@@ -73,6 +73,15 @@ private:
     void setup();
     void setupCredits();
     ScrollViewEx* makeView(ScrollMenu* menu, engine::LayerColor* panel, float x);
+    /// How a page fits a view `room` points tall.
+    struct PageFit
+    {
+        float view = 0.0f;
+        bool scrolls = false;
+    };
+    /// Sizes `panel` (and moves what it and `menu` hold with its top) so the view, at most `room` tall, starts
+    /// and ends its scroll between pictures and buttons, never across one.
+    static PageFit fitPage(ScrollMenu* menu, engine::LayerColor* panel, float room);
     /// Writes the settings once the touch that changed them is handled.
     void saveSoon();
 

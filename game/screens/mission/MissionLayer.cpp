@@ -19,6 +19,7 @@
 #include "game/data/ZukanDM.h"
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
+#include "game/screens/MenuComponent.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/TintedButton.h"
@@ -95,9 +96,13 @@ void MissionLayer::setup()
         m_popupBg->setTextureRect(engine::Rect(0.0f, 0.0f, 300.0f, 440.0f));
         m_popupBg->setOpacity(0);
     }
-    m_popupBg->setScale(0.9f);
-    m_popupBg->setPosition(
-        engine::Vec2(win.width / 2.0f, win.height - 0.7f * m_popupBg->getContentSize().height * 0.9f));
+    // The panel hangs from the same top on every screen; on a short one it shrinks so that its foot stays
+    // above the banner bar instead of running under it.
+    const float height = std::max(1.0f, m_popupBg->getContentSize().height);
+    const float top = win.height - 0.7f * height * 0.9f + 0.45f * height;
+    const float scale = std::max(0.5f, std::min(0.9f, (top - bannerTop() - 4.0f) / height));
+    m_popupBg->setScale(scale);
+    m_popupBg->setPosition(engine::Vec2(win.width / 2.0f, top - 0.5f * height * scale));
     addChild(m_popupBg, -100);
 
     const engine::Size bg = m_popupBg->getContentSize();
@@ -114,6 +119,13 @@ void MissionLayer::setup()
 
     setupMissionList();
     makeLive();
+}
+
+float MissionLayer::bannerTop()
+{
+    GirlScene* heroine = GirlScene::getInstance();
+    auto* footer = heroine ? dynamic_cast<MenuComponent*>(heroine->getComponent("MenuComponent")) : nullptr;
+    return footer ? footer->getMenuPosY() - footer->getNaviHeight() / 2.0f : 0.0f;
 }
 
 void MissionLayer::setupMissionList()

@@ -53,6 +53,8 @@ private:
 
     void setup();
     void setupMissionList();
+    /// The top of the heroine screen's banner bar (the footer's foot); 0 without one.
+    static float bannerTop();
 
     engine::Menu* m_menu = nullptr;
     ScrollMenu* m_scrollMenu = nullptr;

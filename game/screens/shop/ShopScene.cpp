@@ -106,6 +106,21 @@ void setButtonLook(engine::MenuItemSprite* item, bool enabled)
     item->setOpacity(enabled ? 255 : 120);
 }
 
+/// Rows stand this many row heights apart, the first 25 points under the list's top.
+constexpr float kRowStep = 1.2f;
+
+/// From a row step's start to the middle of the gap above the next row.
+float rowGap(float rowHeight)
+{
+    return 25.0f - 0.5f * (kRowStep - 1.0f) * rowHeight;
+}
+
+/// A list of `rows` rows: whole row steps and twice the gap, so its end stops in a gap too.
+float listHeight(int rows, float rowHeight)
+{
+    return static_cast<float>(std::max(rows, 1)) * kRowStep * rowHeight + 2.0f * rowGap(rowHeight);
+}
+
 std::string text(const engine::ValueMap& row, const char* key)
 {
     auto found = row.find(key);
@@ -404,8 +419,7 @@ engine::MenuItemSprite* ShopScene::listRow(const engine::ValueMap& row, const st
 void ShopScene::buildAquariumList(float rowHeight)
 {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    m_aquariumListLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), win.width,
-                                                     std::max(win.height * 0.6f, rowHeight * 1.2f * 6));
+    m_aquariumListLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), win.width, listHeight(3, rowHeight));
     const engine::Size list = m_aquariumListLayer->getContentSize();
     engine::Vector<engine::MenuItem*> rows;
     for (int n = 1; n <= 3; ++n)
@@ -454,9 +468,8 @@ void ShopScene::buildItemList(float rowHeight)
             }
         }
     }
-    m_itemListLayer = engine::LayerColor::create(
-        engine::Color4B(0, 0, 0, 0), win.width,
-        std::max(win.height * 0.6f, rowHeight * 1.2f * static_cast<float>(shopIds.size() + 2)));
+    m_itemListLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), win.width,
+                                                 listHeight(static_cast<int>(shopIds.size()), rowHeight));
     const engine::Size list = m_itemListLayer->getContentSize();
     engine::Vector<engine::MenuItem*> rows;
     for (size_t i = 0; i < shopIds.size(); ++i)
@@ -474,13 +487,43 @@ void ShopScene::buildItemList(float rowHeight)
     m_itemMenu->setContentSize(getContentSize());
 }
 
-ScrollViewEx* ShopScene::makeScrollView(ScrollMenu* menu, engine::LayerColor* list, float height)
+void ShopScene::moveContent(ScrollMenu* menu, engine::LayerColor* list, float grow, float rise)
+{
+    list->setContentSize(engine::Size(list->getContentSize().width, list->getContentSize().height + grow));
+    for (engine::Node* parent : {static_cast<engine::Node*>(list), static_cast<engine::Node*>(menu)})
+    {
+        for (engine::Node* child : parent->getChildren())
+            child->setPositionY(child->getPositionY() + rise);
+    }
+}
+
+ScrollViewEx* ShopScene::makeScrollView(ScrollMenu* menu, engine::LayerColor* list, float rowHeight)
 {
     ScrollViewEx* view = ScrollViewEx::create(menu);
     if (!view)
         return nullptr;
+    // The list's window runs from under the tabs (not from their middle, where scrolled rows showed half-hidden
+    // between them) down to the footer's top edge, so its last row can be scrolled into sight. At rest its rows
+    // stand where they did: the list's top margin shrinks by what the window lost. The window is whole row steps
+    // plus the gap above a row tall, so at either end of its scroll the rows stop in a gap, none cut in two.
+    float tabsHalf = 0.0f;
+    for (engine::Node* tab : m_tabMenu->getChildren())
+        tabsHalf = std::max(tabsHalf, 0.5f * tab->getContentSize().height * tab->getScaleY());
+    const float lift = std::max(0.0f, std::min(tabsHalf, rowGap(rowHeight)));
+    const float top = m_tabMenu->getPositionY() - lift;
+    moveContent(menu, list, -2.0f * lift, -lift);
+    auto* footer = dynamic_cast<MenuComponent*>(getComponent("MenuComponent"));
+    const float bottom = footer ? footer->getMenuPosY() + 0.5f * footer->getNaviHeight() : 0.0f;
+    const float pitch = kRowStep * rowHeight;
+    const float gap = rowGap(rowHeight) - lift;
+    const float steps = std::max(1.0f, std::floor((top - bottom - gap) / pitch));
+    const float height = steps * pitch + gap;
+    // A list shorter than its window is stretched to it: its rows stay at its top.
+    const float shorter = height - list->getContentSize().height;
+    if (shorter > 0.0f)
+        moveContent(menu, list, shorter, shorter);
     view->setAnchorPoint(Vec2(0.0f, 1.0f));
-    view->setPosition(Vec2(0.0f, m_tabMenu->getPositionY()));
+    view->setPosition(Vec2(0.0f, top));
     view->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
     view->setBounceEnabled(true);
     view->setInnerContainerSize(list->getContentSize());
@@ -488,20 +531,17 @@ ScrollViewEx* ShopScene::makeScrollView(ScrollMenu* menu, engine::LayerColor* li
     view->setScrollBarEnabled(false);
     view->setContentSize(engine::Size(list->getContentSize().width, height));
     addChild(view, -1);
+    view->jumpToTop();
     return view;
 }
 
 void ShopScene::buildScrollViews()
 {
     const float rowHeight = frameSprite("frame_itm.png")->getContentSize().height;
-    const bool tall = GameSettings::getInstance()->getTallScreenFlg();
-    m_aquariumScrollView = makeScrollView(m_aquariumMenu, m_aquariumListLayer,
-                                          m_aquariumListLayer->getContentSize().height - rowHeight - 50.0f);
+    m_aquariumScrollView = makeScrollView(m_aquariumMenu, m_aquariumListLayer, rowHeight);
     if (m_aquariumScrollView)
         m_aquariumScrollView->setVisible(false);
-    m_itemScrollView =
-        makeScrollView(m_itemMenu, m_itemListLayer,
-                       m_itemListLayer->getContentSize().height - rowHeight - 50.0f - (tall ? 0.0f : 100.0f));
+    m_itemScrollView = makeScrollView(m_itemMenu, m_itemListLayer, rowHeight);
 }
 
 engine::MenuItemSprite* ShopScene::getItemBuyButton() const
@@ -584,11 +624,27 @@ void ShopScene::buildConfirmPanel()
     m_confirmLayer->addChild(m_confirmPanel);
     m_confirmLayer->setPosition(Vec2(win.width, 0.0f));
     if (GameSettings::getInstance()->getPadFlg())
-    {
         m_confirmLayer->setScale(0.86f);
-        m_confirmLayer->setPositionY(-20.0f);
-    }
     addChild(m_confirmLayer, 0);
+    placeConfirmLayer();
+}
+
+void ShopScene::placeConfirmLayer()
+{
+    if (!GameSettings::getInstance()->getPadFlg())
+        return;
+    m_confirmLayer->setPositionY(-20.0f);
+    // On the tablet's short window the panel's close button reached up onto the tabs: the panel goes lower.
+    engine::Node* menu = m_confirmPanel->getChildByTag(kItemMenuTag);
+    engine::Node* close = menu && menu->getChildrenCount() > 0 ? menu->getChildren().at(0) : nullptr;
+    if (!close)
+        return;
+    float tabsBottom = m_tabMenu->getPositionY();
+    for (engine::Node* tab : m_tabMenu->getChildren())
+        tabsBottom = std::min(tabsBottom, m_tabMenu->getPositionY() - 0.5f * tab->getContentSize().height);
+    const float closeTop = close->convertToWorldSpace(Vec2(0.0f, close->getContentSize().height)).y;
+    if (closeTop > tabsBottom)
+        m_confirmLayer->setPositionY(m_confirmLayer->getPositionY() - (closeTop - tabsBottom));
 }
 
 void ShopScene::onEnter()
@@ -807,6 +863,14 @@ void ShopScene::listItemTapped(engine::Ref* sender)
     showConfirm();
 }
 
+std::string ShopScene::confirmText(int price, const std::string& name) const
+{
+    // Short of gold the buy button is greyed: the text says why instead of asking to confirm.
+    if (price > m_money)
+        return engine::StringUtils::format("金币不足哦。购买%s需要%s。", name.c_str(), goldText(price).c_str());
+    return engine::StringUtils::format("将以%s购买%s。请问您确定吗？", goldText(price).c_str(), name.c_str());
+}
+
 void ShopScene::showConfirm()
 {
     if (!m_confirmPanel)
@@ -848,8 +912,7 @@ void ShopScene::showConfirm()
     description->setString(text(row, "description"));
     if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(iconFrame))
         icon->setSpriteFrame(frame);
-    confirm->setString(engine::StringUtils::format("将以%s购买%s。请问您确定吗？", goldText(price).c_str(),
-                                                   text(row, "name").c_str()));
+    confirm->setString(confirmText(price, text(row, "name")));
     if (itemMode)
     {
         const int held = getItemStock(m_selectId);
@@ -968,6 +1031,8 @@ void ShopScene::buyItem(engine::MenuItemSprite* sender)
     {
         sender->setEnabled(false);
         sender->setColor(kGrey);
+        if (auto* confirm = dynamic_cast<engine::Label*>(m_confirmPanel->getChildByTag(kTextTag)))
+            confirm->setString(confirmText(price, text(row, "name")));
     }
     if (held >= kMaxStock)
     {
@@ -998,8 +1063,7 @@ void ShopScene::closeConfirm()
         return;
     m_confirmLayer->stopAllActions();
     m_confirmLayer->setPosition(Vec2(engine::Director::getInstance()->getWinSize().width, 0.0f));
-    if (GameSettings::getInstance()->getPadFlg())
-        m_confirmLayer->setPositionY(-20.0f);
+    placeConfirmLayer();
 }
 
 void ShopScene::popupClosed()
@@ -1115,7 +1179,7 @@ void ShopScene::buildGoldList()
 {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     const float rowHeight = frameSprite("frame_itm.png")->getContentSize().height;
-    m_goldListLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), win.width, rowHeight * 1.2f * 7);
+    m_goldListLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), win.width, listHeight(5, rowHeight));
     const engine::Size list = m_goldListLayer->getContentSize();
     engine::__Dictionary* cache = m_kakakuValueDM ? m_kakakuValueDM->getKakakuData() : nullptr;
     engine::Vector<engine::MenuItem*> buttons;
@@ -1160,9 +1224,7 @@ void ShopScene::buildGoldList()
     m_goldMenu = ScrollMenu::createWithArray(buttons);
     m_goldMenu->setPosition(getPosition());
     m_goldMenu->setContentSize(getContentSize());
-    const bool tall = GameSettings::getInstance()->getTallScreenFlg();
-    m_goldScrollView =
-        makeScrollView(m_goldMenu, m_goldListLayer, list.height - rowHeight - 50.0f - (tall ? 0.0f : 100.0f));
+    m_goldScrollView = makeScrollView(m_goldMenu, m_goldListLayer, rowHeight);
 }
 
 void ShopScene::onLoadKakaku(float)

@@ -154,9 +154,15 @@ private:
     void buildItemList(float rowHeight);
     void buildScrollViews();
     void buildConfirmPanel();
+    /// The panel's layer at its resting height (lowered on a tablet, clear of the tabs).
+    void placeConfirmLayer();
     void preselect();
-    ScrollViewEx* makeScrollView(ScrollMenu* menu, engine::LayerColor* list, float height);
+    ScrollViewEx* makeScrollView(ScrollMenu* menu, engine::LayerColor* list, float rowHeight);
+    /// Makes `list` `grow` points taller and raises what it and `menu` hold by `rise`.
+    static void moveContent(ScrollMenu* menu, engine::LayerColor* list, float grow, float rise);
     void selectTab(engine::Ref* sender);
+    /// The panel's line for buying `name` at `price`: a question, or what is missing when the gold is short.
+    std::string confirmText(int price, const std::string& name) const;
     void buyAquarium(engine::MenuItemSprite* sender);
     void buyItem(engine::MenuItemSprite* sender);
     void buildGoldList();

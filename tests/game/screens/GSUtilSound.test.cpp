@@ -6,6 +6,7 @@
 #include "game/data/GameSettings.h"
 
 #include "SoundFixture.h"
+#include "support/LogCapture.h"
 
 using GSUtilSoundTest = test::SoundTest;
 using engine::experimental::AudioCounters;
@@ -86,7 +87,12 @@ TEST_F(GSUtilSoundTest, HundredMusicChangesLeaveOneStream)
 TEST_F(GSUtilSoundTest, WithoutMusicTheCallsReachNothing)
 {
     EXPECT_EQ(settings()->getBgmAudioID(), AudioEngine::INVALID_AUDIO_ID);
-    EXPECT_FLOAT_EQ(sound()->getBGMVolume(), 0.0f);
+    {
+        // A fade before any music (a screen's entry) asks the volume: no complaint about a missing instance.
+        test::LogCapture log;
+        EXPECT_FLOAT_EQ(sound()->getBGMVolume(), 0.0f);
+        EXPECT_FALSE(log.contains("non-existent")) << "the unknown id was handed to the engine";
+    }
     sound()->setBGMVolume(0.5f);
     sound()->pauseBGM();
     sound()->resumeBGM();

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 
 namespace
@@ -118,6 +119,43 @@ TEST_F(CollectionZukanTest, RarestFirstThenByIdAndOnlyCaughtOnesInTheCaughtList)
     EXPECT_TRUE(questionMark(cellOf(grid, 36)));
 }
 
+// An uncaught cell's question mark is drawn in its middle, and every badge lies inside its cell.
+TEST_F(CollectionZukanTest, QuestionMarksCentredAndBadgesInsideTheirCells)
+{
+    saveRecord({});
+    CollectionZukan* grid = openGrid();
+    ASSERT_NE(grid, nullptr);
+    int checked = 0;
+    for (engine::Node* cell : grid->getScrollMenu()->getChildren())
+    {
+        SCOPED_TRACE(cell->getTag());
+        const engine::Size size = cell->getContentSize();
+        for (engine::Node* child : cell->getChildren())
+        {
+            if (auto* label = dynamic_cast<engine::Label*>(child))
+            {
+                // The glyph's own box, in the cell's space.
+                const engine::Rect ink = label->getTextBounds();
+                const engine::Vec2 middle =
+                    child->convertToWorldSpace(engine::Vec2(ink.getMidX(), ink.getMidY())) -
+                    cell->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
+                EXPECT_LT(std::fabs(middle.x), 2.0f);
+                EXPECT_LT(std::fabs(middle.y), 2.0f);
+                ++checked;
+            }
+            else if (child->getLocalZOrder() == 1 && child->isVisible())
+            {
+                // The rarity badge (and a shown new mark) within the cell's box.
+                const engine::Rect box = child->getBoundingBox();
+                EXPECT_GE(box.getMaxY(), 0.0f);
+                EXPECT_LE(box.getMaxY(), size.height + 0.5f);
+                EXPECT_LE(box.getMaxX(), size.width + 0.5f);
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
 TEST_F(CollectionZukanTest, TenRowsFiftyAndTheBarFromTheTopAndAboveTheBottom)
 {
     saveRecord({});
@@ -141,7 +179,10 @@ TEST_F(CollectionZukanTest, TenRowsFiftyAndTheBarFromTheTopAndAboveTheBottom)
     }
     ASSERT_EQ(rows.size(), 10u);
     EXPECT_EQ(columns.size(), 4u);
-    EXPECT_FLOAT_EQ(columns.front(), 50.0f);
+    // Centred across the screen, 1.05 cell widths apart.
+    const float cellWidth = cellOf(grid, 0)->getContentSize().width;
+    EXPECT_FLOAT_EQ(columns.front() + columns.back(), 320.0f);
+    EXPECT_FLOAT_EQ(columns.back() - columns.front(), 3.0f * 1.05f * cellWidth);
     EXPECT_FLOAT_EQ(listHeight - rows.front(), 50.0f + bar);
     EXPECT_FLOAT_EQ(rows.back(), 1.3f * cellHeight + 50.0f + bar);
     EXPECT_FLOAT_EQ(grid->getListLayer()->getContentSize().width, 320.0f);
@@ -255,9 +296,10 @@ TEST_F(CollectionZukanTest, FirstEntrySlidesEveryCellInFromTheRight)
     CollectionZukan* grid = CollectionZukan::getInstance();
     ASSERT_NE(grid, nullptr);
     engine::Node* cell = grid->getScrollMenu()->getChildren().front();
-    EXPECT_FLOAT_EQ(cell->getPositionX(), 50.0f + 320.0f);
+    const float firstColumn = 160.0f - 1.5f * 1.05f * cell->getContentSize().width;
+    EXPECT_FLOAT_EQ(cell->getPositionX(), firstColumn + 320.0f);
     ticks(50);
-    EXPECT_FLOAT_EQ(cell->getPositionX(), 50.0f);
+    EXPECT_FLOAT_EQ(cell->getPositionX(), firstColumn);
 }
 
 TEST_F(CollectionZukanTest, ACreatureWithoutARarityIsLeftOutWithOneWarning)

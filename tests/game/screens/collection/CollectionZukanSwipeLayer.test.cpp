@@ -178,6 +178,13 @@ TEST_F(CollectionZukanSwipeLayerTest, ShowsTheNameDescriptionAndRarityOfTheCurre
     // The name stands above its description, not over it.
     EXPECT_FALSE(
         pages->getNameLabel()->getBoundingBox().intersectsRect(pages->getDescriptionLabel()->getBoundingBox()));
+    // Both read from the panel's top, and the badge lies inside it.
+    const engine::Size panel = pages->getDescriptionBg()->getContentSize();
+    EXPECT_GT(pages->getNameLabel()->getBoundingBox().getMinY(), panel.height / 2.0f);
+    const engine::Rect badge = pages->getRareSprite()->getBoundingBox();
+    EXPECT_GE(badge.getMinX(), 0.0f);
+    EXPECT_LE(badge.getMaxX(), panel.width);
+    EXPECT_LE(badge.getMaxY(), panel.height);
 }
 
 TEST_F(CollectionZukanSwipeLayerTest, AnArrowWorksOncePerPageChange)

@@ -8,12 +8,14 @@
 #include "game/data/GameSettings.h"
 #include "game/screens/FooterTargets.h"
 #include "game/screens/GSUtilSound.h"
+#include "game/screens/MenuComponent.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/collection/CollectionFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -198,5 +200,72 @@ TEST_F(SettingLayerTest, CreditsSlideInAndTheSettingsTabBringsTheSettingsBack)
     EXPECT_FALSE(live->isSettingCreditsShown());
     EXPECT_EQ(runningScreen(), "SettingLayer");
 }
+
+} // namespace
+
+namespace
+{
+
+/// The screen on a window `GetParam()` points tall: the short phone (480), the tablet (427) and the phone (568).
+class SettingPageFitTest : public SettingLayerTest, public ::testing::WithParamInterface<float>
+{
+protected:
+    engine::Size viewSize() const override { return engine::Size(320.0f, GetParam()); }
+};
+
+engine::Rect worldBox(const engine::Node* node)
+{
+    const engine::Vec2 low = node->convertToWorldSpace(engine::Vec2::ZERO);
+    const engine::Vec2 high =
+        node->convertToWorldSpace(engine::Vec2(node->getContentSize().width, node->getContentSize().height));
+    return engine::Rect(std::min(low.x, high.x), std::min(low.y, high.y), std::fabs(high.x - low.x),
+                        std::fabs(high.y - low.y));
+}
+
+/// Whether an edge of `view` runs across `box` (rather than beside it).
+bool crossed(const engine::Rect& view, const engine::Rect& box)
+{
+    const float slack = 0.5f;
+    auto across = [&](float edge) { return box.getMinY() + slack < edge && edge < box.getMaxY() - slack; };
+    return across(view.getMinY()) || across(view.getMaxY());
+}
+
+// Nothing of the page hides under the footer, and at either end of its scroll the view's edges run between
+// its pictures and buttons; a page that goes on below the fold keeps a scroll bar showing, and its end shows the
+// staff-credit button whole.
+TEST_P(SettingPageFitTest, ThePageEndsAboveTheFooterAndScrollsBetweenItsButtons)
+{
+    SettingLayer* layer = open();
+    ASSERT_NE(layer, nullptr);
+    auto* footer = dynamic_cast<MenuComponent*>(layer->getComponent("MenuComponent"));
+    ASSERT_NE(footer, nullptr);
+    const float footerTop = footer->getMenuPosY() + footer->getNaviHeight() / 2.0f;
+    ScrollViewEx* view = layer->getSettingView();
+    const engine::Rect shown = view->getViewRectInWorld();
+    EXPECT_GE(shown.getMinY(), footerTop - 0.5f);
+
+    std::vector<engine::Node*> parts;
+    for (engine::Node* parent :
+         {static_cast<engine::Node*>(layer->getSettingPanel()), static_cast<engine::Node*>(layer->getSettingMenu())})
+    {
+        for (engine::Node* child : parent->getChildren())
+            parts.push_back(child);
+    }
+    const bool scrolls = layer->getSettingPanel()->getContentSize().height > shown.size.height + 0.5f;
+    EXPECT_EQ(view->isScrollBarEnabled(), scrolls);
+    for (bool end : {false, true})
+    {
+        SCOPED_TRACE(end ? "scrolled to the end" : "at the top");
+        if (end)
+            view->setInnerContainerPosition(engine::Vec2::ZERO);
+        for (engine::Node* part : parts)
+            EXPECT_FALSE(crossed(shown, worldBox(part))) << worldBox(part).getMinY() << " " << worldBox(part).getMaxY();
+    }
+    EXPECT_TRUE(shown.containsPoint(worldBox(layer->getCreditItem()).origin));
+    EXPECT_TRUE(shown.containsPoint(
+        engine::Vec2(worldBox(layer->getCreditItem()).getMaxX(), worldBox(layer->getCreditItem()).getMaxY())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, SettingPageFitTest, ::testing::Values(480.0f, 427.0f, 568.0f));
 
 } // namespace

@@ -1,14 +1,19 @@
 #include "game/screens/mission/MissionLayer.h"
 
+#include "engine/renderer/SpriteFrameCache.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
 #include "engine/ui/MenuItemSprite.h"
 #include "engine/ui/ScrollView.h"
 
+#include "game/data/GameSettings.h"
+#include "game/screens/MenuComponent.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/StoryFixture.h"
+#include "game/screens/WidgetFixture.h"
+#include "game/screens/heroine/GirlScene.h"
 
 #include "support/LogCapture.h"
 
@@ -151,5 +156,58 @@ TEST_F(MissionLayerTest, AtEitherEndTheViewShowsWholeLines)
     view->setInnerContainerPosition(engine::Vec2(0.0f, 0.0f)); // scrolled to its end
     EXPECT_EQ(linesCut(), 0) << "at the bottom";
 }
+
+} // namespace
+
+namespace
+{
+
+/// The heroine's screen on a window `GetParam()` points tall: the short phone (480), the tablet (427) and the
+/// phone (568).
+class MissionPanelFitTest : public test::WidgetTest, public ::testing::WithParamInterface<float>
+{
+protected:
+    engine::Size viewSize() const override { return engine::Size(320.0f, GetParam()); }
+
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Chapter 3, past every tutorial.
+        GameSettings* settings = GameSettings::getInstance();
+        settings->setStoryID(3);
+        settings->setCurrentStoryID(3);
+        settings->setTutorialFlg(true);
+        settings->setTutorialMazeruFlg(true);
+    }
+};
+
+// Opened over the heroine, the list's panel keeps its foot above the banner bar under her footer, and its top
+// where the tall phone has it.
+TEST_P(MissionPanelFitTest, ThePanelEndsAboveTheBanner)
+{
+    director->replaceScene(GirlScene::createScene());
+    frames(3);
+    GirlScene* screen = GirlScene::getInstance();
+    ASSERT_NE(screen, nullptr);
+    screen->missionTapped(nullptr);
+    frames(10);
+    MissionLayer* list = MissionLayer::getInstance();
+    ASSERT_NE(list, nullptr);
+    auto* footer = dynamic_cast<MenuComponent*>(screen->getComponent("MenuComponent"));
+    ASSERT_NE(footer, nullptr);
+    const float bannerTop = footer->getMenuPosY() - footer->getNaviHeight() / 2.0f;
+    engine::Sprite* panel = list->getPopupBg();
+    const engine::Vec2 foot = panel->convertToWorldSpace(engine::Vec2::ZERO);
+    const engine::Vec2 head = panel->convertToWorldSpace(engine::Vec2(0.0f, panel->getContentSize().height));
+    EXPECT_GE(foot.y, bannerTop);
+    const float height = panel->getContentSize().height;
+    EXPECT_NEAR(head.y, GetParam() - 0.63f * height + 0.45f * height, 0.5f);
+    list->backTapped(nullptr);
+    frames(2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, MissionPanelFitTest, ::testing::Values(480.0f, 427.0f, 568.0f));
 
 } // namespace

@@ -2,10 +2,14 @@
 
 #include "engine/core/RefPtr.h"
 #include "engine/scene/TransitionFade.h"
+#include "engine/text/Label.h"
 #include "engine/ui/MenuItemToggle.h"
 
 #include "game/screens/FooterTargets.h"
+#include "game/screens/MenuComponent.h"
 #include "game/screens/MessageLayer.h"
+#include "game/screens/ScrollMenu.h"
+#include "game/screens/ScrollViewEx.h"
 #include "game/screens/aquarium/AquariumLevelupLayer.h"
 #include "game/screens/aquarium/ItemLayer.h"
 #include "game/screens/lab/LabScene.h"
@@ -343,6 +347,75 @@ TEST_F(ShopSceneTest, CountsOverlappingEndOnTheGold)
     EXPECT_EQ(shown[2], "995,499G");
     EXPECT_EQ(shown.back(), "999,999G");
     EXPECT_EQ(GameSettings::getInstance()->getMoney(), 999999);
+}
+
+// Short of gold the greyed buy button comes with a line saying what is missing, not a question.
+TEST_F(ShopSceneTest, TooLittleGoldSaysSoInsteadOfAsking)
+{
+    useShopItems();
+    setMoney(150);
+    ShopScene* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    auto* text = static_cast<engine::Label*>(shop->getConfirmPanel()->getChildByTag(ShopScene::kTextTag));
+    choose(shop->getItemMenu(), 101);
+    EXPECT_EQ(text->getString(), "将以100G购买item 101。请问您确定吗？");
+    // Buying leaves 50: the next one is out of reach.
+    buy(shop->getItemBuyButton());
+    EXPECT_FALSE(shop->getItemBuyButton()->isEnabled());
+    EXPECT_EQ(text->getString(), "金币不足哦。购买item 101需要100G。");
+    shop->closeConfirm();
+
+    shop->aquariumTabTapped(tab(1));
+    choose(shop->getAquariumMenu(), 3);
+    EXPECT_FALSE(shop->getAquariumBuyButton()->isEnabled());
+    EXPECT_EQ(text->getString().rfind("金币不足哦。购买", 0), 0u) << text->getString();
+}
+
+/// The world box of a node.
+engine::Rect worldBoxOf(const engine::Node* node)
+{
+    const engine::Vec2 low = node->convertToWorldSpace(engine::Vec2::ZERO);
+    const engine::Vec2 high =
+        node->convertToWorldSpace(engine::Vec2(node->getContentSize().width, node->getContentSize().height));
+    return engine::Rect(low.x, low.y, high.x - low.x, high.y - low.y);
+}
+
+// Each list's window starts under the tabs and ends on the footer's top edge; at rest, at either end of its
+// scroll, its edges run between rows, never across one.
+TEST_F(ShopSceneTest, ListsScrollUnderTheTabsAndStopBetweenRows)
+{
+    useItemTable({item(101, Value(10)), item(102, Value(10)), item(103, Value(10)), item(104, Value(10)),
+                  item(105, Value(10)), item(106, Value(10)), item(107, Value(10)), item(108, Value(10))});
+    ShopScene* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    float tabsBottom = 1e6f;
+    for (engine::Node* tab : shop->getTabMenu()->getChildren())
+        tabsBottom = std::min(tabsBottom, worldBoxOf(tab).getMinY());
+    auto* footer = dynamic_cast<MenuComponent*>(shop->getComponent("MenuComponent"));
+    ASSERT_NE(footer, nullptr);
+    const float footerTop = footer->getMenuPosY() + footer->getNaviHeight() / 2.0f;
+    for (ScrollViewEx* view : {shop->getItemScrollView(), shop->getAquariumScrollView()})
+    {
+        const engine::Rect window = view->getViewRectInWorld();
+        EXPECT_NEAR(window.getMaxY(), tabsBottom, 0.5f);
+        EXPECT_GE(window.getMinY(), footerTop - 0.5f);
+        EXPECT_GT(view->getInnerContainerSize().height, 0.0f);
+        for (bool end : {false, true})
+        {
+            SCOPED_TRACE(end ? "at the end" : "at the top");
+            view->setInnerContainerPosition(
+                engine::Vec2(0.0f, end ? 0.0f : window.size.height - view->getInnerContainerSize().height));
+            const engine::Rect shown = view->getViewRectInWorld();
+            for (engine::Node* row : view == shop->getItemScrollView() ? shop->getItemMenu()->getChildren()
+                                                                       : shop->getAquariumMenu()->getChildren())
+            {
+                const engine::Rect box = worldBoxOf(row);
+                auto across = [&](float edge) { return box.getMinY() + 0.5f < edge && edge < box.getMaxY() - 0.5f; };
+                EXPECT_FALSE(across(shown.getMinY()) || across(shown.getMaxY()))
+                    << row->getTag() << " " << box.getMinY() << ".." << box.getMaxY();
+            }
+        }
+    }
 }
 
 TEST_F(ShopSceneTest, TheBonusAndTheBackKey)

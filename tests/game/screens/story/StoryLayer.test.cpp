@@ -108,6 +108,7 @@ TEST_F(StoryLayerTest, OpeningStartsFromWhiteKeepsTheBaseCostumeAndGoesToTheLab)
     }
     ASSERT_NE(cover, nullptr);
     EXPECT_EQ(cover->getOpacity(), 255);
+    EXPECT_FALSE(story->getBubble()->isVisible()) << "no empty bubble before the first line";
     tap(160, 300);
     run(1.1);
     EXPECT_FALSE(story->getTapEnabled());
@@ -117,8 +118,10 @@ TEST_F(StoryLayerTest, OpeningStartsFromWhiteKeepsTheBaseCostumeAndGoesToTheLab)
     run(1.0);
     EXPECT_LT(cover->getOpacity(), 10);
     EXPECT_FALSE(story->getTapEnabled()) << "the heroine fades in first";
+    EXPECT_FALSE(story->getBubble()->isVisible()) << "the bubble comes with the first line";
     run(1.05);
     EXPECT_TRUE(story->getTapEnabled());
+    EXPECT_TRUE(story->getBubble()->isVisible());
     EXPECT_EQ(story->getHeroineSprite()->getOpacity(), 255);
     EXPECT_NEAR(musicVolume("BGMStory01"), 0.15f, 0.01f);
 
