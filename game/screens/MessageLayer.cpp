@@ -183,10 +183,10 @@ engine::Sprite* makePanel(Kind kind, int type)
     if (kind == Kind::Notice)
         panel->setPosition(engine::Vec2(win.width / 2.0f, win.height * 0.55f));
     else
-        // Higher on a tablet's shorter screen; 30 points, not 20, keep the buttons clear of the footer's tabs.
+        // Higher on a tablet's shorter screen: 36 points keep the panel's foot clear of the footer's tabs.
         panel->setPosition(
             engine::Vec2(win.width / 2.0f, win.height - panelSize.height * 0.8f +
-                                               (GameSettings::getInstance()->getPadFlg() ? 30.0f : 0.0f)));
+                                               (GameSettings::getInstance()->getPadFlg() ? 36.0f : 0.0f)));
     return panel;
 }
 
