@@ -160,6 +160,8 @@ private:
     void popIn(engine::Node* node, const std::function<void()>& then);
     void handWobble(engine::Sprite* hand);
     void startTutorial();
+    /// Moves the tutorial bubble above the picked creature's name strip, clear of the give button.
+    void raiseBubbleAboveStrip();
     void tutorialSerifuTick(float dt);
     void tutorialEndTick(float dt);
     /// Stores the money paid (in memory) and returns the money before it.
