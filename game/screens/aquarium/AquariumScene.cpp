@@ -1392,6 +1392,13 @@ void AquariumScene::dispEvolutionTime(engine::Node* node)
     float y = at.y + size.height * 0.5f + bubble.height * 0.6f;
     if (at.y + size.height * 0.5f + bubble.height * 0.5f > win.height)
         y = at.y - size.height * 0.5f - bubble.height * 0.6f;
+    // Beside the mixing panel rather than under it.
+    if (m_bgMazeru && m_bgMazeru->isVisible())
+    {
+        const float panelLeft =
+            m_bgMazeru->getPositionX() - 0.5f * m_bgMazeru->getContentSize().width * m_bgMazeru->getScaleX();
+        x = std::min(x, panelLeft - bubble.width * 0.55f);
+    }
     m_fukidashi->setPosition(Vec2(x, y));
     m_fukidashi->setScale(0.8f);
     m_fukidashi->runAction(engine::Sequence::create(
@@ -1420,6 +1427,15 @@ void AquariumScene::dispNewTrevanid()
     if (!effect)
         return;
     PopupHolder::open(this, effect, 50);
+    // The tank's own buttons would show half under the popup's lower edge.
+    for (engine::Node* button : {static_cast<engine::Node*>(m_btnItem), static_cast<engine::Node*>(m_bgMazeru)})
+    {
+        if (button && button->isVisible())
+        {
+            button->setVisible(false);
+            m_hiddenUnderEffect.push_back(button);
+        }
+    }
     effect->runAction(engine::Sequence::create(engine::DelayTime::create(PopupHolder::kPopInSeconds),
                                                engine::CallFunc::create(
                                                    [this]
@@ -1436,6 +1452,9 @@ void AquariumScene::rareEffectClosed()
 {
     m_grayLayer->setVisible(false);
     removeChildByTag(kPopupTag, true);
+    for (engine::Node* button : m_hiddenUnderEffect)
+        button->setVisible(true);
+    m_hiddenUnderEffect.clear();
     for (engine::Node* flying : m_effectLayer->getChildren())
         flying->resume();
     m_busyFlg = false;
