@@ -1,7 +1,8 @@
-// The plays of every profile the README lists, the small phone, the phone and the tablet, each screenshot
-// layout-checked: a first launch through every tutorial (tests/play/tutorials.play), and a game in chapter 2 with
-// two tanks (tests/play/later.play) through the tanks, the new-creature popup, the shop, the settings, the missions
-// and the encyclopedia. Each play on each profile is a test of its own, so CTest runs them side by side.
+// The plays of the three kinds of device the README lists, the small phone, the phone and the tablet, each
+// screenshot layout-checked: a first launch through every tutorial (tests/play/tutorials.play), and a game in
+// chapter 2 with two tanks (tests/play/saves/later) through the lab, the tanks, the new-creature popup, the missions
+// and the encyclopedia (tests/play/later.play), and through the shop and the settings (tests/play/later-shop.play).
+// Each play on each profile is a test of its own, so CTest runs them side by side.
 #include "PlayRun.h"
 #include "TunedContentServer.h"
 #include "support/TempDir.h"
@@ -54,6 +55,39 @@ TEST_F(ProfilePlay, TutorialsOnThePhone)
 TEST_F(ProfilePlay, TutorialsOnTheTablet)
 {
     play("tutorials.play", "tablet");
+}
+
+// The later game: a quarter of an hour after the whole-game play's shop visit that left it.
+const char* const kLater = "--saves " ENGINE_TEST_SOURCE_DIR "/tests/play/saves/later --local-time 2030-04-01T09:15";
+
+TEST_F(ProfilePlay, LaterGameOnTheSmallPhone)
+{
+    play("later.play", "phone-480", kLater);
+}
+
+TEST_F(ProfilePlay, LaterGameOnThePhone)
+{
+    play("later.play", "phone", kLater);
+}
+
+TEST_F(ProfilePlay, LaterGameOnTheTablet)
+{
+    play("later.play", "tablet", kLater);
+}
+
+TEST_F(ProfilePlay, LaterShopAndSettingsOnTheSmallPhone)
+{
+    play("later-shop.play", "phone-480", kLater);
+}
+
+TEST_F(ProfilePlay, LaterShopAndSettingsOnThePhone)
+{
+    play("later-shop.play", "phone", kLater);
+}
+
+TEST_F(ProfilePlay, LaterShopAndSettingsOnTheTablet)
+{
+    play("later-shop.play", "tablet", kLater);
 }
 
 } // namespace
