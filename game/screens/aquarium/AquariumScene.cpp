@@ -1433,7 +1433,7 @@ void AquariumScene::dispNewTrevanid()
         if (button && button->isVisible())
         {
             button->setVisible(false);
-            m_hiddenUnderEffect.push_back(button);
+            m_hiddenUnderEffect.emplace_back(button);
         }
     }
     effect->runAction(engine::Sequence::create(engine::DelayTime::create(PopupHolder::kPopInSeconds),
@@ -1452,7 +1452,7 @@ void AquariumScene::rareEffectClosed()
 {
     m_grayLayer->setVisible(false);
     removeChildByTag(kPopupTag, true);
-    for (engine::Node* button : m_hiddenUnderEffect)
+    for (const engine::RefPtr<engine::Node>& button : m_hiddenUnderEffect)
         button->setVisible(true);
     m_hiddenUnderEffect.clear();
     for (engine::Node* flying : m_effectLayer->getChildren())

@@ -312,8 +312,8 @@ private:
     float m_bubbleHomeY = 0.0f;
     bool m_bubbleMoved = false;
     bool m_mazeruHidden = false;
-    /// The tank's buttons hidden while a new-creature popup shows (children of the screen, not retained here).
-    std::vector<engine::Node*> m_hiddenUnderEffect;
+    /// The tank's buttons hidden while a new-creature popup shows.
+    std::vector<engine::RefPtr<engine::Node>> m_hiddenUnderEffect;
     engine::Sprite* m_hand = nullptr;
     bool m_itemUseFlg = false;
     bool m_guideFlg = false;

@@ -506,7 +506,20 @@ void PresentLayer::trevanidTapped(engine::Ref* sender)
         handWobble(m_hand);
         raiseBubbleAboveStrip();
     }
+    m_presentButton->setVisible(true);
     selectTrevanid(item->getTag());
+}
+
+void PresentLayer::lowerBubbleUnderClose()
+{
+    // While the hand points at the list, the bubble stands on the panel under its close button, and the give
+    // button it would hide waits out of sight until a creature is picked.
+    const engine::Size panel = m_bottomPanel->getContentSize();
+    const float closeBottom = m_bottomPanel->getPositionY() - 0.5f * panel.height + m_closeButton->getPositionY() -
+                              0.5f * m_closeButton->getContentSize().height;
+    const float height = m_serifuBg->getContentSize().height;
+    m_serifuBg->setPositionY(std::min(m_serifuBg->getPositionY(), closeBottom - kBubbleGap - 0.5f * height));
+    m_presentButton->setVisible(false);
 }
 
 void PresentLayer::raiseBubbleAboveStrip()
@@ -613,6 +626,7 @@ void PresentLayer::onEnter()
         circle->setPosition(Vec2(size.width * 0.5f, size.height * 0.5f));
         circle->setVisible(false);
         first->addChild(circle);
+        lowerBubbleUnderClose();
         popIn(m_serifuBg,
               [this, circle]
               {
