@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace
@@ -19,75 +20,60 @@ std::string profilePlayFile(const std::string& name)
     return std::string(ENGINE_TEST_SOURCE_DIR) + "/tests/play/" + name;
 }
 
-class ProfilePlay : public ::testing::Test
+/// A play, a profile, and the options beyond the fixed seed, time and content server.
+struct ProfileRun
+{
+    const char* name;
+    const char* script;
+    const char* profile;
+    const char* options;
+};
+
+void PrintTo(const ProfileRun& run, std::ostream* out)
+{
+    *out << run.script << " on " << run.profile;
+}
+
+// The later game: a quarter of an hour after the whole-game play's shop visit that left it.
+const char* const kLaterSaves =
+    "--saves " ENGINE_TEST_SOURCE_DIR "/tests/play/saves/later --local-time 2030-04-01T09:15";
+
+const ProfileRun kRuns[] = {
+    {"TutorialsOnTheSmallPhone", "tutorials.play", "phone-480", ""},
+    {"TutorialsOnThePhone", "tutorials.play", "phone", ""},
+    {"TutorialsOnTheTablet", "tutorials.play", "tablet", ""},
+    {"LaterGameOnTheSmallPhone", "later.play", "phone-480", kLaterSaves},
+    {"LaterGameOnThePhone", "later.play", "phone", kLaterSaves},
+    {"LaterGameOnTheTablet", "later.play", "tablet", kLaterSaves},
+    {"LaterShopAndSettingsOnTheSmallPhone", "later-shop.play", "phone-480", kLaterSaves},
+    {"LaterShopAndSettingsOnThePhone", "later-shop.play", "phone", kLaterSaves},
+    {"LaterShopAndSettingsOnTheTablet", "later-shop.play", "tablet", kLaterSaves},
+};
+
+class ProfilePlay : public ::testing::TestWithParam<ProfileRun>
 {
 protected:
     void SetUp() override { ASSERT_TRUE(m_server.start(m_dir.path())); }
-
-    /// Plays `script` on `profile` with the given further options; every screenshot it names is written.
-    void play(const std::string& script, const std::string& profile, const std::string& options = "")
-    {
-        const std::string out = m_dir.file("out");
-        std::string output;
-        EXPECT_EQ(test::runPlay("--script " + profilePlayFile(script) + " --out " + out + " --services " +
-                                    m_server.services() + " --seed 44 --local-time 2030-04-01T09:00 --profile " +
-                                    profile + " " + options,
-                                output),
-                  0)
-            << output;
-        EXPECT_EQ(output.find("WARN"), std::string::npos) << output;
-    }
 
     test::TempDir m_dir;
     test::TunedContentServer m_server;
 };
 
-TEST_F(ProfilePlay, TutorialsOnTheSmallPhone)
+// Every screenshot the play names is written and layout-checked; nothing warns.
+TEST_P(ProfilePlay, PassesWithACleanLayoutAtEveryScreenshot)
 {
-    play("tutorials.play", "phone-480");
+    const ProfileRun& run = GetParam();
+    std::string output;
+    EXPECT_EQ(test::runPlay("--script " + profilePlayFile(run.script) + " --out " + m_dir.file("out") + " --services " +
+                                m_server.services() + " --seed 44 --local-time 2030-04-01T09:00 --profile " +
+                                run.profile + " " + run.options,
+                            output),
+              0)
+        << output;
+    EXPECT_EQ(output.find("WARN"), std::string::npos) << output;
 }
 
-TEST_F(ProfilePlay, TutorialsOnThePhone)
-{
-    play("tutorials.play", "phone");
-}
-
-TEST_F(ProfilePlay, TutorialsOnTheTablet)
-{
-    play("tutorials.play", "tablet");
-}
-
-// The later game: a quarter of an hour after the whole-game play's shop visit that left it.
-const char* const kLater = "--saves " ENGINE_TEST_SOURCE_DIR "/tests/play/saves/later --local-time 2030-04-01T09:15";
-
-TEST_F(ProfilePlay, LaterGameOnTheSmallPhone)
-{
-    play("later.play", "phone-480", kLater);
-}
-
-TEST_F(ProfilePlay, LaterGameOnThePhone)
-{
-    play("later.play", "phone", kLater);
-}
-
-TEST_F(ProfilePlay, LaterGameOnTheTablet)
-{
-    play("later.play", "tablet", kLater);
-}
-
-TEST_F(ProfilePlay, LaterShopAndSettingsOnTheSmallPhone)
-{
-    play("later-shop.play", "phone-480", kLater);
-}
-
-TEST_F(ProfilePlay, LaterShopAndSettingsOnThePhone)
-{
-    play("later-shop.play", "phone", kLater);
-}
-
-TEST_F(ProfilePlay, LaterShopAndSettingsOnTheTablet)
-{
-    play("later-shop.play", "tablet", kLater);
-}
+INSTANTIATE_TEST_SUITE_P(Profiles, ProfilePlay, ::testing::ValuesIn(kRuns),
+                         [](const ::testing::TestParamInfo<ProfileRun>& run) { return run.param.name; });
 
 } // namespace
