@@ -189,9 +189,9 @@ std::string encyclopediaSaves(const test::TempDir& dir)
 
 // Window points on the 320 x 568 design: (160, 389) the hub's gallery button, (160, 229) its encyclopedia
 // button, (117, 468) the grid's cell of creature 37, (280, 284) the pages' right arrow, (272, 540) their back
-// button, y 76 the footer's tabs (x 32, 96, 160, 224, 288), (160, 259) and (160, 89) the OK buttons over a
-// new catch, (160, 309) the hub's story button, (176, 543) the gallery's profile button, (160, 183) the settings'
-// staff-credit button.
+// button, y 76 the footer's tabs (x 32, 96, 160, 224, 288), (160, 259) the share notice's OK over a new catch
+// (then the popup's own OK, named), (160, 309) the hub's story button, (176, 543) the gallery's profile button,
+// (160, 183) the settings' staff-credit button.
 const char* const kEncyclopedia =
     R"(# hub -> grid -> pages -> back -> pages -> footer to the lab -> a catch -> footer -> grid -> stories -> gallery
 # -> profile -> footer to the settings -> credits
@@ -246,7 +246,7 @@ expect-sound Sound_TrevaniGet 0.2
 wait 60
 tap 160 259
 wait 20
-tap 160 89
+tap-frame btn_ok.png
 wait 30
 tap 160 76
 expect-scene CollectionScene 60

@@ -6,10 +6,9 @@
 #include "engine/json/Json.h"
 
 #include "PlayRun.h"
-#include "support/ContentServerProcess.h"
+#include "TunedContentServer.h"
 #include "support/TempDir.h"
 #include "tools/full-play/ContactSheet.h"
-#include "tools/full-play/TunedContent.h"
 
 #include <gtest/gtest.h>
 
@@ -38,22 +37,6 @@ const char* const kLocalTime = "2030-04-01T09:00";
 std::string playFile(const std::string& name)
 {
     return std::string(ENGINE_TEST_SOURCE_DIR) + "/tests/play/" + name;
-}
-
-/// The shipped services settings pointed at the local content server over plain HTTP, the store answering
-/// "purchased".
-std::string servicesFor(const std::string& baseUrl)
-{
-    std::string text = test::fileBytes(std::string(ENGINE_TEST_SOURCE_DIR) + "/app/services.default.json");
-    const std::map<std::string, std::string> values = {{"backendApplicationId", "play-app-id"},
-                                                       {"backendRestKey", "play-rest-key"},
-                                                       {"contentBaseUrl", baseUrl},
-                                                       {"contentCertificatePin", ""},
-                                                       {"storeOutcome", "purchased"}};
-    for (const auto& [key, value] : values)
-        text =
-            std::regex_replace(text, std::regex("\"" + key + "\": \"[^\"]*\""), "\"" + key + "\": \"" + value + "\"");
-    return text;
 }
 
 /// Everything under `root` (files, folders, links), by path relative to it.
@@ -152,26 +135,7 @@ int gameInt(const std::map<std::string, engine::Value>& records, const std::stri
 class FullPlay : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        test::ContentServerProcess::Options options;
-        options.root = servedContent();
-        options.appId = "play-app-id";
-        options.restKey = "play-rest-key";
-        options.workFolder = m_dir.file("server");
-        fs::create_directories(options.workFolder);
-        ASSERT_TRUE(m_server.start(options)) << m_server.error();
-        std::ofstream(m_dir.file("services.json")) << servicesFor(m_server.url(""));
-    }
-
-    /// The content the play is written against (see `playkit::writeTunedContent`).
-    std::string servedContent()
-    {
-        const std::string root = m_dir.file("content");
-        std::string error;
-        EXPECT_TRUE(playkit::writeTunedContent(GAME_CONTENT_FIXTURES_DIR, root, error)) << error;
-        return root;
-    }
+    void SetUp() override { ASSERT_TRUE(m_server.start(m_dir.path())); }
 
     /// Runs `script` as play `name` (its output folder) on `profile`; the exit code.
     int run(const std::string& name, const std::string& script, const std::string& profile, const std::string& options,
@@ -183,8 +147,7 @@ protected:
                                         "-u ENGINE_CACHES_DIR HOME=" +
                                         home;
         return test::runPlay("--script " + script + " --out " + m_dir.file(name) + " --services " +
-                                 m_dir.file("services.json") + " --seed " + kSeed + " --profile " + profile + " " +
-                                 options,
+                                 m_server.services() + " --seed " + kSeed + " --profile " + profile + " " + options,
                              output, environment);
     }
 
@@ -348,7 +311,7 @@ protected:
     }
 
     test::TempDir m_dir;
-    test::ContentServerProcess m_server;
+    test::TunedContentServer m_server;
 };
 
 // What a first launch shows: the content sync, then the title leading to chapter 1's card.

@@ -280,7 +280,6 @@ void room(cairo_t* cr, double w, double h, const RoomLook& look, const std::stri
 
 void lab(cairo_t* cr, double w, double h)
 {
-    Pcg32 random = Pcg32::forName("GameLabo.png");
     verticalBackground(cr, w, h, rgb(210, 244, 240), rgb(170, 226, 222), rgb(120, 190, 196));
     // Wall tiles.
     setColour(cr, palette::white, 0.35);
@@ -296,45 +295,11 @@ void lab(cairo_t* cr, double w, double h)
         cairo_line_to(cr, x, h * 0.7);
     }
     cairo_stroke(cr);
-    // A wide tank across the wall and a bench.
-    PanelStyle tank;
-    tank.base = palette::sea;
-    tank.radius = 10;
-    tank.field = 8;
-    tank.fieldColour = palette::aqua;
-    panel(cr, Box{20, h * 0.18, w - 40, h * 0.3}, tank);
-    for (int i = 0; i < 10; ++i)
-    {
-        bubble(cr, random.range(40, w - 40), random.range(h * 0.2, h * 0.46), random.range(2, 6));
-    }
+    // A bare wall and bench: the aquarium cards, open or closed and tinted dark, stand on them.
     PanelStyle bench;
     bench.base = palette::slate;
     bench.radius = 6;
     panel(cr, Box{-10, h * 0.7, w + 20, h * 0.32}, bench);
-    // Flasks on the bench.
-    for (int i = 0; i < 5; ++i)
-    {
-        double x = 30 + i * 64;
-        double y = h * 0.7;
-        Rgb liquid = i % 3 == 0 ? palette::pink : i % 3 == 1 ? palette::mint : palette::lavender;
-        cairo_move_to(cr, x - 4, y - 44);
-        cairo_line_to(cr, x + 4, y - 44);
-        cairo_line_to(cr, x + 4, y - 28);
-        cairo_line_to(cr, x + 16, y - 2);
-        cairo_line_to(cr, x - 16, y - 2);
-        cairo_line_to(cr, x - 4, y - 28);
-        cairo_close_path(cr);
-        setColour(cr, palette::white, 0.7);
-        cairo_fill_preserve(cr);
-        strokeWith(cr, palette::slate, 1.5, 0.6);
-        cairo_move_to(cr, x - 10, y - 15);
-        cairo_line_to(cr, x + 10, y - 15);
-        cairo_line_to(cr, x + 15, y - 3);
-        cairo_line_to(cr, x - 15, y - 3);
-        cairo_close_path(cr);
-        setColour(cr, liquid, 0.9);
-        cairo_fill(cr);
-    }
 }
 
 void library(cairo_t* cr, double w, double h)

@@ -167,7 +167,9 @@ std::vector<Picture> panelFiles()
         char name[32];
         std::snprintf(name, sizeof name, "txt_newcam_10%d.png", rarity);
         Rgb c = rarityColour(rarity);
-        f.push_back(captionPicture(name, 220, 40, newcamWords[rarity - 1], palette::white, lighter(c, 0.5), c));
+        // A dark edge: the pale letters stand on the pale panels.
+        f.push_back(
+            captionPicture(name, 220, 40, newcamWords[rarity - 1], palette::white, lighter(c, 0.5), darker(c, 0.5)));
     }
     f.push_back(itemAreaPanel("bg_itemArea.png"));
     f.push_back(descriptionPanel("bg_setumei.png"));

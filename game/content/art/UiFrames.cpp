@@ -209,7 +209,9 @@ std::vector<Picture> uiFrames()
         // Card 1 stands 60 points from the left edge of a tall screen, card 0 70 from the right edge of a short
         // one: neither is wider than twice that.
         const double cardWidth = n == 3 ? 170 : n == 1 ? 120 : n == 0 ? 140 : 150;
-        f.push_back(picture(numbered("Aquarium10%d.png", n), cardWidth, n == 3 ? 130 : 120,
+        // Cards 1 and 2 stand 111 points apart on the shorter screens, one above the other.
+        const double cardHeight = n == 3 ? 130 : n == 0 ? 120 : 104;
+        f.push_back(picture(numbered("Aquarium10%d.png", n), cardWidth, cardHeight,
                             [n](cairo_t* cr, double w, double h) { labCard(cr, w, h, n); }));
         f.push_back(picture(numbered("img_Lv_Aqua10%d.png", n), 60, 60,
                             [n, c = tankColours[n]](cairo_t* cr, double w, double h)

@@ -81,6 +81,7 @@ constexpr int kDefaultDeathTime = 720;
 // Catchable z orders only grow; past this they are shifted down together, keeping their order.
 constexpr int kZOrderCeiling = 1 << 20;
 constexpr int kCircleTag = 100;
+constexpr float kBubbleGap = 4.0f;
 constexpr float kVideoPollSeconds = 1.0f;
 constexpr float kVideoWaitSeconds = 10.0f;
 
@@ -153,11 +154,12 @@ engine::Sprite* imageSprite(const std::string& file)
     return sprite;
 }
 
-void pop(engine::Node* node)
+/// Pops `node` in, ending at the scale `rest`.
+void pop(engine::Node* node, float rest = 1.0f)
 {
-    node->setScale(0.8f);
-    node->runAction(
-        engine::Sequence::create(engine::ScaleTo::create(0.07f, 1.1f), engine::ScaleTo::create(0.07f, 1.0f), nullptr));
+    node->setScale(0.8f * rest);
+    node->runAction(engine::Sequence::create(engine::ScaleTo::create(0.07f, 1.1f * rest),
+                                             engine::ScaleTo::create(0.07f, rest), nullptr));
 }
 
 /// Pops the hand and keeps it bobbing up and down around where it is.
@@ -544,12 +546,38 @@ void AquariumScene::setupMixingTutorial()
     m_btnMazeru->addChild(m_hand, 10);
 }
 
+float AquariumScene::titleRowBottom() const
+{
+    if (!m_title)
+        return winSize().height;
+    // The count line hangs under the title plate.
+    const float countHeight = m_cntLabel ? m_cntLabel->getContentSize().height : 0.0f;
+    return m_title->getPositionY() - 0.5f * m_title->getContentSize().height - 20.0f - 0.5f * countHeight;
+}
+
+void AquariumScene::fitBubbleAbove(float floor)
+{
+    if (!m_tutorialBubble)
+        return;
+    // Its lines would be under the panel on the shorter screens: the bubble stands between the panel and the
+    // title row, smaller where the room is less than its height.
+    const float height = m_tutorialBubble->getContentSize().height;
+    m_bubbleHomeY = m_tutorialBubble->getPositionY();
+    if (m_bubbleHomeY - 0.5f * height >= floor + kBubbleGap)
+        return;
+    const float room = titleRowBottom() - floor - 2.0f * kBubbleGap;
+    m_bubbleScale = std::max(std::min(room / height, 1.0f), 0.5f);
+    m_tutorialBubble->setScale(m_bubbleScale);
+    m_tutorialBubble->setPositionY(floor + kBubbleGap + 0.5f * m_bubbleScale * height);
+    m_bubbleMoved = true;
+}
+
 void AquariumScene::showBubble(const std::function<void()>& then)
 {
     if (!m_tutorialBubble)
         return;
     m_tutorialBubble->setVisible(true);
-    pop(m_tutorialBubble);
+    pop(m_tutorialBubble, m_bubbleScale);
     runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), engine::CallFunc::create(then), nullptr));
 }
 
@@ -1327,17 +1355,22 @@ void AquariumScene::dispEvolutionTime(engine::Node* node)
     const float disp = readDisp(map);
     if (time > 0.0f)
     {
+        // Both lines centred on the bubble's round body (its lower fifth is the tail), a line's height apart: from
+        // the left edge they ran into its rounded end, and half a line apart they touched.
+        const float middle = bubble.height * 0.6f;
         engine::Label* first = makeLabel("距离下次进化还有", 9);
-        first->setAnchorPoint(Vec2(0.0f, 0.5f));
+        const float line = first->getContentSize().height * 1.1f;
+        first->setAnchorPoint(Vec2(0.5f, 0.5f));
         first->setColor(engine::Color3B(0, 0, 0));
-        first->setPosition(Vec2(5.0f, bubble.height - first->getContentSize().height * 1.37f));
+        first->setPosition(Vec2(bubble.width * 0.5f, middle + line * 0.5f));
         text->addChild(first);
         engine::Label* remaining = makeLabel(engine::StringUtils::format("%.02f", std::max(0.0f, time - disp)), 9);
+        engine::Label* unit = makeLabel("秒", 9);
+        const float width = remaining->getContentSize().width + unit->getContentSize().width;
         remaining->setAnchorPoint(Vec2(0.0f, 0.5f));
         remaining->setColor(engine::Color3B(255, 0, 0));
-        remaining->setPosition(Vec2(5.0f, first->getPositionY() - first->getContentSize().height * 0.6f));
+        remaining->setPosition(Vec2((bubble.width - width) * 0.5f, middle - line * 0.5f));
         text->addChild(remaining);
-        engine::Label* unit = makeLabel("秒", 9);
         unit->setAnchorPoint(Vec2(0.0f, 0.5f));
         unit->setColor(engine::Color3B(0, 0, 0));
         unit->setPosition(
@@ -1359,6 +1392,13 @@ void AquariumScene::dispEvolutionTime(engine::Node* node)
     float y = at.y + size.height * 0.5f + bubble.height * 0.6f;
     if (at.y + size.height * 0.5f + bubble.height * 0.5f > win.height)
         y = at.y - size.height * 0.5f - bubble.height * 0.6f;
+    // Beside the mixing panel rather than under it.
+    if (m_bgMazeru && m_bgMazeru->isVisible())
+    {
+        const float panelLeft =
+            m_bgMazeru->getPositionX() - 0.5f * m_bgMazeru->getContentSize().width * m_bgMazeru->getScaleX();
+        x = std::min(x, panelLeft - bubble.width * 0.55f);
+    }
     m_fukidashi->setPosition(Vec2(x, y));
     m_fukidashi->setScale(0.8f);
     m_fukidashi->runAction(engine::Sequence::create(
@@ -1387,6 +1427,15 @@ void AquariumScene::dispNewTrevanid()
     if (!effect)
         return;
     PopupHolder::open(this, effect, 50);
+    // The tank's own buttons would show half under the popup's lower edge.
+    for (engine::Node* button : {static_cast<engine::Node*>(m_btnItem), static_cast<engine::Node*>(m_bgMazeru)})
+    {
+        if (button && button->isVisible())
+        {
+            button->setVisible(false);
+            m_hiddenUnderEffect.emplace_back(button);
+        }
+    }
     effect->runAction(engine::Sequence::create(engine::DelayTime::create(PopupHolder::kPopInSeconds),
                                                engine::CallFunc::create(
                                                    [this]
@@ -1403,6 +1452,9 @@ void AquariumScene::rareEffectClosed()
 {
     m_grayLayer->setVisible(false);
     removeChildByTag(kPopupTag, true);
+    for (const engine::RefPtr<engine::Node>& button : m_hiddenUnderEffect)
+        button->setVisible(true);
+    m_hiddenUnderEffect.clear();
     for (engine::Node* flying : m_effectLayer->getChildren())
         flying->resume();
     m_busyFlg = false;
@@ -1432,6 +1484,10 @@ void AquariumScene::itemTapped()
         return;
     if (m_closeSprite)
         m_closeSprite->setVisible(true);
+    // The close mark takes the back button's place while the list is open, which takes every touch meanwhile: the
+    // button it stands on is not drawn under it.
+    if (m_backItem)
+        m_backItem->setVisible(false);
     if (m_btnItem)
     {
         m_btnItem->setVisible(false);
@@ -1444,6 +1500,12 @@ void AquariumScene::itemTapped()
     holder->setTag(kPopupTag);
     holder->addChild(items);
     addChild(holder, 50);
+    // The mixing panel stands where the item panel opens: its button would peep out beside the panel's own.
+    m_mazeruHidden = m_bgMazeru && m_bgMazeru->isVisible();
+    if (m_mazeruHidden)
+        m_bgMazeru->setVisible(false);
+    engine::Sprite* area = items->getItemArea();
+    fitBubbleAbove(area->getPositionY() + 0.5f * area->getContentSize().height * area->getScaleY());
     const float rise = items->getItemArea()->getContentSize().height + 50.0f;
     items->setPosition(Vec2(0.0f, -rise));
     items->runAction(engine::EaseBackOut::create(engine::MoveBy::create(0.07f, Vec2(0.0f, rise))));
@@ -1463,6 +1525,18 @@ void AquariumScene::itemLayerClosed()
 {
     if (m_closeSprite)
         m_closeSprite->setVisible(false);
+    if (m_backItem)
+        m_backItem->setVisible(true);
+    if (m_mazeruHidden)
+        m_bgMazeru->setVisible(true);
+    m_mazeruHidden = false;
+    if (m_bubbleMoved)
+    {
+        m_bubbleMoved = false;
+        m_bubbleScale = 1.0f;
+        m_tutorialBubble->setScale(1.0f);
+        m_tutorialBubble->setPositionY(m_bubbleHomeY);
+    }
     if (m_btnItem)
         m_btnItem->setVisible(true);
     removeChildByTag(kPopupTag, true);

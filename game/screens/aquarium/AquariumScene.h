@@ -189,6 +189,8 @@ public:
     void itemTapped();
     /// The item panel closed itself: the item button comes back.
     void itemLayerClosed();
+    /// Where the title row (the title plate and the count line under it) ends, from the bottom.
+    float titleRowBottom() const;
     /// The tutorial's item-use popup was confirmed: it closes and, on a tank with creatures, every
     /// growing creature gains one evolution period 1.5 s later and the tutorial goes on.
     void itemUseCloseTapped();
@@ -196,6 +198,8 @@ public:
     void tutorialTapped();
     /// Shows the line of the current tutorial step and moves the step on by one.
     void dispSerifu();
+    /// Keeps the tutorial bubble's lines above the item panel whose top is at `floor`.
+    void fitBubbleAbove(float floor);
     /// Waits for the line to finish typing, then lets the next mark blink when the line asks for a tap.
     void checkSerifu(float dt);
 
@@ -303,6 +307,13 @@ private:
     engine::LayerColor* m_loadingLayer = nullptr;
     engine::RefPtr<Serifu> m_serifu;
     engine::Sprite* m_tutorialBubble = nullptr;
+    /// The tutorial bubble's scale and home height while the item panel keeps it above itself.
+    float m_bubbleScale = 1.0f;
+    float m_bubbleHomeY = 0.0f;
+    bool m_bubbleMoved = false;
+    bool m_mazeruHidden = false;
+    /// The tank's buttons hidden while a new-creature popup shows.
+    std::vector<engine::RefPtr<engine::Node>> m_hiddenUnderEffect;
     engine::Sprite* m_hand = nullptr;
     bool m_itemUseFlg = false;
     bool m_guideFlg = false;

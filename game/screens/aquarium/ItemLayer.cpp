@@ -41,6 +41,7 @@ const engine::Color4B kWhite(255, 255, 255, 255);
 const engine::Color4B kYellow(255, 255, 0, 255);
 const engine::Color4B kBlack(0, 0, 0, 255);
 const float kPopStep = 0.07f;
+const float kStripGap = 4.0f;
 
 // The art ships some panels both as files and as frames: frame first, then file.
 engine::Sprite* makeSprite(const std::string& name)
@@ -85,11 +86,12 @@ std::string text(const engine::ValueMap& row, const char* key)
     return it == row.end() ? std::string() : it->second.asString();
 }
 
-void popIn(engine::Node* node)
+/// Pops `node` in, ending at the scale `rest`.
+void popIn(engine::Node* node, float rest = 1.0f)
 {
-    node->setScale(0.8f);
-    node->runAction(engine::Sequence::create(engine::ScaleTo::create(kPopStep, 1.1f),
-                                             engine::ScaleTo::create(kPopStep, 1.0f), nullptr));
+    node->setScale(0.8f * rest);
+    node->runAction(engine::Sequence::create(engine::ScaleTo::create(kPopStep, 1.1f * rest),
+                                             engine::ScaleTo::create(kPopStep, rest), nullptr));
 }
 
 void playSound(const char* name, float volume)
@@ -139,7 +141,10 @@ void ItemLayer::setup()
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     m_itemArea = makeSprite("bg_itemArea.png");
     const engine::Size panel = m_itemArea->getContentSize();
-    m_itemArea->setPosition(engine::Vec2(win.width / 2.0f, panel.height / 2.0f + 112.5f));
+    // As the mixing panel, smaller on a tablet, whose design height leaves too little room above it.
+    const float areaScale = settings()->getPadFlg() ? 0.8f : 1.0f;
+    m_itemArea->setScale(areaScale);
+    m_itemArea->setPosition(engine::Vec2(win.width / 2.0f, panel.height * areaScale / 2.0f + 112.5f));
     addChild(m_itemArea);
 
     m_cancelButton = makeButton("btn_yameru.png", [this](engine::Ref* sender) { cancelTapped(sender); });
@@ -156,6 +161,7 @@ void ItemLayer::setup()
     const engine::Size descSize = m_descriptionPanel->getContentSize();
     m_descriptionPanel->setPosition(engine::Vec2(panel.width / 2.0f, panel.height + descSize.height * 0.8f));
     m_itemArea->addChild(m_descriptionPanel);
+    fitDescription();
     m_descriptionIcon = makeSprite("item_icon_100");
     m_descriptionIcon->setScale(0.3f);
     m_descriptionIcon->setPosition(
@@ -202,6 +208,29 @@ void ItemLayer::setup()
         m_scrollBar->setPositionY((cellsTop + panel.height) / 2.0f);
     }
     m_table->reloadData();
+}
+
+void ItemLayer::fitDescription()
+{
+    // The strip stands above the panel, under the tank's title row: lower, and smaller where that leaves too little
+    // room, rather than over the title and the close mark.
+    AquariumScene* aquarium = AquariumScene::getInstance();
+    if (!aquarium)
+        return;
+    const float areaScale = m_itemArea->getScaleY();
+    const float panelTop = m_itemArea->getPositionY() + 0.5f * m_itemArea->getContentSize().height * areaScale;
+    const float height = m_descriptionPanel->getContentSize().height * areaScale;
+    const float roof = aquarium->titleRowBottom() - kStripGap;
+    const float top = panelTop +
+                      (m_descriptionPanel->getPositionY() - m_itemArea->getContentSize().height) * areaScale +
+                      0.5f * height;
+    if (top <= roof)
+        return;
+    const float room = roof - panelTop - kStripGap;
+    m_descriptionScale = std::max(std::min(room / height, 1.0f), 0.5f);
+    const float centre = panelTop + kStripGap + 0.5f * m_descriptionScale * height;
+    m_descriptionPanel->setPositionY(m_itemArea->getContentSize().height + (centre - panelTop) / areaScale);
+    m_descriptionPanel->setScale(m_descriptionScale);
 }
 
 void ItemLayer::loadItemIds()
@@ -434,11 +463,14 @@ void ItemLayer::tableCellTouched(engine::extension::TableView* table, engine::ex
     const int itemId = itemIdAt(idx);
     const int stock = getItemStock(itemId);
 
-    if (!m_descriptionPanel->isVisible())
+    // A tutorial line stands where the strip would: the line says what to pick.
+    AquariumScene* aquarium = AquariumScene::getInstance();
+    engine::Sprite* tutorialBubble = aquarium ? aquarium->getTutorialBubble() : nullptr;
+    if (!m_descriptionPanel->isVisible() && !(tutorialBubble && tutorialBubble->isVisible()))
     {
         m_descriptionIcon->setSpriteFrame(engine::StringUtils::format("item_icon_%d", itemId));
         m_descriptionPanel->setVisible(true);
-        popIn(m_descriptionPanel);
+        popIn(m_descriptionPanel, m_descriptionScale);
     }
 
     if (stock < 1 && idx != 0)

@@ -96,6 +96,8 @@ protected:
 private:
     void setup();
     void loadItemIds();
+    /// Places the description strip between the panel and the tank's title row.
+    void fitDescription();
     int itemIdAt(ssize_t idx) const;
     engine::ValueMap itemRow(int itemId) const;
     engine::extension::TableViewCell* makeCell();
@@ -114,6 +116,8 @@ private:
     engine::MenuItemSprite* m_cancelButton = nullptr;
     engine::Label* m_descriptionLabel = nullptr;
     engine::Sprite* m_descriptionPanel = nullptr;
+    /// The strip's scale where the room above the panel is short.
+    float m_descriptionScale = 1.0f;
     engine::Sprite* m_descriptionIcon = nullptr;
     bool m_tutorialLock = false;
     int m_selectedIndex = -1;

@@ -200,6 +200,12 @@ float RareEffectLayer::addPanel(const char* image, int rareLv, bool known)
     m_panel->setOpacity(180);
     m_panel->setAnchorPoint(Vec2(0.5f, 1.0f));
     m_panel->setPosition(Vec2(win.width * 0.5f, win.height));
+    // Through the see-through panel alone the tank's title, points and buttons read as part of the popup: an opaque
+    // copy stands under it.
+    engine::Sprite* backing = imageOrEmpty(image);
+    backing->setAnchorPoint(Vec2(0.5f, 1.0f));
+    backing->setPosition(m_panel->getPosition());
+    addChild(backing);
     addChild(m_panel);
     const engine::Size panel = m_panel->getContentSize();
 
@@ -289,7 +295,10 @@ void RareEffectLayer::addButtons()
     const engine::Size share = m_shareButton->getContentSize();
     m_shareButton->setPosition(Vec2(win.width - share.width * 0.7f, win.height - share.height * 0.7f));
     m_okButton = frameButton("btn_ok.png", [this] { okTapped(); });
-    m_okButton->setPosition(Vec2(win.width * 0.5f, m_okButton->getContentSize().height + 50.0f));
+    // Inside the panel where it ends above the footer, rather than on the footer's tabs.
+    const float okHeight = m_okButton->getContentSize().height;
+    const float panelBottom = win.height - m_panel->getContentSize().height;
+    m_okButton->setPosition(Vec2(win.width * 0.5f, std::max(okHeight + 50.0f, panelBottom + 0.75f * okHeight)));
 
     m_menu = engine::Menu::create();
     m_menu->setPosition(getPosition());
@@ -315,6 +324,8 @@ void RareEffectLayer::offerBonusNotice()
         // name line on a phone, and nothing under the notice should read as part of it.
         m_dimLayer->setVisible(true);
         m_menu->setEnabled(false);
+        // The notice's own OK closes it: the popup's buttons wait out of sight.
+        m_menu->setVisible(false);
         openMessage(2);
     }
     if (settings->getTutorialFlg())
@@ -448,6 +459,7 @@ void RareEffectLayer::checkTweetBonus(float)
     unschedule(static_cast<engine::SEL_SCHEDULE>(&RareEffectLayer::checkTweetBonus));
     m_dimLayer->setVisible(true);
     m_menu->setEnabled(false);
+    m_menu->setVisible(false);
     openMessage(2000 + item);
     settings->setTweetBonusItemID(-1);
     settings->setTweetBonusFlg(false);
@@ -457,6 +469,7 @@ void RareEffectLayer::popupClosed()
 {
     m_dimLayer->setVisible(false);
     m_menu->setEnabled(true);
+    m_menu->setVisible(true);
     removeChildByTag(PopupHolder::kTag, true);
 }
 

@@ -265,6 +265,15 @@ void GirlScene::onEnter()
     const float aboveButton = m_presentItem->getPositionY() + 0.5f * button.height + kBubbleGap + 0.5f * tutorialH;
     if (m_tutorialBubble->getPositionY() < aboveButton)
         m_tutorialBubble->setPositionY(aboveButton);
+    // A tablet's design height leaves no room for it between the head bar and the button: it takes the line
+    // bubble's place under the button instead, and the line is hidden while it shows.
+    const float headBottom = headY - 0.5f * m_headBar->getContentSize().height;
+    if (m_tutorialBubble->getPositionY() + 0.5f * tutorialH > headBottom - kBubbleGap)
+    {
+        m_tutorialBubble->setPositionY(m_presentItem->getPositionY() - 0.5f * button.height - kBubbleGap -
+                                       0.5f * tutorialH);
+        m_tutorialOverLine = true;
+    }
 
     m_missionItem = kArt.button("btn_mission.png", [this](engine::Ref* sender) { missionTapped(sender); });
     m_missionItem->setPosition(Vec2(0.615f * win.width, headY + 2.5f));
@@ -471,6 +480,9 @@ void GirlScene::tutorialTouch()
         settings->save();
         m_missionItem->setEnabled(true);
         m_tutorialBubble->setVisible(false);
+        if (m_lineHiddenForTutorial)
+            m_serifuBubble->setVisible(true);
+        m_lineHiddenForTutorial = false;
     }
 }
 
@@ -596,10 +608,20 @@ void GirlScene::voiceFinishDone()
         return;
     m_voiceHeard = true;
     unschedule(static_cast<engine::SEL_SCHEDULE>(&GirlScene::voiceWatchTick));
-    m_tutorialBubble->setVisible(true);
-    m_tutorialBubble->setScale(0.8f);
+    showTutorialBubble();
     m_tutorialBubble->runAction(popSequence(engine::Sequence::create(
         engine::DelayTime::create(0.5f), engine::CallFunc::create([this] { dispTutorial(); }), nullptr)));
+}
+
+void GirlScene::showTutorialBubble()
+{
+    if (m_tutorialOverLine && m_serifuBubble->isVisible())
+    {
+        m_serifuBubble->setVisible(false);
+        m_lineHiddenForTutorial = true;
+    }
+    m_tutorialBubble->setVisible(true);
+    m_tutorialBubble->setScale(0.8f);
 }
 
 void GirlScene::dispTutorial()
@@ -697,8 +719,7 @@ void GirlScene::tutorialCloseTapped()
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     if (!GameSettings::getInstance()->getPadFlg())
         m_tutorialBubble->setPosition(Vec2(win.width / 2.0f, win.height / 2.0f));
-    m_tutorialBubble->setVisible(true);
-    m_tutorialBubble->setScale(0.8f);
+    showTutorialBubble();
     if (m_tutorialSerifu)
         m_tutorialSerifu->clearSerifu();
     m_tutorialBubble->runAction(popSequence(engine::Sequence::create(

@@ -81,6 +81,8 @@ public:
     void presentTapped(engine::Ref* sender);
     void missionTapped(engine::Ref* sender);
     void dispSerifu();
+    /// Pops the tutorial bubble up, hiding the line bubble where it stands in its place.
+    void showTutorialBubble();
     /// Shows the line of the current tutorial step and advances the step.
     void dispTutorial();
 
@@ -159,4 +161,7 @@ private:
     engine::Sprite* m_hand = nullptr;
     /// The end of the heroine's first line has been heard (or taken as heard).
     bool m_voiceHeard = false;
+    /// The tutorial bubble stands where the line bubble does (tablets), which is hidden while it shows.
+    bool m_tutorialOverLine = false;
+    bool m_lineHiddenForTutorial = false;
 };

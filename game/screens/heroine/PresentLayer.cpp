@@ -70,6 +70,7 @@ constexpr int kHighlightTag = 100;
 constexpr int kCircleTag = 200;
 constexpr int kColumns = 4;
 constexpr float kPopStep = 0.07f;
+constexpr float kBubbleGap = 4.0f;
 constexpr int kVoiceFallbackType = 500;
 
 engine::Value field(const engine::ValueMap& row, const char* key)
@@ -503,8 +504,53 @@ void PresentLayer::trevanidTapped(engine::Ref* sender)
         m_hand->setPosition(Vec2(0.0f, 0.0f));
         m_presentButton->addChild(m_hand, 100);
         handWobble(m_hand);
+        raiseBubbleAboveStrip();
     }
+    m_presentButton->setVisible(true);
     selectTrevanid(item->getTag());
+}
+
+void PresentLayer::lowerBubbleUnderClose()
+{
+    // While the hand points at the list, the bubble stands on the panel under its close button, and the give
+    // button it would hide waits out of sight until a creature is picked.
+    const engine::Size panel = m_bottomPanel->getContentSize();
+    const float closeBottom = m_bottomPanel->getPositionY() - 0.5f * panel.height + m_closeButton->getPositionY() -
+                              0.5f * m_closeButton->getContentSize().height;
+    const float height = m_serifuBg->getContentSize().height;
+    m_serifuBg->setPositionY(std::min(m_serifuBg->getPositionY(), closeBottom - kBubbleGap - 0.5f * height));
+    m_presentButton->setVisible(false);
+}
+
+void PresentLayer::raiseBubbleAboveStrip()
+{
+    // The hand now points at the give button, which the bubble's first place covers on the smaller screens, and the
+    // picked creature's name strip shows: the bubble moves above the strip, smaller where the heroine's head bar
+    // leaves less room.
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    const engine::Size panel = m_bottomPanel->getContentSize();
+    const float stripTop = m_bottomPanel->getPositionY() - 0.5f * panel.height + m_descriptionPanel->getPositionY() +
+                           0.5f * m_descriptionPanel->getContentSize().height;
+    float roof = win.height;
+    if (engine::SpriteFrame* head = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("bg_head.png"))
+        roof = win.height - 1.5f * head->getOriginalSize().height + 10.0f;
+    const float height = m_serifuBg->getContentSize().height;
+    const float room = roof - stripTop - 2.0f * kBubbleGap;
+    const float scale = room < height ? std::max(room / height, 0.5f) : 1.0f;
+    m_serifuBg->setScale(scale);
+    m_serifuBg->setPositionY(stripTop + kBubbleGap + 0.5f * scale * height);
+    // Where the list's rows reach down to it, the list steps aside until the gift is given: the strip shows what
+    // was picked.
+    if (m_scrollMenu && m_scrollView)
+    {
+        // The view clips its rows at its lower edge.
+        float rowsBottom = win.height;
+        for (engine::Node* row : m_scrollMenu->getChildren())
+            rowsBottom = std::min(rowsBottom, row->convertToWorldSpace(Vec2::ZERO).y);
+        rowsBottom = std::max(rowsBottom, m_scrollView->convertToWorldSpace(Vec2::ZERO).y);
+        if (rowsBottom < m_serifuBg->getPositionY() + 0.5f * scale * height)
+            m_scrollView->setVisible(false);
+    }
 }
 
 void PresentLayer::scrollViewEvent(engine::Ref*, engine::ui::ScrollView::EventType)
@@ -580,6 +626,7 @@ void PresentLayer::onEnter()
         circle->setPosition(Vec2(size.width * 0.5f, size.height * 0.5f));
         circle->setVisible(false);
         first->addChild(circle);
+        lowerBubbleUnderClose();
         popIn(m_serifuBg,
               [this, circle]
               {

@@ -160,6 +160,10 @@ private:
     void popIn(engine::Node* node, const std::function<void()>& then);
     void handWobble(engine::Sprite* hand);
     void startTutorial();
+    /// Keeps the tutorial bubble under the close button, the give button hidden, while a creature is to be picked.
+    void lowerBubbleUnderClose();
+    /// Moves the tutorial bubble above the picked creature's name strip, clear of the give button.
+    void raiseBubbleAboveStrip();
     void tutorialSerifuTick(float dt);
     void tutorialEndTick(float dt);
     /// Stores the money paid (in memory) and returns the money before it.

@@ -43,6 +43,7 @@
 #include "game/screens/lab/LabCountdown.h"
 
 #include <algorithm>
+#include <cmath>
 
 using engine::Value;
 using engine::Vec2;
@@ -54,6 +55,7 @@ constexpr int kCards = LabCountdown::kAquariums;
 constexpr int kPopupTag = 900;
 constexpr int kLevelTag = 100;
 constexpr int kCountdownTag = 200;
+constexpr int kLockBadgeTag = 300;
 const engine::Color4B kDimColour(0, 0, 0, 100);
 // The level-up screen lies on the lab without a panel of its own: the lab under it is all but covered, only the
 // points plate (above the dim layer) stays, as the screen counts the points down on it.
@@ -74,13 +76,23 @@ void addLockBadge(engine::Sprite* card)
     if (!word)
         return;
     word->setPosition(Vec2(0.5f * size.width, 0.5f * size.height - 18.0f));
-    card->addChild(word, 1);
+    card->addChild(word, 1, kLockBadgeTag);
     if (engine::Sprite* lock = engine::Sprite::createWithSpriteFrameName("ico_rock.png"))
     {
         lock->setScale(1.5f);
         lock->setPosition(Vec2(0.5f * size.width, 0.5f * size.height + 22.0f));
-        card->addChild(lock, 1);
+        card->addChild(lock, 1, kLockBadgeTag);
     }
+}
+
+/// The box of `node` in world space.
+engine::Rect worldBox(const engine::Node* node)
+{
+    const engine::Size size = node->getContentSize();
+    const Vec2 low = node->convertToWorldSpace(Vec2::ZERO);
+    const Vec2 high = node->convertToWorldSpace(Vec2(size.width, size.height));
+    return engine::Rect(std::min(low.x, high.x), std::min(low.y, high.y), std::fabs(high.x - low.x),
+                        std::fabs(high.y - low.y));
 }
 
 struct CardPlace
@@ -333,6 +345,19 @@ void LabScene::onEnterTransitionDidFinish()
 
     if (m_serifuBg)
     {
+        // A closed card's badge half under the bubble reads as a cut word: the bubble hides the whole badge.
+        const engine::Rect bubble = worldBox(m_serifuBg);
+        for (engine::Node* card : m_aquariumLayer->getChildren())
+        {
+            bool covered = false;
+            for (engine::Node* part : card->getChildren())
+                covered = covered || (part->getTag() == kLockBadgeTag && worldBox(part).intersectsRect(bubble));
+            for (engine::Node* part : card->getChildren())
+            {
+                if (covered && part->getTag() == kLockBadgeTag)
+                    part->setVisible(false);
+            }
+        }
         m_serifuBg->setVisible(true);
         m_serifuBg->setScale(0.8f);
         m_serifuBg->runAction(engine::Sequence::create(

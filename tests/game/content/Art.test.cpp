@@ -273,8 +273,8 @@ std::map<std::string, std::vector<Expected>> expectedFrames()
     ui = uiFixed;
     addRange(ui, "ttl_Aqua10%d.png", 0, 3, 120, 30);
     ui.push_back({"Aquarium100.png", 140, 120});
-    ui.push_back({"Aquarium101.png", 120, 120});
-    ui.push_back({"Aquarium102.png", 150, 120});
+    ui.push_back({"Aquarium101.png", 120, 104});
+    ui.push_back({"Aquarium102.png", 150, 104});
     ui.push_back({"Aquarium103.png", 170, 130});
     addRange(ui, "story_1%02d.png", 1, 10, 48, 40);
     addRange(ui, "nextmark10%d.png", 0, 2, 18, 14);

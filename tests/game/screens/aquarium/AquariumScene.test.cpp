@@ -346,6 +346,33 @@ TEST_F(AquariumSceneTest, TapOnAGrowingCreatureShowsTheCountdown)
     EXPECT_EQ(screen->getFukidashi()->getPosition(), Vec2(130 * 0.6f, 540 - 32 - 30));
 }
 
+TEST_F(AquariumSceneTest, CountdownLinesStandApartInsideTheBubblesBody)
+{
+    open();
+    grow(102, Vec2(160, 300), creature(102, 10.0, now));
+    tap(160, 300);
+    engine::Sprite* bubble = screen->getFukidashi();
+    ASSERT_TRUE(bubble->isVisible());
+    const engine::Size size = bubble->getContentSize();
+    std::vector<engine::Rect> boxes;
+    for (engine::Node* layer : bubble->getChildren())
+        for (engine::Node* child : layer->getChildren())
+            boxes.push_back(child->getBoundingBox());
+    ASSERT_EQ(boxes.size(), 3u);
+    for (const engine::Rect& box : boxes)
+    {
+        // Clear of the rounded ends and above the tail (its lower fifth).
+        EXPECT_GE(box.getMinX(), 0.1f * size.width);
+        EXPECT_LE(box.getMaxX(), 0.9f * size.width);
+        EXPECT_GE(box.getMinY(), 0.2f * size.height);
+        EXPECT_LE(box.getMaxY(), size.height);
+    }
+    // The seconds' line under the caption, not touching it; its two parts centred together.
+    EXPECT_LE(boxes[1].getMaxY(), boxes[0].getMinY());
+    EXPECT_NEAR(boxes[1].getMinX(), size.width - boxes[2].getMaxX(), 1.0f);
+    EXPECT_NEAR(boxes[0].getMidX(), 0.5f * size.width, 1.0f);
+}
+
 TEST_F(AquariumSceneTest, TapOnBothKindsOnlyActsOnTheGrowingCreature)
 {
     open();

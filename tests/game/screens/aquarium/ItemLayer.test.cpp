@@ -417,3 +417,18 @@ TEST_F(ItemLayerTest, ScrollingTheRowShowsItsBar)
     runSeconds(0.7f);
     EXPECT_EQ(bar->getBar()->getScaleY(), 0.0f);
 }
+
+TEST_F(ItemLayerTest, TheCloseMarkStandsInPlaceOfTheBackButtonAndTheMixingPanelStepsAside)
+{
+    openPanel();
+    ASSERT_NE(ItemLayer::getInstance(), nullptr);
+    EXPECT_TRUE(screen->getCloseSprite()->isVisible());
+    EXPECT_FALSE(screen->getBackItem()->isVisible());
+    EXPECT_FALSE(screen->getBgMazeru()->isVisible());
+    tap(160.0f, 500.0f); // above the panel: it closes
+    frame();
+    ASSERT_EQ(ItemLayer::getInstance(), nullptr);
+    EXPECT_FALSE(screen->getCloseSprite()->isVisible());
+    EXPECT_TRUE(screen->getBackItem()->isVisible());
+    EXPECT_TRUE(screen->getBgMazeru()->isVisible());
+}

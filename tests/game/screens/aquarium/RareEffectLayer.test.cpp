@@ -334,3 +334,30 @@ TEST_F(RareEffectLayerTest, CaptureAfterTheLayerClosedDoesNothing)
         frame();
     EXPECT_TRUE(platform.shares.empty());
 }
+
+TEST_F(RareEffectLayerTest, OneOkOnScreenUnderTheNoticeAndTheTankHiddenBehindThePanel)
+{
+    GameSettings::getInstance()->setTutorialFlg(true);
+    RareEffectLayer* layer = show(1);
+    ASSERT_NE(messageOf(layer), nullptr);
+    EXPECT_FALSE(layer->getMenu()->isVisible()); // the notice's own OK alone
+    layer->popupClosed();
+    EXPECT_TRUE(layer->getMenu()->isVisible());
+
+    // On the phone the panel (430 high) ends above the footer: the OK stands inside it.
+    const float panelBottom = kH - layer->getPanel()->getContentSize().height;
+    engine::Node* ok = layer->getOkButton();
+    EXPECT_GE(ok->getPositionY() - 0.5f * ok->getContentSize().height, panelBottom);
+    // An opaque copy of the panel under the see-through one.
+    bool backed = false;
+    for (engine::Node* child : layer->getChildren())
+    {
+        if (child == layer->getPanel())
+            break;
+        auto* sprite = dynamic_cast<engine::Sprite*>(child);
+        backed = backed || (sprite && sprite->getOpacity() == 255 &&
+                            sprite->getContentSize() == layer->getPanel()->getContentSize() &&
+                            sprite->getPosition() == layer->getPanel()->getPosition());
+    }
+    EXPECT_TRUE(backed);
+}

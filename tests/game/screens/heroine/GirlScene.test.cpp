@@ -437,6 +437,31 @@ TEST_F(GirlSceneTutorialTest, ATabletKeepsTheBubbleUnderTheHeadBar)
     GSUtilIOS::setPadQuery(nullptr);
 }
 
+/// The tablet's design size, 320 x 427.
+class GirlSceneTabletTest : public GirlSceneTutorialTest
+{
+protected:
+    engine::Size viewSize() const override { return engine::Size(320.0f, 427.0f); }
+};
+
+TEST_F(GirlSceneTabletTest, TheBubbleTakesTheLinesPlaceClearOfTheHeadBarAndTheButtons)
+{
+    GSUtilIOS::setPadQuery([] { return true; });
+    settings()->setTutorialStep(20);
+    GirlScene* screen = enter();
+    ASSERT_NE(screen, nullptr);
+    throughFirstLine(screen);
+    ASSERT_FALSE(HasFatalFailure());
+    frames(30);
+    const engine::Rect bubble = screen->getTutorialBubble()->getBoundingBox();
+    EXPECT_LT(bubble.getMaxY(),
+              screen->getHeadBar()->getPositionY() - 0.5f * screen->getHeadBar()->getContentSize().height);
+    EXPECT_FALSE(bubble.intersectsRect(screen->getPresentItem()->getBoundingBox()));
+    EXPECT_FALSE(bubble.intersectsRect(screen->getMissionItem()->getBoundingBox()));
+    EXPECT_FALSE(screen->getSerifuBubble()->isVisible()) << "the line bubble it stands on waits out of sight";
+    GSUtilIOS::setPadQuery(nullptr);
+}
+
 TEST_F(GirlSceneTutorialTest, GoesOnWhateverBecomesOfHerVoice)
 {
     struct Case
