@@ -115,7 +115,7 @@ TEST_F(MessageLayerTest, TypesChooseTextPictureAndButtons)
 }
 
 // The picture sits two button heights above the buttons, 20 points higher
-// for item 1; the offer panel 30 points higher on a tablet (clear of the footer).
+// for item 1; the offer panel 36 points higher on a tablet (clear of the footer).
 TEST_F(MessageLayerTest, PlacesPictureAndPanel)
 {
     MessageLayer* popup = show(1101);
@@ -129,7 +129,7 @@ TEST_F(MessageLayerTest, PlacesPictureAndPanel)
     EXPECT_FLOAT_EQ(panelOf(notice)->getPositionY(), 568.0f * 0.55f);
 
     GSUtilIOS::setPadQuery([] { return true; });
-    EXPECT_FLOAT_EQ(panelOf(show(1101))->getPositionY(), phoneY + 30.0f);
+    EXPECT_FLOAT_EQ(panelOf(show(1101))->getPositionY(), phoneY + 36.0f);
     EXPECT_FLOAT_EQ(panelOf(show(0))->getPositionY(), 568.0f * 0.55f);
     GSUtilIOS::setPadQuery(nullptr);
 }
