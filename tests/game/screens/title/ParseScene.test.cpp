@@ -232,7 +232,8 @@ TEST_F(ParseSceneTest, WrongKeyOrServerErrorIsFailedAndTheTitle)
         test::LogCapture log;
         ASSERT_TRUE(startServer(std::string(faults) == "{}" ? "wrong-key" : "test-rest-key")) << server.error();
         ASSERT_TRUE(runSync());
-        EXPECT_TRUE(log.contains("ParseScene: the content server http://127.0.0.1:") && log.contains("answered status")) << test::allLines(log);
+        EXPECT_TRUE(log.contains("ParseScene: the content server http://127.0.0.1:") && log.contains("answered status"))
+            << test::allLines(log);
         EXPECT_EQ(fileRequests(), 0u);
         EXPECT_EQ(GameSettings::getInstance()->getParseVersion(), "");
         for (const std::string& line : server.logLines())
