@@ -635,26 +635,42 @@ struct Inks
     /// Whether `colour` lies between an ink colour and `ground`, well inside: the two mixed at a glyph's soft edge.
     bool blends(const engine::Color3B& colour, const engine::Color3B& ground) const
     {
+        return std::any_of(colours.begin(), colours.end(),
+                           [&](const engine::Color3B& ink) { return between(colour, ink, ground); });
+    }
+
+    /// Whether `colour` lies well inside the mix of `a` and `b`.
+    static bool between(const engine::Color3B& colour, const engine::Color3B& a, const engine::Color3B& b)
+    {
         const unsigned char channels[3] = {colour.r, colour.g, colour.b};
-        return std::any_of(
-            colours.begin(), colours.end(),
-            [&](const engine::Color3B& ink)
-            {
-                const float span[3] = {static_cast<float>(ground.r - ink.r), static_cast<float>(ground.g - ink.g),
-                                       static_cast<float>(ground.b - ink.b)};
-                const float along[3] = {static_cast<float>(colour.r - ink.r), static_cast<float>(colour.g - ink.g),
-                                        static_cast<float>(colour.b - ink.b)};
-                const float length = span[0] * span[0] + span[1] * span[1] + span[2] * span[2];
-                if (length <= 0.0f)
-                    return false;
-                const float t = (along[0] * span[0] + along[1] * span[1] + along[2] * span[2]) / length;
-                if (t < 0.1f || t > 0.9f)
-                    return false;
-                const engine::Color3B mixed(static_cast<uint8_t>(ink.r + t * span[0]),
-                                            static_cast<uint8_t>(ink.g + t * span[1]),
-                                            static_cast<uint8_t>(ink.b + t * span[2]));
-                return distance(channels, mixed) <= kInkDistance;
-            });
+        const float span[3] = {static_cast<float>(b.r - a.r), static_cast<float>(b.g - a.g),
+                               static_cast<float>(b.b - a.b)};
+        const float along[3] = {static_cast<float>(colour.r - a.r), static_cast<float>(colour.g - a.g),
+                                static_cast<float>(colour.b - a.b)};
+        const float length = span[0] * span[0] + span[1] * span[1] + span[2] * span[2];
+        if (length <= 0.0f)
+            return false;
+        const float t = (along[0] * span[0] + along[1] * span[1] + along[2] * span[2]) / length;
+        if (t < 0.1f || t > 0.9f)
+            return false;
+        const engine::Color3B mixed(static_cast<uint8_t>(a.r + t * span[0]), static_cast<uint8_t>(a.g + t * span[1]),
+                                    static_cast<uint8_t>(a.b + t * span[2]));
+        return distance(channels, mixed) <= kInkDistance;
+    }
+};
+
+/// The colours a label draws itself in: its inks and, when outlined, the mix of its fill and outline where the
+/// two meet.
+struct Text
+{
+    Inks inks;
+    engine::Color3B fill;
+    engine::Color3B outline;
+    bool outlined = false;
+
+    bool has(const engine::Color3B& colour) const
+    {
+        return inks.has(colour) || (outlined && Inks::between(colour, fill, outline));
     }
 };
 
@@ -796,7 +812,7 @@ private:
             m_frame.pixels.size() < static_cast<size_t>(m_frame.width) * static_cast<size_t>(m_frame.height) * 4)
             return;
         engine::Color3B clear;
-        engine::Color3B under = background(x0, x1, y0, y1, inks, clear);
+        engine::Color3B under = background(x0, x1, y0, y1, Text{inks, fill, outline, outlined}, clear);
         // The text reads when its fill or its outline stands out.
         auto ratioOn = [&](const engine::Color3B& colour)
         {
@@ -822,10 +838,11 @@ private:
     }
 
     /// The colour under a text box (frame pixels [x0, x1) x [y0, y1), rows from the top): the most common colour
-    /// there, unless that is ink and another colour covers a fifth of the box (bold glyphs outweigh their
-    /// background). `clear` is the most common colour of the pixels clear of the ink (the returned colour when
-    /// under a tenth of the box is).
-    engine::Color3B background(int x0, int x1, int y0, int y1, const Inks& inks, engine::Color3B& clear)
+    /// there, unless that is the text's own (an ink, or its fill and outline mixed) and the other colours cover a
+    /// fifth of the box: then the most common of those (bold or outlined glyphs outweigh their background, and a
+    /// shaded plate spreads over several colours). `clear` is the most common colour of the pixels clear of the
+    /// ink (the returned colour when under a tenth of the box is).
+    engine::Color3B background(int x0, int x1, int y0, int y1, const Text& text, engine::Color3B& clear)
     {
         // 4 bits a channel; a few thousand samples measure well enough.
         std::vector<Tally>& tallies = m_tallies;
@@ -845,7 +862,7 @@ private:
                 const unsigned char* pixel = pixelAt(x, y);
                 tallies[static_cast<size_t>(cellOf(pixel))].add(pixel);
                 ++samples;
-                if (!nearInk(x, y, reach, inks))
+                if (!nearInk(x, y, reach, text.inks))
                 {
                     clearTallies[static_cast<size_t>(cellOf(pixel))].add(pixel);
                     ++clearSamples;
@@ -854,19 +871,22 @@ private:
         }
         const Tally* top = nullptr;
         const Tally* topOther = nullptr;
+        long others = 0;
         for (const Tally& tally : tallies)
         {
             if (tally.count == 0)
                 continue;
             if (!top || tally.count > top->count)
                 top = &tally;
-            if (!inks.has(tally.mean()) && (!topOther || tally.count > topOther->count))
+            if (text.has(tally.mean()))
+                continue;
+            others += tally.count;
+            if (!topOther || tally.count > topOther->count)
                 topOther = &tally;
         }
-        engine::Color3B under = inks.colours.front();
+        engine::Color3B under = text.inks.colours.front();
         if (top)
-            under =
-                inks.has(top->mean()) && topOther && topOther->count * 5 >= samples ? topOther->mean() : top->mean();
+            under = text.has(top->mean()) && topOther && others * 5 >= samples ? topOther->mean() : top->mean();
         const auto byCount = [](const Tally& a, const Tally& b) { return a.count < b.count; };
         clear = clearSamples > 0 && clearSamples * 10 >= samples
                     ? std::max_element(clearTallies.begin(), clearTallies.end(), byCount)->mean()

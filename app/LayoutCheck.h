@@ -28,8 +28,9 @@ class Node;
 ///   ticker sliding through it: only its top and bottom count);
 /// - a label whose text colour, and its outline colour when it has one,
 ///   both have a contrast ratio below 3 with the colour drawn under it: the
-///   most common colour of the frame's pixels in its glyph box (the one after
-///   it when that is the ink's own and the other fills a fifth of the box);
+///   most common colour of the frame's pixels in its glyph box (when that is
+///   the text's own, an ink or its fill and outline mixed, and the other
+///   colours fill a fifth of the box, the most common of those);
 ///   when that colour is a mix of an ink and the most common colour of the
 ///   pixels clear of the ink (a soft edge over the background), the latter.
 ///   A bitmap font's colours are those of its page image, tinted by the

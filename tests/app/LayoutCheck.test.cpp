@@ -4,6 +4,7 @@
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/scene/LayerGradient.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
 #include "engine/ui/MenuItemSprite.h"
@@ -428,6 +429,57 @@ TEST_F(LayoutCheckTest, AnOutlinesSoftEdgeIsNotTheBackground)
     }
     const std::vector<std::string> problems = LayoutCheck::run({scene}, drawn, "Fixture");
     EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
+// A pink line outlined in white on the shaded dark plate of a lab card reads well, though its glyphs, their outline
+// and the blend of the two fill most of its box and the plate's shades spread over several colours: the plate is what
+// lies under it, not the outline. On a plate of the pink and white mixed the same line is hard to read.
+TEST_F(LayoutCheckTest, PinkTextOutlinedInWhiteReadsOnADarkPlate)
+{
+    const Color4B dark(70, 73, 83, 255);
+    const Color4B darker(37, 42, 57, 255);
+    const Color4B mixed(250, 160, 195, 255);
+    const struct
+    {
+        float size;
+        int outline;
+        Color4B top;
+        Color4B bottom;
+        bool reads;
+    } cases[] = {
+        {12.0f, 1, dark, darker, true},
+        {14.0f, 1, dark, darker, true},
+        {18.0f, 2, dark, darker, true},
+        {14.0f, 1, mixed, mixed, false},
+    };
+    for (const auto& run : cases)
+    {
+        SCOPED_TRACE(testing::Message() << run.size << " points, outline " << run.outline);
+        engine::LayerGradient* plate = engine::LayerGradient::create(run.top, run.bottom);
+        plate->setContentSize(engine::Size(64, 28));
+        plate->setPosition(Vec2(0, 18));
+        scene->addChild(plate);
+        engine::Label* text = engine::Label::createWithTTF("播撒粉", test::kMicroHei, run.size);
+        ASSERT_NE(text, nullptr);
+        text->setTextColor(Color4B(253, 78, 144, 255));
+        text->enableOutline(kWhite, run.outline);
+        text->setPosition(Vec2(32, 32));
+        scene->addChild(text, 1);
+        const std::vector<std::string> problems = check();
+        if (run.reads)
+        {
+            EXPECT_TRUE(problems.empty()) << joined(problems);
+        }
+        else
+        {
+            ASSERT_EQ(problems.size(), 1u) << joined(problems);
+            EXPECT_NE(problems[0].find("label '播撒粉' is hard to read: text (253,78,144) outlined (255,255,255)"),
+                      std::string::npos)
+                << problems[0];
+        }
+        text->removeFromParent();
+        plate->removeFromParent();
+    }
 }
 
 TEST(LayoutCheck, ContrastRatioFollowsRelativeLuminance)
