@@ -376,6 +376,33 @@ TEST_F(SerifuScreenTest, TutorialVariantsAndTheThirdSpeakerDrawTheirOwnBubbles)
               engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("nextmark102.png"));
 }
 
+// Every tutorial line, shown whole, wraps inside the bubble's dashed frame and within two lines.
+TEST_F(SerifuScreenTest, EveryTutorialLineStaysInsideTheBubblesFrame)
+{
+    engine::Sprite* bubble = addBubble("bg_tutorial_srif_100.png");
+    ASSERT_NE(bubble, nullptr);
+    const engine::Size size = bubble->getContentSize();
+    engine::RefPtr<Serifu> serifu = engine::RefPtr<Serifu>::adopt(new Serifu());
+    serifu->initTutorial(bubble);
+    engine::RefPtr<TutorialDM> lines = engine::RefPtr<TutorialDM>(TutorialDM::create());
+    LabelRPGFont* label = serifu->getLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_LE(label->getPositionX() + label->getDimensions().width, size.width - Serifu::kTutorialFrameGap);
+    int shown = 0;
+    for (int id = 100; id < 1000; ++id)
+    {
+        if (!lines->getSerifuById(id))
+            continue;
+        SCOPED_TRACE(id);
+        serifu->dispTutorialSerifu(lines.get(), id, 0);
+        serifu->finishSerifu();
+        frame();
+        EXPECT_LE(label->getStringNumLines(), 2);
+        ++shown;
+    }
+    EXPECT_GT(shown, 20);
+}
+
 TEST_F(SerifuScreenTest, EachTutorialLineHopsOrTurnsThePortraitOnce)
 {
     engine::Sprite* bubble = addBubble("bg_tutorial_srif_100.png");
