@@ -29,6 +29,17 @@ enum class Body
     Turtle,
 };
 
+// Each creature's shape by its name in the creature table: a starfish drawn as a crab, or a jellyfish as a
+// turtle, is not the creature the popup names. The shells, the snail, the princess and the king of the deep,
+// with no shape of their own, keep the one they had.
+constexpr Body kBodies[kCreatureCount] = {
+    Body::Fish, Body::Fish,   Body::Fish,     Body::Star,  Body::Jelly,  Body::Jelly,    Body::Jelly,    Body::Fish,
+    Body::Fish, Body::Crab,   Body::Crab,     Body::Squid, Body::Fish,   Body::Fish,     Body::Seahorse, Body::Turtle,
+    Body::Fish, Body::Crab,   Body::Seahorse, Body::Jelly, Body::Fish,   Body::Seahorse, Body::Fish,     Body::Turtle,
+    Body::Fish, Body::Fish,   Body::Seahorse, Body::Crab,  Body::Puffer, Body::Turtle,   Body::Jelly,    Body::Squid,
+    Body::Fish, Body::Turtle, Body::Fish,     Body::Jelly, Body::Star,   Body::Jelly,    Body::Seahorse, Body::Seahorse,
+};
+
 struct Colours
 {
     Rgb body;
@@ -447,7 +458,7 @@ void baby(cairo_t* cr, double w, double h, Rgb c, double stage)
 void drawCreature(cairo_t* cr, int id)
 {
     int rarity = SharedNames::creatureRarities()[static_cast<size_t>(id) % kCreatureCount];
-    auto body = static_cast<Body>(id % 8);
+    Body body = kBodies[static_cast<size_t>(id) % kCreatureCount];
     const Colours& colours = kVariants[(id / 8 + id % 3) % 5];
     int kind = (id / 8) % 3;
     Pcg32 random = Pcg32::forName("creature" + std::to_string(id));

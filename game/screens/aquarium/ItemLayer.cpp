@@ -170,9 +170,9 @@ void ItemLayer::setup()
     m_descriptionLabel = makeLabel("", 24);
     m_descriptionLabel->setScale(0.6f);
     m_descriptionLabel->setTextColor(kBlack);
-    // Standing on that height: centred on it, the text straddled the panel's lower edge.
-    m_descriptionLabel->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
-    m_descriptionLabel->setPosition(engine::Vec2(descSize.width / 2.0f, 6.0f));
+    // Centred in the strip, level with the icon: at the strip's foot it left the strip's upper half empty.
+    m_descriptionLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    m_descriptionLabel->setPosition(engine::Vec2(descSize.width / 2.0f, descSize.height / 2.0f));
     m_descriptionPanel->addChild(m_descriptionLabel);
 
     m_menu = engine::Menu::create(m_useButton, m_cancelButton, nullptr);

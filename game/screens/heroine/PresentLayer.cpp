@@ -180,9 +180,9 @@ void PresentLayer::setup()
         m_nameLabel = engine::Label::create();
     m_nameLabel->setScale(0.6f);
     m_nameLabel->setTextColor(engine::Color4B(0, 0, 0, 255));
-    // Standing 5 points above the panel's lower edge: centred there, its lower half hung off the panel.
-    m_nameLabel->setAnchorPoint(Vec2(0.5f, 0.0f));
-    m_nameLabel->setPosition(Vec2(description.width * 0.5f, 5.0f));
+    // Centred in the strip, level with the icon: at the strip's foot it read as fallen out of the strip.
+    m_nameLabel->setAnchorPoint(Vec2(0.5f, 0.5f));
+    m_nameLabel->setPosition(Vec2(description.width * 0.5f, description.height * 0.5f));
     m_descriptionPanel->addChild(m_nameLabel);
 
     m_tutorialDM.reset(TutorialDM::create());

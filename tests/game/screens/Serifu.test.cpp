@@ -260,6 +260,14 @@ protected:
 
     /// A bubble of image `file` whose top left corner is `kLeft` points left of the surface's top left corner,
     /// so both the coloured tab and the start of the text show.
+    /// A line display set up for the tutorial on `bubble`.
+    static engine::RefPtr<Serifu> tutorialSerifu(engine::Sprite* bubble)
+    {
+        engine::RefPtr<Serifu> serifu = engine::RefPtr<Serifu>::adopt(new Serifu());
+        serifu->initTutorial(bubble);
+        return serifu;
+    }
+
     engine::Sprite* addBubble(const std::string& file)
     {
         engine::Sprite* bubble = engine::Sprite::create(file);
@@ -334,8 +342,7 @@ TEST_F(SerifuScreenTest, TutorialVariantsAndTheThirdSpeakerDrawTheirOwnBubbles)
     engine::Sprite* bubble = addBubble("bg_tutorial_srif_100.png");
     ASSERT_NE(bubble, nullptr);
     const engine::Size size = bubble->getContentSize();
-    engine::RefPtr<Serifu> serifu = engine::RefPtr<Serifu>::adopt(new Serifu());
-    serifu->initTutorial(bubble);
+    engine::RefPtr<Serifu> serifu = tutorialSerifu(bubble);
     engine::RefPtr<TutorialDM> lines = engine::RefPtr<TutorialDM>(TutorialDM::create());
     ASSERT_NE(lines, nullptr);
     frame();
@@ -376,12 +383,37 @@ TEST_F(SerifuScreenTest, TutorialVariantsAndTheThirdSpeakerDrawTheirOwnBubbles)
               engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("nextmark102.png"));
 }
 
+// Every tutorial line, shown whole, wraps inside the bubble's dashed frame and within two lines.
+TEST_F(SerifuScreenTest, EveryTutorialLineStaysInsideTheBubblesFrame)
+{
+    engine::Sprite* bubble = addBubble("bg_tutorial_srif_100.png");
+    ASSERT_NE(bubble, nullptr);
+    const engine::Size size = bubble->getContentSize();
+    engine::RefPtr<Serifu> serifu = tutorialSerifu(bubble);
+    engine::RefPtr<TutorialDM> lines = engine::RefPtr<TutorialDM>(TutorialDM::create());
+    LabelRPGFont* label = serifu->getLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_LE(label->getPositionX() + label->getDimensions().width, size.width - Serifu::kTutorialFrameGap);
+    int shown = 0;
+    for (int id = 100; id < 1000; ++id)
+    {
+        if (!lines->getSerifuById(id))
+            continue;
+        SCOPED_TRACE(id);
+        serifu->dispTutorialSerifu(lines.get(), id, 0);
+        serifu->finishSerifu();
+        frame();
+        EXPECT_LE(label->getStringNumLines(), 2);
+        ++shown;
+    }
+    EXPECT_GT(shown, 20);
+}
+
 TEST_F(SerifuScreenTest, EachTutorialLineHopsOrTurnsThePortraitOnce)
 {
     engine::Sprite* bubble = addBubble("bg_tutorial_srif_100.png");
     ASSERT_NE(bubble, nullptr);
-    engine::RefPtr<Serifu> serifu = engine::RefPtr<Serifu>::adopt(new Serifu());
-    serifu->initTutorial(bubble);
+    engine::RefPtr<Serifu> serifu = tutorialSerifu(bubble);
     auto* portrait = dynamic_cast<engine::Sprite*>(bubble->getChildByTag(100));
     ASSERT_NE(portrait, nullptr);
     const engine::Vec2 spot = portrait->getPosition();
