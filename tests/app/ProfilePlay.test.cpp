@@ -1,7 +1,8 @@
 // The plays of the three kinds of device the README lists, the small phone, the phone and the tablet, each
 // screenshot layout-checked: a first launch through every tutorial (tests/play/tutorials.play), and a game in
 // chapter 2 with two tanks (tests/play/saves/later) through the lab, the tanks, the new-creature popup, the missions
-// and the encyclopedia (tests/play/later.play), and through the shop and the settings (tests/play/later-shop.play).
+// and the encyclopedia (tests/play/later.play), and, with less gold (tests/play/saves/later-poor), through the shop
+// and the settings (tests/play/later-shop.play).
 // Each play on each profile is a test of its own, so CTest runs them side by side.
 #include "PlayRun.h"
 #include "TunedContentServer.h"
@@ -37,6 +38,9 @@ void PrintTo(const ProfileRun& run, std::ostream* out)
 // The later game: a quarter of an hour after the whole-game play's shop visit that left it.
 const char* const kLaterSaves =
     "--saves " ENGINE_TEST_SOURCE_DIR "/tests/play/saves/later --local-time 2030-04-01T09:15";
+// The same game with less gold than the dearest aquarium costs, so the shop's too-poor purchase can be reached.
+const char* const kLaterPoorSaves =
+    "--saves " ENGINE_TEST_SOURCE_DIR "/tests/play/saves/later-poor --local-time 2030-04-01T09:15";
 
 const ProfileRun kRuns[] = {
     {"TutorialsOnTheSmallPhone", "tutorials.play", "phone-480", ""},
@@ -45,9 +49,9 @@ const ProfileRun kRuns[] = {
     {"LaterGameOnTheSmallPhone", "later.play", "phone-480", kLaterSaves},
     {"LaterGameOnThePhone", "later.play", "phone", kLaterSaves},
     {"LaterGameOnTheTablet", "later.play", "tablet", kLaterSaves},
-    {"LaterShopAndSettingsOnTheSmallPhone", "later-shop.play", "phone-480", kLaterSaves},
-    {"LaterShopAndSettingsOnThePhone", "later-shop.play", "phone", kLaterSaves},
-    {"LaterShopAndSettingsOnTheTablet", "later-shop.play", "tablet", kLaterSaves},
+    {"LaterShopAndSettingsOnTheSmallPhone", "later-shop.play", "phone-480", kLaterPoorSaves},
+    {"LaterShopAndSettingsOnThePhone", "later-shop.play", "phone", kLaterPoorSaves},
+    {"LaterShopAndSettingsOnTheTablet", "later-shop.play", "tablet", kLaterPoorSaves},
 };
 
 class ProfilePlay : public ::testing::TestWithParam<ProfileRun>
