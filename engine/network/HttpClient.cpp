@@ -194,6 +194,10 @@ bool HttpClient::ensureWorker()
     {
         s_engineThread = std::this_thread::get_id();
         s_engineProcess = getpid();
+        // libcurl is set up here, before the worker exists: an exit from this thread then never meets its
+        // set-up half done on the worker, and our exit handler, registered after OpenSSL's, runs first.
+        if (detail::CurlLibrary::get())
+            endClientAtExitOnce();
         m_worker = std::thread(&HttpClient::workerLoop, this);
     }
     return true;
@@ -260,9 +264,6 @@ std::string HttpClient::getSSLVerification()
 
 void HttpClient::workerLoop()
 {
-    // Once the library is set up (which registers OpenSSL's exit handler), so that ours runs first.
-    if (detail::CurlLibrary::get())
-        endClientAtExitOnce();
     for (;;)
     {
         RefPtr<HttpRequest> request;
