@@ -1,6 +1,7 @@
 // The edges a user touches: options naming things that do not exist, the
 // output folder of a play, two games on one save folder, unwritable folders.
 #include "PlayRun.h"
+#include "support/Eventually.h"
 #include "support/TempDir.h"
 
 #include <arpa/inet.h>
@@ -205,17 +206,18 @@ TEST(GameEdges, SecondGameOnOneSaveFolderStopsAndAKilledOneBlocksNothing)
     // Until it has drawn (or ends, which fails below).
     int status = 0;
     bool ended = false;
-    while (!fs::exists(out + "/ready.png"))
-    {
-        if (waitpid(first, &status, WNOHANG) == first)
+    const bool drawn = test::eventually(
+        [&]
         {
-            first = 0;
-            ended = true;
-            break;
-        }
-        usleep(20000);
-    }
+            if (waitpid(first, &status, WNOHANG) == first)
+            {
+                first = 0;
+                ended = true;
+            }
+            return ended || fs::exists(out + "/ready.png");
+        });
     ASSERT_FALSE(ended) << test::fileBytes(dir.file("first.log"));
+    ASSERT_TRUE(drawn) << test::fileBytes(dir.file("first.log"));
     EXPECT_TRUE(heldByAnother(marker));
 
     std::string output;
