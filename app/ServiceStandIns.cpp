@@ -9,6 +9,7 @@
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/EventListenerTouchOneByOne.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/text/Label.h"
 
 #include "game/data/Localizable.h"
 #include "game/screens/dialogs/ReviewDialogController.h"
@@ -52,6 +53,7 @@ void removeOverlay(const char* name)
 }
 
 const char* const kBannerName = "ServiceBanner";
+const engine::Color4B kBannerColour(236, 240, 248, 255);
 const char* const kCoverName = "ServiceCover";
 
 } // namespace
@@ -229,11 +231,18 @@ void ServiceStandIns::setFooterAdVisible(bool visible)
     engine::Node* banner = host->getChildByName(kBannerName);
     if (!banner && visible)
     {
-        // 320 x 50 at the bottom centre, like the ad view it stands for.
-        banner = engine::LayerColor::create(engine::Color4B(52, 65, 87, 255), 320.0f, 50.0f);
+        // 320 x 50 at the bottom centre, like the ad view it stands for, marked as an ad so a player reads the
+        // band as one and not as a hole in the screen.
+        banner = engine::LayerColor::create(kBannerColour, 320.0f, 50.0f);
         const engine::Size screen = engine::Director::getInstance()->getWinSize();
         banner->setPosition(engine::Vec2((screen.width - 320.0f) / 2.0f, 0.0f));
         banner->setName(kBannerName);
+        if (engine::Label* mark = engine::Label::createWithSystemFont("广告", "", 16.0f))
+        {
+            mark->setTextColor(engine::Color4B(96, 104, 120, 255));
+            mark->setPosition(engine::Vec2(160.0f, 25.0f));
+            banner->addChild(mark);
+        }
         host->addChild(banner);
     }
     if (banner)

@@ -1,5 +1,6 @@
 #include "app/ServiceStandIns.h"
 
+#include "engine/platform/Device.h"
 #include "engine/scene/LayerColor.h"
 
 #include "game/screens/web/HomepageViewController.h"
@@ -51,13 +52,20 @@ protected:
 
 TEST_F(ServiceStandInsTest, BannerIsABarAtTheBottomThatFollowsItsVisibility)
 {
+    // The banner's mark is system-font text.
+    engine::Device::registerWithEngine();
     ServiceStandIns services(settings, false);
     services.setFooterAdVisible(true);
     frame();
-    // 50 points high from the bottom edge, across the middle.
-    EXPECT_EQ(readPixel(32, 5), Color4B(52, 65, 87, 255));
-    EXPECT_EQ(readPixel(32, 45), Color4B(52, 65, 87, 255));
+    // 50 points high from the bottom edge, across the middle, with its mark in the middle.
+    const Color4B bar(236, 240, 248, 255);
+    EXPECT_EQ(readPixel(32, 5), bar);
+    EXPECT_EQ(readPixel(32, 45), bar);
     EXPECT_EQ(readPixel(32, 55), Color4B(255, 255, 255, 255));
+    int marked = 0;
+    for (int x = 22; x <= 42; ++x)
+        marked += readPixel(x, 25).r < 180 ? 1 : 0;
+    EXPECT_GT(marked, 0) << "no mark on the banner";
 
     services.setFooterAdVisible(false);
     frame();

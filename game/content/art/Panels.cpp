@@ -102,6 +102,13 @@ void popup(cairo_t* cr, double w, double h, Rgb tint)
     cairo_fill(cr);
 }
 
+void panelTitle(cairo_t* cr, double w, double h, const std::string& text, Rgb outline)
+{
+    TextStyle style = outlined(20, outline, 4);
+    style.maxWidth = w * 0.4;
+    drawText(cr, text, w / 2, h * 0.065, style);
+}
+
 } // namespace
 
 std::string chapterWord(int chapter)
@@ -217,9 +224,21 @@ std::vector<Picture> panelFiles()
                         }));
     // The shop's panel stands on the footer: on a 480-point screen a taller one runs under the shop's tabs.
     f.push_back(picture("pop_bg_sho.png", 290, 276, [](cairo_t* cr, double w, double h) { popup(cr, w, h, amber); }));
-    f.push_back(picture("pop_bg_mis.png", 300, 440, [](cairo_t* cr, double w, double h) { popup(cr, w, h, pink); }));
+    // The mission and voice lists start at 0.88 of their panel's height: the band above them carries the title,
+    // clear of the back button in the top right corner.
+    f.push_back(picture("pop_bg_mis.png", 300, 440,
+                        [](cairo_t* cr, double w, double h)
+                        {
+                            popup(cr, w, h, pink);
+                            panelTitle(cr, w, h, "任务", darker(pink, 0.35));
+                        }));
     f.push_back(plain("bg_sound_setting.png", 280, 200, panelStyle(settingsBlue, 18, 8, white)));
-    f.push_back(plain("bg_zukan_voice.png", 300, 420, panelStyle(galleryPink, 20, 8, white)));
+    f.push_back(picture("bg_zukan_voice.png", 300, 420,
+                        [](cairo_t* cr, double w, double h)
+                        {
+                            panel(cr, Box{0, 0, w, h}, panelStyle(galleryPink, 20, 8, white));
+                            panelTitle(cr, w, h, "语音", darker(galleryPink, 0.4));
+                        }));
     f.push_back(captionPicture("txt_mc.png", 240, 76, "任务完成！", yellow, amber, darker(amber, 0.5)));
     // The vertical bar is cut by pixel insets: its size is pixels in every folder.
     Picture bar = picture("scrollbar_vertical.png", 10, 20,
