@@ -40,8 +40,10 @@ bool MoveTiledSprite::init(const char* textureFile, float speed, float angleDegr
         return false;
     m_speed = speed;
     const float radians = angleDegrees * kPi / 180.0f;
-    m_moveX = std::cos(radians) * speed;
-    m_moveY = std::sin(radians) * speed;
+    // Steps on a 1/1024-point grid: a float adds them exactly at any coordinate a screen has, so every tile moves by
+    // the same amount and neighbours stay exactly a tile apart (a rounding gap shows as a line of pixels).
+    m_moveX = std::round(std::cos(radians) * speed * 1024.0f) / 1024.0f;
+    m_moveY = std::round(std::sin(radians) * speed * 1024.0f) / 1024.0f;
     m_isFrame = isFrame;
     m_tileOpacity = opacity;
     m_tileArea = engine::Director::getInstance()->getVisibleSize();

@@ -210,6 +210,23 @@ TEST_F(MoveTiledSpriteTest, AreaStaysCoveredWhileTilesComeAndGo)
     EXPECT_GE(most, 4 * 8);
 }
 
+// Hours of drift: every tile still stands exactly on one grid, so no hairline of what lies behind opens between
+// two neighbours (a gap a hundredth of a point wide shows as a line of pixels where a pixel centre falls in it).
+TEST_F(MoveTiledSpriteTest, TilesStayExactlyATileApartAfterLongDrift)
+{
+    MoveTiledSprite* node = addPattern(0.25f, 315.0f);
+    ASSERT_NE(node, nullptr);
+    for (int i = 0; i < 20000; ++i)
+        node->update(0.0f);
+    const engine::Vec2 first = node->getChildren().at(0)->getPosition();
+    for (engine::Node* tile : node->getChildren())
+    {
+        const engine::Vec2 at = tile->getPosition();
+        EXPECT_EQ(std::fmod(at.x - first.x, static_cast<float>(kTileW)), 0.0f) << at.x << " against " << first.x;
+        EXPECT_EQ(std::fmod(at.y - first.y, static_cast<float>(kTileH)), 0.0f) << at.y << " against " << first.y;
+    }
+}
+
 TEST_F(MoveTiledSpriteTest, EdgeStateOfATile)
 {
     MoveTiledSprite* node = addPattern(0.25f, 315.0f);
