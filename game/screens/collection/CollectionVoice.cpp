@@ -174,8 +174,10 @@ void CollectionVoice::setStage()
         // The rows are light: the text is drawn dark to be read on them.
         label->setTextColor(kTextColour);
         label->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
-        // A second line (a long voice, the locked row's question marks) lowers the text to stay in its row.
-        const float textY = std::max(0.0f, std::min(15.0f, row.height - label->getContentSize().height));
+        // The glyphs, one line or two, centred on the row's middle: the line height leaves its room above them,
+        // so a box placed low put the text low.
+        const engine::Rect ink = label->getTextBounds();
+        const float textY = ink.size.height > 0.0f ? row.height / 2.0f - ink.getMidY() : 15.0f;
         label->setPosition(engine::Vec2(10.0f, textY));
         item->addChild(label);
 
