@@ -248,3 +248,40 @@ TEST_F(CollectionVoiceTest, TheListReopensWhereItWasAndAtTheTopUntilScrolled)
 }
 
 } // namespace
+
+namespace
+{
+
+using VoicePanelFitTest = test::OnProfile<CollectionVoiceTest>;
+
+// The list's panel lies between the gallery's title row and the banner bar, clear of both; where the window is
+// tall enough it stands whole where the tall phone has it. Its rows answer taps at whatever size it is drawn.
+TEST_P(VoicePanelFitTest, ThePanelLiesBetweenTheTitleRowAndTheBanner)
+{
+    unlockVoices({0, 4}, "1");
+    GameSettings::getInstance()->setSESound(false);
+    gallery = openGallery();
+    CollectionVoice* voices = openList();
+    ASSERT_NE(voices, nullptr);
+    auto* footer = dynamic_cast<MenuComponent*>(gallery->getComponent("MenuComponent"));
+    ASSERT_NE(footer, nullptr);
+    const engine::Rect panel = test::worldBox(voices->getPanel());
+    EXPECT_GE(panel.getMinY(), footer->getMenuPosY() - footer->getNaviHeight() / 2.0f);
+    EXPECT_LE(panel.getMaxY(), test::worldBox(gallery->getBackItem()).getMinY());
+    EXPECT_LE(panel.getMaxY(), test::worldBox(gallery->getTitleSprite()).getMinY());
+    if (!GetParam().tablet && GetParam().height >= 568.0f)
+    {
+        EXPECT_FLOAT_EQ(voices->getPanel()->getScale(), 1.0f);
+        EXPECT_FLOAT_EQ(voices->getPanel()->getPositionY(),
+                        GetParam().height - 0.7f * voices->getPanel()->getContentSize().height);
+    }
+
+    bringIntoView(4);
+    tapOn(row(4));
+    EXPECT_EQ(gallery->getVoiceId(), 4);
+    EXPECT_EQ(list(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, VoicePanelFitTest, ::testing::ValuesIn(test::kProfileWindows), test::profileName);
+
+} // namespace
