@@ -1,8 +1,8 @@
 // The plays of the three kinds of device the README lists, the small phone, the phone and the tablet, each
 // screenshot layout-checked: a first launch through every tutorial (tests/play/tutorials.play), and a game in
-// chapter 2 with two tanks (tests/play/saves/later) through the lab, the tanks, the new-creature popup, the missions
-// and the encyclopedia (tests/play/later.play), and, with less gold (tests/play/saves/later-poor), through the shop
-// and the settings (tests/play/later-shop.play).
+// chapter 2 with two tanks (tests/play/saves/later) through the lab, the tanks, the new-creature popup, the missions,
+// the encyclopedia and the heroine's album with its voice list (tests/play/later.play), and, with less gold
+// (tests/play/saves/later-poor), through the shop and the settings (tests/play/later-shop.play).
 // Each play on each profile is a test of its own, so CTest runs them side by side.
 #include "PlayRun.h"
 #include "TunedContentServer.h"

@@ -44,7 +44,11 @@ namespace
 {
 
 const char* const kScreen = "CollectionAnSwipeLayer";
-const engine::Vec2 kLabelStart(30.0f, 2.0f);
+/// The voice line's size, and the least it is shrunk to so that the whole line shows in the strip.
+constexpr int kVoiceSize = 12;
+constexpr int kLeastVoiceSize = 9;
+/// Points the line keeps from the ends of the strip's window (the strip drawn at 0.95 about its middle).
+constexpr float kStripMargin = 6.0f;
 
 engine::Sprite* frameSprite(const std::string& name)
 {
@@ -143,9 +147,9 @@ void CollectionAnSwipeLayer::onEnter()
     clip->setStencil(stencil);
     clip->setAlphaThreshold(0.01f);
     m_textBox->addChild(clip);
-    m_voiceLabel = CollectionWidgets::label("", 12.0f, kScreen);
+    m_voiceLabel = CollectionWidgets::label("", static_cast<float>(kVoiceSize), kScreen);
     m_voiceLabel->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
-    m_voiceLabel->setPosition(kLabelStart);
+    m_voiceLabel->setPosition(engine::Vec2(box.width * 0.025f + kStripMargin, 0.0f));
     clip->addChild(m_voiceLabel);
     if (m_voiceId == -1)
         m_textBox->setOpacity(120);
@@ -234,16 +238,40 @@ void CollectionAnSwipeLayer::showVoiceText()
     engine::__Dictionary* row = m_voiceDM->getVoiceById(m_voiceId);
     if (!row)
         engine::logWarning("CollectionAnSwipeLayer: no voice %d", m_voiceId);
-    m_voiceLabel->setString(GSUtil::replaceAll(CollectionWidgets::rowText(row, "word"), "\n", ""));
     m_voiceLabel->stopAllActions();
-    m_voiceLabel->setPosition(kLabelStart);
+    fitVoiceLine(GSUtil::replaceAll(CollectionWidgets::rowText(row, "word"), "\n", ""));
+    const engine::Vec2 start = m_voiceLabel->getPosition();
     const float width = m_voiceLabel->getContentSize().width;
     engine::Label* label = m_voiceLabel;
     m_voiceLabel->runAction(engine::Repeat::create(
         engine::Sequence::create(engine::DelayTime::create(1.0f),
                                  engine::MoveBy::create(7.0f, engine::Vec2(-1.2f * width, 0.0f)),
-                                 engine::CallFunc::create([label] { label->setPosition(kLabelStart); }), nullptr),
+                                 engine::CallFunc::create([label, start] { label->setPosition(start); }), nullptr),
         UINT32_MAX));
+}
+
+void CollectionAnSwipeLayer::fitVoiceLine(const std::string& text)
+{
+    const engine::Size box = m_textBox->getContentSize();
+    const float inset = box.width * 0.025f + kStripMargin;
+    const float room = box.width - 2.0f * inset;
+    m_voiceLabel->setString(text);
+    // Smaller sizes until the whole line fits the strip; a line too long even then is carried by the ticker.
+    engine::TTFConfig config = m_voiceLabel->getTTFConfig();
+    if (!config.fontFilePath.empty())
+    {
+        for (int size = kVoiceSize; size >= kLeastVoiceSize; --size)
+        {
+            config.fontSize = size;
+            m_voiceLabel->setTTFConfig(config);
+            if (m_voiceLabel->getContentSize().width <= room)
+                break;
+        }
+    }
+    // Its glyphs on the strip's middle line, whatever their size.
+    const engine::Rect ink = m_voiceLabel->getTextBounds();
+    const float y = ink.size.height > 0.0f ? box.height / 2.0f - ink.getMidY() : 2.0f;
+    m_voiceLabel->setPosition(engine::Vec2(inset, y));
 }
 
 CollectionAnLayer* CollectionAnSwipeLayer::pageWithTag(int tag) const

@@ -8,6 +8,8 @@
 
 #include "game/data/VoiceDM.h"
 
+#include <string>
+
 namespace engine
 {
 class Label;
@@ -114,6 +116,9 @@ private:
     void buildPages();
     /// The voice's text into the label, scrolling from the start of the box.
     void showVoiceText();
+    /// `text` into the label at the largest size, down to a floor, at which it fits the strip, its glyphs on
+    /// the strip's middle line.
+    void fitVoiceLine(const std::string& text);
     void setPopupLocked(bool locked);
 
     bool m_pageLockFlg = false;

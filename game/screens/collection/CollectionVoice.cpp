@@ -17,6 +17,7 @@
 #include "game/data/GameSettings.h"
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
+#include "game/screens/MenuComponent.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/collection/CollectionAnSwipeLayer.h"
@@ -31,6 +32,8 @@ const char* const kScreen = "CollectionVoice";
 const engine::Color4B kTextColour(90, 60, 60, 255);
 // Points between a row's text and its icon.
 const float kTextGap = 4.0f;
+// Points the panel keeps from the gallery's title row and from the banner bar.
+const float kPanelGap = 4.0f;
 
 std::string voiceKey(int id)
 {
@@ -84,6 +87,7 @@ void CollectionVoice::setup()
     const engine::Size panel = m_panel->getContentSize();
     const float rise = GameSettings::getInstance()->getPadFlg() ? 0.6f : 0.7f;
     m_panel->setPosition(engine::Vec2(win.width / 2.0f, win.height - rise * panel.height));
+    fitPanel();
     addChild(m_panel, -100);
 
     m_backItem = CollectionWidgets::button(
@@ -93,6 +97,28 @@ void CollectionVoice::setup()
     m_menu = CollectionWidgets::windowMenu();
     m_menu->addChild(m_backItem);
     m_panel->addChild(m_menu, 1);
+}
+
+void CollectionVoice::fitPanel()
+{
+    CollectionAnSwipeLayer* gallery = CollectionAnSwipeLayer::getInstance();
+    auto* footer = gallery ? dynamic_cast<MenuComponent*>(gallery->getComponent("MenuComponent")) : nullptr;
+    if (!footer)
+        return;
+    // On short windows the panel ran under the banner bar at the bottom and up to the gallery's back button:
+    // it keeps its top below the gallery's title row and shrinks until its foot clears the banner.
+    const engine::Size panel = m_panel->getContentSize();
+    float top = m_panel->getPositionY() + panel.height / 2.0f;
+    for (const engine::Node* head : {static_cast<const engine::Node*>(gallery->getTitleSprite()),
+                                     static_cast<const engine::Node*>(gallery->getBackItem())})
+    {
+        if (head)
+            top = std::min(top, head->getBoundingBox().getMinY() - kPanelGap);
+    }
+    const float bottom = footer->getMenuPosY() - footer->getNaviHeight() / 2.0f + kPanelGap;
+    const float scale = std::max(0.5f, std::min(1.0f, (top - bottom) / std::max(1.0f, panel.height)));
+    m_panel->setScale(scale);
+    m_panel->setPositionY(top - 0.5f * panel.height * scale);
 }
 
 void CollectionVoice::onEnter()
@@ -174,8 +200,10 @@ void CollectionVoice::setStage()
         // The rows are light: the text is drawn dark to be read on them.
         label->setTextColor(kTextColour);
         label->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
-        // A second line (a long voice, the locked row's question marks) lowers the text to stay in its row.
-        const float textY = std::max(0.0f, std::min(15.0f, row.height - label->getContentSize().height));
+        // The glyphs, one line or two, centred on the row's middle: the line height leaves its room above them,
+        // so a box placed low put the text low.
+        const engine::Rect ink = label->getTextBounds();
+        const float textY = ink.size.height > 0.0f ? row.height / 2.0f - ink.getMidY() : 15.0f;
         label->setPosition(engine::Vec2(10.0f, textY));
         item->addChild(label);
 

@@ -82,6 +82,10 @@ public:
 private:
     CollectionVoice() = default;
 
+    /// Over a gallery, scales and lowers the panel, where the window is too short for it, to lie between the
+    /// gallery's title row and its banner bar.
+    void fitPanel();
+
     engine::Sprite* m_panel = nullptr;
     engine::Menu* m_menu = nullptr;
     engine::MenuItemSprite* m_backItem = nullptr;

@@ -103,6 +103,19 @@ void CollectionZukanLayer::updateImage()
     m_image->setTextureRect(engine::Rect(0.0f, 0.0f, size.width, size.height));
 }
 
+void CollectionZukanLayer::keepArrowsAbove(float y)
+{
+    for (int tag : {kLeftTag, kRightTag})
+    {
+        engine::Node* arrow = m_menu ? m_menu->getChildByTag(tag) : nullptr;
+        if (!arrow)
+            continue;
+        const float lowest = y + arrow->getContentSize().height / 2.0f;
+        if (arrow->getPositionY() < lowest)
+            arrow->setPositionY(lowest);
+    }
+}
+
 void CollectionZukanLayer::arrowTapped(engine::Ref* sender)
 {
     auto* item = dynamic_cast<engine::Node*>(sender);

@@ -34,6 +34,9 @@ public:
 
     /// Shows the big picture of `getZukanID()`.
     void updateImage();
+    /// Raises the arrows, where they stand lower, so their bottoms clear `y` (window points): the
+    /// screen's description panel is drawn over the pages.
+    void keepArrowsAbove(float y);
     void arrowTapped(engine::Ref* sender);
 
 private:

@@ -10,6 +10,7 @@
 #include "engine/scene/particles/ParticleSystemQuad.h"
 #include "engine/text/Label.h"
 #include "engine/ui/Menu.h"
+#include "engine/ui/PagedScrollLayer.h"
 
 #include "game/data/GameSettings.h"
 #include "game/screens/GSUtilSound.h"
@@ -31,6 +32,8 @@ const char* const kScreen = "CollectionZukanSwipeLayer";
 const char* const kMediumFont = "fonts/GameSans-Medium.ttf";
 /// The room the creature's name takes at the top of the panel, points.
 constexpr float kNameLine = 28.0f;
+/// Points between the page arrows and the description panel under them.
+constexpr float kArrowGap = 4.0f;
 
 /// The text under `key`, or "" with the key added to `missing`.
 std::string textOf(const engine::ValueMap& row, const char* key, std::string& missing)
@@ -169,6 +172,13 @@ void CollectionZukanSwipeLayer::onEnter()
         const float barHeight = m_footer ? m_footer->getNaviHeight() : 0.0f;
         m_descriptionBg->setPosition(
             engine::Vec2(win.width / 2.0f, barY + barHeight / 2.0f + m_descriptionBg->getContentSize().height / 2.0f));
+        // Where half the window's height falls on the panel (short windows), the arrows stand on its top.
+        const float panelTop = barY + barHeight / 2.0f + m_descriptionBg->getContentSize().height;
+        for (engine::Layer* page : m_pager ? m_pager->getPages() : engine::Vector<engine::Layer*>())
+        {
+            if (auto* zukanPage = dynamic_cast<CollectionZukanLayer*>(page))
+                zukanPage->keepArrowsAbove(panelTop + kArrowGap);
+        }
 
         engine::Sprite* title = CollectionWidgets::title("ttl_zukan_seibutu.png", kScreen);
         addChild(title, 1);

@@ -293,3 +293,50 @@ TEST_F(CollectionAnSwipeLayerTest, TheProfileIsPushedOnceAndOpensAgainAfterItsRe
     EXPECT_EQ(director->getSceneStackSize(), 2u);
     EXPECT_EQ(screensMade, (std::vector<std::string>{"ProfileLayer", "ProfileLayer"}));
 }
+
+namespace
+{
+
+using VoiceStripFitTest = test::OnProfile<CollectionAnSwipeLayerTest>;
+
+// Each voice line, shown from the list, starts whole inside the strip's window (the strip drawn at 0.95 about
+// its middle), its glyphs on the strip's middle line and no smaller than 9 points; then the ticker runs it
+// out to the left and brings it back to the same start.
+TEST_P(VoiceStripFitTest, EveryVoiceLineStartsWholeInTheStrip)
+{
+    std::initializer_list<int> all = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
+                                      19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37};
+    unlockVoices(all, "1");
+    GameSettings::getInstance()->setVoiceCompFlg(true);
+    // Silent, so that no voice has to be mixed.
+    GameSettings::getInstance()->setSESound(false);
+    CollectionAnSwipeLayer* gallery = open();
+    ASSERT_NE(gallery, nullptr);
+    engine::Sprite* strip = gallery->getTextBox();
+    const engine::Vec2 middle = strip->convertToWorldSpace(
+        engine::Vec2(strip->getContentSize().width / 2.0f, strip->getContentSize().height / 2.0f));
+    const float halfWindow = 0.95f * strip->getContentSize().width / 2.0f;
+    engine::Label* line = gallery->getVoiceLabel();
+    for (int id : all)
+    {
+        SCOPED_TRACE(id);
+        gallery->setupVoice(id);
+        const engine::Rect ink = line->getTextBounds();
+        ASSERT_GT(ink.size.width, 0.0f);
+        const engine::Vec2 low = line->convertToWorldSpace(ink.origin);
+        const engine::Vec2 high = line->convertToWorldSpace(engine::Vec2(ink.getMaxX(), ink.getMaxY()));
+        EXPECT_GE(low.x, middle.x - halfWindow);
+        EXPECT_LE(high.x, middle.x + halfWindow);
+        EXPECT_NEAR((low.y + high.y) / 2.0f, middle.y, 1.0f);
+        EXPECT_GE(line->getTTFConfig().fontSize, 9);
+    }
+    const engine::Vec2 start = line->getPosition();
+    ticks(90);
+    EXPECT_LT(line->getPositionX(), start.x) << "the ticker runs";
+    ticks(420);
+    EXPECT_EQ(line->getPosition(), start) << "and comes back to the start";
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, VoiceStripFitTest, ::testing::ValuesIn(test::kProfileWindows), test::profileName);
+
+} // namespace

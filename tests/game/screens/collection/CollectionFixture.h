@@ -10,13 +10,18 @@
 #include "engine/scene/Scene.h"
 
 #include "game/data/DataFiles.h"
+#include "game/data/GSUtilIOS.h"
 #include "game/data/VoiceZukanDM.h"
 #include "game/screens/WidgetFixture.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,5 +110,60 @@ protected:
         return engine::FileUtils::getInstance()->getValueMapFromFile(DataFiles::recordPath(name));
     }
 };
+
+/// The content box of `node` in window points.
+inline engine::Rect worldBox(const engine::Node* node)
+{
+    const engine::Vec2 low = node->convertToWorldSpace(engine::Vec2::ZERO);
+    const engine::Vec2 high =
+        node->convertToWorldSpace(engine::Vec2(node->getContentSize().width, node->getContentSize().height));
+    return engine::Rect(std::min(low.x, high.x), std::min(low.y, high.y), std::fabs(high.x - low.x),
+                        std::fabs(high.y - low.y));
+}
+
+/// The design window of each kind of device the game runs on, and whether it is a tablet.
+struct ProfileWindow
+{
+    const char* name;
+    float height;
+    bool tablet;
+};
+
+inline void PrintTo(const ProfileWindow& window, std::ostream* out)
+{
+    *out << window.name;
+}
+
+inline const ProfileWindow kProfileWindows[] = {
+    {"SmallPhone", 480.0f, false},
+    {"Phone", 568.0f, false},
+    {"Tablet", 427.0f, true},
+};
+
+/// `Base` on the window of the profile `GetParam()`, which is a tablet or not as that device is.
+template <class Base> class OnProfile : public Base, public ::testing::WithParamInterface<ProfileWindow>
+{
+protected:
+    engine::Size viewSize() const override { return engine::Size(320.0f, this->GetParam().height); }
+
+    void SetUp() override
+    {
+        const bool tablet = this->GetParam().tablet;
+        GSUtilIOS::setPadQuery([tablet] { return tablet; });
+        Base::SetUp();
+    }
+
+    void TearDown() override
+    {
+        Base::TearDown();
+        GSUtilIOS::setPadQuery(nullptr);
+    }
+};
+
+/// A test name for the profile of `info`.
+inline std::string profileName(const ::testing::TestParamInfo<ProfileWindow>& info)
+{
+    return info.param.name;
+}
 
 } // namespace test

@@ -149,6 +149,31 @@ TEST_F(CollectionVoiceTest, RowTextEndsBeforeTheIcon)
     }
 }
 
+// The glyphs of a row's text, one line (a voice) or two (a locked row's question marks), stand on the row's
+// middle, not low in it.
+TEST_F(CollectionVoiceTest, EachRowsTextIsCentredInItsRow)
+{
+    unlockVoices({0, 4}, "1");
+    gallery = openGallery();
+    openList();
+    for (int id : {0, 1, 4})
+    {
+        SCOPED_TRACE(id);
+        const engine::Label* text = nullptr;
+        for (engine::Node* child : row(id)->getChildren())
+        {
+            if (auto* label = dynamic_cast<engine::Label*>(child))
+                text = label;
+        }
+        ASSERT_NE(text, nullptr);
+        const engine::Rect ink = text->getTextBounds();
+        ASSERT_GT(ink.size.height, 0.0f);
+        EXPECT_NEAR(text->getPositionY() + ink.getMidY(), row(id)->getContentSize().height / 2.0f, 1.0f);
+        EXPECT_GE(text->getPositionY() + ink.getMinY(), 0.0f);
+        EXPECT_LE(text->getPositionY() + ink.getMaxY(), row(id)->getContentSize().height);
+    }
+}
+
 TEST_F(CollectionVoiceTest, AFirstPlayClearsTheNewMarkSavesTheRecordAndIsHeard)
 {
     unlockVoices({0, 4}, "0");
@@ -162,7 +187,12 @@ TEST_F(CollectionVoiceTest, AFirstPlayClearsTheNewMarkSavesTheRecordAndIsHeard)
     tapOn(row(4));
     EXPECT_EQ(list(), nullptr) << "choosing a line closes the list";
     EXPECT_EQ(gallery->getVoiceId(), 4);
-    EXPECT_EQ(gallery->getVoiceLabel()->getPosition(), engine::Vec2(30.0f, 2.0f));
+    // The new line starts 6 points in from the left end of the strip's window (the strip at 0.95), its glyphs
+    // on the strip's middle line.
+    const engine::Label* line = gallery->getVoiceLabel();
+    const engine::Size strip = gallery->getTextBox()->getContentSize();
+    EXPECT_NEAR(line->getPositionX(), 0.025f * strip.width + 6.0f, 0.01f);
+    EXPECT_NEAR(line->getPositionY() + line->getTextBounds().getMidY(), strip.height / 2.0f, 0.5f);
     EXPECT_EQ(gallery->getPlayToggle()->getSelectedIndex(), 1u);
     EXPECT_EQ(savedRecord("VoiceZukanItem")["ZukanID_4"].asString(), "") << "not written inside the touch";
     EXPECT_GT(tick() + ticks(5), 100) << "the voice is heard on the device";
@@ -216,5 +246,42 @@ TEST_F(CollectionVoiceTest, TheListReopensWhereItWasAndAtTheTopUntilScrolled)
     voices->onEnter();
     EXPECT_FLOAT_EQ(voices->getScrollView()->getInnerContainerPosition().y, scrolled + 40.0f);
 }
+
+} // namespace
+
+namespace
+{
+
+using VoicePanelFitTest = test::OnProfile<CollectionVoiceTest>;
+
+// The list's panel lies between the gallery's title row and the banner bar, clear of both; where the window is
+// tall enough it stands whole where the tall phone has it. Its rows answer taps at whatever size it is drawn.
+TEST_P(VoicePanelFitTest, ThePanelLiesBetweenTheTitleRowAndTheBanner)
+{
+    unlockVoices({0, 4}, "1");
+    GameSettings::getInstance()->setSESound(false);
+    gallery = openGallery();
+    CollectionVoice* voices = openList();
+    ASSERT_NE(voices, nullptr);
+    auto* footer = dynamic_cast<MenuComponent*>(gallery->getComponent("MenuComponent"));
+    ASSERT_NE(footer, nullptr);
+    const engine::Rect panel = test::worldBox(voices->getPanel());
+    EXPECT_GE(panel.getMinY(), footer->getMenuPosY() - footer->getNaviHeight() / 2.0f);
+    EXPECT_LE(panel.getMaxY(), test::worldBox(gallery->getBackItem()).getMinY());
+    EXPECT_LE(panel.getMaxY(), test::worldBox(gallery->getTitleSprite()).getMinY());
+    if (!GetParam().tablet && GetParam().height >= 568.0f)
+    {
+        EXPECT_FLOAT_EQ(voices->getPanel()->getScale(), 1.0f);
+        EXPECT_FLOAT_EQ(voices->getPanel()->getPositionY(),
+                        GetParam().height - 0.7f * voices->getPanel()->getContentSize().height);
+    }
+
+    bringIntoView(4);
+    tapOn(row(4));
+    EXPECT_EQ(gallery->getVoiceId(), 4);
+    EXPECT_EQ(list(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, VoicePanelFitTest, ::testing::ValuesIn(test::kProfileWindows), test::profileName);
 
 } // namespace

@@ -378,3 +378,46 @@ TEST_F(CollectionZukanSwipeLayerTest, OpenedWithoutAChosenCreatureShowsTheFirstC
     EXPECT_EQ(log.problems(),
               std::vector<std::string>{"CollectionZukanSwipeLayer: no caught creature to show; showing creature 0"});
 }
+
+namespace
+{
+
+using CreaturePageFitTest = test::OnProfile<CollectionZukanSwipeLayerTest>;
+
+// Every page's arrows stand whole on the screen beside the description panel, not behind it; where half the
+// window's height clears the panel they stay there.
+TEST_P(CreaturePageFitTest, TheArrowsStandWholeAboveThePanel)
+{
+    CollectionZukanSwipeLayer* pages = openOn({0, 5, 20}, 5);
+    ASSERT_NE(pages, nullptr);
+    const engine::Size win = director->getWinSize();
+    const engine::Rect panel = test::worldBox(pages->getDescriptionBg());
+    const engine::Rect screen(0.0f, 0.0f, win.width, win.height);
+    for (engine::Layer* layer : pages->getPager()->getPages())
+    {
+        auto* page = dynamic_cast<CollectionZukanLayer*>(layer);
+        ASSERT_NE(page, nullptr);
+        for (int tag : {CollectionZukanLayer::kLeftTag, CollectionZukanLayer::kRightTag})
+        {
+            SCOPED_TRACE(tag);
+            engine::Node* arrow = page->getMenu()->getChildByTag(tag);
+            ASSERT_NE(arrow, nullptr);
+            const engine::Rect box = test::worldBox(arrow);
+            EXPECT_GE(box.getMinY(), panel.getMaxY()) << "the panel covers the arrow's foot";
+            EXPECT_LE(box.getMaxY(), win.height);
+            if (page == current(pages))
+            {
+                EXPECT_GE(box.getMinX(), screen.getMinX());
+                EXPECT_LE(box.getMaxX(), screen.getMaxX());
+            }
+            if (win.height / 2.0f - arrow->getContentSize().height / 2.0f >= panel.getMaxY())
+            {
+                EXPECT_FLOAT_EQ(arrow->getPositionY(), win.height / 2.0f);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, CreaturePageFitTest, ::testing::ValuesIn(test::kProfileWindows), test::profileName);
+
+} // namespace

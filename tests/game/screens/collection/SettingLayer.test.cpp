@@ -213,15 +213,6 @@ protected:
     engine::Size viewSize() const override { return engine::Size(320.0f, GetParam()); }
 };
 
-engine::Rect worldBox(const engine::Node* node)
-{
-    const engine::Vec2 low = node->convertToWorldSpace(engine::Vec2::ZERO);
-    const engine::Vec2 high =
-        node->convertToWorldSpace(engine::Vec2(node->getContentSize().width, node->getContentSize().height));
-    return engine::Rect(std::min(low.x, high.x), std::min(low.y, high.y), std::fabs(high.x - low.x),
-                        std::fabs(high.y - low.y));
-}
-
 /// Whether an edge of `view` runs across `box` (rather than beside it).
 bool crossed(const engine::Rect& view, const engine::Rect& box)
 {
@@ -259,11 +250,12 @@ TEST_P(SettingPageFitTest, ThePageEndsAboveTheFooterAndScrollsBetweenItsButtons)
         if (end)
             view->setInnerContainerPosition(engine::Vec2::ZERO);
         for (engine::Node* part : parts)
-            EXPECT_FALSE(crossed(shown, worldBox(part))) << worldBox(part).getMinY() << " " << worldBox(part).getMaxY();
+            EXPECT_FALSE(crossed(shown, test::worldBox(part)))
+                << test::worldBox(part).getMinY() << " " << test::worldBox(part).getMaxY();
     }
-    EXPECT_TRUE(shown.containsPoint(worldBox(layer->getCreditItem()).origin));
-    EXPECT_TRUE(shown.containsPoint(
-        engine::Vec2(worldBox(layer->getCreditItem()).getMaxX(), worldBox(layer->getCreditItem()).getMaxY())));
+    EXPECT_TRUE(shown.containsPoint(test::worldBox(layer->getCreditItem()).origin));
+    EXPECT_TRUE(shown.containsPoint(engine::Vec2(test::worldBox(layer->getCreditItem()).getMaxX(),
+                                                 test::worldBox(layer->getCreditItem()).getMaxY())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, SettingPageFitTest, ::testing::Values(480.0f, 427.0f, 568.0f));
