@@ -56,6 +56,9 @@ constexpr int kPopupTag = 900;
 constexpr int kLevelTag = 100;
 constexpr int kCountdownTag = 200;
 constexpr int kLockBadgeTag = 300;
+constexpr int kNameTag = 400;
+// Between the name and the level on a timer plate, and from the level to the plate's right edge.
+constexpr float kPlateSpace = 3.0f;
 const engine::Color4B kDimColour(0, 0, 0, 100);
 // The level-up screen lies on the lab without a panel of its own: the lab under it is all but covered, only the
 // points plate (above the dim layer) stays, as the screen counts the points down on it.
@@ -93,6 +96,25 @@ engine::Rect worldBox(const engine::Node* node)
     const Vec2 high = node->convertToWorldSpace(Vec2(size.width, size.height));
     return engine::Rect(std::min(low.x, high.x), std::min(low.y, high.y), std::fabs(high.x - low.x),
                         std::fabs(high.y - low.y));
+}
+
+/// The tank's name and level side by side on its timer plate: the level after the name, and both smaller where
+/// together they are wider than the plate (a long name, a two-digit level).
+void fitPlateLine(engine::Node* plate)
+{
+    auto* name = dynamic_cast<engine::Label*>(plate->getChildByTag(kNameTag));
+    auto* level = dynamic_cast<engine::Label*>(plate->getChildByTag(kLevelTag));
+    if (!name || !level)
+        return;
+    const float nameWidth = name->getContentSize().width;
+    const float levelWidth = level->getContentSize().width;
+    // After the name at least: a name wider than twice the level text would run under it.
+    const float levelX = std::max(0.5f * nameWidth + levelWidth, nameWidth + kPlateSpace);
+    const float room = plate->getContentSize().width - kPlateSpace - name->getPositionX();
+    const float scale = levelX + levelWidth > room ? room / (levelX + levelWidth) : 1.0f;
+    name->setScale(scale);
+    level->setScale(scale);
+    level->setPosition(Vec2(name->getPositionX() + scale * levelX, name->getPositionY()));
 }
 
 struct CardPlace
@@ -301,15 +323,10 @@ void LabScene::buildCard(int i)
     {
         nameLabel->setAnchorPoint(Vec2(0.0f, 0.5f));
         nameLabel->setPosition(Vec2(0.0f, 0.9f * plateSize.height));
-        plate->addChild(nameLabel, 0);
+        plate->addChild(nameLabel, 0, kNameTag);
         levelLabel->setAnchorPoint(Vec2(0.0f, 0.5f));
-        // After the name at least: a name wider than twice the level text would run under it.
-        const float nameRight = nameLabel->getPositionX() + nameLabel->getContentSize().width;
-        levelLabel->setPosition(Vec2(std::max(nameLabel->getPositionX() + 0.5f * nameLabel->getContentSize().width +
-                                                  levelLabel->getContentSize().width,
-                                              nameRight + 3.0f),
-                                     nameLabel->getPositionY()));
         plate->addChild(levelLabel, 0, kLevelTag);
+        fitPlateLine(plate);
         countdown->setPosition(Vec2(0.5f * plateSize.width, 8.0f));
         plate->addChild(countdown, 0, kCountdownTag);
     }
@@ -380,8 +397,12 @@ void LabScene::setCardLevel(int i, int level)
     engine::Node* card = m_aquariumLayer ? m_aquariumLayer->getChildByTag(i) : nullptr;
     if (!card || card->getChildren().empty())
         return;
-    if (auto* label = dynamic_cast<engine::Label*>(card->getChildren().at(0)->getChildByTag(kLevelTag)))
+    engine::Node* plate = card->getChildren().at(0);
+    if (auto* label = dynamic_cast<engine::Label*>(plate->getChildByTag(kLevelTag)))
+    {
         label->setString(engine::StringUtils::format("Lv%d", level));
+        fitPlateLine(plate);
+    }
 }
 
 void LabScene::update(float dt)
