@@ -1790,6 +1790,10 @@ void AquariumScene::dispSerifu()
             afterHalfASecond(
                 [this]
                 {
+                    // A player quicker than the half second is past the line that points at the button: the
+                    // next line hid them, they stay hidden.
+                    if (GameSettings::getInstance()->getTutorialStep() != 52)
+                        return;
                     if (engine::Node* circle = m_btnMazeru->getChildByTag(kCircleTag))
                         circle->setVisible(true);
                     if (m_hand)
