@@ -57,6 +57,7 @@
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MessageLayer.h"
+#include "game/screens/NodeBox.h"
 #include "game/screens/PopupHolder.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/Serifu.h"
@@ -68,7 +69,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 
 using engine::Value;
 using engine::ValueMap;
@@ -156,19 +156,6 @@ engine::Size frameSize(const std::string& name)
 {
     const engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
     return frame ? frame->getOriginalSize() : engine::Size::ZERO;
-}
-
-/// The box of `node` and all it holds, shown or not yet, in world space.
-engine::Rect treeBox(const engine::Node* node)
-{
-    const engine::Size size = node->getContentSize();
-    const Vec2 low = node->convertToWorldSpace(Vec2::ZERO);
-    const Vec2 high = node->convertToWorldSpace(Vec2(size.width, size.height));
-    engine::Rect box(std::min(low.x, high.x), std::min(low.y, high.y), std::fabs(high.x - low.x),
-                     std::fabs(high.y - low.y));
-    for (const engine::Node* child : node->getChildren())
-        box = box.unionWithRect(treeBox(child));
-    return box;
 }
 
 engine::Sprite* imageSprite(const std::string& file)
@@ -629,7 +616,7 @@ void AquariumScene::keepBubbleBesideMixingPanel()
 {
     // On the shorter screens the panel reaches up to the bubble's place: the bubble then stands left of it, as
     // much smaller as it must, so the button, the meter and what points at them stay in sight.
-    const engine::Rect panel = treeBox(m_bgMazeru);
+    const engine::Rect panel = NodeBox::withDescendants(m_bgMazeru, false);
     if (!m_tutorialBubble->getBoundingBox().intersectsRect(panel))
         return;
     const engine::Size size = m_tutorialBubble->getContentSize();

@@ -36,6 +36,7 @@
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MessageLayer.h"
+#include "game/screens/NodeBox.h"
 #include "game/screens/ScreenFactory.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/Serifu.h"
@@ -43,7 +44,6 @@
 #include "game/screens/lab/LabCountdown.h"
 
 #include <algorithm>
-#include <cmath>
 
 using engine::Value;
 using engine::Vec2;
@@ -86,16 +86,6 @@ void addLockBadge(engine::Sprite* card)
         lock->setPosition(Vec2(0.5f * size.width, 0.5f * size.height + 22.0f));
         card->addChild(lock, 1, kLockBadgeTag);
     }
-}
-
-/// The box of `node` in world space.
-engine::Rect worldBox(const engine::Node* node)
-{
-    const engine::Size size = node->getContentSize();
-    const Vec2 low = node->convertToWorldSpace(Vec2::ZERO);
-    const Vec2 high = node->convertToWorldSpace(Vec2(size.width, size.height));
-    return engine::Rect(std::min(low.x, high.x), std::min(low.y, high.y), std::fabs(high.x - low.x),
-                        std::fabs(high.y - low.y));
 }
 
 /// The tank's name and level side by side on its timer plate: the level after the name, and both smaller where
@@ -363,12 +353,12 @@ void LabScene::onEnterTransitionDidFinish()
     if (m_serifuBg)
     {
         // A closed card's badge half under the bubble reads as a cut word: the bubble hides the whole badge.
-        const engine::Rect bubble = worldBox(m_serifuBg);
+        const engine::Rect bubble = NodeBox::world(m_serifuBg);
         for (engine::Node* card : m_aquariumLayer->getChildren())
         {
             bool covered = false;
             for (engine::Node* part : card->getChildren())
-                covered = covered || (part->getTag() == kLockBadgeTag && worldBox(part).intersectsRect(bubble));
+                covered = covered || (part->getTag() == kLockBadgeTag && NodeBox::world(part).intersectsRect(bubble));
             for (engine::Node* part : card->getChildren())
             {
                 if (covered && part->getTag() == kLockBadgeTag)

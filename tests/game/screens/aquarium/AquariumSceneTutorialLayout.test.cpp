@@ -13,6 +13,7 @@
 #include "game/data/GSUtilIOS.h"
 #include "game/data/GameSettings.h"
 #include "game/screens/MenuComponent.h"
+#include "game/screens/NodeBox.h"
 #include "game/screens/Serifu.h"
 #include "game/screens/WidgetFixture.h"
 #include "game/screens/aquarium/AquariumScene.h"
@@ -20,8 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -50,25 +49,10 @@ const Profile kProfiles[] = {
     {"Tablet", 320.0f, 427.0f, true},
 };
 
-engine::Rect worldBox(const engine::Node* node)
-{
-    const engine::Size size = node->getContentSize();
-    const Vec2 low = node->convertToWorldSpace(Vec2::ZERO);
-    const Vec2 high = node->convertToWorldSpace(Vec2(size.width, size.height));
-    return engine::Rect(std::min(low.x, high.x), std::min(low.y, high.y), std::fabs(high.x - low.x),
-                        std::fabs(high.y - low.y));
-}
-
 /// A node's box together with its shown children's (a ring, a hand, the count line under the title).
 engine::Rect treeBox(const engine::Node* node)
 {
-    engine::Rect box = worldBox(node);
-    for (const engine::Node* child : node->getChildren())
-    {
-        if (child->isVisible())
-            box = box.unionWithRect(treeBox(child));
-    }
-    return box;
+    return NodeBox::withDescendants(node, true);
 }
 
 std::string describe(const engine::Rect& box)
@@ -126,8 +110,9 @@ protected:
         for (int i = 0; i < static_cast<int>(seconds * 60.0f); i += 10)
         {
             frames(10);
-            const engine::Rect box = worldBox(bubble);
-            const engine::Rect header = treeBox(screen->getTitle()).unionWithRect(worldBox(screen->getBackItem()));
+            const engine::Rect box = NodeBox::world(bubble);
+            const engine::Rect header =
+                treeBox(screen->getTitle()).unionWithRect(NodeBox::world(screen->getBackItem()));
             EXPECT_GT(box.getMinX(), 0.0f);
             EXPECT_LT(box.getMaxX(), GetParam().width);
             EXPECT_LT(box.getMaxY(), header.getMinY()) << "the bubble " << describe(box) << " is on the title row";
@@ -142,8 +127,8 @@ protected:
             }
             for (engine::Node* creature : creatures)
             {
-                EXPECT_FALSE(box.intersectsRect(worldBox(creature)))
-                    << "the bubble " << describe(box) << " covers the creature " << describe(worldBox(creature));
+                EXPECT_FALSE(box.intersectsRect(NodeBox::world(creature)))
+                    << "the bubble " << describe(box) << " covers the creature " << describe(NodeBox::world(creature));
             }
         }
     }
