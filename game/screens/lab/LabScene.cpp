@@ -101,7 +101,8 @@ void fitPlateLine(engine::Node* plate)
     // After the name at least: a name wider than twice the level text would run under it.
     const float levelX = std::max(0.5f * nameWidth + levelWidth, nameWidth + kPlateSpace);
     const float room = plate->getContentSize().width - kPlateSpace - name->getPositionX();
-    const float scale = levelX + levelWidth > room ? room / (levelX + levelWidth) : 1.0f;
+    // A plate without a picture has no width to fit into.
+    const float scale = room > 0.0f && levelX + levelWidth > room ? room / (levelX + levelWidth) : 1.0f;
     name->setScale(scale);
     level->setScale(scale);
     level->setPosition(Vec2(name->getPositionX() + scale * levelX, name->getPositionY()));
