@@ -7,6 +7,7 @@
 #include "engine/core/StringUtils.h"
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
+#include "engine/renderer/SpriteFrame.h"
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
@@ -46,6 +47,7 @@
 #include "game/data/GameSettings.h"
 #include "game/data/SaveStep.h"
 #include "game/data/TrevanidDM.h"
+#include "game/data/TrevanidInfoDM.h"
 #include "game/data/TrevanidLastInfoDM.h"
 #include "game/data/TrevanidStateRecord.h"
 #include "game/data/TutorialDM.h"
@@ -55,9 +57,11 @@
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MessageLayer.h"
+#include "game/screens/NodeBox.h"
 #include "game/screens/PopupHolder.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/Serifu.h"
+#include "game/screens/aquarium/AquariumTutorialLayout.h"
 #include "game/screens/aquarium/ItemLayer.h"
 #include "game/screens/aquarium/ItemUseLayer.h"
 #include "game/screens/aquarium/RareEffectLayer.h"
@@ -81,6 +85,10 @@ constexpr int kDefaultDeathTime = 720;
 // Catchable z orders only grow; past this they are shifted down together, keeping their order.
 constexpr int kZOrderCeiling = 1 << 20;
 constexpr int kCircleTag = 100;
+constexpr int kTutorialEgg = 100;
+constexpr int kFirstEgg = 101;
+// How far a bobbing creature strays from its place, with a point for the spline's curve.
+constexpr float kBobReach = 6.0f;
 constexpr float kBubbleGap = 4.0f;
 constexpr float kVideoPollSeconds = 1.0f;
 constexpr float kVideoWaitSeconds = 10.0f;
@@ -141,6 +149,13 @@ float readDisp(const ValueMap& map)
 {
     auto it = map.find("disp_time");
     return it == map.end() ? 0.0f : it->second.asFloat();
+}
+
+/// The size of frame `name`, or zero when there is none.
+engine::Size frameSize(const std::string& name)
+{
+    const engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    return frame ? frame->getOriginalSize() : engine::Size::ZERO;
 }
 
 engine::Sprite* imageSprite(const std::string& file)
@@ -521,6 +536,56 @@ void AquariumScene::setupFirstTutorial()
         Vec2(m_btnItem->getPositionX(), m_btnItem->getPositionY() - m_hand->getContentSize().height * 0.5f));
     m_hand->setVisible(false);
     addChild(m_hand, 100);
+    layOutFirstTutorial();
+}
+
+void AquariumScene::layOutFirstTutorial()
+{
+    const engine::Size win = winSize();
+    AquariumTutorialLayout::Input in;
+    in.bubbleHeight = m_tutorialBubble->getContentSize().height;
+    in.homeY = m_tutorialBubble->getPositionY();
+    in.floor = m_btnItem->getPositionY() + 0.5f * m_btnItem->getContentSize().height;
+    in.ceiling = titleRowBottom();
+    if (m_backItem)
+        in.ceiling = std::min(in.ceiling, m_backItem->getBoundingBox().getMinY());
+    in.centreTop = 0.5f * win.height + tutorialCreatureHalfHeight() + kBobReach;
+    // The catch guide rings and points at each catchable creature from its lower left corner.
+    const float s = Trevanid::kBigScale;
+    const engine::Size creature = frameSize("cb_100");
+    const engine::Size ring = frameSize("img_circle03");
+    const engine::Size hand = m_hand->getContentSize();
+    const float half = 0.5f * creature.height * s;
+    in.catchBelow = half + 0.5f * hand.height * s + kBobReach;
+    in.catchAbove = std::max({half, 2.0f * ring.height * s - half, 0.5f * hand.height * s - half}) + kBobReach;
+    const engine::Rect own = Trevanid::catchableArea(creature);
+    in.catchLow = own.getMinY();
+    in.catchHigh = own.getMaxY();
+
+    const AquariumTutorialLayout::Result out = AquariumTutorialLayout::compute(in);
+    m_bubbleScale = m_bubbleHomeScale = out.bubbleScale;
+    m_tutorialBubble->setScale(out.bubbleScale);
+    m_tutorialBubble->setPositionY(out.bubbleY);
+    // The leftmost creatures keep their hands on the screen.
+    const float left = own.getMinX() + 0.5f * hand.width * s;
+    m_catchArea = engine::Rect(left, out.catchLow, std::max(own.getMaxX() - left, 0.0f), out.catchHigh - out.catchLow);
+    m_hasCatchArea = true;
+}
+
+float AquariumScene::tutorialCreatureHalfHeight() const
+{
+    // The tutorial's egg and each stage it grows into stand at the centre in turn.
+    TrevanidInfoDM* table = TrevanidInfoDM::create();
+    float half = 0.0f;
+    int id = kTutorialEgg;
+    for (int stage = 0; stage < 8 && id >= 0; ++stage)
+    {
+        half = std::max(half, 0.5f * frameSize(engine::StringUtils::format("c_%d.png", id)).height);
+        const ValueMap row = table ? table->getInfoById(id) : ValueMap();
+        auto next = row.find("next_id");
+        id = next == row.end() ? -1 : next->second.asInt();
+    }
+    return half;
 }
 
 void AquariumScene::setupMixingTutorial()
@@ -544,6 +609,21 @@ void AquariumScene::setupMixingTutorial()
     m_hand->setPosition(Vec2::ZERO);
     m_hand->setVisible(false);
     m_btnMazeru->addChild(m_hand, 10);
+    keepBubbleBesideMixingPanel();
+}
+
+void AquariumScene::keepBubbleBesideMixingPanel()
+{
+    // On the shorter screens the panel reaches up to the bubble's place: the bubble then stands left of it, as
+    // much smaller as it must, so the button, the meter and what points at them stay in sight.
+    const engine::Rect panel = NodeBox::withDescendants(m_bgMazeru, false);
+    if (!m_tutorialBubble->getBoundingBox().intersectsRect(panel))
+        return;
+    const engine::Size size = m_tutorialBubble->getContentSize();
+    const float room = panel.getMinX() - 2.0f * kBubbleGap;
+    m_bubbleScale = m_bubbleHomeScale = std::max(std::min(room / size.width, 1.0f), 0.5f);
+    m_tutorialBubble->setScale(m_bubbleScale);
+    m_tutorialBubble->setPositionX(kBubbleGap + 0.5f * m_bubbleScale * size.width);
 }
 
 float AquariumScene::titleRowBottom() const
@@ -563,10 +643,10 @@ void AquariumScene::fitBubbleAbove(float floor)
     // title row, smaller where the room is less than its height.
     const float height = m_tutorialBubble->getContentSize().height;
     m_bubbleHomeY = m_tutorialBubble->getPositionY();
-    if (m_bubbleHomeY - 0.5f * height >= floor + kBubbleGap)
+    if (m_bubbleHomeY - 0.5f * m_bubbleScale * height >= floor + kBubbleGap)
         return;
     const float room = titleRowBottom() - floor - 2.0f * kBubbleGap;
-    m_bubbleScale = std::max(std::min(room / height, 1.0f), 0.5f);
+    m_bubbleScale = std::max(std::min(room / height, m_bubbleHomeScale), 0.5f);
     m_tutorialBubble->setScale(m_bubbleScale);
     m_tutorialBubble->setPositionY(floor + kBubbleGap + 0.5f * m_bubbleScale * height);
     m_bubbleMoved = true;
@@ -1048,7 +1128,7 @@ void AquariumScene::addTamago(int kona, const std::function<void(SaveStep&)>& pa
 {
     if (static_cast<int>(m_trevanidLayer->getChildrenCount()) >= m_maxCnt)
         return;
-    const int id = GameSettings::getInstance()->getTutorialStep() >= 1 ? 100 : 101;
+    const int id = GameSettings::getInstance()->getTutorialStep() >= 1 ? kTutorialEgg : kFirstEgg;
     const auto egg = engine::RefPtr<Trevanid>::adopt(new Trevanid());
     egg->initTrevanid(m_trevanidLayer, id, kona, ValueMap(), ValueMap(), Vec2::ZERO);
     addParticles("Explosion.plist", egg->getSprite()->getPosition(), 1, true);
@@ -1217,7 +1297,9 @@ void AquariumScene::addTrevanidLast(engine::Node* node, int id)
     const auto creature = engine::RefPtr<Trevanid>::adopt(new Trevanid());
     if (node)
     {
-        creature->initTrevanidLast(m_trevanidLastLayer, id, node->getPosition());
+        // The tutorial keeps them where its bubble leaves them in sight.
+        const bool guided = m_hasCatchArea && GameSettings::getInstance()->getTutorialStep() >= 1;
+        creature->initTrevanidLast(m_trevanidLastLayer, id, node->getPosition(), guided ? &m_catchArea : nullptr);
     }
     else
     {
@@ -1533,8 +1615,8 @@ void AquariumScene::itemLayerClosed()
     if (m_bubbleMoved)
     {
         m_bubbleMoved = false;
-        m_bubbleScale = 1.0f;
-        m_tutorialBubble->setScale(1.0f);
+        m_bubbleScale = m_bubbleHomeScale;
+        m_tutorialBubble->setScale(m_bubbleHomeScale);
         m_tutorialBubble->setPositionY(m_bubbleHomeY);
     }
     if (m_btnItem)
@@ -1695,6 +1777,10 @@ void AquariumScene::dispSerifu()
             afterHalfASecond(
                 [this]
                 {
+                    // A player quicker than the half second is past the line that points at the button: the
+                    // next line hid them, they stay hidden.
+                    if (GameSettings::getInstance()->getTutorialStep() != 52)
+                        return;
                     if (engine::Node* circle = m_btnMazeru->getChildByTag(kCircleTag))
                         circle->setVisible(true);
                     if (m_hand)

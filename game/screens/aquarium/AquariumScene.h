@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/LiveInstance.h"
+#include "engine/core/Rect.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Value.h"
 #include "engine/scene/Layer.h"
@@ -259,6 +260,13 @@ private:
     void setFooterMenuEnabled(bool enabled);
     engine::Menu* footerMenu() const;
     void setupFirstTutorial();
+    /// Stands the first tutorial's bubble and keeps the area of the creatures it points at so that neither
+    /// hides the other (`AquariumTutorialLayout`).
+    void layOutFirstTutorial();
+    /// Keeps the mixing tutorial's bubble off the mixing panel it points at.
+    void keepBubbleBesideMixingPanel();
+    /// Half the height of the tallest stage of the tutorial's egg.
+    float tutorialCreatureHalfHeight() const;
     void setupMixingTutorial();
     /// Shows the bubble with its pop and, 0.5 s later, runs `then`.
     void showBubble(const std::function<void()>& then);
@@ -307,10 +315,15 @@ private:
     engine::LayerColor* m_loadingLayer = nullptr;
     engine::RefPtr<Serifu> m_serifu;
     engine::Sprite* m_tutorialBubble = nullptr;
-    /// The tutorial bubble's scale and home height while the item panel keeps it above itself.
+    /// The tutorial bubble's scale, and its home height and scale to go back to once the item panel that keeps it
+    /// above itself closes.
     float m_bubbleScale = 1.0f;
     float m_bubbleHomeY = 0.0f;
+    float m_bubbleHomeScale = 1.0f;
     bool m_bubbleMoved = false;
+    /// Where the first tutorial's catchable creatures land (centres), clear of its bubble.
+    engine::Rect m_catchArea;
+    bool m_hasCatchArea = false;
     bool m_mazeruHidden = false;
     /// The tank's buttons hidden while a new-creature popup shows.
     std::vector<engine::RefPtr<engine::Node>> m_hiddenUnderEffect;

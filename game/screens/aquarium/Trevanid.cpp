@@ -51,12 +51,17 @@ float bottomMargin()
     return GameSettings::getInstance()->getPadFlg() ? 150.0f : 200.0f;
 }
 
-/// A random spot for a catchable creature whose sprite content size is `size`.
-Vec2 catchableSpot(const engine::Size& size)
+/// A random spot for a catchable creature whose sprite content size is `size`, inside `area` when given.
+Vec2 catchableSpot(const engine::Size& size, const engine::Rect* area)
 {
+    GSUtil* util = GSUtil::getInstance();
+    if (area)
+    {
+        const float x = util->randomFloat(area->getMinX(), area->getMaxX());
+        return Vec2(x, util->randomFloat(area->getMinY(), area->getMaxY()));
+    }
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     const float s = Trevanid::kBigScale;
-    GSUtil* util = GSUtil::getInstance();
     const float x = util->randomFloat(0.5f * size.width * s, 0.8f * win.width);
     const float y = util->randomFloat(size.height * s + bottomMargin(), win.height - 50.0f - size.height * s);
     return Vec2(x, y);
@@ -89,6 +94,14 @@ void Trevanid::setMapKeizokuInfo(const ValueMap& map)
 {
     if (&map != &m_mapKeizokuInfo)
         m_mapKeizokuInfo = map;
+}
+
+engine::Rect Trevanid::catchableArea(const engine::Size& size)
+{
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    const float x = 0.5f * size.width * kBigScale;
+    const float y = size.height * kBigScale + bottomMargin();
+    return engine::Rect(x, y, 0.8f * win.width - x, win.height - 50.0f - size.height * kBigScale - y);
 }
 
 Trevanid* Trevanid::fromNode(engine::Node* node)
@@ -230,7 +243,7 @@ Trevanid* Trevanid::initTrevanidBig(engine::Node* layer, int id)
     m_sprite = makeSprite(engine::StringUtils::format("big/cb_1%02d.png", id), false);
     m_sprite->setScale(kBigScale);
     m_sprite->setUserObject(this);
-    m_sprite->setPosition(catchableSpot(m_sprite->getContentSize()));
+    m_sprite->setPosition(catchableSpot(m_sprite->getContentSize(), nullptr));
     runBobbing();
     m_bigFlg = true;
     if (layer)
@@ -238,7 +251,7 @@ Trevanid* Trevanid::initTrevanidBig(engine::Node* layer, int id)
     return this;
 }
 
-Trevanid* Trevanid::initTrevanidLast(engine::Node* layer, int id, const Vec2& start)
+Trevanid* Trevanid::initTrevanidLast(engine::Node* layer, int id, const Vec2& start, const engine::Rect* area)
 {
     m_layer = layer;
     m_id = id;
@@ -247,7 +260,7 @@ Trevanid* Trevanid::initTrevanidLast(engine::Node* layer, int id, const Vec2& st
     m_sprite->setPosition(start);
 
     const engine::Size size = m_sprite->getContentSize();
-    Vec2 target = catchableSpot(size);
+    Vec2 target = catchableSpot(size, area);
     if (layer && !layer->getChildren().empty())
     {
         // Walks the children round and round, a fresh candidate after every hit; bounded so a crowded tank
@@ -264,7 +277,7 @@ Trevanid* Trevanid::initTrevanidLast(engine::Node* layer, int id, const Vec2& st
                                    0.5f * childSize.width * cs, 0.5f * childSize.height * cs);
             if (!box.containsPoint(target))
                 break;
-            target = catchableSpot(size);
+            target = catchableSpot(size, area);
             ++draws;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Rect.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Value.h"
 #include "engine/core/Vec2.h"
@@ -63,9 +64,14 @@ public:
     /// A catchable creature from the save: image "big/cb_1%02d.png", catchable at once, placed at random.
     Trevanid* initTrevanidBig(engine::Node* layer, int id);
     /// A catchable creature just released at `start`: jumps to a free spot and becomes catchable on landing.
-    Trevanid* initTrevanidLast(engine::Node* layer, int id, const engine::Vec2& start);
+    /// The spot is drawn from `area` (centres) when one is given, else from `catchableArea`.
+    Trevanid* initTrevanidLast(engine::Node* layer, int id, const engine::Vec2& start,
+                               const engine::Rect* area = nullptr);
     /// One pulse of the final-stage overlay; repeats itself until the done flag is set.
     void strongTrevanid();
+
+    /// The centres a catchable creature of sprite content size `size` is placed among on this window.
+    static engine::Rect catchableArea(const engine::Size& size);
 
     /// The entity carried by `node`, or null.
     static Trevanid* fromNode(engine::Node* node);

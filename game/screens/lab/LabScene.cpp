@@ -36,6 +36,7 @@
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MessageLayer.h"
+#include "game/screens/NodeBox.h"
 #include "game/screens/ScreenFactory.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/Serifu.h"
@@ -43,7 +44,6 @@
 #include "game/screens/lab/LabCountdown.h"
 
 #include <algorithm>
-#include <cmath>
 
 using engine::Value;
 using engine::Vec2;
@@ -56,6 +56,9 @@ constexpr int kPopupTag = 900;
 constexpr int kLevelTag = 100;
 constexpr int kCountdownTag = 200;
 constexpr int kLockBadgeTag = 300;
+constexpr int kNameTag = 400;
+// Between the name and the level on a timer plate, and from the level to the plate's right edge.
+constexpr float kPlateSpace = 3.0f;
 const engine::Color4B kDimColour(0, 0, 0, 100);
 // The level-up screen lies on the lab without a panel of its own: the lab under it is all but covered, only the
 // points plate (above the dim layer) stays, as the screen counts the points down on it.
@@ -85,14 +88,24 @@ void addLockBadge(engine::Sprite* card)
     }
 }
 
-/// The box of `node` in world space.
-engine::Rect worldBox(const engine::Node* node)
+/// The tank's name and level side by side on its timer plate: the level after the name, and both smaller where
+/// together they are wider than the plate (a long name, a two-digit level).
+void fitPlateLine(engine::Node* plate)
 {
-    const engine::Size size = node->getContentSize();
-    const Vec2 low = node->convertToWorldSpace(Vec2::ZERO);
-    const Vec2 high = node->convertToWorldSpace(Vec2(size.width, size.height));
-    return engine::Rect(std::min(low.x, high.x), std::min(low.y, high.y), std::fabs(high.x - low.x),
-                        std::fabs(high.y - low.y));
+    auto* name = dynamic_cast<engine::Label*>(plate->getChildByTag(kNameTag));
+    auto* level = dynamic_cast<engine::Label*>(plate->getChildByTag(kLevelTag));
+    if (!name || !level)
+        return;
+    const float nameWidth = name->getContentSize().width;
+    const float levelWidth = level->getContentSize().width;
+    // After the name at least: a name wider than twice the level text would run under it.
+    const float levelX = std::max(0.5f * nameWidth + levelWidth, nameWidth + kPlateSpace);
+    const float room = plate->getContentSize().width - kPlateSpace - name->getPositionX();
+    // A plate without a picture has no width to fit into.
+    const float scale = room > 0.0f && levelX + levelWidth > room ? room / (levelX + levelWidth) : 1.0f;
+    name->setScale(scale);
+    level->setScale(scale);
+    level->setPosition(Vec2(name->getPositionX() + scale * levelX, name->getPositionY()));
 }
 
 struct CardPlace
@@ -301,15 +314,10 @@ void LabScene::buildCard(int i)
     {
         nameLabel->setAnchorPoint(Vec2(0.0f, 0.5f));
         nameLabel->setPosition(Vec2(0.0f, 0.9f * plateSize.height));
-        plate->addChild(nameLabel, 0);
+        plate->addChild(nameLabel, 0, kNameTag);
         levelLabel->setAnchorPoint(Vec2(0.0f, 0.5f));
-        // After the name at least: a name wider than twice the level text would run under it.
-        const float nameRight = nameLabel->getPositionX() + nameLabel->getContentSize().width;
-        levelLabel->setPosition(Vec2(std::max(nameLabel->getPositionX() + 0.5f * nameLabel->getContentSize().width +
-                                                  levelLabel->getContentSize().width,
-                                              nameRight + 3.0f),
-                                     nameLabel->getPositionY()));
         plate->addChild(levelLabel, 0, kLevelTag);
+        fitPlateLine(plate);
         countdown->setPosition(Vec2(0.5f * plateSize.width, 8.0f));
         plate->addChild(countdown, 0, kCountdownTag);
     }
@@ -346,12 +354,12 @@ void LabScene::onEnterTransitionDidFinish()
     if (m_serifuBg)
     {
         // A closed card's badge half under the bubble reads as a cut word: the bubble hides the whole badge.
-        const engine::Rect bubble = worldBox(m_serifuBg);
+        const engine::Rect bubble = NodeBox::world(m_serifuBg);
         for (engine::Node* card : m_aquariumLayer->getChildren())
         {
             bool covered = false;
             for (engine::Node* part : card->getChildren())
-                covered = covered || (part->getTag() == kLockBadgeTag && worldBox(part).intersectsRect(bubble));
+                covered = covered || (part->getTag() == kLockBadgeTag && NodeBox::world(part).intersectsRect(bubble));
             for (engine::Node* part : card->getChildren())
             {
                 if (covered && part->getTag() == kLockBadgeTag)
@@ -380,8 +388,12 @@ void LabScene::setCardLevel(int i, int level)
     engine::Node* card = m_aquariumLayer ? m_aquariumLayer->getChildByTag(i) : nullptr;
     if (!card || card->getChildren().empty())
         return;
-    if (auto* label = dynamic_cast<engine::Label*>(card->getChildren().at(0)->getChildByTag(kLevelTag)))
+    engine::Node* plate = card->getChildren().at(0);
+    if (auto* label = dynamic_cast<engine::Label*>(plate->getChildByTag(kLevelTag)))
+    {
         label->setString(engine::StringUtils::format("Lv%d", level));
+        fitPlateLine(plate);
+    }
 }
 
 void LabScene::update(float dt)

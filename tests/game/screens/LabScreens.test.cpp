@@ -943,3 +943,80 @@ TEST_F(LabScreensTest, LevelupRowsAndTickerKeepTheirPartsApart)
         }
     }
 }
+
+namespace
+{
+
+/// The same on the tablet's and the tall phone's pictures ("hd", content scale 2), where text is drawn at twice
+/// the pixels and comes out a little narrower or wider.
+class LabScreensHdTest : public LabScreensTest
+{
+protected:
+    void SetUp() override
+    {
+        LabScreensTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        engine::FileUtils::getInstance()->setSearchPaths(
+            {std::string(GAME_RESOURCES_DIR) + "/hd", std::string(GAME_RESOURCES_DIR)});
+        director->setContentScaleFactor(2.0f);
+        engine::SpriteFrameCache::destroyInstance();
+        for (const char* sheet : {"UI.plist", "Tutorial_TurorialSheet.plist"})
+            engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+    }
+
+    void TearDown() override
+    {
+        if (director)
+            director->setContentScaleFactor(1.0f);
+        LabScreensTest::TearDown();
+    }
+};
+
+/// Each card's name and level lie side by side on its timer plate, at level 1 and once levelled up to 10.
+void expectPlateTextOnThePlates(LabScene* lab)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        engine::Node* plate = lab->getAquariumLayer()->getChildByTag(i)->getChildren().at(0);
+        const engine::Rect box = windowBox(plate);
+        const engine::Rect name = windowBox(plate->getChildren().at(0));
+        const engine::Rect level = windowBox(plate->getChildByTag(100));
+        EXPECT_GE(name.getMinX(), box.getMinX() - 0.01f);
+        EXPECT_LE(level.getMaxX(), box.getMaxX() + 0.01f) << "the level ends past the plate";
+        EXPECT_LE(name.getMaxX(), level.getMinX() + 0.01f) << "the name runs under the level";
+        EXPECT_GE(plate->getChildren().at(0)->getScale(), 0.7f) << "and it stays readable";
+    }
+}
+
+} // namespace
+
+TEST_F(LabScreensTest, NameAndLevelStayOnTheirPlateAtEveryLevel)
+{
+    openAquariums({1, 2, 3});
+    for (const bool pad : {false, true})
+    {
+        SCOPED_TRACE(pad ? "tablet" : "phone");
+        GSUtilIOS::setPadQuery([pad] { return pad; });
+        for (int i = 0; i < 4; ++i)
+            settings()->setAquariumLevel(i, 1);
+        LabScene* lab = enterLab();
+        ASSERT_NE(lab, nullptr);
+        expectPlateTextOnThePlates(lab);
+        // The level-up screen writes the new level onto the card.
+        for (int i = 0; i < 4; ++i)
+            lab->setCardLevel(i, 10);
+        expectPlateTextOnThePlates(lab);
+    }
+}
+
+TEST_F(LabScreensHdTest, NameAndLevelStayOnTheirPlateAtEveryLevel)
+{
+    openAquariums({1, 2, 3});
+    for (int i = 0; i < 4; ++i)
+        settings()->setAquariumLevel(i, 10);
+    LabScene* lab = enterLab();
+    ASSERT_NE(lab, nullptr);
+    expectPlateTextOnThePlates(lab);
+}

@@ -339,6 +339,31 @@ TEST_F(AquariumTutorialTest, MixingTutorialRunsLines300To304AndEnds)
     EXPECT_TRUE(footer()->isEnabled());
 }
 
+// Taps quicker than the half second after line 301: the ring and the hand it was to show stay hidden once the
+// lines that hide them have come, and nothing points at the mixing button after the tutorial.
+TEST_F(AquariumTutorialTest, QuickTapsThroughTheMixingTutorialLeaveNoRingBehind)
+{
+    settings()->setTutorialFlg(true);
+    settings()->setTutorialMazeruFlg(false);
+    settings()->setTutorialStep(-1);
+    open();
+    runSeconds(0.6f);
+    EXPECT_EQ(step(), 51);
+    engine::Node* circle = screen->getBtnMazeru()->getChildByTag(100);
+    ASSERT_NE(circle, nullptr);
+    // Every tap five frames apart, as a play taps: the first of each pair completes the line.
+    for (int i = 0; i < 11; ++i)
+    {
+        tapTank();
+        for (int f = 0; f < 5; ++f)
+            frame();
+    }
+    runSeconds(1.0f);
+    EXPECT_EQ(step(), -1);
+    EXPECT_FALSE(circle->isVisible());
+    EXPECT_EQ(screen->getHand(), nullptr);
+}
+
 TEST_F(AquariumTutorialTest, AMissingLineShowsEmptyAndTheScriptGoesOn)
 {
     writeTable("TutorialItem", {{"serifu", Value(engine::ValueVector{})}});
