@@ -152,6 +152,11 @@ void MenuComponent::setup()
     owner->addChild(m_bannerAd, kZOrder);
 }
 
+float MenuComponent::getBarTop() const
+{
+    return m_naviBg ? m_naviBg->getBoundingBox().getMaxY() : 0.0f;
+}
+
 void MenuComponent::tabTapped(int tab)
 {
     FooterTargets* targets = FooterTargets::get();

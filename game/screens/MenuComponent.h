@@ -55,6 +55,8 @@ public:
 
     /// The screen each tab leads to, by class name.
     static const char* targetOf(int tab);
+    /// The top of the bar in its owner's space, which panels over the screen keep above; 0 before `setup`.
+    float getBarTop() const;
 
 private:
     MenuComponent() = default;

@@ -206,5 +206,29 @@ TEST_P(AquariumPanelsTest, TheItemRowIsCutInsideThePanelsFrame)
     EXPECT_GT(table->getContainer()->getContentSize().width, view.width);
 }
 
+TEST_P(AquariumPanelsTest, TheMixingPanelStandsClearOfTheScreenEdgeAndTheFooter)
+{
+    // In the mixing tutorial, whose ring circles the button.
+    settings()->setTutorialMazeruFlg(false);
+    AquariumScene* tank = enterTank();
+    ASSERT_NE(tank, nullptr);
+    const float bar = barTop(tank);
+    ASSERT_GT(bar, 0.0f);
+    ASSERT_TRUE(tank->getBgMazeru()->isVisible());
+    engine::ui::Button* button = tank->getBtnMazeru();
+    engine::Node* ring = button->getChildByTag(100); // the tutorial ring
+    ASSERT_NE(ring, nullptr);
+    for (const engine::Node* node :
+         {static_cast<engine::Node*>(tank->getBgMazeru()), static_cast<engine::Node*>(button), ring})
+    {
+        const Rect box = windowBox(node);
+        EXPECT_LE(box.getMaxX(), width() - 2.0f) << node->getDescription();
+        EXPECT_GE(box.getMinY(), bar + 2.0f) << node->getDescription();
+    }
+    const Rect panel = windowBox(tank->getBgMazeru());
+    EXPECT_GE(width() - panel.getMaxX(), 4.0f);
+    EXPECT_GE(panel.getMinY() - bar, 4.0f);
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, AquariumPanelsTest, ::testing::ValuesIn(kProfiles),
                          [](const ::testing::TestParamInfo<Profile>& profile) { return profile.param.name; });
