@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -228,6 +229,24 @@ TEST_P(AquariumPanelsTest, TheMixingPanelStandsClearOfTheScreenEdgeAndTheFooter)
     const Rect panel = windowBox(tank->getBgMazeru());
     EXPECT_GE(width() - panel.getMaxX(), 4.0f);
     EXPECT_GE(panel.getMinY() - bar, 4.0f);
+}
+
+TEST_P(AquariumPanelsTest, TheItemUsePopupStandsAboveTheFooter)
+{
+    AquariumScene* tank = enterTank();
+    ASSERT_NE(tank, nullptr);
+    int type = 202;
+    ItemUseLayer* popup = ItemUseLayer::create(&type);
+    ASSERT_NE(popup, nullptr);
+    PopupHolder::open(tank, popup, 50);
+    runSeconds(0.3f);
+    const Rect box = windowBox(popup->getBgSprite());
+    EXPECT_GE(box.getMinY(), barTop(tank) + 4.0f);
+    EXPECT_LE(box.getMaxY(), height());
+    EXPECT_NEAR(box.getMidX(), width() / 2.0f, 0.01f);
+    // Centred where that clears the footer (the phone), raised only as far as needed elsewhere.
+    const float centredFoot = height() / 2.0f - box.size.height / 2.0f;
+    EXPECT_NEAR(box.getMinY(), std::max(centredFoot, barTop(tank) + 4.0f), 0.01f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, AquariumPanelsTest, ::testing::ValuesIn(kProfiles),
