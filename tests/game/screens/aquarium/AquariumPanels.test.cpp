@@ -1,7 +1,5 @@
 // The aquarium's item panel, its tutorial item-use popup and its mixing panel over the generated art, on the
 // screens of the three kinds of device: the small phone, the phone and the tablet.
-#include "engine/core/PoolManager.h"
-#include "engine/core/UserDefault.h"
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
@@ -12,18 +10,16 @@
 #include "game/data/GSUtilIOS.h"
 #include "game/data/GameSettings.h"
 #include "game/data/TrevanidStateRecord.h"
+#include "game/screens/GeneratedArtFixture.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/PopupHolder.h"
 #include "game/screens/aquarium/AquariumScene.h"
 #include "game/screens/aquarium/ItemLayer.h"
 #include "game/screens/aquarium/ItemUseLayer.h"
 
-#include "ui/UiFixture.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <ostream>
 #include <string>
 
@@ -61,20 +57,16 @@ Rect windowBox(const engine::Node* node)
     return Rect(low.x, low.y, high.x - low.x, high.y - low.y);
 }
 
-class AquariumPanelsTest : public test::UiFixture, public ::testing::WithParamInterface<Profile>
+class AquariumPanelsTest : public test::GeneratedArtFixture, public ::testing::WithParamInterface<Profile>
 {
 protected:
     engine::Size viewSize() const override { return GetParam().design; }
 
     void SetUp() override
     {
-        setenv("ENGINE_WRITABLE_DIR", dir.file("documents").c_str(), 1);
-        setenv("ENGINE_CACHES_DIR", dir.file("caches").c_str(), 1);
-        test::UiFixture::SetUp();
+        GeneratedArtFixture::SetUp();
         if (HasFatalFailure())
             return;
-        engine::FileUtils::getInstance()->setSearchPaths(
-            {std::string(GAME_RESOURCES_DIR) + "/sd", std::string(GAME_RESOURCES_DIR)});
         for (const char* sheet :
              {"UI.plist", "Tutorial_TurorialSheet.plist", "ItemIcon_ItemSheet.plist", "Trevanid_Trevanid.plist"})
             engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
@@ -90,16 +82,9 @@ protected:
 
     void TearDown() override
     {
-        test::UiFixture::TearDown();
+        GeneratedArtFixture::TearDown();
         TrevanidStateRecord::setClock(nullptr);
         GSUtilIOS::setPadQuery(nullptr);
-        engine::SpriteFrameCache::destroyInstance();
-        engine::PoolManager::getInstance()->getCurrentPool()->clear();
-        GameSettings::resetInstance();
-        engine::UserDefault::destroyInstance();
-        engine::FileUtils::destroyInstance();
-        unsetenv("ENGINE_WRITABLE_DIR");
-        unsetenv("ENGINE_CACHES_DIR");
     }
 
     static GameSettings* settings() { return GameSettings::getInstance(); }
@@ -113,6 +98,19 @@ protected:
         AquariumScene* tank = AquariumScene::getInstance();
         EXPECT_NE(tank, nullptr);
         return tank;
+    }
+
+    /// Runs the first tank and opens its item panel, letting it slide to rest; null when either fails.
+    ItemLayer* openItemPanel()
+    {
+        AquariumScene* tank = enterTank();
+        if (!tank)
+            return nullptr;
+        tank->itemTapped();
+        runSeconds(0.3f);
+        ItemLayer* panel = ItemLayer::getInstance();
+        EXPECT_NE(panel, nullptr);
+        return panel;
     }
 
     void runSeconds(float seconds)
@@ -137,11 +135,7 @@ protected:
 
 TEST_P(AquariumPanelsTest, TheItemCountsReadInsideTheirCardsUnderTheIcon)
 {
-    AquariumScene* tank = enterTank();
-    ASSERT_NE(tank, nullptr);
-    tank->itemTapped();
-    runSeconds(0.3f);
-    ItemLayer* panel = ItemLayer::getInstance();
+    ItemLayer* panel = openItemPanel();
     ASSERT_NE(panel, nullptr);
     const auto& cells = panel->getTable()->getCellsInUse();
     ASSERT_GE(cells.size(), 4u);
@@ -160,11 +154,7 @@ TEST_P(AquariumPanelsTest, TheItemCountsReadInsideTheirCardsUnderTheIcon)
 
 TEST_P(AquariumPanelsTest, TheDescriptionIconSitsInsideItsStrip)
 {
-    AquariumScene* tank = enterTank();
-    ASSERT_NE(tank, nullptr);
-    tank->itemTapped();
-    runSeconds(0.3f);
-    ItemLayer* panel = ItemLayer::getInstance();
+    ItemLayer* panel = openItemPanel();
     ASSERT_NE(panel, nullptr);
     panel->tableCellTouched(panel->getTable(), panel->getTable()->cellAtIndex(0));
     runSeconds(0.3f);
@@ -189,11 +179,7 @@ TEST_P(AquariumPanelsTest, TheDescriptionIconSitsInsideItsStrip)
 // inside the panel's frame, not on it.
 TEST_P(AquariumPanelsTest, TheItemRowIsCutInsideThePanelsFrame)
 {
-    AquariumScene* tank = enterTank();
-    ASSERT_NE(tank, nullptr);
-    tank->itemTapped();
-    runSeconds(0.3f);
-    ItemLayer* panel = ItemLayer::getInstance();
+    ItemLayer* panel = openItemPanel();
     ASSERT_NE(panel, nullptr);
     engine::extension::TableView* table = panel->getTable();
     const engine::Size view = table->getViewSize();
