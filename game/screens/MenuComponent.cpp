@@ -152,6 +152,21 @@ void MenuComponent::setup()
     owner->addChild(m_bannerAd, kZOrder);
 }
 
+MenuComponent* MenuComponent::findFor(engine::Node* node)
+{
+    for (; node; node = node->getParent())
+    {
+        if (auto* footer = dynamic_cast<MenuComponent*>(node->getComponent("MenuComponent")))
+            return footer;
+    }
+    return nullptr;
+}
+
+float MenuComponent::getBarTop() const
+{
+    return m_naviBg ? m_naviBg->getBoundingBox().getMaxY() : 0.0f;
+}
+
 void MenuComponent::tabTapped(int tab)
 {
     FooterTargets* targets = FooterTargets::get();

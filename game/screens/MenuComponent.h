@@ -7,6 +7,7 @@
 namespace engine
 {
 class Menu;
+class Node;
 class Sprite;
 } // namespace engine
 
@@ -55,6 +56,10 @@ public:
 
     /// The screen each tab leads to, by class name.
     static const char* targetOf(int tab);
+    /// The footer of the screen that holds `node`: the one on `node` or on its nearest ancestor; null when none.
+    static MenuComponent* findFor(engine::Node* node);
+    /// The top of the bar in its owner's space, which panels over the screen keep above; 0 before `setup`.
+    float getBarTop() const;
 
 private:
     MenuComponent() = default;

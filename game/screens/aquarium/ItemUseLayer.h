@@ -27,6 +27,8 @@ public:
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+    /// Over a screen with a footer, raises the panel where its foot would reach the footer's bar.
+    void onEnter() override;
     virtual bool init(void* data);
     virtual int getItemId() const { return m_itemId; }
     virtual void setItemId(int itemId) { m_itemId = itemId; }

@@ -22,6 +22,7 @@
 #include "game/data/GameSettings.h"
 #include "game/data/TrevanidStateRecord.h"
 #include "game/screens/GSUtilSound.h"
+#include "game/screens/GeneratedArtFixture.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MessageLayer.h"
 #include "game/screens/PlayedSounds.h"
@@ -63,20 +64,16 @@ ValueMap savedGameData()
     return engine::FileUtils::getInstance()->getValueMapFromFile(gameDataPath());
 }
 
-class LabScreensTest : public test::UiFixture
+class LabScreensTest : public test::GeneratedArtFixture
 {
 protected:
     engine::Size viewSize() const override { return engine::Size(320, 568); }
 
     void SetUp() override
     {
-        setenv("ENGINE_WRITABLE_DIR", dir.file("documents").c_str(), 1);
-        setenv("ENGINE_CACHES_DIR", dir.file("caches").c_str(), 1);
-        test::UiFixture::SetUp();
+        GeneratedArtFixture::SetUp();
         if (HasFatalFailure())
             return;
-        engine::FileUtils::getInstance()->setSearchPaths(
-            {std::string(GAME_RESOURCES_DIR) + "/sd", std::string(GAME_RESOURCES_DIR)});
         for (const char* sheet : {"UI.plist", "Tutorial_TurorialSheet.plist"})
             engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
         TrevanidStateRecord::setClock([this] { return m_now; });
@@ -87,16 +84,9 @@ protected:
 
     void TearDown() override
     {
-        test::UiFixture::TearDown();
+        GeneratedArtFixture::TearDown();
         TrevanidStateRecord::setClock(nullptr);
         GSUtilIOS::setPadQuery(nullptr);
-        engine::SpriteFrameCache::destroyInstance();
-        engine::PoolManager::getInstance()->getCurrentPool()->clear();
-        GameSettings::resetInstance();
-        engine::UserDefault::destroyInstance();
-        engine::FileUtils::destroyInstance();
-        unsetenv("ENGINE_WRITABLE_DIR");
-        unsetenv("ENGINE_CACHES_DIR");
     }
 
     static GameSettings* settings() { return GameSettings::getInstance(); }

@@ -15,6 +15,7 @@
 #include "game/data/GameSettings.h"
 #include "game/data/SerifuDM.h"
 #include "game/data/TutorialDM.h"
+#include "game/screens/GeneratedArtFixture.h"
 #include "game/screens/Girl.h"
 #include "game/screens/HeroineStage.h"
 #include "game/screens/LabelRPGFont.h"
@@ -229,33 +230,17 @@ namespace
 {
 
 /// The generated game resources; the 64 x 64 surface shows the bottom left of the view.
-class SerifuScreenTest : public test::UiFixture
+class SerifuScreenTest : public test::GeneratedArtFixture
 {
 protected:
     void SetUp() override
     {
-        setenv("ENGINE_WRITABLE_DIR", dir.file("documents").c_str(), 1);
-        setenv("ENGINE_CACHES_DIR", dir.file("caches").c_str(), 1);
-        test::UiFixture::SetUp();
+        GeneratedArtFixture::SetUp();
         if (HasFatalFailure())
             return;
-        engine::FileUtils::getInstance()->setSearchPaths(
-            {std::string(GAME_RESOURCES_DIR) + "/sd", std::string(GAME_RESOURCES_DIR)});
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("UI.plist");
         GameSettings::getInstance()->setSESound(false);
         GSUtil::getInstance()->seedRandom(11);
-    }
-
-    void TearDown() override
-    {
-        test::UiFixture::TearDown();
-        engine::SpriteFrameCache::destroyInstance();
-        engine::PoolManager::getInstance()->getCurrentPool()->clear();
-        GameSettings::resetInstance();
-        engine::UserDefault::destroyInstance();
-        engine::FileUtils::destroyInstance();
-        unsetenv("ENGINE_WRITABLE_DIR");
-        unsetenv("ENGINE_CACHES_DIR");
     }
 
     /// A bubble of image `file` whose top left corner is `kLeft` points left of the surface's top left corner,

@@ -136,8 +136,8 @@ protected:
         panel->tableCellTouched(panel->getTable(), cell(idx));
     }
 
-    // Panel 300 x 200 at rest with its lower left corner at (10, 112.5); table at (10, 24) inside it.
-    static Vec2 cellCentre(int idx) { return Vec2(20.0f + 74.0f * idx + 37.0f, 112.5f + 24.0f + 60.0f); }
+    // Panel 300 x 200 at rest with its lower left corner at (10, 112.5); table at (7.5, 24) inside it.
+    static Vec2 cellCentre(int idx) { return Vec2(17.5f + 74.0f * idx + 37.0f, 112.5f + 24.0f + 60.0f); }
     static constexpr Vec2 kUseButton{105.0f, 144.5f};
     static constexpr Vec2 kCancelButton{215.0f, 144.5f};
 
