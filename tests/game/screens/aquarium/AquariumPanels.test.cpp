@@ -29,7 +29,7 @@ using engine::Vec2;
 namespace
 {
 
-struct Profile
+struct PanelProfile
 {
     const char* name;
     engine::Size design;
@@ -37,12 +37,12 @@ struct Profile
     bool pad;
 };
 
-void PrintTo(const Profile& profile, std::ostream* out)
+void PrintTo(const PanelProfile& profile, std::ostream* out)
 {
     *out << profile.name;
 }
 
-const Profile kProfiles[] = {
+const PanelProfile kPanelProfiles[] = {
     {"SmallPhone", engine::Size(320, 480), false, false},
     {"Phone", engine::Size(320, 568), true, false},
     {"Tablet", engine::Size(320, 427), false, true},
@@ -57,7 +57,7 @@ Rect windowBox(const engine::Node* node)
     return Rect(low.x, low.y, high.x - low.x, high.y - low.y);
 }
 
-class AquariumPanelsTest : public test::GeneratedArtFixture, public ::testing::WithParamInterface<Profile>
+class AquariumPanelsTest : public test::GeneratedArtFixture, public ::testing::WithParamInterface<PanelProfile>
 {
 protected:
     engine::Size viewSize() const override { return GetParam().design; }
@@ -235,5 +235,5 @@ TEST_P(AquariumPanelsTest, TheItemUsePopupStandsAboveTheFooter)
     EXPECT_NEAR(box.getMinY(), std::max(centredFoot, barTop(tank) + 4.0f), 0.01f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, AquariumPanelsTest, ::testing::ValuesIn(kProfiles),
-                         [](const ::testing::TestParamInfo<Profile>& profile) { return profile.param.name; });
+INSTANTIATE_TEST_SUITE_P(Profiles, AquariumPanelsTest, ::testing::ValuesIn(kPanelProfiles),
+                         [](const ::testing::TestParamInfo<PanelProfile>& profile) { return profile.param.name; });
