@@ -14,6 +14,7 @@
 #include "engine/text/Label.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemToggle.h"
+#include "engine/ui/ScrollViewBar.h"
 
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
@@ -38,6 +39,8 @@ namespace
 const char* const kScreen = "SettingLayer";
 /// Room kept under a page's last button, points.
 constexpr float kPageMargin = 10.0f;
+// From the window's right edge to the scroll bar's middle.
+constexpr float kBarMargin = 8.0f;
 const engine::Color4B kYellow(255, 255, 0, 255);
 const engine::Color4B kWhite(255, 255, 255, 255);
 
@@ -240,7 +243,12 @@ ScrollViewEx* SettingLayer::makeView(ScrollMenu* menu, engine::LayerColor* panel
     // A bar that stays shows that the page goes on below the fold.
     view->setScrollBarEnabled(fit.scrolls);
     if (fit.scrolls)
+    {
         view->setScrollBarAutoHideEnabled(false);
+        // In the margin beside the sound box, not on its rim.
+        if (engine::ui::ScrollViewBar* bar = view->getVerticalScrollBar())
+            bar->setPositionFromCorner(engine::Vec2(kBarMargin, bar->getPositionFromCorner().y));
+    }
     addChild(view);
     view->jumpToTop();
     return view;

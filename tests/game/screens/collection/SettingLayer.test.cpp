@@ -4,6 +4,7 @@
 #include "engine/text/Label.h"
 #include "engine/ui/MenuItemSprite.h"
 #include "engine/ui/MenuItemToggle.h"
+#include "engine/ui/ScrollViewBar.h"
 
 #include "game/data/GameSettings.h"
 #include "game/screens/FooterTargets.h"
@@ -252,6 +253,16 @@ TEST_P(SettingPageFitTest, ThePageEndsAboveTheFooterAndScrollsBetweenItsButtons)
         for (engine::Node* part : parts)
             EXPECT_FALSE(crossed(shown, test::worldBox(part)))
                 << test::worldBox(part).getMinY() << " " << test::worldBox(part).getMaxY();
+    }
+    // The bar stands clear of the sound box, inside the window.
+    if (scrolls)
+    {
+        // The bar is drawn about its node's place, as wide as the view's bar width.
+        const float middle = test::worldBox(view->getVerticalScrollBar()).getMidX();
+        const float half = view->getScrollBarWidth() / 2.0f;
+        const engine::Rect box = test::worldBox(layer->getSettingPanel()->getChildren().at(0));
+        EXPECT_GE(middle - half, box.getMaxX()) << middle << " against the box's " << box.getMaxX();
+        EXPECT_LE(middle + half, engine::Director::getInstance()->getWinSize().width);
     }
     EXPECT_TRUE(shown.containsPoint(test::worldBox(layer->getCreditItem()).origin));
     EXPECT_TRUE(shown.containsPoint(engine::Vec2(test::worldBox(layer->getCreditItem()).getMaxX(),
