@@ -52,6 +52,8 @@ namespace
 {
 
 constexpr int kCards = LabCountdown::kAquariums;
+// Room kept between a card, with its plate, and the window's sides.
+constexpr float kWindowMargin = 4.0f;
 constexpr int kPopupTag = 900;
 constexpr int kLevelTag = 100;
 constexpr int kCountdownTag = 200;
@@ -330,6 +332,21 @@ void LabScene::buildCard(int i)
         addLockBadge(card);
     }
     m_aquariumLayer->addChild(card, 0, i);
+    keepInWindow(card);
+}
+
+void LabScene::keepInWindow(engine::Node* card)
+{
+    // A card placed flush with the window's side would put its plate's text on the edge: it comes in by a
+    // margin (the places are the same on every width, the windows are not).
+    const float width = engine::Director::getInstance()->getWinSize().width;
+    const engine::Rect box = NodeBox::withDescendants(card, true);
+    float shift = 0.0f;
+    if (box.getMinX() < kWindowMargin)
+        shift = kWindowMargin - box.getMinX();
+    else if (box.getMaxX() > width - kWindowMargin)
+        shift = width - kWindowMargin - box.getMaxX();
+    card->setPositionX(card->getPositionX() + shift);
 }
 
 void LabScene::onEnterTransitionDidFinish()

@@ -74,6 +74,8 @@ public:
 private:
     void setup();
     void buildCard(int i);
+    /// Moves a card sideways so that it and its plate stand inside the window.
+    void keepInWindow(engine::Node* card);
     void dispTutorialStep();
     void tutorialTick(float dt);
     void setMenusEnabled(bool enabled);

@@ -25,6 +25,7 @@
 #include "game/screens/GeneratedArtFixture.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MessageLayer.h"
+#include "game/screens/NodeBox.h"
 #include "game/screens/PlayedSounds.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/Serifu.h"
@@ -179,7 +180,9 @@ struct ScreenKind
 TEST_F(LabScreensTest, CardsSitWhereTheScreenKindPutsThemAndOpenTheirAquarium)
 {
     const ScreenKind kinds[] = {
-        {"phone", false, false, Vec2(250, 198), 1.0f, 0.0f},
+        // On the short phone the place (250, 198) puts the card flush with the window's right side: it comes in
+        // by the 4-point margin.
+        {"phone", false, false, Vec2(246, 198), 1.0f, 0.0f},
         {"tall", true, false, Vec2(240, 190), 1.0f, 0.0f},
         {"tablet", false, true, Vec2(250, 198), 0.9f, -30.0f},
     };
@@ -857,6 +860,10 @@ TEST_F(LabScreensTest, OpenCardsKeepTheirNamesOnScreenAndClosedOnesSayTheyAreClo
             const engine::Rect box = windowBox(card);
             EXPECT_GE(box.getMinX(), 0.0f);
             EXPECT_LE(box.getMaxX(), 320.0f);
+            // With its plate and the plate's words, a few points in from the window's sides.
+            const engine::Rect whole = NodeBox::withDescendants(card, true);
+            EXPECT_GE(whole.getMinX(), 3.99f);
+            EXPECT_LE(whole.getMaxX(), 316.01f);
             engine::Node* plate = card->getChildren().at(0);
             if (i >= 2)
             {
