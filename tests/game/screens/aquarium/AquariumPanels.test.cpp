@@ -12,7 +12,9 @@
 #include "game/data/TrevanidStateRecord.h"
 #include "game/screens/GeneratedArtFixture.h"
 #include "game/screens/MenuComponent.h"
+#include "game/screens/NodeBox.h"
 #include "game/screens/PopupHolder.h"
+#include "game/screens/ProfileWindows.h"
 #include "game/screens/aquarium/AquariumScene.h"
 #include "game/screens/aquarium/ItemLayer.h"
 #include "game/screens/aquarium/ItemUseLayer.h"
@@ -29,38 +31,16 @@ using engine::Vec2;
 namespace
 {
 
-struct PanelProfile
-{
-    const char* name;
-    engine::Size design;
-    bool tall;
-    bool pad;
-};
-
-void PrintTo(const PanelProfile& profile, std::ostream* out)
-{
-    *out << profile.name;
-}
-
-const PanelProfile kPanelProfiles[] = {
-    {"SmallPhone", engine::Size(320, 480), false, false},
-    {"Phone", engine::Size(320, 568), true, false},
-    {"Tablet", engine::Size(320, 427), false, true},
-};
-
-/// `node`'s box in window coordinates (nothing here is rotated or skewed).
+/// `node`'s box in window coordinates.
 Rect windowBox(const engine::Node* node)
 {
-    const engine::Size size = node->getContentSize();
-    const Vec2 low = node->convertToWorldSpace(Vec2::ZERO);
-    const Vec2 high = node->convertToWorldSpace(Vec2(size.width, size.height));
-    return Rect(low.x, low.y, high.x - low.x, high.y - low.y);
+    return NodeBox::world(node);
 }
 
-class AquariumPanelsTest : public test::GeneratedArtFixture, public ::testing::WithParamInterface<PanelProfile>
+class AquariumPanelsTest : public test::GeneratedArtFixture, public ::testing::WithParamInterface<test::ProfileWindow>
 {
 protected:
-    engine::Size viewSize() const override { return GetParam().design; }
+    engine::Size viewSize() const override { return engine::Size(test::ProfileWindow::kWidth, GetParam().height); }
 
     void SetUp() override
     {
@@ -71,8 +51,8 @@ protected:
              {"UI.plist", "Tutorial_TurorialSheet.plist", "ItemIcon_ItemSheet.plist", "Trevanid_Trevanid.plist"})
             engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
         TrevanidStateRecord::setClock([] { return int64_t{3000000000}; });
-        GSUtilIOS::setPadQuery([pad = GetParam().pad] { return pad; });
-        settings()->setTallScreenFlg(GetParam().tall);
+        GSUtilIOS::setPadQuery([pad = GetParam().tablet] { return pad; });
+        settings()->setTallScreenFlg(GetParam().tall());
         settings()->setSESound(false);
         settings()->setBGMSound(false);
         settings()->setTutorialFlg(true);
@@ -127,8 +107,8 @@ protected:
         return footer ? windowBox(footer->getNaviBg()).getMaxY() : 0.0f;
     }
 
-    float width() const { return GetParam().design.width; }
-    float height() const { return GetParam().design.height; }
+    float width() const { return test::ProfileWindow::kWidth; }
+    float height() const { return GetParam().height; }
 };
 
 } // namespace
@@ -235,5 +215,4 @@ TEST_P(AquariumPanelsTest, TheItemUsePopupStandsAboveTheFooter)
     EXPECT_NEAR(box.getMinY(), std::max(centredFoot, barTop(tank) + 4.0f), 0.01f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, AquariumPanelsTest, ::testing::ValuesIn(kPanelProfiles),
-                         [](const ::testing::TestParamInfo<PanelProfile>& profile) { return profile.param.name; });
+INSTANTIATE_TEST_SUITE_P(Profiles, AquariumPanelsTest, ::testing::ValuesIn(test::kProfileWindows), test::profileName);

@@ -14,6 +14,7 @@
 #include "game/data/GameSettings.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/NodeBox.h"
+#include "game/screens/ProfileWindows.h"
 #include "game/screens/Serifu.h"
 #include "game/screens/WidgetFixture.h"
 #include "game/screens/aquarium/AquariumScene.h"
@@ -30,25 +31,6 @@ namespace
 
 using engine::Vec2;
 
-struct Profile
-{
-    const char* name;
-    float width;
-    float height;
-    bool pad;
-};
-
-void PrintTo(const Profile& profile, std::ostream* out)
-{
-    *out << profile.name;
-}
-
-const Profile kProfiles[] = {
-    {"SmallPhone", 320.0f, 480.0f, false},
-    {"Phone", 320.0f, 568.0f, false},
-    {"Tablet", 320.0f, 427.0f, true},
-};
-
 /// A node's box together with its shown children's (a ring, a hand, the count line under the title).
 engine::Rect treeBox(const engine::Node* node)
 {
@@ -61,10 +43,11 @@ std::string describe(const engine::Rect& box)
            std::to_string(box.getMaxX()) + ", " + std::to_string(box.getMaxY()) + ")";
 }
 
-class AquariumSceneTutorialLayoutTest : public test::WidgetTest, public ::testing::WithParamInterface<Profile>
+class AquariumSceneTutorialLayoutTest : public test::WidgetTest,
+                                        public ::testing::WithParamInterface<test::ProfileWindow>
 {
 protected:
-    engine::Size viewSize() const override { return engine::Size(GetParam().width, GetParam().height); }
+    engine::Size viewSize() const override { return engine::Size(test::ProfileWindow::kWidth, GetParam().height); }
 
     void SetUp() override
     {
@@ -73,7 +56,7 @@ protected:
             return;
         for (const char* sheet : {"Trevanid_Trevanid.plist", "Tutorial_TurorialSheet.plist"})
             engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
-        const bool pad = GetParam().pad;
+        const bool pad = GetParam().tablet;
         GSUtilIOS::setPadQuery([pad] { return pad; });
         GameSettings* settings = GameSettings::getInstance();
         settings->setSESound(false);
@@ -114,7 +97,7 @@ protected:
             const engine::Rect header =
                 treeBox(screen->getTitle()).unionWithRect(NodeBox::world(screen->getBackItem()));
             EXPECT_GT(box.getMinX(), 0.0f);
-            EXPECT_LT(box.getMaxX(), GetParam().width);
+            EXPECT_LT(box.getMaxX(), test::ProfileWindow::kWidth);
             EXPECT_LT(box.getMaxY(), header.getMinY()) << "the bubble " << describe(box) << " is on the title row";
             EXPECT_GT(box.getMinY(), footerTop) << "the bubble " << describe(box) << " is on the footer";
             EXPECT_FALSE(box.intersectsRect(treeBox(screen->getBtnItem())))
@@ -235,8 +218,8 @@ TEST_P(AquariumSceneTutorialLayoutTest, TheBubbleLeavesWhatEachStepPointsAtInSig
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, AquariumSceneTutorialLayoutTest, ::testing::ValuesIn(kProfiles),
-                         [](const ::testing::TestParamInfo<Profile>& profile) { return profile.param.name; });
+INSTANTIATE_TEST_SUITE_P(Profiles, AquariumSceneTutorialLayoutTest, ::testing::ValuesIn(test::kProfileWindows),
+                         test::profileName);
 
 TEST_P(AquariumSceneTutorialLayoutTest, TheMixingBubbleLeavesThePanelInSight)
 {

@@ -12,6 +12,8 @@
 #include "game/data/DataFiles.h"
 #include "game/data/GSUtilIOS.h"
 #include "game/data/VoiceZukanDM.h"
+#include "game/screens/NodeBox.h"
+#include "game/screens/ProfileWindows.h"
 #include "game/screens/WidgetFixture.h"
 
 #include <gtest/gtest.h>
@@ -114,37 +116,14 @@ protected:
 /// The content box of `node` in window points.
 inline engine::Rect worldBox(const engine::Node* node)
 {
-    const engine::Vec2 low = node->convertToWorldSpace(engine::Vec2::ZERO);
-    const engine::Vec2 high =
-        node->convertToWorldSpace(engine::Vec2(node->getContentSize().width, node->getContentSize().height));
-    return engine::Rect(std::min(low.x, high.x), std::min(low.y, high.y), std::fabs(high.x - low.x),
-                        std::fabs(high.y - low.y));
+    return NodeBox::world(node);
 }
-
-/// The design window of each kind of device the game runs on, and whether it is a tablet.
-struct ProfileWindow
-{
-    const char* name;
-    float height;
-    bool tablet;
-};
-
-inline void PrintTo(const ProfileWindow& window, std::ostream* out)
-{
-    *out << window.name;
-}
-
-inline const ProfileWindow kProfileWindows[] = {
-    {"SmallPhone", 480.0f, false},
-    {"Phone", 568.0f, false},
-    {"Tablet", 427.0f, true},
-};
 
 /// `Base` on the window of the profile `GetParam()`, which is a tablet or not as that device is.
 template <class Base> class OnProfile : public Base, public ::testing::WithParamInterface<ProfileWindow>
 {
 protected:
-    engine::Size viewSize() const override { return engine::Size(320.0f, this->GetParam().height); }
+    engine::Size viewSize() const override { return engine::Size(ProfileWindow::kWidth, this->GetParam().height); }
 
     void SetUp() override
     {
@@ -159,11 +138,5 @@ protected:
         GSUtilIOS::setPadQuery(nullptr);
     }
 };
-
-/// A test name for the profile of `info`.
-inline std::string profileName(const ::testing::TestParamInfo<ProfileWindow>& info)
-{
-    return info.param.name;
-}
 
 } // namespace test
