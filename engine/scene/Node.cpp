@@ -638,8 +638,12 @@ void Node::removeAllChildren()
 void Node::removeAllChildrenWithCleanup(bool cleanup)
 {
     const Vector<Node*> children = m_children;
-    for (Node* child : children)
+    for (ssize_t i = 0; i < children.size(); ++i)
     {
+        Node* child = children.at(i);
+        // An earlier child's notice took this one out (and may have put it elsewhere): it is no longer ours.
+        if (!stillHolds(m_children, children, i))
+            continue;
         if (m_running)
         {
             child->onExitTransitionDidStart();
@@ -653,6 +657,15 @@ void Node::removeAllChildrenWithCleanup(bool cleanup)
         child->setParent(nullptr);
     }
     eraseTakenOut(m_children, children);
+}
+
+bool Node::stillHolds(const Vector<Node*>& list, const Vector<Node*>& taken, ssize_t index) const
+{
+    Node* child = taken.at(index);
+    if (child->m_parent != this)
+        return false;
+    // Until a notice changes the list, it is the copy entry for entry.
+    return (index < list.size() && list.at(index) == child) || list.getIndex(child) != -1;
 }
 
 void Node::eraseTakenOut(Vector<Node*>& list, const Vector<Node*>& taken) const

@@ -415,6 +415,10 @@ protected:
     /// Ends a removal of every child of `list` (a child list of this node), `taken` being its copy from
     /// before the removal's notices: drops the nodes taken out, keeping any a notice added meanwhile.
     void eraseTakenOut(Vector<Node*>& list, const Vector<Node*>& taken) const;
+    /// Whether entry `index` of `taken` (the copy of `list` from before a removal of all) is still in `list`, a
+    /// child list of this node: a notice of an earlier child may have moved it elsewhere, even to this node's
+    /// other list. Constant time unless a notice changed the list.
+    bool stillHolds(const Vector<Node*>& list, const Vector<Node*>& taken, ssize_t index) const;
     void detachChild(Node* child, ssize_t index, bool doCleanup);
     bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,

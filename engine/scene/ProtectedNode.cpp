@@ -134,12 +134,12 @@ void ProtectedNode::removeAllProtectedChildren()
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup)
 {
     const Vector<Node*> children = m_protectedChildren;
-    for (Node* child : children)
+    for (ssize_t i = 0; i < children.size(); ++i)
     {
-        // An earlier child's notice took this one out already.
-        if (child->getParent() != this)
+        // An earlier child's notice took this one out already, perhaps into the ordinary children.
+        if (!stillHolds(m_protectedChildren, children, i))
             continue;
-        detachProtectedChild(child, cleanup);
+        detachProtectedChild(children.at(i), cleanup);
     }
     eraseTakenOut(m_protectedChildren, children);
 }

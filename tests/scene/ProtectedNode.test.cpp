@@ -1,10 +1,12 @@
 #include "engine/scene/ProtectedNode.h"
 
+#include "engine/core/Scheduler.h"
 #include "engine/scene/actions/RotateBy.h"
 
 #include "SceneFixture.h"
 #include "support/LogCapture.h"
 
+#include <algorithm>
 #include <functional>
 #include <new>
 #include <string>
@@ -186,6 +188,85 @@ TEST_F(ProtectedNodeTest, RemovingAllKeepsWhatANoticeAddedAndTakesOutWhatItRemov
     node->removeFromParent();
     frame(); // the node goes; the part it kept must not point back at it
     EXPECT_EQ(late->getParent(), nullptr);
+}
+
+// A removal of all children meets a child that an earlier child's exit already moved, to another node or to the
+// node's other list: the child stays where it went, whole (parent, running, drawn, its update still scheduled).
+TEST_F(ProtectedNodeTest, AChildMovedByANoticeDuringARemovalOfAllStaysWhereItWent)
+{
+    enum class List
+    {
+        Ordinary,
+        Protected,
+    };
+    struct Case
+    {
+        const char* name;
+        List from;     // the list emptied, which holds both children
+        bool sameNode; // moved into this node's other list rather than into another node
+        List to;       // the list it goes into
+    };
+    const Case cases[] = {
+        {"ordinary to another node", List::Ordinary, false, List::Ordinary},
+        {"ordinary to this node's protected", List::Ordinary, true, List::Protected},
+        {"protected to this node's ordinary", List::Protected, true, List::Ordinary},
+        {"protected to another node's protected", List::Protected, false, List::Protected},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        engine::Scene* scene = runScene();
+        auto* node = ProtectedNode::create();
+        auto* other = ProtectedNode::create();
+        scene->addChild(node);
+        scene->addChild(other);
+        ProtectedNode* destination = c.sameNode ? node : other;
+        engine::RefPtr<Probe> firstRef(Probe::create("first", &log));
+        engine::RefPtr<Probe> movedRef(Probe::create("moved", &log));
+        Probe* first = firstRef.get();
+        Probe* moved = movedRef.get();
+        const auto add = [](ProtectedNode* parent, List list, Node* child)
+        {
+            if (list == List::Protected)
+                parent->addProtectedChild(child);
+            else
+                parent->addChild(child);
+        };
+        add(node, c.from, first);
+        add(node, c.from, moved);
+        moved->scheduleUpdate();
+        first->setOnExitCallback(
+            [&, node, moved, destination]()
+            {
+                engine::RefPtr<Node> keep(moved);
+                if (c.from == List::Protected)
+                    node->removeProtectedChild(moved, true);
+                else
+                    node->removeChild(moved, true);
+                add(destination, c.to, moved);
+                moved->scheduleUpdate(); // the cleanup above ended the old one
+            });
+        frame();
+
+        if (c.from == List::Protected)
+            node->removeAllProtectedChildren();
+        else
+            node->removeAllChildren();
+        EXPECT_EQ(moved->getParent(), destination);
+        EXPECT_TRUE(moved->isRunning());
+        const engine::Vector<Node*>& list =
+            c.to == List::Protected ? destination->getProtectedChildren() : destination->getChildren();
+        EXPECT_EQ(std::count(list.begin(), list.end(), moved), 1);
+        EXPECT_FALSE(node->getChildren().contains(first));
+        EXPECT_FALSE(node->getProtectedChildren().contains(first));
+        EXPECT_EQ(first->getParent(), nullptr);
+        engine::Scheduler* scheduler = director->getScheduler();
+        EXPECT_TRUE(scheduler->hasPerFrameEntry(moved));
+        EXPECT_FALSE(scheduler->isTargetPaused(moved));
+        log.clear();
+        frame();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "moved"), 1) << "drawn once";
+    }
 }
 
 TEST_F(ProtectedNodeTest, ProtectedChildrenStayOutOfTheOrdinaryList)
