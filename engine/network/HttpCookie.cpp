@@ -121,12 +121,12 @@ void HttpCookie::updateOrAddCookie(const CookieInfo* cookie)
         return;
     }
     readFileOnce();
-    auto same = std::find_if(m_cookies.begin(), m_cookies.end(),
-                             [cookie](const CookieInfo& held) { return held.domain == cookie->domain; });
-    if (same != m_cookies.end())
-        *same = *cookie;
-    else
+    ++m_domainComparisons;
+    const auto [same, added] = m_byDomain.emplace(cookie->domain, m_cookies.size());
+    if (added)
         m_cookies.push_back(*cookie);
+    else
+        m_cookies[same->second] = *cookie;
 }
 
 std::vector<CookieInfo> HttpCookie::getCookies()

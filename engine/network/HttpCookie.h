@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine::network
@@ -60,6 +61,10 @@ public:
     /// Every cookie in the jar, in jar order.
     std::vector<CookieInfo> getCookies();
 
+    /// Domains compared while finding the cookie to overwrite, since the jar was made: about one per cookie
+    /// stored, however many the jar holds (for tests and benchmarks of a long cookie file).
+    size_t getDomainComparisons() const { return m_domainComparisons; }
+
     /// Writes the jar to the file, replacing it whole; false (and the old
     /// file kept) when it cannot.
     bool writeFile();
@@ -76,6 +81,9 @@ private:
 
     std::string m_fileName;
     std::vector<CookieInfo> m_cookies;
+    // Index in m_cookies of the cookie of each domain: a long file is read in linear time.
+    std::unordered_map<std::string, size_t> m_byDomain;
+    size_t m_domainComparisons = 0;
     bool m_fileRead = false;
 };
 

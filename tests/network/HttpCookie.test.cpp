@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 using engine::network::HttpCookie;
 
@@ -221,6 +222,38 @@ TEST(HttpCookie, OneCookiePerDomainInInsertionOrderWrittenAsNetscapeLines)
     EXPECT_EQ(read[0].name, "csrf");
     EXPECT_EQ(read[1].domain, ".b.example");
     EXPECT_EQ(read[2].domain, "A.example");
+}
+
+// A long cookie file is read on the HTTP worker before the first transfer: each line costs about one domain
+// comparison, however many cookies come before it, and the last line for a domain wins in the first one's place.
+TEST(HttpCookie, ALongFileIsReadWithOneComparisonPerLine)
+{
+    struct Case
+    {
+        size_t domains;
+        size_t repeats; // how many times each domain's line comes
+    };
+    for (const Case c : {Case{5000, 1}, Case{1000, 3}})
+    {
+        test::TempDir folder;
+        const std::string path = folder.file("cookies.txt");
+        {
+            std::ofstream out(path, std::ios::binary);
+            for (size_t round = 0; round < c.repeats; ++round)
+            {
+                for (size_t i = 0; i < c.domains; ++i)
+                    out << "site" << i << ".example\tFALSE\t/\tFALSE\t0\tsid\tv" << round << "\n";
+            }
+        }
+        HttpCookie jar(path);
+        const auto cookies = jar.getCookies();
+        const size_t lines = c.domains * c.repeats;
+        ASSERT_EQ(cookies.size(), c.domains);
+        EXPECT_EQ(cookies.front().domain, "site0.example");
+        EXPECT_EQ(cookies.back().domain, "site" + std::to_string(c.domains - 1) + ".example");
+        EXPECT_EQ(cookies.back().value, "v" + std::to_string(c.repeats - 1));
+        EXPECT_LE(jar.getDomainComparisons(), 2 * lines) << lines << " lines";
+    }
 }
 
 // What a server sets reaches the jar through updateOrAddCookie, as what the file holds does.
