@@ -54,13 +54,23 @@ long statusCode(const char* line, const char* end)
 
 // libcurl times its whole-transfer limit, the deadline, on its own clock and may end a transfer a little before
 // ours reaches the deadline. Its only other limit, the connect limit, can have ended it only when shorter than
-// the deadline and while the connection (TLS included) was still being made.
-bool endedByDeadline(CURL* curl, CURLcode result, std::chrono::milliseconds timeLeft, int connectSeconds)
+// the deadline and while the connection (TLS included) of the hop under way was still being made. `connectedHops`
+// counts the hops that got their connection, or is below 0 when this libcurl does not tell.
+bool endedByDeadline(CURL* curl, CURLcode result, std::chrono::milliseconds timeLeft, int connectSeconds,
+                     long connectedHops)
 {
     if (result != CURLE_OPERATION_TIMEDOUT)
         return false;
     if (timeLeft.count() <= std::max(connectSeconds, 1) * 1000LL)
         return true;
+    if (connectedHops >= 0)
+    {
+        // Every redirect followed started a hop; the one under way is the last.
+        long redirects = 0;
+        return libcurl().easyGetinfo(curl, CURLINFO_REDIRECT_COUNT, &redirects) == CURLE_OK &&
+               connectedHops > redirects;
+    }
+    // Summed over all hops: right only when there was no redirect.
     curl_off_t connectedAfter = 0;
     return libcurl().easyGetinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &connectedAfter) == CURLE_OK && connectedAfter > 0;
 }
@@ -253,7 +263,7 @@ void HttpAsynConnection::startRequest(const PlatformRequest& request)
 
     if (result != CURLE_OK)
     {
-        m_connError = hasDeadline && endedByDeadline(curl, result, timeLeft, request.timeoutSeconds)
+        m_connError = hasDeadline && endedByDeadline(curl, result, timeLeft, request.timeoutSeconds, m_connectedHops)
                           ? kPastDeadline
                           : describeFailure(result, errorBuffer, hasDeadline);
         m_responseData.clear();
@@ -292,6 +302,7 @@ void HttpAsynConnection::resetResponse()
     m_fileFailed = false;
     m_idleTooLong = false;
     m_lastProgressBytes = -1;
+    m_connectedHops = 0;
 }
 
 void HttpAsynConnection::setConnectionOptions(void* curlHandle, const PlatformRequest& request, long long deadlineMs)
@@ -375,6 +386,9 @@ void HttpAsynConnection::setCallbackOptions(void* curlHandle, const PlatformRequ
     libcurl().easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
     libcurl().easySetopt(curl, CURLOPT_XFERINFOFUNCTION, &HttpAsynConnection::onProgress);
     libcurl().easySetopt(curl, CURLOPT_XFERINFODATA, this);
+    if (libcurl().easySetopt(curl, CURLOPT_PREREQFUNCTION, &HttpAsynConnection::onConnected) != CURLE_OK ||
+        libcurl().easySetopt(curl, CURLOPT_PREREQDATA, this) != CURLE_OK)
+        m_connectedHops = -1;
     if (request.cookieJar)
     {
         // The handle's own cookie store stands for the platform's: it gets the jar's cookie for the URL and
@@ -538,6 +552,12 @@ int HttpAsynConnection::onProgress(void* self, int64_t, int64_t downloaded, int6
         return 1;
     }
     return 0;
+}
+
+int HttpAsynConnection::onConnected(void* self, char*, char*, int, int)
+{
+    ++static_cast<HttpAsynConnection*>(self)->m_connectedHops;
+    return CURL_PREREQFUNC_OK;
 }
 
 bool HttpAsynConnection::openTempFile()

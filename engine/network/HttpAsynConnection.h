@@ -95,6 +95,8 @@ private:
     static size_t onHeader(char* data, size_t size, size_t count, void* self);
     static size_t onData(char* data, size_t size, size_t count, void* self);
     static int onProgress(void* self, int64_t, int64_t, int64_t, int64_t);
+    /// libcurl's notice that a hop's connection is made (TLS included), before its request goes.
+    static int onConnected(void* self, char*, char*, int, int);
     /// Stores the cookies the handle holds after the transfer in the jar.
     static void keepCookies(void* curlHandle, HttpCookie* jar);
     /// Clears what the previous request left.
@@ -130,6 +132,7 @@ private:
     bool m_idleTooLong = false;
     int64_t m_lastProgressBytes = -1;
     std::chrono::steady_clock::time_point m_lastProgressTime;
+    long m_connectedHops = 0; // -1: this libcurl does not tell
     int m_fileDescriptor = -1;
     std::string m_tempPath;
 };

@@ -6,6 +6,7 @@
 #include "support/SelfSignedCertificate.h"
 #include "support/TempDir.h"
 #include "tests/network/HttpClientFixture.h"
+#include "tests/network/LoopbackListener.h"
 #include "tests/network/RawReplyServer.h"
 #include "tests/network/TricklingServer.h"
 
@@ -389,6 +390,39 @@ TEST_F(HttpClientTest, ADeadlineEndsTheTransferWithinTheIdleLimit)
     EXPECT_FALSE(late.succeed);
     EXPECT_NE(late.error.find("deadline"), std::string::npos) << late.error;
     EXPECT_EQ(m_server.requests().size(), received);
+}
+
+// A connect limit far below the deadline ends a hop whose connection is never made, redirected to or not: the
+// reason given is the connection's, never the deadline (libcurl sums the connect times of all hops).
+TEST_F(HttpClientTest, AConnectFailureAfterARedirectIsNotBlamedOnTheDeadline)
+{
+    // Takes the TCP connection into its backlog and never speaks TLS: the handshake never ends.
+    test::LoopbackListener silent;
+    ASSERT_TRUE(silent.isListening());
+    std::string silentUrl = silent.url();
+    silentUrl.replace(0, 4, "https");
+    m_server.route("/moved",
+                   [silentUrl](const LocalHttpServer::Request&)
+                   {
+                       LocalHttpServer::Reply reply;
+                       reply.status = 302;
+                       reply.headers = {{"Location", silentUrl}};
+                       reply.body = "moved";
+                       return reply;
+                   });
+    client()->setConnectTimeout(2);
+    for (const std::string& url : {m_server.url("/moved"), silentUrl})
+    {
+        const HttpResult result =
+            fetch(url, HttpRequest::Type::GET,
+                  [](HttpRequest& request)
+                  { request.setDeadline(std::chrono::steady_clock::now() + std::chrono::seconds(30)); });
+        EXPECT_FALSE(result.succeed) << url;
+        EXPECT_EQ(result.code, -1) << url;
+        EXPECT_FALSE(result.error.empty()) << url;
+        EXPECT_EQ(result.error.find("deadline"), std::string::npos) << url << ": " << result.error;
+    }
+    EXPECT_EQ(m_server.requests().size(), 1u) << "the redirect was followed";
 }
 
 TEST_F(HttpClientTest, FiftyMegabytesArriveByteExactInMemory)
