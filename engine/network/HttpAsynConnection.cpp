@@ -310,6 +310,9 @@ void HttpAsynConnection::setConnectionOptions(void* curlHandle, const PlatformRe
     CURL* curl = static_cast<CURL*>(curlHandle);
     libcurl().easySetopt(curl, CURLOPT_URL, request.url.c_str());
     libcurl().easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // A transfer aborted during a slow host-name look-up ends at once, rather than when the look-up gives up; the
+    // look-up's thread finishes on its own.
+    libcurl().easySetopt(curl, CURLOPT_QUICK_EXIT, 1L);
     libcurl().easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     libcurl().easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     libcurl().easySetopt(curl, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);

@@ -2,6 +2,7 @@
 #include "engine/network/HttpCookie.h"
 
 #include "support/Eventually.h"
+#include "support/HeldNameLookup.h"
 #include "support/LogCapture.h"
 #include "support/SelfSignedCertificate.h"
 #include "support/TempDir.h"
@@ -779,4 +780,41 @@ TEST_F(HttpClientTest, CancelEndsATransferThatNeverEndsAndTheNextRequestGoes)
     EXPECT_EQ(queued.error, "HTTP: transfer cancelled");
     EXPECT_TRUE(next.succeed) << next.error;
     EXPECT_EQ(m_server.requests().size(), 1u) << "the cancelled request never went out";
+}
+
+// A host-name look-up that takes long (a name server that does not answer) holds the only worker: a cancel and
+// the client's end must both end it at once, not when the look-up gives up, and the requests after it go.
+TEST_F(HttpClientTest, CancelAndTheClientsEndDoNotWaitForAHostNameLookUp)
+{
+    using test::HeldNameLookup;
+    ASSERT_TRUE(HeldNameLookup::isInstalled()) << "the look-up would reach the system's resolver";
+    const std::string heldUrl = std::string("http://") + HeldNameLookup::host() + "/";
+    HeldNameLookup::hold();
+    struct ReleaseAtEnd
+    {
+        ~ReleaseAtEnd() { HeldNameLookup::release(); }
+    } releaseAtEnd;
+
+    HttpResult held;
+    HttpResult next;
+    auto heldRequest = makeRequest(HttpRequest::Type::GET, heldUrl, &held);
+    auto nextRequest = makeRequest(HttpRequest::Type::GET, m_server.url("/echo"), &next);
+    client()->send(heldRequest.get());
+    client()->send(nextRequest.get());
+    ASSERT_TRUE(HeldNameLookup::waitForHeldLookups(1, test::kGenerousWait));
+    heldRequest->cancel();
+    const bool answered = runFramesUntil([&] { return held.called && next.called; });
+    EXPECT_EQ(HeldNameLookup::heldLookups(), 1) << "answered while the look-up still waits";
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(held.succeed);
+    EXPECT_EQ(held.error, "HTTP: transfer cancelled");
+    EXPECT_TRUE(next.succeed) << next.error;
+
+    HttpResult ending;
+    auto endingRequest = makeRequest(HttpRequest::Type::GET, heldUrl, &ending);
+    client()->send(endingRequest.get());
+    ASSERT_TRUE(HeldNameLookup::waitForHeldLookups(2, test::kGenerousWait));
+    HttpClient::destroyInstance();
+    EXPECT_EQ(HeldNameLookup::heldLookups(), 2) << "the client ended while the look-up still waits";
+    EXPECT_FALSE(ending.called) << "no callback of an ended client";
 }
