@@ -14,7 +14,8 @@ namespace
 
 constexpr const char* kOwner = "CurlLibrary";
 
-const CurlLibrary* open()
+// Maps the library and binds the entry points; no global set-up, so this may run on any thread at any time.
+const CurlLibrary* load()
 {
     void* handle = SharedLibrary::open(kOwner, ENGINE_CURL_SONAME);
     if (!handle)
@@ -30,15 +31,28 @@ const CurlLibrary* open()
         bind("curl_slist_free_all", library.slistFreeAll);
     // Kept open even when incomplete: nothing bound from it is called then, and closing could unload
     // a library the process linked itself.
-    if (!complete)
+    return complete ? &library : nullptr;
+}
+
+const CurlLibrary* loaded()
+{
+    static const CurlLibrary* const library = load();
+    return library;
+}
+
+// libcurl's global set-up is not thread-safe, and the TLS library's, inside it, registers an exit handler that
+// frees what the rest of the set-up still uses: an exit from another thread half way through crashes. So it runs
+// on the thread that asks for the library first, the engine thread, whose exit then finds it done.
+const CurlLibrary* setUp(const CurlLibrary* library)
+{
+    if (!library)
         return nullptr;
-    // Before any other thread uses libcurl: its global set-up is not thread-safe.
-    if (library.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+    if (library->globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
     {
         logWarning("CurlLibrary: libcurl's global set-up failed");
         return nullptr;
     }
-    return &library;
+    return library;
 }
 
 std::once_flag s_backgroundOnce;
@@ -48,13 +62,13 @@ std::future<void> s_background;
 
 const CurlLibrary* CurlLibrary::get()
 {
-    static const CurlLibrary* const library = open();
+    static const CurlLibrary* const library = setUp(loaded());
     return library;
 }
 
 void CurlLibrary::openInBackground()
 {
-    std::call_once(s_backgroundOnce, [] { s_background = std::async(std::launch::async, [] { get(); }); });
+    std::call_once(s_backgroundOnce, [] { s_background = std::async(std::launch::async, [] { loaded(); }); });
 }
 
 } // namespace engine::network::detail

@@ -21,12 +21,13 @@ struct CurlLibrary
     decltype(&::curl_slist_append) slistAppend = nullptr;
     decltype(&::curl_slist_free_all) slistFreeAll = nullptr;
 
-    /// The library with all of the above, opened and globally initialised by the first call; null when it
-    /// cannot be opened or lacks one of them (logged once). Stays open until the process ends. Any thread:
-    /// a call while another opens it waits for that.
+    /// The library with all of the above, opened and globally set up by the first call; null when it cannot be
+    /// opened, lacks one of them or its set-up fails (logged once). Stays open until the process ends. Any thread:
+    /// a call while another opens it waits for that. The set-up runs on the first caller's thread, which should
+    /// be the one that may end the process (the engine thread), so that no exit meets it half done.
     static const CurlLibrary* get();
-    /// Opens it on a worker thread unless that has been asked for already; `get` then only waits for the
-    /// rest of the opening, if any.
+    /// Maps the library and binds its entry points on a worker thread, unless that has been asked for already;
+    /// `get` then only waits for the rest of the loading, if any, and sets it up. No set-up runs on the worker.
     static void openInBackground();
 };
 

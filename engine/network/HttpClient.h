@@ -53,8 +53,9 @@ public:
     /// null forgets it). While none is set, finished responses wait, and are
     /// handed over after the next transfer that finds one. Callable from any thread.
     static void setScheduler(Scheduler* scheduler);
-    /// Starts opening the network library on a worker thread, so that the first transfer need not wait
-    /// for it (tens of milliseconds). Callable from any thread, any number of times.
+    /// Starts loading the network library on a worker thread, so that the first transfer need not wait
+    /// for it (tens of milliseconds); its global set-up waits for the first send, on the engine thread.
+    /// Callable from any thread, any number of times.
     static void prepare();
 
     /// Queues `request` (retained until its callback has run) and wakes the

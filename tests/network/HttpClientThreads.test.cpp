@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 using engine::network::HttpClient;
@@ -20,6 +21,18 @@ namespace
 {
 
 using HttpClientThreads = test::HttpClientFixture;
+
+// Whether one of the process's mapped files names `part`.
+bool mapsName(const char* part)
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+    {
+        if (line.find(part) != std::string::npos)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -214,4 +227,27 @@ TEST_F(HttpClientThreads, ExitWhileTheWorkerAnswersIsClean)
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A process that ends while the network library is still being set up, right after launch asked for it: the exit
+// comes at staggered moments from the library's first mapping on, and must be clean at each.
+TEST(HttpClientSetUp, ExitWhileTheLibraryIsSetUpIsClean)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int looks = 0; looks < 48; looks += 2)
+    {
+        EXPECT_EXIT(
+            {
+                HttpClient::prepare();
+                const auto bound = std::chrono::steady_clock::now() + test::kGenerousWait;
+                while (!mapsName("libcurl") && std::chrono::steady_clock::now() < bound)
+                {
+                }
+                for (int look = 0; look < looks; ++look)
+                    mapsName("libcurl");
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << looks << " looks after the library's mapping";
+    }
 }
