@@ -3,9 +3,10 @@
 #include "engine/network/HttpCookie.h"
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
+#include <unistd.h> // Required for: close()
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
