@@ -4,6 +4,7 @@
 #include "game/screens/shop/ShopScene.h"
 
 #include "support/SaveSnapshot.h"
+#include "tests/game/screens/GrantBeforeStep.h"
 #include "tests/game/screens/StepKill.h"
 #include "tests/game/screens/shop/ShopFixture.h"
 
@@ -213,6 +214,55 @@ TEST_F(ShopKillTest, APurchaseWithGoldKilledAtAnyWriteIsWholeOrNotAtAll)
             records.restore();
         }
         leaveShop();
+    }
+}
+
+// The pre-registration bonus or a gold pack whose save of GameData did not reach the disk, then an item or an
+// aquarium bought with gold, killed after its intent or with GameData refused: the grant is paid once.
+TEST_F(ShopKillTest, APurchaseAfterAnUnsavedGrantPaysTheGrantOnce)
+{
+    struct Case
+    {
+        const char* name;
+        bool aquarium;
+        int price;
+    };
+    useItemTable({engine::Value(engine::ValueMap{{"shop_id", engine::Value(101)},
+                                                 {"name", engine::Value("item")},
+                                                 {"description", engine::Value("about it")},
+                                                 {"money", engine::Value(100)}})});
+    AquariumDM* aquariums = AquariumDM::create();
+    aquariums->getAquariumData()->setObject(engine::__String::create("0"), "AquariumID_1");
+    ASSERT_TRUE(aquariums->save());
+    GameSettings::getInstance()->setMoney(5000);
+    ASSERT_TRUE(GameSettings::getInstance()->save());
+    for (const Case& c : {Case{"item", false, 100}, Case{"aquarium", true, 4000}})
+    {
+        SCOPED_TRACE(c.name);
+        ShopScene* shop = nullptr;
+        engine::MenuItemSprite* button = nullptr;
+        const auto prepare = [&]
+        {
+            GameSettings::getInstance()->setItemInfoDM(ItemInfoDM::create());
+            shop = openShop();
+            if (c.aquarium)
+                shop->aquariumTabTapped(tab(1));
+            steps(2);
+            shop->listItemTapped((c.aquarium ? static_cast<engine::Node*>(shop->getAquariumMenu())
+                                             : static_cast<engine::Node*>(shop->getItemMenu()))
+                                     ->getChildByTag(c.aquarium ? 2 : 101));
+            steps(20);
+            button = c.aquarium ? shop->getAquariumBuyButton() : shop->getItemBuyButton();
+            ASSERT_TRUE(button->isEnabled());
+        };
+        const auto buy = [&]
+        {
+            shop->buyTapped(button);
+            // No drawing: the renderer's threads are not in the child.
+            director->getScheduler()->update(1.0f / 60.0f);
+        };
+        test::GrantBeforeStep::check(
+            prepare, buy, [this] { leaveShop(); }, 5000 - c.price, dir.file(std::string("grant-") + c.name));
     }
 }
 
