@@ -607,26 +607,44 @@ TEST_F(SaveStepTest, ANewIdPassesTheIdsOfTheRecordsItWrites)
     EXPECT_GT(std::stoll(readRecord("ZukanData").at(SaveStep::kStepKey).asString()), 900000);
 }
 
-// A grant (the pre-registration bonus, a gold pack) whose own save of GameData does not reach the disk: it is
-// refused, or held back behind a waiting step. Room is made, and a purchase follows as a step, killed at each of
-// its write boundaries or unable to write GameData until the quit. After the restart the grant's gold is on disk with
-// its mark or not at all: neither the bonus nor the store's redelivered pack is paid twice.
+// A grant (the pre-registration bonus, a gold pack, held paid gold paid in) whose own save of GameData does not reach
+// the disk: it is refused, or held back behind a waiting step. Room is made, and a purchase follows as a step, killed
+// at each of its write boundaries or unable to write GameData until the quit. After the restart the grant's gold is on
+// disk with its mark or not at all: neither the bonus nor the store's redelivered pack is paid twice.
 TEST_F(SaveStepTest, AStepAfterAnUnsavedGrantKeepsTheGrantWithItsMark)
 {
+    enum class Grant
+    {
+        Bonus,
+        // A 10,000-gold pack: its mark is the transaction among the credited ones.
+        Pack,
+        // 500 paid gold the cap held back, paid in: its mark is the held gold gone.
+        HeldGold
+    };
     holdThree();
     const Kept before = keep({"MissionSaveData", "GameData", "ZukanData", "ItemStockData"});
     test::FullDiskFileUtils* disk = test::FullDiskFileUtils::install();
     const std::string transaction = "1000000042";
     // Where the purchase ends: killed at a boundary, or "refused" (GameData cannot be written until the quit).
     const char* const ends[] = {"start", "intent", "ItemStockData", "GameData", "done", "refused"};
-    for (bool pack : {false, true})
+    for (Grant grant : {Grant::Bonus, Grant::Pack, Grant::HeldGold})
     {
         for (bool heldBack : {false, true})
         {
             for (const std::string end : ends)
             {
-                SCOPED_TRACE(std::string(pack ? "pack" : "bonus") + (heldBack ? ", held back, " : ", refused, ") + end);
+                const char* const names[] = {"bonus", "pack", "held gold"};
+                SCOPED_TRACE(std::string(names[static_cast<int>(grant)]) +
+                             (heldBack ? ", held back, " : ", refused, ") + end);
                 engine::resetLogOnce();
+                GameSettings* settings = GameSettings::getInstance();
+                if (grant == Grant::HeldGold)
+                {
+                    ValueMap map = settings->getSaveMap();
+                    map["PaidGoldHeld"] = Value(500);
+                    settings->setSaveMap(map);
+                    ASSERT_TRUE(settings->save());
+                }
                 {
                     test::LogCapture log;
                     if (heldBack)
@@ -642,10 +660,13 @@ TEST_F(SaveStepTest, AStepAfterAnUnsavedGrantKeepsTheGrantWithItsMark)
                     {
                         disk->fail(".GameData.svd");
                     }
-                    GameSettings* settings = GameSettings::getInstance();
-                    if (pack)
+                    if (grant == Grant::Pack)
                     {
                         EXPECT_FALSE(PaidGold::credit(transaction, PaidGold::consumableIds()[4], 10000));
+                    }
+                    else if (grant == Grant::HeldGold)
+                    {
+                        EXPECT_EQ(PaidGold::payInHeld(), 500);
                     }
                     else
                     {
@@ -667,14 +688,25 @@ TEST_F(SaveStepTest, AStepAfterAnUnsavedGrantKeepsTheGrantWithItsMark)
                 }
                 disk->makeRoom();
                 restart();
-                GameSettings* settings = GameSettings::getInstance();
-                const bool marked = pack ? PaidGold::isCredited(transaction) : settings->getYoyaku10Flg();
-                const int grant = pack ? 10000 : settings->getYoyakuPoint();
+                settings = GameSettings::getInstance();
+                bool marked = settings->getYoyaku10Flg();
+                int given = settings->getYoyakuPoint();
+                if (grant == Grant::Pack)
+                {
+                    marked = PaidGold::isCredited(transaction);
+                    given = 10000;
+                }
+                else if (grant == Grant::HeldGold)
+                {
+                    marked = PaidGold::heldGold() == 0;
+                    given = 500;
+                    EXPECT_EQ(PaidGold::heldGold(), marked ? 0 : 500);
+                }
                 const bool bought = readRecord("ItemStockData").count("ItemID_201") != 0;
                 EXPECT_EQ(bought, end != "start");
                 EXPECT_EQ(marked, bought) << "the grant goes out with the step that writes its gold";
                 EXPECT_EQ(settings->getMoney(),
-                          1000 + (held() == 0 ? 150 : 0) + (marked ? grant : 0) - (bought ? 100 : 0))
+                          1000 + (held() == 0 ? 150 : 0) + (marked ? given : 0) - (bought ? 100 : 0))
                     << "the gold on disk holds the grant exactly when its mark is there";
                 EXPECT_FALSE(files()->isFileExist(intentPath()));
 
