@@ -3,6 +3,8 @@
 #include "game/data/SaveStep.h"
 #include "game/screens/shop/ShopScene.h"
 
+#include "support/FullDiskFileUtils.h"
+#include "support/LogCapture.h"
 #include "support/SaveSnapshot.h"
 #include "tests/game/screens/GrantBeforeStep.h"
 #include "tests/game/screens/StepKill.h"
@@ -264,6 +266,57 @@ TEST_F(ShopKillTest, APurchaseAfterAnUnsavedGrantPaysTheGrantOnce)
         test::GrantBeforeStep::check(
             prepare, buy, [this] { leaveShop(); }, 5000 - c.price, dir.file(std::string("grant-") + c.name));
     }
+}
+
+// A 10,000-gold pack bought from the shop while GameData cannot be written: the store keeps the transaction
+// unfinished. With room again, an item bought with gold is killed after its intent. The restart finishes the
+// purchase and the store redelivers the pack: its gold is on disk once, with the item's price taken.
+TEST_F(ShopKillTest, APackRedeliveredAfterAKilledPurchaseIsCreditedOnce)
+{
+    useItemTable({engine::Value(engine::ValueMap{{"shop_id", engine::Value(101)},
+                                                 {"name", engine::Value("item")},
+                                                 {"description", engine::Value("about it")},
+                                                 {"money", engine::Value(100)}})});
+    GameSettings::getInstance()->setMoney(1000);
+    ASSERT_TRUE(GameSettings::getInstance()->save());
+    test::FullDiskFileUtils* disk = test::FullDiskFileUtils::install();
+    ShopScene* shop = openShop();
+    {
+        test::LogCapture log;
+        disk->fail(".GameData.svd");
+        shop->goldTabTapped(tab(2));
+        settle();
+        shop->goldBuyTapped(packButton(4));
+        settle();
+        EXPECT_EQ(GameSettings::getInstance()->getMoney(), 11000);
+        EXPECT_EQ(store->transactions().size(), 1u) << "finished only once its gold is on disk";
+    }
+    disk->makeRoom();
+    shop->itemTabTapped(tab(0));
+    steps(2);
+    shop->listItemTapped(shop->getItemMenu()->getChildByTag(101));
+    steps(20);
+    engine::MenuItemSprite* button = shop->getItemBuyButton();
+    ASSERT_TRUE(button->isEnabled());
+    ASSERT_TRUE(test::StepKill::kill("intent",
+                                     [&]
+                                     {
+                                         shop->buyTapped(button);
+                                         director->getScheduler()->update(1.0f / 60.0f);
+                                     }));
+    leaveShop();
+
+    // The next start.
+    SaveStep::forgetProcess();
+    GameSettings::resetInstance();
+    openStore();
+    openShop();
+    settle();
+    EXPECT_EQ(savedStock(101), 1);
+    EXPECT_EQ(savedMoney(), 1000 + 10000 - 100);
+    EXPECT_EQ(GameSettings::getInstance()->getMoney(), 1000 + 10000 - 100);
+    EXPECT_TRUE(store->transactions().empty());
+    leaveShop();
 }
 
 } // namespace
