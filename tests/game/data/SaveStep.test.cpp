@@ -625,8 +625,9 @@ TEST_F(SaveStepTest, AStepAfterAnUnsavedGrantKeepsTheGrantWithItsMark)
     const Kept before = keep({"MissionSaveData", "GameData", "ZukanData", "ItemStockData"});
     test::FullDiskFileUtils* disk = test::FullDiskFileUtils::install();
     const std::string transaction = "1000000042";
-    // Where the purchase ends: killed at a boundary, or "refused" (GameData cannot be written until the quit).
-    const char* const ends[] = {"start", "intent", "ItemStockData", "GameData", "done", "refused"};
+    // Where the purchase ends: killed at a boundary, "refused" (GameData cannot be written until the quit) or
+    // "intent refused" (its intent cannot be written: it waits, and the quit drops it).
+    const char* const ends[] = {"start", "intent", "ItemStockData", "GameData", "done", "refused", "intent refused"};
     for (Grant grant : {Grant::Bonus, Grant::Pack, Grant::HeldGold})
     {
         for (bool heldBack : {false, true})
@@ -676,9 +677,9 @@ TEST_F(SaveStepTest, AStepAfterAnUnsavedGrantKeepsTheGrantWithItsMark)
                     }
                     // The purchase finds room: only its own writes end it.
                     disk->makeRoom();
-                    if (end == "refused")
+                    if (end == "refused" || end == "intent refused")
                     {
-                        disk->fail(".GameData.svd");
+                        disk->fail(end == "refused" ? ".GameData.svd" : ".SaveStep.svd");
                         EXPECT_FALSE(buy());
                     }
                     else
@@ -703,7 +704,7 @@ TEST_F(SaveStepTest, AStepAfterAnUnsavedGrantKeepsTheGrantWithItsMark)
                     EXPECT_EQ(PaidGold::heldGold(), marked ? 0 : 500);
                 }
                 const bool bought = readRecord("ItemStockData").count("ItemID_201") != 0;
-                EXPECT_EQ(bought, end != "start");
+                EXPECT_EQ(bought, end != "start" && end != "intent refused");
                 EXPECT_EQ(marked, bought) << "the grant goes out with the step that writes its gold";
                 EXPECT_EQ(settings->getMoney(),
                           1000 + (held() == 0 ? 150 : 0) + (marked ? given : 0) - (bought ? 100 : 0))
