@@ -27,7 +27,11 @@ const char* const kIdField = "StepID";
 const char* const kWritesField = "Writes";
 const char* const kRecordField = "Record";
 const char* const kValuesField = "Values";
-// Far above any count of steps; a larger stored id is damage, not history.
+// Far above any count of steps (one a millisecond for thirty years): a record carrying a larger id is
+// damaged, and counts as carrying none, so no stored id can use up the ids new steps take.
+constexpr unsigned long long kLargestRecordId = 1000000000000ULL;
+// The largest id an intent may carry: a process that read an id near kLargestRecordId goes on past it, and
+// its leftover intent must still be finished.
 constexpr unsigned long long kLargestId = 1000000000000000ULL;
 // A step writes a few records; an intent naming more, or larger than any step's, is damage and would stall
 // the start with a read of each record it names.
@@ -35,8 +39,18 @@ constexpr size_t kMostWrites = 64;
 constexpr ssize_t kLargestIntent = 16 * 1024 * 1024;
 
 unsigned long long s_lastId = 0;
-// A step of this process is being written or finished: its own reads must not finish it again.
-bool s_busy = false;
+
+// What this process is doing with a step's records.
+enum class Activity
+{
+    Idle,
+    // `run` writes a step: its intent is on disk and is this process's own.
+    Writing,
+    // `finishLeftover` writes a leftover intent's values; the records it reads for that are as the disk holds
+    // them, without the steps waiting behind it.
+    Finishing
+};
+Activity s_activity = Activity::Idle;
 
 std::function<void(const std::string&)>& boundaryHook()
 {
@@ -50,8 +64,8 @@ void boundary(const std::string& name)
         boundaryHook()(name);
 }
 
-/// The number of a decimal step id; 0 when it is none.
-unsigned long long idNumber(const std::string& text)
+/// The number of a decimal step id up to `largest`; 0 when it is none.
+unsigned long long idNumber(const std::string& text, unsigned long long largest = kLargestId)
 {
     if (text.empty() || text.size() > 16)
         return 0;
@@ -61,20 +75,28 @@ unsigned long long idNumber(const std::string& text)
             return 0;
     }
     const unsigned long long number = std::strtoull(text.c_str(), nullptr, 10);
-    return number <= kLargestId ? number : 0;
+    return number <= largest ? number : 0;
 }
 
-void noteId(const std::string& text)
-{
-    const unsigned long long number = idNumber(text);
-    if (number > s_lastId)
-        s_lastId = number;
-}
-
-std::string carriedId(const ValueMap& record)
+/// The id a record carries; 0 when none, or one no play reaches.
+unsigned long long carriedId(const ValueMap& record)
 {
     auto it = record.find(SaveStep::kStepKey);
-    return it != record.end() && it->second.getType() == Value::Type::STRING ? it->second.asString() : std::string();
+    if (it == record.end() || it->second.getType() != Value::Type::STRING)
+        return 0;
+    const unsigned long long number = idNumber(it->second.asString(), kLargestRecordId);
+    if (number == 0 && idNumber(it->second.asString()) != 0)
+        engine::logOnce("SaveStep.carriedId." + it->second.asString(), engine::LogLevel::Warning,
+                        "Records: step id %s lies past any play; the record counts as carrying none",
+                        it->second.asString().c_str());
+    return number;
+}
+
+/// New ids go on above `number`; one past what a record may carry is not followed, so it cannot use them up.
+void noteId(unsigned long long number)
+{
+    if (number <= kLargestRecordId && number > s_lastId)
+        s_lastId = number;
 }
 
 bool isRecordName(const std::string& name)
@@ -89,13 +111,22 @@ bool isRecordName(const std::string& name)
     return true;
 }
 
-ValueMap changedSince(const ValueMap& before, const ValueMap& now)
+/// Every value of `now` (what a record's save writes) that differs from `before` or from the record as the
+/// next start would read it. A value given in memory whose own save did not reach the disk (a grant on a full
+/// disk, or held back behind a waiting step) goes with the step, with whatever it was given with: a leftover
+/// of the step must not write gold that includes a grant without the grant's mark.
+ValueMap changedSince(const ValueMap& before, const std::string& record, const ValueMap& now)
 {
+    const ValueMap onDisk = DataFiles::readRecord(DataFiles::recordPath(record));
     ValueMap changed;
     for (const auto& entry : now)
     {
-        auto it = before.find(entry.first);
-        if (entry.first != SaveStep::kStepKey && (it == before.end() || it->second != entry.second))
+        if (entry.first == SaveStep::kStepKey)
+            continue;
+        auto earlier = before.find(entry.first);
+        auto saved = onDisk.find(entry.first);
+        if (earlier == before.end() || earlier->second != entry.second || saved == onDisk.end() ||
+            saved->second != entry.second)
             changed.emplace(entry.first, entry.second);
     }
     return changed;
@@ -155,7 +186,7 @@ bool finish(const Intent& intent)
         const std::string path = DataFiles::recordPath(write.first);
         ValueMap record = DataFiles::readRecord(path);
         // A record that carries this step or a later one already holds these values or newer ones.
-        if (idNumber(carriedId(record)) >= id)
+        if (carriedId(record) >= id)
             continue;
         for (const auto& value : write.second)
             record[value.first] = value.second;
@@ -203,9 +234,16 @@ std::vector<SaveStep::Write>& SaveStep::waiting()
     return writes;
 }
 
+void SaveStep::wait()
+{
+    for (Write& write : m_writes)
+        merge(waiting(), std::move(write));
+    m_writes.clear();
+}
+
 void SaveStep::addSettings(const ValueMap& before)
 {
-    add("GameData", changedSince(before, GameSettings::getInstance()->getSaveMap()),
+    add("GameData", changedSince(before, "GameData", GameSettings::getInstance()->getSaveMap()),
         [](const std::string& stepId)
         {
             // Looked up when written: a step may wait behind an unfinished one.
@@ -219,12 +257,12 @@ void SaveStep::addSettings(const ValueMap& before)
 
 void SaveStep::addSettings()
 {
-    addSettings(DataFiles::readRecord(DataFiles::recordPath("GameData")));
+    addSettings(GameSettings::getInstance()->getSaveMap());
 }
 
 void SaveStep::addCounters(const ValueMap& before)
 {
-    add("MissionSaveData", changedSince(before, MissionSaveData::getInstance()->getSaveMap()),
+    add("MissionSaveData", changedSince(before, "MissionSaveData", MissionSaveData::getInstance()->getSaveMap()),
         [](const std::string& stepId)
         {
             MissionSaveData* counters = MissionSaveData::getInstance();
@@ -240,7 +278,9 @@ void SaveStep::addDictionary(DictionaryRecordDM* record, const std::vector<std::
 {
     if (!record)
         return;
-    ValueMap values;
+    // Its save writes the whole dictionary: every value not on disk yet goes with the step.
+    const ValueMap now = engine::dictionaryToValueMap(record->getData());
+    ValueMap values = changedSince(now, record->getRecordName(), now);
     for (const std::string& key : keys)
     {
         if (auto* text = dynamic_cast<engine::__String*>(record->getData()->objectForKey(key)))
@@ -277,9 +317,7 @@ bool SaveStep::run()
     finishLeftover();
     if (files->isFileExist(intentPath))
     {
-        for (Write& write : m_writes)
-            merge(waiting(), std::move(write));
-        m_writes.clear();
+        wait();
         engine::logError("Records: a step waits behind the unfinished one in %s; it is written with the next "
                          "step once that one is finished",
                          intentPath.c_str());
@@ -299,10 +337,11 @@ bool SaveStep::run()
         noteRecord(files->getValueMapFromFile(DataFiles::recordPath(write.record)));
     if (s_lastId >= kLargestId)
     {
-        engine::logError("Records: a step was not written: the step ids the records carry are used up");
+        // Not reached in play (see kLargestRecordId); waiting keeps what the step spent off the disk too.
+        wait();
+        engine::logError("Records: a step waits: no step id is left above the ones the records carry");
         return false;
     }
-    s_busy = true;
     const std::string id = std::to_string(++s_lastId);
     boundary("start");
 
@@ -312,15 +351,13 @@ bool SaveStep::run()
     if (!files->writeToFile(ValueMap{{kIdField, Value(id)}, {kWritesField, Value(writes)}}, intentPath))
     {
         // Records written without it could be left half the step by the next write that fails.
-        for (Write& write : m_writes)
-            merge(waiting(), std::move(write));
-        m_writes.clear();
-        s_busy = false;
+        wait();
         engine::logError("Records: the intent of step %s could not be written to %s; the step waits and is "
                          "written with the next one",
                          id.c_str(), intentPath.c_str());
         return false;
     }
+    s_activity = Activity::Writing;
     boundary("intent");
 
     bool written = true;
@@ -342,7 +379,7 @@ bool SaveStep::run()
             engine::logError("Records: the intent of step %s could not be removed from %s", id.c_str(),
                              intentPath.c_str());
     }
-    s_busy = false;
+    s_activity = Activity::Idle;
     return written;
 }
 
@@ -353,7 +390,9 @@ void SaveStep::stamp(ValueMap& record, const std::string& stepId)
 
 bool SaveStep::finishLeftover()
 {
-    if (s_busy)
+    // Reads made while a step is written or finished must not take its intent for a leftover (finishing it
+    // reads each record it names).
+    if (s_activity != Activity::Idle)
         return true;
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string path = DataFiles::recordPath(kIntentRecord);
@@ -362,7 +401,7 @@ bool SaveStep::finishLeftover()
         s_hasUnfinished = false;
         return true;
     }
-    s_busy = true;
+    s_activity = Activity::Finishing;
     s_hasUnfinished = false;
     const ValueMap map = files->getFileSize(path) <= kLargestIntent ? DataFiles::readRecord(path) : ValueMap();
     Intent intent;
@@ -382,7 +421,7 @@ bool SaveStep::finishLeftover()
     }
     else
     {
-        noteId(intent.id);
+        noteId(idNumber(intent.id));
         finished = finish(intent);
         if (finished && !files->removeFile(path))
         {
@@ -395,12 +434,13 @@ bool SaveStep::finishLeftover()
             s_unfinished = std::move(intent);
         }
     }
-    s_busy = false;
+    s_activity = Activity::Idle;
     return finished;
 }
 
 void SaveStep::forgetProcess()
 {
+    s_lastId = 0;
     waiting().clear();
     s_hasUnfinished = false;
     s_unfinished = Intent();
@@ -408,14 +448,15 @@ void SaveStep::forgetProcess()
 
 void SaveStep::applyPending(const std::string& path, ValueMap& record)
 {
-    if (s_busy)
+    // The leftover's records get its values alone: a waiting step's would reach the disk under its id.
+    if (s_activity == Activity::Finishing)
         return;
     if (s_hasUnfinished)
     {
         const unsigned long long id = idNumber(s_unfinished.id);
         for (const auto& write : s_unfinished.writes)
         {
-            if (DataFiles::recordPath(write.first) != path || idNumber(carriedId(record)) >= id)
+            if (DataFiles::recordPath(write.first) != path || carriedId(record) >= id)
                 continue;
             for (const auto& value : write.second)
                 record[value.first] = value.second;
@@ -433,8 +474,6 @@ void SaveStep::applyPending(const std::string& path, ValueMap& record)
 
 bool SaveStep::holdsBack(const std::string& record)
 {
-    if (s_busy)
-        return false;
     for (const Write& write : waiting())
     {
         if (write.record != record)

@@ -27,10 +27,15 @@ class DictionaryRecordDM;
 /// and a record a waiting step writes is not saved outside it (`holdsBack`), which would put part of that
 /// step on disk. A process that ends drops its waiting steps: they are not begun.
 ///
+/// The values a step gives a record are every value its writer saves that differs from what the step started
+/// from or from the record as the next start reads it: a value given earlier whose own save did not reach the
+/// disk (a grant on a full disk, or one held back) goes with the step that writes it, with its mark.
+///
 /// Ids are decimal numbers above every id this process has read from a record (the records a step writes are
 /// read for it first) or issued: they follow from the saved files alone, so equal runs write equal files, and
-/// a later step always carries a larger id, across restarts too. Records written before steps existed carry
-/// no id and load unchanged. Main thread only.
+/// a later step always carries a larger id, across restarts too. A record carrying an id no play reaches (past
+/// 10^12) is damaged and counts as carrying none, so ids never run out. Records written before steps existed
+/// carry no id and load unchanged. Main thread only.
 class SaveStep
 {
 public:
@@ -45,13 +50,15 @@ public:
     void add(const std::string& record, const engine::ValueMap& values,
              std::function<bool(const std::string& stepId)> save);
     /// `GameSettings`' save map: every key whose value differs from `before` (the map before the step
-    /// changed it in memory), written by `GameSettings::save`.
+    /// changed it in memory) or from the "GameData" record on disk, written by `GameSettings::save`.
     void addSettings(const engine::ValueMap& before);
     /// `GameSettings`' save map: every key whose value differs from the "GameData" record on disk.
     void addSettings();
-    /// The mission counters: every key whose value differs from `before`, written to their record.
+    /// The mission counters: every key whose value differs from `before` or from their record on disk,
+    /// written to their record.
     void addCounters(const engine::ValueMap& before);
-    /// The listed keys of a dictionary record, written by its `save`. A null record is skipped.
+    /// The listed keys of a dictionary record and every other key whose value differs from the record on
+    /// disk, written by its `save`. A null record is skipped.
     void addDictionary(DictionaryRecordDM* record, const std::vector<std::string>& keys);
     /// Every key of a dictionary record (a small one), written by its `save`. A null record is skipped.
     void addDictionary(DictionaryRecordDM* record);
@@ -59,18 +66,20 @@ public:
     /// Writes the intent, each record in the order added, then removes the intent. False when a write failed
     /// (logged): the intent then stays, and the next start finishes the step from it. Also false (logged) when
     /// an earlier step is unfinished or the intent itself cannot be written: nothing is written, and the step
-    /// waits (see above).
+    /// waits (see above). Either way the play goes on from memory, and no save outside the step writes part of
+    /// it, so callers need not look at the result.
     bool run();
 
     static void stamp(engine::ValueMap& record, const std::string& stepId);
 
     /// Finishes a leftover intent of the writable folder (see above). True when there was none or it is
     /// finished; false (logged) when it is damaged or a record could not be written. Does nothing while a
-    /// step of this process runs.
+    /// step of this process is written or finished (their intent is no leftover).
     static bool finishLeftover();
 
     /// Gives `record`, just read from `path`, the values and id of an intent that could not be finished
-    /// (unless it carries that id or a newer one), then the values of the steps waiting behind it.
+    /// (unless it carries that id or a newer one), then the values of the steps waiting behind it. Nothing
+    /// while a leftover is finished: what it writes is the leftover alone.
     static void applyPending(const std::string& path, engine::ValueMap& record);
 
     /// True (logged once per record) when a step waiting behind an unfinished one writes `record`: a save of
@@ -80,8 +89,8 @@ public:
     /// Notes the step id a record read from disk carries, so that new ids stay above it.
     static void noteRecord(const engine::ValueMap& record);
 
-    /// Drops the steps waiting behind an unfinished one and the unfinished intent's values, as the end of the
-    /// process does (tests start the game again in one process).
+    /// Drops the steps waiting behind an unfinished one, the unfinished intent's values and the ids noted, as
+    /// the end of the process does (tests start the game again in one process).
     static void forgetProcess();
 
     /// Called at each write boundary of a step (tests end the process there): "start" before the intent,
@@ -101,6 +110,8 @@ private:
     static void merge(std::vector<Write>& writes, Write write);
     /// Steps that wait behind an unfinished one, merged in order.
     static std::vector<Write>& waiting();
+    /// Puts this step's writes behind the waiting ones.
+    void wait();
 
     std::vector<Write> m_writes;
 };

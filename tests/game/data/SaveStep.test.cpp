@@ -2,8 +2,10 @@
 
 #include "engine/core/__String.h"
 
+#include "game/data/DataFiles.h"
 #include "game/data/ItemStock.h"
 #include "game/data/MissionSaveDataDM.h"
+#include "game/data/PaidGold.h"
 
 #include "DataFixture.h"
 #include "support/FullDiskFileUtils.h"
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <iterator>
 #include <map>
 
@@ -82,6 +85,39 @@ protected:
         step.addSettings(settingsBefore);
         step.addDictionary(ZukanDM::getInstance(), {"ZukanID_0"});
         return step.run();
+    }
+
+    /// Buys item 201 for 100 gold, as the shop does: the stock, then the gold. Whether the step was written.
+    static bool buy()
+    {
+        GameSettings* settings = GameSettings::getInstance();
+        const ValueMap settingsBefore = settings->getSaveMap();
+        settings->setMoney(settings->getMoney() - 100);
+        SaveStep purchase;
+        addItemStock(201, purchase);
+        purchase.addSettings(settingsBefore);
+        return purchase.run();
+    }
+
+    /// Ends the process at `boundary` of what `play` writes, as a kill does.
+    static void killAt(const std::string& boundary, const std::function<void()>& play)
+    {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            SaveStep::setBoundaryHook(
+                [boundary](const std::string& reached)
+                {
+                    if (reached == boundary)
+                        raise(SIGKILL);
+                });
+            play();
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
     }
 
     /// What the quit's save-all writes on the heroine's screen: the voice record, then GameSettings with what
@@ -454,17 +490,6 @@ TEST_F(SaveStepTest, ASaveOutsideStepsDoesNotWriteHalfAWaitingStep)
     holdThree();
     const Kept before = keep({"MissionSaveData", "GameData", "ZukanData", "ItemStockData"});
     test::FullDiskFileUtils* disk = test::FullDiskFileUtils::install();
-    const auto buy = []
-    {
-        GameSettings* settings = GameSettings::getInstance();
-        const ValueMap settingsBefore = settings->getSaveMap();
-        settings->setMoney(settings->getMoney() - 100);
-        SaveStep purchase;
-        addItemStock(201, purchase);
-        purchase.addSettings(settingsBefore);
-        return purchase.run();
-    };
-
     for (bool room : {false, true})
     {
         SCOPED_TRACE(room);
@@ -580,6 +605,222 @@ TEST_F(SaveStepTest, ANewIdPassesTheIdsOfTheRecordsItWrites)
     step.addDictionary(ZukanDM::getInstance());
     EXPECT_TRUE(step.run());
     EXPECT_GT(std::stoll(readRecord("ZukanData").at(SaveStep::kStepKey).asString()), 900000);
+}
+
+// A grant (the pre-registration bonus, a gold pack, held paid gold paid in) whose own save of GameData does not reach
+// the disk: it is refused, or held back behind a waiting step. Room is made, and a purchase follows as a step, killed
+// at each of its write boundaries or unable to write GameData until the quit. After the restart the grant's gold is on
+// disk with its mark or not at all: neither the bonus nor the store's redelivered pack is paid twice.
+TEST_F(SaveStepTest, AStepAfterAnUnsavedGrantKeepsTheGrantWithItsMark)
+{
+    enum class Grant
+    {
+        Bonus,
+        // A 10,000-gold pack: its mark is the transaction among the credited ones.
+        Pack,
+        // 500 paid gold the cap held back, paid in: its mark is the held gold gone.
+        HeldGold
+    };
+    holdThree();
+    const Kept before = keep({"MissionSaveData", "GameData", "ZukanData", "ItemStockData"});
+    test::FullDiskFileUtils* disk = test::FullDiskFileUtils::install();
+    const std::string transaction = "1000000042";
+    // Where the purchase ends: killed at a boundary, "refused" (GameData cannot be written until the quit) or
+    // "intent refused" (its intent cannot be written: it waits, and the quit drops it).
+    const char* const ends[] = {"start", "intent", "ItemStockData", "GameData", "done", "refused", "intent refused"};
+    for (Grant grant : {Grant::Bonus, Grant::Pack, Grant::HeldGold})
+    {
+        for (bool heldBack : {false, true})
+        {
+            for (const std::string end : ends)
+            {
+                const char* const names[] = {"bonus", "pack", "held gold"};
+                SCOPED_TRACE(std::string(names[static_cast<int>(grant)]) +
+                             (heldBack ? ", held back, " : ", refused, ") + end);
+                engine::resetLogOnce();
+                GameSettings* settings = GameSettings::getInstance();
+                if (grant == Grant::HeldGold)
+                {
+                    ValueMap map = settings->getSaveMap();
+                    map["PaidGoldHeld"] = Value(500);
+                    settings->setSaveMap(map);
+                    ASSERT_TRUE(settings->save());
+                }
+                {
+                    test::LogCapture log;
+                    if (heldBack)
+                    {
+                        // A gift whose stock cannot be written, then a step that writes GameData waits behind it.
+                        disk->fail(".ZukanData.svd");
+                        EXPECT_FALSE(giveAll());
+                        SaveStep waiting;
+                        waiting.addSettings();
+                        EXPECT_FALSE(waiting.run());
+                    }
+                    else
+                    {
+                        disk->fail(".GameData.svd");
+                    }
+                    if (grant == Grant::Pack)
+                    {
+                        EXPECT_FALSE(PaidGold::credit(transaction, PaidGold::consumableIds()[4], 10000));
+                    }
+                    else if (grant == Grant::HeldGold)
+                    {
+                        EXPECT_EQ(PaidGold::payInHeld(), 500);
+                    }
+                    else
+                    {
+                        settings->setYoyaku10Flg(true);
+                        settings->setMoney(settings->getMoney() + settings->getYoyakuPoint());
+                        EXPECT_FALSE(settings->save());
+                    }
+                    // The purchase finds room: only its own writes end it.
+                    disk->makeRoom();
+                    if (end == "refused" || end == "intent refused")
+                    {
+                        disk->fail(end == "refused" ? ".GameData.svd" : ".SaveStep.svd");
+                        EXPECT_FALSE(buy());
+                    }
+                    else
+                    {
+                        killAt(end, [] { buy(); });
+                    }
+                }
+                disk->makeRoom();
+                restart();
+                settings = GameSettings::getInstance();
+                bool marked = settings->getYoyaku10Flg();
+                int given = settings->getYoyakuPoint();
+                if (grant == Grant::Pack)
+                {
+                    marked = PaidGold::isCredited(transaction);
+                    given = 10000;
+                }
+                else if (grant == Grant::HeldGold)
+                {
+                    marked = PaidGold::heldGold() == 0;
+                    given = 500;
+                    EXPECT_EQ(PaidGold::heldGold(), marked ? 0 : 500);
+                }
+                const bool bought = readRecord("ItemStockData").count("ItemID_201") != 0;
+                EXPECT_EQ(bought, end != "start" && end != "intent refused");
+                EXPECT_EQ(marked, bought) << "the grant goes out with the step that writes its gold";
+                EXPECT_EQ(settings->getMoney(),
+                          1000 + (held() == 0 ? 150 : 0) + (marked ? given : 0) - (bought ? 100 : 0))
+                    << "the gold on disk holds the grant exactly when its mark is there";
+                EXPECT_FALSE(files()->isFileExist(intentPath()));
+
+                putBack(before);
+            }
+        }
+    }
+}
+
+// A record or a leftover intent carrying an id at or near the top of the range (damage, or a file put there):
+// every later step is still written, in this session and the next, and what it spends is spent with what it
+// gives.
+TEST_F(SaveStepTest, StepIdsNeverRunOut)
+{
+    const engine::ValueVector noWrites;
+    struct Case
+    {
+        const char* name;
+        const char* recordId;
+        const char* intentId;
+    };
+    const Case cases[] = {
+        {"record at the top", "1000000000000000", nullptr},
+        {"record one below the top", "999999999999999", nullptr},
+        {"record just past what play reaches", "1000000000001", nullptr},
+        {"record at what play reaches", "1000000000000", nullptr},
+        {"record one below what play reaches", "999999999999", nullptr},
+        {"leftover intent at the top", nullptr, "1000000000000000"},
+        {"leftover intent one below the top", nullptr, "999999999999999"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ValueMap gameData{{"MoneyKey", Value("1000")}};
+        if (c.recordId)
+            gameData[SaveStep::kStepKey] = Value(c.recordId);
+        ASSERT_TRUE(files()->writeToFile(gameData, recordPath("GameData")));
+        files()->removeFile(recordPath("ItemStockData"));
+        if (c.intentId)
+        {
+            const engine::ValueVector writes{Value(
+                ValueMap{{"Record", Value("GameData")}, {"Values", Value(ValueMap{{"YoyakuPointKey", Value(7)}})}})};
+            ASSERT_TRUE(
+                files()->writeToFile(ValueMap{{"StepID", Value(c.intentId)}, {"Writes", Value(writes)}}, intentPath()));
+        }
+        restart();
+        for (int session = 0; session < 2; ++session)
+        {
+            for (int purchase = 0; purchase < 3; ++purchase)
+            {
+                EXPECT_TRUE(buy()) << "session " << session << ", purchase " << purchase;
+                // A plain save of the gold between steps, as leaving a screen does.
+                EXPECT_TRUE(GameSettings::getInstance()->save());
+            }
+            restart();
+            EXPECT_EQ(GameSettings::getInstance()->getMoney(), 1000 - 300 * (session + 1));
+            ValueMap stock = readRecord("ItemStockData");
+            EXPECT_EQ(stock["ItemID_201"].asString(), std::to_string(3 * (session + 1)));
+            EXPECT_FALSE(files()->isFileExist(intentPath()));
+        }
+        if (c.intentId)
+        {
+            EXPECT_EQ(GameSettings::getInstance()->getYoyakuPoint(), 7) << "the leftover is finished";
+        }
+        restart();
+    }
+}
+
+// Behind a gift whose gold and stock could not be written, a later step that writes gold waits. When room is
+// made, a read finishes the gift alone: the waiting step is written with the next step, and a process ended before that
+// has none of it.
+TEST_F(SaveStepTest, AFinishedLeftoverHoldsNoneOfTheStepsWaitingBehindIt)
+{
+    holdThree();
+    test::FullDiskFileUtils* disk = test::FullDiskFileUtils::install();
+    {
+        test::LogCapture log;
+        disk->fail(".GameData.svd");
+        disk->fail(".ZukanData.svd");
+        EXPECT_FALSE(giveAll());
+        // The later step's own changes: raising points, a voice heard.
+        GameSettings::getInstance()->setShiikuPoint(55);
+        VoiceZukanDM::getInstance()->getDict()->setObject(engine::__String::create("1"), "VoiceID_7");
+        EXPECT_FALSE(saveAll());
+    }
+    disk->makeRoom();
+    EXPECT_TRUE(SaveStep::finishLeftover());
+    EXPECT_FALSE(files()->isFileExist(intentPath()));
+
+    restart();
+    EXPECT_EQ(GameSettings::getInstance()->getMoney(), 1150);
+    EXPECT_EQ(held(), 0);
+    EXPECT_NE(GameSettings::getInstance()->getShiikuPoint(), 55) << "the waiting step was not begun";
+    EXPECT_EQ(readRecord("VoiceZukanItem").count("VoiceID_7"), 0u);
+}
+
+// A record read while a step is written (between its intent and the intent's removal) must not take the
+// step's own intent for a leftover and finish it ahead of the step's writes.
+TEST_F(SaveStepTest, ARecordReadWhileAStepIsWrittenLeavesItsIntent)
+{
+    holdThree();
+    std::vector<std::string> intentThere;
+    SaveStep::setBoundaryHook(
+        [&](const std::string& boundary)
+        {
+            if (boundary == "start" || boundary == "done")
+                return;
+            DataFiles::readRecord(DataFiles::recordPath("GameData"));
+            intentThere.push_back(boundary + (files()->isFileExist(intentPath()) ? " kept" : " gone"));
+        });
+    EXPECT_TRUE(giveAll());
+    EXPECT_EQ(intentThere,
+              (std::vector<std::string>{"intent kept", "MissionSaveData kept", "GameData kept", "ZukanData kept"}));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "game/data/ItemStock.h"
 
 #include "tests/game/screens/DialogFixture.h"
+#include "tests/game/screens/GrantBeforeStep.h"
 #include "tests/game/screens/StepKill.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,20 @@ TEST_F(ReviewDialogTest, BackKeyIsTheCancelButton)
     EXPECT_EQ(topAlert(), nullptr);
     EXPECT_FALSE(GameSettings::getInstance()->getReview());
     EXPECT_TRUE(GameSettings::getInstance()->getPopupClosedFlg());
+}
+
+// The pre-registration bonus or a gold pack whose save of GameData did not reach the disk, then the review's
+// reward, killed after its intent or with GameData refused: the grant is paid once.
+TEST_F(ReviewDialogTest, TheRewardAfterAnUnsavedGrantPaysTheGrantOnce)
+{
+    GameSettings::getInstance()->setMoney(300);
+    ASSERT_TRUE(GameSettings::getInstance()->save());
+    test::GrantBeforeStep::check([] {},
+                                 [] {
+                                     ReviewDialogController::sharedDialogHelper()->alertViewClickedButtonAtIndex(
+                                         ReviewDialogController::kYesButton);
+                                 },
+                                 [] {}, 300, dir.file("grant"));
 }
 
 } // namespace

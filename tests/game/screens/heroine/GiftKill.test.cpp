@@ -9,6 +9,7 @@
 #include "support/FullDiskFileUtils.h"
 #include "support/LogCapture.h"
 #include "support/SaveSnapshot.h"
+#include "tests/game/screens/GrantBeforeStep.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -178,6 +179,27 @@ TEST_F(GiftKillTest, AGiftWhoseStockCannotBeWrittenOutlivesTheQuitsSaveAll)
     EXPECT_EQ(savedText(savedRecord("ZukanData"), "ZukanID_0"), "0") << "the copies given are gone";
     EXPECT_EQ(savedText(savedRecord("GameData"), "MoneyKey"), "1150");
     EXPECT_EQ(savedText(savedRecord("MissionSaveData"), "PresentCntkey"), "10");
+}
+
+// The pre-registration bonus or a gold pack whose save of GameData did not reach the disk, then a gift,
+// killed after its intent or with GameData refused: the grant is paid once.
+TEST_F(GiftKillTest, AGiftAfterAnUnsavedGrantPaysTheGrantOnce)
+{
+    holdThreeSaved(0);
+    PresentLayer* present = nullptr;
+    const auto prepare = [&]
+    {
+        ZukanDM::resetInstance();
+        MissionSaveData::resetInstance();
+        VoiceZukanDM::resetInstance();
+        host->money = GameSettings::getInstance()->getMoney();
+        present = openPresent();
+        ASSERT_NE(present, nullptr);
+        present->selectTrevanid(0);
+    };
+    test::GrantBeforeStep::check(
+        prepare, [&] { present->presentTapped(present->getPresentButton()); }, [this] { restage(); }, 1150,
+        dir.file("grant"));
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 #include "game/data/SaveStep.h"
 #include "game/screens/shop/ShopScene.h"
 
+#include "support/FullDiskFileUtils.h"
+#include "support/LogCapture.h"
 #include "support/SaveSnapshot.h"
+#include "tests/game/screens/GrantBeforeStep.h"
 #include "tests/game/screens/StepKill.h"
 #include "tests/game/screens/shop/ShopFixture.h"
 
@@ -214,6 +217,106 @@ TEST_F(ShopKillTest, APurchaseWithGoldKilledAtAnyWriteIsWholeOrNotAtAll)
         }
         leaveShop();
     }
+}
+
+// The pre-registration bonus or a gold pack whose save of GameData did not reach the disk, then an item or an
+// aquarium bought with gold, killed after its intent or with GameData refused: the grant is paid once.
+TEST_F(ShopKillTest, APurchaseAfterAnUnsavedGrantPaysTheGrantOnce)
+{
+    struct Case
+    {
+        const char* name;
+        bool aquarium;
+        int price;
+    };
+    useItemTable({engine::Value(engine::ValueMap{{"shop_id", engine::Value(101)},
+                                                 {"name", engine::Value("item")},
+                                                 {"description", engine::Value("about it")},
+                                                 {"money", engine::Value(100)}})});
+    AquariumDM* aquariums = AquariumDM::create();
+    aquariums->getAquariumData()->setObject(engine::__String::create("0"), "AquariumID_1");
+    ASSERT_TRUE(aquariums->save());
+    GameSettings::getInstance()->setMoney(5000);
+    ASSERT_TRUE(GameSettings::getInstance()->save());
+    for (const Case& c : {Case{"item", false, 100}, Case{"aquarium", true, 4000}})
+    {
+        SCOPED_TRACE(c.name);
+        ShopScene* shop = nullptr;
+        engine::MenuItemSprite* button = nullptr;
+        const auto prepare = [&]
+        {
+            GameSettings::getInstance()->setItemInfoDM(ItemInfoDM::create());
+            shop = openShop();
+            if (c.aquarium)
+                shop->aquariumTabTapped(tab(1));
+            steps(2);
+            shop->listItemTapped((c.aquarium ? static_cast<engine::Node*>(shop->getAquariumMenu())
+                                             : static_cast<engine::Node*>(shop->getItemMenu()))
+                                     ->getChildByTag(c.aquarium ? 2 : 101));
+            steps(20);
+            button = c.aquarium ? shop->getAquariumBuyButton() : shop->getItemBuyButton();
+            ASSERT_TRUE(button->isEnabled());
+        };
+        const auto buy = [&]
+        {
+            shop->buyTapped(button);
+            // No drawing: the renderer's threads are not in the child.
+            director->getScheduler()->update(1.0f / 60.0f);
+        };
+        test::GrantBeforeStep::check(
+            prepare, buy, [this] { leaveShop(); }, 5000 - c.price, dir.file(std::string("grant-") + c.name));
+    }
+}
+
+// A 10,000-gold pack bought from the shop while GameData cannot be written: the store keeps the transaction
+// unfinished. With room again, an item bought with gold is killed after its intent. The restart finishes the
+// purchase and the store redelivers the pack: its gold is on disk once, with the item's price taken.
+TEST_F(ShopKillTest, APackRedeliveredAfterAKilledPurchaseIsCreditedOnce)
+{
+    useItemTable({engine::Value(engine::ValueMap{{"shop_id", engine::Value(101)},
+                                                 {"name", engine::Value("item")},
+                                                 {"description", engine::Value("about it")},
+                                                 {"money", engine::Value(100)}})});
+    GameSettings::getInstance()->setMoney(1000);
+    ASSERT_TRUE(GameSettings::getInstance()->save());
+    test::FullDiskFileUtils* disk = test::FullDiskFileUtils::install();
+    ShopScene* shop = openShop();
+    {
+        test::LogCapture log;
+        disk->fail(".GameData.svd");
+        shop->goldTabTapped(tab(2));
+        settle();
+        shop->goldBuyTapped(packButton(4));
+        settle();
+        EXPECT_EQ(GameSettings::getInstance()->getMoney(), 11000);
+        EXPECT_EQ(store->transactions().size(), 1u) << "finished only once its gold is on disk";
+    }
+    disk->makeRoom();
+    shop->itemTabTapped(tab(0));
+    steps(2);
+    shop->listItemTapped(shop->getItemMenu()->getChildByTag(101));
+    steps(20);
+    engine::MenuItemSprite* button = shop->getItemBuyButton();
+    ASSERT_TRUE(button->isEnabled());
+    ASSERT_TRUE(test::StepKill::kill("intent",
+                                     [&]
+                                     {
+                                         shop->buyTapped(button);
+                                         director->getScheduler()->update(1.0f / 60.0f);
+                                     }));
+    leaveShop();
+
+    // The next start.
+    SaveStep::forgetProcess();
+    GameSettings::resetInstance();
+    openStore();
+    openShop();
+    settle();
+    EXPECT_EQ(savedStock(101), 1);
+    EXPECT_EQ(savedMoney(), 1000 + 10000 - 100);
+    EXPECT_EQ(GameSettings::getInstance()->getMoney(), 1000 + 10000 - 100);
+    EXPECT_TRUE(store->transactions().empty());
+    leaveShop();
 }
 
 } // namespace

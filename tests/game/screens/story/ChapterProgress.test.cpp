@@ -3,6 +3,8 @@
 #include "game/data/DataFiles.h"
 #include "game/screens/StoryFixture.h"
 
+#include "tests/game/screens/GrantBeforeStep.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -124,6 +126,22 @@ TEST_F(ChapterProgressTest, WithoutHeroineLinesTheVoiceRecordIsStillSaved)
     ChapterProgress::advance();
     EXPECT_EQ(savedText(savedRecord("VoiceZukanItem"), "ZukanID_3"), "1");
     EXPECT_EQ(savedText(savedRecord("GameData"), "StoryIDKey"), "6");
+}
+
+// The pre-registration bonus or a gold pack whose save of GameData did not reach the disk, then a chapter
+// change, killed after its intent or with GameData refused: the grant is paid once.
+TEST_F(ChapterProgressTest, AChapterChangeAfterAnUnsavedGrantPaysTheGrantOnce)
+{
+    fillChapter(3);
+    settings()->setMoney(700);
+    ASSERT_TRUE(settings()->save());
+    const auto prepare = []
+    {
+        MissionSaveData::resetInstance();
+        VoiceZukanDM::resetInstance();
+    };
+    test::GrantBeforeStep::check(
+        prepare, [] { ChapterProgress::advance(); }, [] {}, 700, dir.file("grant"));
 }
 
 } // namespace
