@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/core/AtomicWrite.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/FileUtilsLinux.h"
 #include "engine/core/Log.h"
@@ -20,6 +21,7 @@
 #include "app/Screenshot.h"
 #include "app/ScriptCommand.h"
 #include "app/ScriptPlayer.h"
+#include "game/data/ContentInstall.h"
 #include "game/data/GSUtil.h"
 #include "game/data/GSUtilIOS.h"
 #include "game/data/GameSettings.h"
@@ -34,6 +36,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 AppDelegate::AppDelegate(const CommandLine& options) : m_options(options) {}
 
@@ -63,6 +67,7 @@ void AppDelegate::initGLContextAttrs()
 bool AppDelegate::applicationDidFinishLaunching()
 {
     applyOptions();
+    clearLeftoverTemporaries();
     const DeviceProfile& profile = m_options.profile;
     engine::Director* director = engine::Director::getInstance();
     // The start-up sheets decode beside the GL and audio set-up; the frame size names their folder already.
@@ -128,6 +133,36 @@ void AppDelegate::applyOptions()
     GSUtilIOS::setPadQuery([tablet = profile.tablet] { return tablet; });
     engine::Device::setScreen(profile.screenScale,
                               profile.tablet ? engine::Device::Idiom::TABLET : engine::Device::Idiom::PHONE);
+}
+
+void AppDelegate::clearLeftoverTemporaries()
+{
+    // Before anything reads or writes there; the folder lock keeps any other game out.
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string saves = files->getWritablePath();
+    const std::string caches = files->getCachesPath();
+    std::vector<std::string> folders;
+    for (const std::string& top : {saves, caches})
+    {
+        if (!top.empty())
+            folders.push_back(top);
+    }
+    for (const std::string& sub : {saves.empty() ? std::string() : ContentInstall::stagingFolder(),
+                                   caches.empty() ? std::string() : caches + "shares/"})
+    {
+        // A folder of ours is never a link: one planted there leads out of our folders.
+        std::error_code error;
+        if (!sub.empty() && std::filesystem::symlink_status(sub.substr(0, sub.size() - 1), error).type() ==
+                                std::filesystem::file_type::directory)
+            folders.push_back(sub);
+    }
+    for (const std::string& folder : folders)
+    {
+        const int removed = engine::removeAtomicWriteLeftovers(folder);
+        if (removed > 0)
+            engine::logInfo("AppDelegate: removed %d temporary files an interrupted save left in %s", removed,
+                            folder.c_str());
+    }
 }
 
 bool AppDelegate::openWindow(engine::GLViewImpl*& view)

@@ -16,4 +16,12 @@ namespace engine
 /// names its subsystem in its own log line.
 bool writeFileAtomically(const std::string& path, const void* bytes, size_t size, int* error = nullptr);
 
+/// Removes the temporary files a killed `writeFileAtomically` left in `folder`
+/// (not in its subfolders): regular files named "<name>.tmp-" followed by six
+/// letters or digits, owned by this user, with one link. Links, folders and
+/// another user's files of such a name stay. For a folder only the game
+/// writes in, with no write under way. Returns how many were removed; logs
+/// nothing.
+int removeAtomicWriteLeftovers(const std::string& folder);
+
 } // namespace engine
