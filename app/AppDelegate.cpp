@@ -6,6 +6,7 @@
 #include "engine/core/FileUtilsLinux.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/UserDefault.h"
 #include "engine/json/Json.h"
 #include "engine/network/HttpClient.h"
 #include "engine/platform/Device.h"
@@ -137,31 +138,37 @@ void AppDelegate::applyOptions()
 
 void AppDelegate::clearLeftoverTemporaries()
 {
-    // Before anything reads or writes there; the folder lock keeps any other game out.
+    // Before anything reads or writes there; the folder lock keeps any other game out. Only the names the game
+    // writes: a save folder set to a shared place may hold a user's files that merely look like ours.
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string saves = files->getWritablePath();
     const std::string caches = files->getCachesPath();
-    std::vector<std::string> folders;
-    for (const std::string& top : {saves, caches})
+    const std::string bundle = GSUtilIOS::getBundleIdentifier() + ".";
+    const struct
     {
-        if (!top.empty())
-            folders.push_back(top);
-    }
-    for (const std::string& sub : {saves.empty() ? std::string() : ContentInstall::stagingFolder(),
-                                   caches.empty() ? std::string() : caches + "shares/"})
+        std::string folder;
+        bool mayBeLink; ///< the folder the user chose; the game's own subfolders are never links
+        std::vector<std::string> targets;
+    } places[] = {
+        {saves, true, {bundle, engine::UserDefault::storeFileName(), "screenshot.jpg"}},
+        {saves.empty() ? std::string() : ContentInstall::stagingFolder(), false, {bundle}},
+        {caches.empty() ? std::string() : caches + "services/", false, {"notifications.json"}},
+        {caches.empty() ? std::string() : caches + "shares/", false, {"share-"}},
+    };
+    for (const auto& place : places)
     {
-        // A folder of ours is never a link: one planted there leads out of our folders.
+        if (place.folder.empty())
+            continue;
         std::error_code error;
-        if (!sub.empty() && std::filesystem::symlink_status(sub.substr(0, sub.size() - 1), error).type() ==
-                                std::filesystem::file_type::directory)
-            folders.push_back(sub);
-    }
-    for (const std::string& folder : folders)
-    {
-        const int removed = engine::removeAtomicWriteLeftovers(folder);
+        const std::filesystem::path path(place.folder.substr(0, place.folder.size() - 1));
+        const std::filesystem::file_type type = place.mayBeLink ? std::filesystem::status(path, error).type()
+                                                                : std::filesystem::symlink_status(path, error).type();
+        if (type != std::filesystem::file_type::directory)
+            continue;
+        const int removed = engine::removeAtomicWriteLeftovers(place.folder, place.targets);
         if (removed > 0)
             engine::logInfo("AppDelegate: removed %d temporary files an interrupted save left in %s", removed,
-                            folder.c_str());
+                            place.folder.c_str());
     }
 }
 

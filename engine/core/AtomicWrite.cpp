@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 namespace engine
 {
@@ -22,12 +21,17 @@ constexpr size_t kTempMarkLength = sizeof(kTempMark) - 1;
 // mkstemp's six replaced characters.
 constexpr size_t kUniqueLength = 6;
 
-bool isTemporaryName(const std::string& name)
+bool isTemporaryName(const std::string& name, const std::vector<std::string>& targets)
 {
     if (name.size() <= kTempMarkLength + kUniqueLength)
         return false;
     const size_t mark = name.size() - kUniqueLength - kTempMarkLength;
     if (name.compare(mark, kTempMarkLength, kTempMark) != 0)
+        return false;
+    bool named = false;
+    for (const std::string& target : targets)
+        named = named || (!target.empty() && target.size() <= mark && name.compare(0, target.size(), target) == 0);
+    if (!named)
         return false;
     for (size_t i = name.size() - kUniqueLength; i < name.size(); ++i)
     {
@@ -90,7 +94,7 @@ bool writeFileAtomically(const std::string& path, const void* bytes, size_t size
     return ok;
 }
 
-int removeAtomicWriteLeftovers(const std::string& folder)
+int removeAtomicWriteLeftovers(const std::string& folder, const std::vector<std::string>& targets)
 {
     if (folder.empty())
         return 0;
@@ -106,7 +110,7 @@ int removeAtomicWriteLeftovers(const std::string& folder)
     std::vector<std::string> names;
     while (const dirent* entry = readdir(dir))
     {
-        if (isTemporaryName(entry->d_name))
+        if (isTemporaryName(entry->d_name, targets))
             names.emplace_back(entry->d_name);
     }
     int removed = 0;

@@ -289,8 +289,9 @@ TEST(GameEdges, UnwritableFoldersSaySoOnce)
     EXPECT_EQ(linesOf(output), 1u) << output;
 }
 
-// Temporary files that kills left mid-save are cleared at the next start, from the game's own folders only:
-// nothing a link planted there leads to, and nothing named like them elsewhere.
+// Temporary files that kills left mid-save are cleared at the next start, from the game's own folders and of
+// the files it writes only: nothing a link planted there leads to, nothing named like them elsewhere, and no
+// other file's (a save folder set to a shared place holds the user's files too).
 TEST(GameEdges, StartClearsTheTemporaryFilesKillsLeftAndNothingElse)
 {
     test::TempDir dir;
@@ -298,20 +299,26 @@ TEST(GameEdges, StartClearsTheTemporaryFilesKillsLeftAndNothingElse)
     const std::string caches = dir.file("caches/");
     const std::string user = dir.file("user/");
     const std::string staging = saves + "com.example.aquarium.ContentSync/";
-    for (const std::string& folder : {staging, caches + "shares/", user + "documents/"})
+    for (const std::string& folder : {staging, caches + "shares/", caches + "services/", user + "documents/"})
         fs::create_directories(folder);
     const std::vector<std::string> leftovers = {
         saves + "com.example.aquarium.GameData.svd.tmp-a1B2c3", saves + "UserDefault.plist.tmp-Q9w8E7",
-        staging + "com.example.aquarium.SerifuItem.plist.tmp-zzzzzz", caches + "notifications.plist.tmp-AAAAAA",
+        staging + "com.example.aquarium.SerifuItem.plist.tmp-zzzzzz", caches + "services/notifications.json.tmp-AAAAAA",
         caches + "shares/share-1.txt.tmp-x1y2z3"};
     for (const std::string& path : leftovers)
         putText(path, "half a save");
-    const std::vector<std::string> kept = {user + "photo.png.tmp-a1B2c3", user + "documents/letter.txt.tmp-a1B2c3",
-                                           saves + "documents/letter.txt.tmp-a1B2c3", saves + "up.tmp-a1B2c3"};
+    const std::vector<std::string> kept = {user + "photo.png.tmp-a1B2c3",
+                                           user + "documents/letter.txt.tmp-a1B2c3",
+                                           saves + "documents/letter.txt.tmp-a1B2c3",
+                                           saves + "com.example.aquarium.up.tmp-a1B2c3",
+                                           saves + "notes.txt.tmp-a1B2c3",
+                                           caches + "notifications.json.tmp-a1B2c3"};
     putText(user + "photo.png.tmp-a1B2c3", "keep me");
+    putText(saves + "notes.txt.tmp-a1B2c3", "keep me");
+    putText(caches + "notifications.json.tmp-a1B2c3", "keep me");
     putText(user + "documents/letter.txt.tmp-a1B2c3", "keep me");
     fs::create_symlink(user + "documents", saves + "documents");
-    fs::create_symlink(user + "photo.png.tmp-a1B2c3", saves + "up.tmp-a1B2c3");
+    fs::create_symlink(user + "photo.png.tmp-a1B2c3", saves + "com.example.aquarium.up.tmp-a1B2c3");
     fs::create_symlink(user, caches + "shared-with-user");
 
     std::string output;
@@ -321,14 +328,15 @@ TEST(GameEdges, StartClearsTheTemporaryFilesKillsLeftAndNothingElse)
         EXPECT_FALSE(fs::exists(path)) << path;
     for (const std::string& path : kept)
         EXPECT_EQ(test::fileBytes(path), "keep me") << path;
-    EXPECT_TRUE(fs::is_symlink(saves + "up.tmp-a1B2c3"));
+    EXPECT_TRUE(fs::is_symlink(saves + "com.example.aquarium.up.tmp-a1B2c3"));
 
     // A staging folder that is a link is not ours to clear.
     fs::remove_all(staging);
     fs::create_symlink(user + "documents", dir.file("saves/com.example.aquarium.ContentSync"));
+    putText(user + "documents/com.example.aquarium.SerifuItem.plist.tmp-a1B2c3", "keep me");
     output.clear();
     ASSERT_EQ(test::runGameHeadless("--frames 2 --scene PlaceholderLayer", output, environment), 0) << output;
-    EXPECT_EQ(test::fileBytes(user + "documents/letter.txt.tmp-a1B2c3"), "keep me");
+    EXPECT_EQ(test::fileBytes(user + "documents/com.example.aquarium.SerifuItem.plist.tmp-a1B2c3"), "keep me");
 }
 
 // Without a content server the one line says where the game asked and why it got nothing.

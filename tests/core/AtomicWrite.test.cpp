@@ -96,7 +96,7 @@ TEST(AtomicWrite, FailuresReportTheFirstErrnoAndLeaveNothingBehind)
 
 // A writer killed mid-write leaves its temporary file; the clean-up takes those and nothing else that merely
 // looks like one: links (and what they point to), folders, pipes, files with a second link, another user's
-// files, names off the pattern, and anything in a subfolder.
+// files, names off the pattern or written for a file not named, and anything in a subfolder.
 TEST(AtomicWrite, LeftoversOfAKilledWriteGoAndLookalikesStay)
 {
     test::TempDir dir;
@@ -129,38 +129,48 @@ TEST(AtomicWrite, LeftoversOfAKilledWriteGoAndLookalikesStay)
     const char* const ours[] = {"com.example.ZukanData.svd.tmp-a1B2c3", "UserDefault.plist.tmp-ZZZZZZ"};
     for (const char* name : ours)
         put(dir.file(name));
-    const std::vector<std::string> offPattern = {"short.tmp-a1B2c",  "long.tmp-a1B2c3d", "space.tmp-a1 2c3",
-                                                 "upper.TMP-a1B2c3", "dot.tmp-a1.2c3",   ".tmp-a1B2c3"};
+    const std::vector<std::string> offPattern = {"com.example.short.tmp-a1B2c",
+                                                 "com.example.long.tmp-a1B2c3d",
+                                                 "com.example.space.tmp-a1 2c3",
+                                                 "com.example.upper.TMP-a1B2c3",
+                                                 "com.example.dot.tmp-a1.2c3",
+                                                 "com.example.tmp-a1B2c3",
+                                                 ".tmp-a1B2c3",
+                                                 "notes.txt.tmp-a1B2c3",
+                                                 "UserDefault.plis.tmp-a1B2c3"};
     for (const std::string& name : offPattern)
         put(dir.file(name));
     ASSERT_TRUE(fs::create_directory(dir.file("sub")));
-    put(dir.file("sub/nested.svd.tmp-a1B2c3"));
-    fs::create_symlink(target, dir.file("link.tmp-a1B2c3"));
-    ASSERT_TRUE(fs::create_directory(dir.file("dir.tmp-a1B2c3")));
-    ASSERT_EQ(mkfifo(dir.file("fifo.tmp-a1B2c3").c_str(), 0600), 0);
+    put(dir.file("sub/com.example.nested.svd.tmp-a1B2c3"));
+    fs::create_symlink(target, dir.file("com.example.link.tmp-a1B2c3"));
+    ASSERT_TRUE(fs::create_directory(dir.file("com.example.dir.tmp-a1B2c3")));
+    ASSERT_EQ(mkfifo(dir.file("com.example.fifo.tmp-a1B2c3").c_str(), 0600), 0);
     put(outside.file("kept.svd"));
-    fs::create_hard_link(outside.file("kept.svd"), dir.file("hard.tmp-a1B2c3"));
+    fs::create_hard_link(outside.file("kept.svd"), dir.file("com.example.hard.tmp-a1B2c3"));
     std::vector<std::string> stays = offPattern;
-    stays.insert(stays.end(), {"sub", "link.tmp-a1B2c3", "dir.tmp-a1B2c3", "fifo.tmp-a1B2c3", "hard.tmp-a1B2c3"});
+    stays.insert(stays.end(), {"sub", "com.example.link.tmp-a1B2c3", "com.example.dir.tmp-a1B2c3",
+                               "com.example.fifo.tmp-a1B2c3", "com.example.hard.tmp-a1B2c3"});
     if (geteuid() == 0)
     {
-        put(dir.file("theirs.svd.tmp-a1B2c3"));
-        ASSERT_EQ(chown(dir.file("theirs.svd.tmp-a1B2c3").c_str(), 65534, 65534), 0);
-        stays.push_back("theirs.svd.tmp-a1B2c3");
+        put(dir.file("com.example.theirs.svd.tmp-a1B2c3"));
+        ASSERT_EQ(chown(dir.file("com.example.theirs.svd.tmp-a1B2c3").c_str(), 65534, 65534), 0);
+        stays.push_back("com.example.theirs.svd.tmp-a1B2c3");
     }
 
-    EXPECT_EQ(engine::removeAtomicWriteLeftovers(dir.path()), 3);
+    const std::vector<std::string> targets = {"com.example.", "UserDefault.plist"};
+    EXPECT_EQ(engine::removeAtomicWriteLeftovers(dir.path(), targets), 3);
     for (const std::string& name : stays)
         EXPECT_TRUE(fs::exists(fs::symlink_status(dir.file(name)))) << name;
     for (const char* name : ours)
         EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file(name)))) << name;
     EXPECT_EQ(slurp(record), "old");
     EXPECT_EQ(slurp(target), "user data");
-    EXPECT_EQ(slurp(dir.file("sub/nested.svd.tmp-a1B2c3")), "user data");
+    EXPECT_EQ(slurp(dir.file("sub/com.example.nested.svd.tmp-a1B2c3")), "user data");
     EXPECT_EQ(entriesIn(dir.path()), stays.size() + 1) << "the record and the lookalikes";
-    EXPECT_EQ(engine::removeAtomicWriteLeftovers(dir.path()), 0);
-    EXPECT_EQ(engine::removeAtomicWriteLeftovers(dir.file("missing/")), 0);
-    EXPECT_EQ(engine::removeAtomicWriteLeftovers(""), 0);
+    EXPECT_EQ(engine::removeAtomicWriteLeftovers(dir.path(), targets), 0);
+    EXPECT_EQ(engine::removeAtomicWriteLeftovers(dir.path(), {"notes.txt", ""}), 1) << "named, it goes";
+    EXPECT_EQ(engine::removeAtomicWriteLeftovers(dir.file("missing/"), targets), 0);
+    EXPECT_EQ(engine::removeAtomicWriteLeftovers("", targets), 0);
 }
 
 } // namespace
