@@ -1293,6 +1293,8 @@ std::string TableValidator::sheetProblem(const ValueMap& sheet, float width, flo
         return engine::StringUtils::format("sheet format %d is not one of 0 to 3", format);
     // Packers round half-pixel offsets either way.
     constexpr float kRounding = 0.5f;
+    // No picture is larger than a texture can be; far past that, the sprite's float positions lose its pixels.
+    constexpr float kMaxUntrimmed = 16384;
     for (const auto& [name, entry] : frames.asValueMap())
     {
         const ValueMap& frame = entry.asValueMap();
@@ -1340,10 +1342,10 @@ std::string TableValidator::sheetProblem(const ValueMap& sheet, float width, flo
         // The sprite is the untrimmed size; the region is drawn at its centre moved by the offset.
         const float roomX = (source.width - rect.size.width) / 2;
         const float roomY = (source.height - rect.size.height) / 2;
-        if (!(std::isfinite(source.width) && std::isfinite(source.height) && roomX >= 0 && roomY >= 0))
-            return engine::StringUtils::format("frame %s (%g x %g) is larger than its untrimmed size %g x %g",
-                                               name.c_str(), rect.size.width, rect.size.height, source.width,
-                                               source.height);
+        if (!(source.width <= kMaxUntrimmed && source.height <= kMaxUntrimmed && roomX >= 0 && roomY >= 0))
+            return engine::StringUtils::format(
+                "frame %s (%g x %g) does not fit its untrimmed size %g x %g (at most %g x %g)", name.c_str(),
+                rect.size.width, rect.size.height, source.width, source.height, kMaxUntrimmed, kMaxUntrimmed);
         if (!(std::fabs(offset.x) <= roomX + kRounding && std::fabs(offset.y) <= roomY + kRounding))
             return engine::StringUtils::format("frame %s's offset (%g, %g) moves it out of its %g x %g untrimmed size",
                                                name.c_str(), offset.x, offset.y, source.width, source.height);

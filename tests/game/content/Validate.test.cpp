@@ -353,6 +353,8 @@ TEST(SheetProblemTest, EveryFrameMustDrawInsideItsImageAndItsUntrimmedSize)
         {"format 2, no untrimmed size", sheet(2, packed("{{0,0},{96,96}}", "{0,0}", "")), false},
         {"format 2, untrimmed smaller", sheet(2, packed("{{0,0},{96,96}}", "{0,0}", "{95,96}")), false},
         {"format 2, infinite untrimmed", sheet(2, packed("{{0,0},{96,96}}", "{0,0}", "{inf,96}")), false},
+        {"format 2, untrimmed 1e30", sheet(2, packed("{{0,0},{96,96}}", "{0,0}", "{1e30,1e30}")), false},
+        {"format 2, untrimmed 16384", sheet(2, packed("{{0,0},{96,96}}", "{0,0}", "{16384,16384}")), true},
         {"format 2, source rectangle as the offset says",
          sheet(2, packed("{{0,0},{96,96}}", "{0,-2}", "{100,100}", {{"sourceColorRect", Value("{{2,4},{96,96}}")}})),
          true},
