@@ -1,10 +1,12 @@
 #include "app/AppDelegate.h"
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/core/AtomicWrite.h"
 #include "engine/core/FileUtils.h"
 #include "engine/core/FileUtilsLinux.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/UserDefault.h"
 #include "engine/json/Json.h"
 #include "engine/network/HttpClient.h"
 #include "engine/platform/Device.h"
@@ -20,6 +22,7 @@
 #include "app/Screenshot.h"
 #include "app/ScriptCommand.h"
 #include "app/ScriptPlayer.h"
+#include "game/data/ContentInstall.h"
 #include "game/data/GSUtil.h"
 #include "game/data/GSUtilIOS.h"
 #include "game/data/GameSettings.h"
@@ -34,6 +37,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 AppDelegate::AppDelegate(const CommandLine& options) : m_options(options) {}
 
@@ -63,6 +68,7 @@ void AppDelegate::initGLContextAttrs()
 bool AppDelegate::applicationDidFinishLaunching()
 {
     applyOptions();
+    clearLeftoverTemporaries();
     const DeviceProfile& profile = m_options.profile;
     engine::Director* director = engine::Director::getInstance();
     // The start-up sheets decode beside the GL and audio set-up; the frame size names their folder already.
@@ -128,6 +134,42 @@ void AppDelegate::applyOptions()
     GSUtilIOS::setPadQuery([tablet = profile.tablet] { return tablet; });
     engine::Device::setScreen(profile.screenScale,
                               profile.tablet ? engine::Device::Idiom::TABLET : engine::Device::Idiom::PHONE);
+}
+
+void AppDelegate::clearLeftoverTemporaries()
+{
+    // Before anything reads or writes there; the folder lock keeps any other game out. Only the names the game
+    // writes: a save folder set to a shared place may hold a user's files that merely look like ours.
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string saves = files->getWritablePath();
+    const std::string caches = files->getCachesPath();
+    const std::string bundle = GSUtilIOS::getBundleIdentifier() + ".";
+    const struct
+    {
+        std::string folder;
+        bool mayBeLink; ///< the folder the user chose; the game's own subfolders are never links
+        std::vector<std::string> targets;
+    } places[] = {
+        {saves, true, {bundle, engine::UserDefault::storeFileName(), "screenshot.jpg"}},
+        {saves.empty() ? std::string() : ContentInstall::stagingFolder(), false, {bundle}},
+        {caches.empty() ? std::string() : caches + "services/", false, {"notifications.json"}},
+        {caches.empty() ? std::string() : caches + "shares/", false, {"share-"}},
+    };
+    for (const auto& place : places)
+    {
+        if (place.folder.empty())
+            continue;
+        std::error_code error;
+        const std::filesystem::path path(place.folder.substr(0, place.folder.size() - 1));
+        const std::filesystem::file_type type = place.mayBeLink ? std::filesystem::status(path, error).type()
+                                                                : std::filesystem::symlink_status(path, error).type();
+        if (type != std::filesystem::file_type::directory)
+            continue;
+        const int removed = engine::removeAtomicWriteLeftovers(place.folder, place.targets);
+        if (removed > 0)
+            engine::logInfo("AppDelegate: removed %d temporary files an interrupted save left in %s", removed,
+                            place.folder.c_str());
+    }
 }
 
 bool AppDelegate::openWindow(engine::GLViewImpl*& view)

@@ -64,6 +64,9 @@ public:
 private:
     /// The clock, frame limit, quit handler, resource folder and device the command line asks for.
     void applyOptions();
+    /// Removes the temporary files that kills left mid-write in the save and caches folders (and their
+    /// content staging and shares folders); nothing outside them.
+    void clearLeftoverTemporaries();
     /// A window when the command line wants one: `view` null when none opened; false when one was
     /// required and none opened (logged).
     bool openWindow(engine::GLViewImpl*& view);

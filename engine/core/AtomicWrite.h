@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace engine
 {
@@ -15,5 +16,14 @@ namespace engine
 /// `*error` (when given) holds the first errno met. Logs nothing: the caller
 /// names its subsystem in its own log line.
 bool writeFileAtomically(const std::string& path, const void* bytes, size_t size, int* error = nullptr);
+
+/// Removes the temporary files a killed `writeFileAtomically` left in `folder`
+/// (not in its subfolders): regular files named "<name>.tmp-" followed by six
+/// letters or digits, where <name> starts with one of `targets` (the names,
+/// or their beginnings, of the files written there), owned by this user, with
+/// one link. Links, folders, another user's files and any other name stay.
+/// For a folder only the game writes in, with no write under way. Returns how
+/// many were removed; logs nothing.
+int removeAtomicWriteLeftovers(const std::string& folder, const std::vector<std::string>& targets);
 
 } // namespace engine

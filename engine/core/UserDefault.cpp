@@ -103,6 +103,11 @@ auto migrateLegacy(const char* key, const std::string& path, Convert convert, Sa
 
 } // namespace
 
+const char* UserDefault::storeFileName()
+{
+    return kStoreFileName;
+}
+
 UserDefault* UserDefault::getInstance()
 {
     if (!s_instance)

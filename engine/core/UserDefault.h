@@ -30,6 +30,8 @@ public:
     static void destroyInstance();
     /// Sets the legacy file's path once per process (FileUtils must exist).
     static void initXMLFilePath();
+    /// The store's file name in the writable folder.
+    static const char* storeFileName();
 
     virtual bool getBoolForKey(const char* key, bool defaultValue);
     virtual int getIntegerForKey(const char* key, int defaultValue);

@@ -27,6 +27,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -1290,35 +1291,83 @@ std::string TableValidator::sheetProblem(const ValueMap& sheet, float width, flo
     const int format = field(field(sheet, "metadata").asValueMap(), "format").asInt();
     if (format < 0 || format > 3)
         return engine::StringUtils::format("sheet format %d is not one of 0 to 3", format);
+    // Packers round half-pixel offsets either way.
+    constexpr float kRounding = 0.5f;
+    // No picture is larger than a texture can be; far past that, the sprite's float positions lose its pixels.
+    constexpr float kMaxUntrimmed = 16384;
     for (const auto& [name, entry] : frames.asValueMap())
     {
         const ValueMap& frame = entry.asValueMap();
         engine::Rect rect;
         bool rotated = false;
+        engine::Vec2 offset;
+        engine::Size source;
         if (format == 0)
+        {
             rect = engine::Rect(field(frame, "x").asFloat(), field(frame, "y").asFloat(),
                                 field(frame, "width").asFloat(), field(frame, "height").asFloat());
+            offset = engine::Vec2(field(frame, "offsetX").asFloat(), field(frame, "offsetY").asFloat());
+            source = engine::Size(std::fabs(field(frame, "originalWidth").asFloat()),
+                                  std::fabs(field(frame, "originalHeight").asFloat()));
+        }
         else if (format < 3)
         {
             rect = engine::RectFromString(field(frame, "frame").asString());
             rotated = format == 2 && field(frame, "rotated").asBool();
+            offset = engine::PointFromString(field(frame, "offset").asString());
+            source = engine::SizeFromString(field(frame, "sourceSize").asString());
         }
         else
         {
             rect = engine::Rect(engine::RectFromString(field(frame, "textureRect").asString()).origin,
                                 engine::SizeFromString(field(frame, "spriteSize").asString()));
             rotated = field(frame, "textureRotated").asBool();
+            offset = engine::PointFromString(field(frame, "spriteOffset").asString());
+            source = engine::SizeFromString(field(frame, "spriteSourceSize").asString());
         }
+        const char* turned = rotated ? ", rotated" : "";
+        // Every comparison is asked so that NaN fails it.
+        if (!(rect.size.width > 0 && rect.size.height > 0))
+            return engine::StringUtils::format("frame %s (%g x %g) has no pixels to draw", name.c_str(),
+                                               rect.size.width, rect.size.height);
         // A rotated frame lies on its side in the image.
         const float across = rotated ? rect.size.height : rect.size.width;
         const float down = rotated ? rect.size.width : rect.size.height;
-        // Asked as ranges so that NaN fails too.
-        const bool inside = rect.origin.x >= 0 && rect.origin.y >= 0 && across >= 0 && down >= 0 &&
-                            rect.origin.x + across <= width && rect.origin.y + down <= height;
+        const bool inside = rect.origin.x >= 0 && rect.origin.y >= 0 && rect.origin.x + across <= width &&
+                            rect.origin.y + down <= height;
         if (!inside)
             return engine::StringUtils::format("frame %s (%g, %g, %g x %g%s) lies outside the %g x %g image",
                                                name.c_str(), rect.origin.x, rect.origin.y, rect.size.width,
-                                               rect.size.height, rotated ? ", rotated" : "", width, height);
+                                               rect.size.height, turned, width, height);
+        // The sprite is the untrimmed size; the region is drawn at its centre moved by the offset.
+        const float roomX = (source.width - rect.size.width) / 2;
+        const float roomY = (source.height - rect.size.height) / 2;
+        if (!(source.width <= kMaxUntrimmed && source.height <= kMaxUntrimmed && roomX >= 0 && roomY >= 0))
+            return engine::StringUtils::format(
+                "frame %s (%g x %g) does not fit its untrimmed size %g x %g (at most %g x %g)", name.c_str(),
+                rect.size.width, rect.size.height, source.width, source.height, kMaxUntrimmed, kMaxUntrimmed);
+        if (!(std::fabs(offset.x) <= roomX + kRounding && std::fabs(offset.y) <= roomY + kRounding))
+            return engine::StringUtils::format("frame %s's offset (%g, %g) moves it out of its %g x %g untrimmed size",
+                                               name.c_str(), offset.x, offset.y, source.width, source.height);
+        // Where the trimmed picture lay in the untrimmed one: a packer writes it beside the offset, and the two
+        // must tell the same place.
+        const Value& colorRect = field(frame, "sourceColorRect");
+        if (format == 0 || format == 3 || colorRect.isNull())
+            continue;
+        const engine::Rect trimmed = engine::RectFromString(colorRect.asString());
+        const float impliedX = trimmed.origin.x + trimmed.size.width / 2 - source.width / 2;
+        const float impliedY = source.height / 2 - (trimmed.origin.y + trimmed.size.height / 2);
+        const bool agrees = trimmed.size.width == rect.size.width && trimmed.size.height == rect.size.height &&
+                            trimmed.origin.x >= 0 && trimmed.origin.y >= 0 &&
+                            trimmed.origin.x + trimmed.size.width <= source.width &&
+                            trimmed.origin.y + trimmed.size.height <= source.height &&
+                            std::fabs(impliedX - offset.x) <= kRounding && std::fabs(impliedY - offset.y) <= kRounding;
+        if (!agrees)
+            return engine::StringUtils::format(
+                "frame %s's source rectangle (%g, %g, %g x %g) does not match its %g x %g region at offset (%g, %g) "
+                "in its %g x %g untrimmed size",
+                name.c_str(), trimmed.origin.x, trimmed.origin.y, trimmed.size.width, trimmed.size.height,
+                rect.size.width, rect.size.height, offset.x, offset.y, source.width, source.height);
     }
     return "";
 }

@@ -26,6 +26,9 @@ using Outcome = StoreCatalogue::Outcome;
 // Not the store's error domain: a request that never reached it.
 constexpr int kUnreachable = -1009;
 
+const char* const kNotRecorded = "The store could not record the payment, so it was not taken.";
+const char* const kNotRecordedRestore = "The store could not record the restored purchases.";
+
 const char* stateName(State state)
 {
     switch (state)
@@ -359,11 +362,23 @@ void LocalStore::settle(const std::string& transactionId, StoreTransaction::Stat
     transaction->state = state;
     transaction->errorCode = state == State::FAILED ? errorCode : 0;
     transaction->errorDescription = state == State::FAILED ? describeError(errorCode) : std::string();
-    if (state == State::PURCHASED || state == State::RESTORED)
+    const bool paid = state == State::PURCHASED || state == State::RESTORED;
+    if (paid)
         transaction->receipt =
             StoreReceipt::sign(m_receiptKey, transaction->transactionIdentifier, transaction->productIdentifier);
-    // Written before anyone hears of it: a kill from here on finds it again.
-    save();
+    // Written before anyone hears of it: a kill from here on finds it again. A payment the queue cannot hold
+    // would be neither credited nor offered again after a restart, so it is refused instead.
+    if (!save() && paid)
+    {
+        logWarning("LocalStore: transaction %s for %s cannot be recorded; the payment is refused",
+                   transactionId.c_str(), transaction->productIdentifier.c_str());
+        state = State::FAILED;
+        transaction->state = state;
+        transaction->errorCode = StoreTransaction::ERROR_UNKNOWN;
+        transaction->errorDescription = kNotRecorded;
+        transaction->receipt.clear();
+        save();
+    }
     logInfo("LocalStore: transaction %s for %s %s", transactionId.c_str(), transaction->productIdentifier.c_str(),
             stateName(state));
     const StoreTransaction copy = *transaction;
@@ -412,7 +427,19 @@ void LocalStore::restoreCompletedTransactions()
                   m_queue.push_back(transaction);
                   restored.push_back(transaction);
               }
-              save();
+              if (!save() && !restored.empty())
+              {
+                  // Restored transactions the queue cannot hold are not handed out.
+                  m_queue.resize(m_queue.size() - restored.size());
+                  logWarning("LocalStore: %zu restored transactions cannot be recorded; the restore failed",
+                             restored.size());
+                  notify(
+                      [](StoreObserver* observer) {
+                          observer->restoreCompletedTransactionsFailed(StoreTransaction::ERROR_UNKNOWN,
+                                                                       kNotRecordedRestore);
+                      });
+                  return;
+              }
               logInfo("LocalStore: %zu transactions restored", restored.size());
               // The queue as the restore left it: finishing takes effect after this answer.
               const std::vector<StoreTransaction> queue = m_queue;
@@ -493,10 +520,10 @@ void LocalStore::load()
     logInfo("LocalStore: %zu unfinished transactions from the last run", m_queue.size());
 }
 
-void LocalStore::save() const
+bool LocalStore::save() const
 {
     if (m_stateFile.empty())
-        return;
+        return true;
     ValueVector list;
     for (const StoreTransaction& each : m_queue)
     {
@@ -510,8 +537,10 @@ void LocalStore::save() const
         }));
     }
     ValueMap state{{"next", Value(static_cast<int>(m_nextTransaction))}, {"transactions", Value(list)}};
-    if (!FileUtils::getInstance()->writeValueMapToFile(state, m_stateFile))
-        logError("LocalStore: cannot write the transaction queue to %s", m_stateFile.c_str());
+    if (FileUtils::getInstance()->writeValueMapToFile(state, m_stateFile))
+        return true;
+    logError("LocalStore: cannot write the transaction queue to %s", m_stateFile.c_str());
+    return false;
 }
 
 } // namespace engine

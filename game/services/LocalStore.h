@@ -22,7 +22,9 @@ namespace engine
 /// written to `stateFile` (atomically) at each change, so an unfinished
 /// transaction comes back after a restart, delivered once an observer
 /// registers. Purchased and restored transactions carry a receipt signed
-/// with the receipt key (see StoreReceipt). Main thread only.
+/// with the receipt key (see StoreReceipt). A payment or restore the queue
+/// cannot be written for (a full disk) is refused: the transaction fails
+/// with ERROR_UNKNOWN, the restore reports failure. Main thread only.
 class LocalStore
 {
 public:
@@ -84,7 +86,8 @@ private:
     void settle(const std::string& transactionId, StoreTransaction::State state, int errorCode);
     void notify(const std::function<void(StoreObserver*)>& call);
     void load();
-    void save() const;
+    /// False (logged) when the queue could not be written.
+    bool save() const;
 
     StoreCatalogue m_catalogue;
     StoreCatalogue m_original;

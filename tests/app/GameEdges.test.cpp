@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -286,6 +287,56 @@ TEST(GameEdges, UnwritableFoldersSaySoOnce)
     EXPECT_EQ(test::runGameHeadless("--frames 30 --scene PlaceholderLayer", output, unwritable), 2) << output;
     EXPECT_EQ(output.rfind("game: cannot make the save folder " + dir.file("file/saves/") + ": ", 0), 0u) << output;
     EXPECT_EQ(linesOf(output), 1u) << output;
+}
+
+// Temporary files that kills left mid-save are cleared at the next start, from the game's own folders and of
+// the files it writes only: nothing a link planted there leads to, nothing named like them elsewhere, and no
+// other file's (a save folder set to a shared place holds the user's files too).
+TEST(GameEdges, StartClearsTheTemporaryFilesKillsLeftAndNothingElse)
+{
+    test::TempDir dir;
+    const std::string saves = dir.file("saves/");
+    const std::string caches = dir.file("caches/");
+    const std::string user = dir.file("user/");
+    const std::string staging = saves + "com.example.aquarium.ContentSync/";
+    for (const std::string& folder : {staging, caches + "shares/", caches + "services/", user + "documents/"})
+        fs::create_directories(folder);
+    const std::vector<std::string> leftovers = {
+        saves + "com.example.aquarium.GameData.svd.tmp-a1B2c3", saves + "UserDefault.plist.tmp-Q9w8E7",
+        staging + "com.example.aquarium.SerifuItem.plist.tmp-zzzzzz", caches + "services/notifications.json.tmp-AAAAAA",
+        caches + "shares/share-1.txt.tmp-x1y2z3"};
+    for (const std::string& path : leftovers)
+        putText(path, "half a save");
+    const std::vector<std::string> kept = {user + "photo.png.tmp-a1B2c3",
+                                           user + "documents/letter.txt.tmp-a1B2c3",
+                                           saves + "documents/letter.txt.tmp-a1B2c3",
+                                           saves + "com.example.aquarium.up.tmp-a1B2c3",
+                                           saves + "notes.txt.tmp-a1B2c3",
+                                           caches + "notifications.json.tmp-a1B2c3"};
+    putText(user + "photo.png.tmp-a1B2c3", "keep me");
+    putText(saves + "notes.txt.tmp-a1B2c3", "keep me");
+    putText(caches + "notifications.json.tmp-a1B2c3", "keep me");
+    putText(user + "documents/letter.txt.tmp-a1B2c3", "keep me");
+    fs::create_symlink(user + "documents", saves + "documents");
+    fs::create_symlink(user + "photo.png.tmp-a1B2c3", saves + "com.example.aquarium.up.tmp-a1B2c3");
+    fs::create_symlink(user, caches + "shared-with-user");
+
+    std::string output;
+    const std::string environment = "ENGINE_WRITABLE_DIR=" + saves + " ENGINE_CACHES_DIR=" + caches;
+    ASSERT_EQ(test::runGameHeadless("--frames 2 --scene PlaceholderLayer", output, environment), 0) << output;
+    for (const std::string& path : leftovers)
+        EXPECT_FALSE(fs::exists(path)) << path;
+    for (const std::string& path : kept)
+        EXPECT_EQ(test::fileBytes(path), "keep me") << path;
+    EXPECT_TRUE(fs::is_symlink(saves + "com.example.aquarium.up.tmp-a1B2c3"));
+
+    // A staging folder that is a link is not ours to clear.
+    fs::remove_all(staging);
+    fs::create_symlink(user + "documents", dir.file("saves/com.example.aquarium.ContentSync"));
+    putText(user + "documents/com.example.aquarium.SerifuItem.plist.tmp-a1B2c3", "keep me");
+    output.clear();
+    ASSERT_EQ(test::runGameHeadless("--frames 2 --scene PlaceholderLayer", output, environment), 0) << output;
+    EXPECT_EQ(test::fileBytes(user + "documents/com.example.aquarium.SerifuItem.plist.tmp-a1B2c3"), "keep me");
 }
 
 // Without a content server the one line says where the game asked and why it got nothing.

@@ -5,6 +5,7 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/renderer/SpriteFrameCache.h"
+#include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
@@ -18,6 +19,7 @@
 
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
+#include "game/data/TableValidator.h"
 #include "game/screens/GSUtilScreens.h"
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
@@ -26,6 +28,7 @@
 
 #include <ctime>
 #include <new>
+#include <string>
 
 namespace
 {
@@ -117,11 +120,22 @@ void TitleScene::setup()
     engine::Texture2D* image = nullptr;
     if (files->isFileExist(stem + ".plist") && files->isFileExist(stem + ".png"))
         image = director->getTextureCache()->addImage(stem + ".png");
-    if (image)
+    // One installed before the sync checked its frames may draw nothing.
+    const std::string problem = image ? TableValidator::sheetProblem(files->getValueMapFromFile(stem + ".plist"),
+                                                                     static_cast<float>(image->getPixelsWide()),
+                                                                     static_cast<float>(image->getPixelsHigh()))
+                                      : std::string();
+    if (image && problem.empty())
         frames->addSpriteFramesWithFile(stem + ".plist", image);
     else
     {
-        if (files->isFileExist(stem + ".plist") || files->isFileExist(stem + ".png"))
+        if (image)
+        {
+            director->getTextureCache()->removeTextureForKey(stem + ".png");
+            engine::logWarning("TitleScene: the downloaded item icon sheet cannot be drawn (%s); using the app's own",
+                               problem.c_str());
+        }
+        else if (files->isFileExist(stem + ".plist") || files->isFileExist(stem + ".png"))
             engine::logWarning("TitleScene: the downloaded item icon sheet lacks its plist or a usable image; using "
                                "the app's own");
         frames->addSpriteFramesWithFile(kIconSheet);

@@ -288,45 +288,104 @@ TEST_F(ValidateTest, MoreRowsThanTheGameHoldsAreRefused)
     EXPECT_EQ(problems.size(), 1u) << describe(problems);
 }
 
-TEST(SheetProblemTest, EveryFrameMustLieInsideItsImage)
+// A frame draws only when it has pixels, lies inside its image, and its offset (and the source rectangle a
+// packer writes beside it) keeps the region inside its untrimmed size: the sprite is that size, the region drawn
+// at its centre moved by the offset.
+TEST(SheetProblemTest, EveryFrameMustDrawInsideItsImageAndItsUntrimmedSize)
 {
     auto sheet = [](int format, ValueMap frame)
     {
         return ValueMap{{"frames", Value(ValueMap{{"icon", Value(std::move(frame))}})},
                         {"metadata", Value(ValueMap{{"format", Value(format)}})}};
     };
+    // A format 1 or 2 frame: region, offset, untrimmed size, and further keys.
+    auto packed = [](const char* frame, const char* offset, const char* sourceSize, ValueMap more = {})
+    {
+        more["frame"] = Value(frame);
+        more["offset"] = Value(offset);
+        more["sourceSize"] = Value(sourceSize);
+        return more;
+    };
+    auto format0 = [](float x, float y, float offsetX, float originalWidth)
+    {
+        return ValueMap{{"x", Value(x)},
+                        {"y", Value(y)},
+                        {"width", Value(8)},
+                        {"height", Value(8)},
+                        {"offsetX", Value(offsetX)},
+                        {"offsetY", Value(0)},
+                        {"originalWidth", Value(originalWidth)},
+                        {"originalHeight", Value(8)}};
+    };
+    auto format3 = [](const char* textureRect, const char* offset, const char* sourceSize)
+    {
+        ValueMap frame{{"textureRect", Value(textureRect)}, {"spriteSize", Value("{8,8}")}};
+        if (*offset)
+            frame["spriteOffset"] = Value(offset);
+        if (*sourceSize)
+            frame["spriteSourceSize"] = Value(sourceSize);
+        return frame;
+    };
+    const Value rotated(true);
     const struct
     {
         const char* name;
         ValueMap sheet;
-        bool inside;
+        bool draws;
     } cases[] = {
-        {"format 2, inside", sheet(2, {{"frame", Value("{{64,0},{64,128}}")}}), true},
-        {"format 2, to the far edge", sheet(2, {{"frame", Value("{{192,128},{64,128}}")}}), true},
-        {"format 2, one pixel past", sheet(2, {{"frame", Value("{{193,0},{64,128}}")}}), false},
-        {"format 2, 40000 px out", sheet(2, {{"frame", Value("{{40000,40000},{64,64}}")}}), false},
+        {"format 2, inside", sheet(2, packed("{{64,0},{64,128}}", "{0,0}", "{64,128}")), true},
+        {"format 2, to the far edge", sheet(2, packed("{{192,128},{64,128}}", "{0,0}", "{64,128}")), true},
+        {"format 2, one pixel past", sheet(2, packed("{{193,0},{64,128}}", "{0,0}", "{64,128}")), false},
+        {"format 2, 40000 px out", sheet(2, packed("{{40000,40000},{64,64}}", "{0,0}", "{64,64}")), false},
         {"format 2, rotated past the bottom",
-         sheet(2, {{"frame", Value("{{0,100},{200,64}}")}, {"rotated", Value(true)}}), false},
-        {"format 2, rotated inside", sheet(2, {{"frame", Value("{{0,100},{200,64}}")}, {"rotated", Value(false)}}),
+         sheet(2, packed("{{0,100},{200,64}}", "{0,0}", "{200,64}", {{"rotated", rotated}})), false},
+        {"format 2, unrotated inside",
+         sheet(2, packed("{{0,100},{200,64}}", "{0,0}", "{200,64}", {{"rotated", Value(false)}})), true},
+        {"format 1, negative origin", sheet(1, packed("{{-1,0},{8,8}}", "{0,0}", "{8,8}")), false},
+        {"format 1, NaN", sheet(1, packed("{{nan,0},{8,8}}", "{0,0}", "{8,8}")), false},
+        {"format 2, 0 x 0", sheet(2, packed("{{0,0},{0,0}}", "{0,0}", "{0,0}")), false},
+        {"format 2, no width", sheet(2, packed("{{0,0},{0,8}}", "{0,0}", "{8,8}")), false},
+        {"format 2, negative height", sheet(2, packed("{{0,8},{8,-8}}", "{0,0}", "{8,8}")), false},
+        {"format 2, offset 40000 points", sheet(2, packed("{{0,0},{96,96}}", "{40000,40000}", "{100,100}")), false},
+        {"format 2, offset to the corner", sheet(2, packed("{{0,0},{96,96}}", "{2,-2}", "{100,100}")), true},
+        {"format 2, offset a pixel past", sheet(2, packed("{{0,0},{96,96}}", "{3,0}", "{100,100}")), false},
+        {"format 2, NaN offset", sheet(2, packed("{{0,0},{96,96}}", "{nan,0}", "{100,100}")), false},
+        {"format 2, no untrimmed size", sheet(2, packed("{{0,0},{96,96}}", "{0,0}", "")), false},
+        {"format 2, untrimmed smaller", sheet(2, packed("{{0,0},{96,96}}", "{0,0}", "{95,96}")), false},
+        {"format 2, infinite untrimmed", sheet(2, packed("{{0,0},{96,96}}", "{0,0}", "{inf,96}")), false},
+        {"format 2, untrimmed 1e30", sheet(2, packed("{{0,0},{96,96}}", "{0,0}", "{1e30,1e30}")), false},
+        {"format 2, untrimmed 16384", sheet(2, packed("{{0,0},{96,96}}", "{0,0}", "{16384,16384}")), true},
+        {"format 2, source rectangle as the offset says",
+         sheet(2, packed("{{0,0},{96,96}}", "{0,-2}", "{100,100}", {{"sourceColorRect", Value("{{2,4},{96,96}}")}})),
          true},
-        {"format 1, negative origin", sheet(1, {{"frame", Value("{{-1,0},{8,8}}")}}), false},
-        {"format 1, NaN", sheet(1, {{"frame", Value("{{nan,0},{8,8}}")}}), false},
-        {"format 0, past the right",
-         sheet(0, {{"x", Value(250)}, {"y", Value(0)}, {"width", Value(8)}, {"height", Value(8)}}), false},
-        {"format 0, inside", sheet(0, {{"x", Value(248)}, {"y", Value(0)}, {"width", Value(8)}, {"height", Value(8)}}),
-         true},
-        {"format 3, sprite past the bottom",
-         sheet(3, {{"textureRect", Value("{{0,250},{8,8}}")}, {"spriteSize", Value("{8,8}")}}), false},
-        {"format 3, inside", sheet(3, {{"textureRect", Value("{{0,248},{8,8}}")}, {"spriteSize", Value("{8,8}")}}),
-         true},
-        {"format 7", sheet(7, {{"frame", Value("{{0,0},{8,8}}")}}), false},
+        {"format 2, source rectangle elsewhere",
+         sheet(2, packed("{{0,0},{96,96}}", "{0,-2}", "{100,100}", {{"sourceColorRect", Value("{{0,0},{96,96}}")}})),
+         false},
+        {"format 2, source rectangle of another size",
+         sheet(2, packed("{{0,0},{96,96}}", "{0,0}", "{100,100}", {{"sourceColorRect", Value("{{2,2},{0,0}}")}})),
+         false},
+        {"format 2, source rectangle outside",
+         sheet(2, packed("{{0,0},{96,96}}", "{0,0}", "{100,100}",
+                         {{"sourceColorRect", Value("{{40002,40002},{96,96}}")}})),
+         false},
+        {"format 0, past the right", sheet(0, format0(250, 0, 0, 8)), false},
+        {"format 0, inside", sheet(0, format0(248, 0, 0, 8)), true},
+        {"format 0, negative untrimmed width", sheet(0, format0(0, 0, 1, -10)), true},
+        {"format 0, offset out", sheet(0, format0(0, 0, 40000, 10)), false},
+        {"format 3, sprite past the bottom", sheet(3, format3("{{0,250},{8,8}}", "{0,0}", "{8,8}")), false},
+        {"format 3, inside", sheet(3, format3("{{0,248},{8,8}}", "{1,-1}", "{10,10}")), true},
+        {"format 3, no untrimmed size", sheet(3, format3("{{0,0},{8,8}}", "{0,0}", "")), false},
+        {"format 3, offset out", sheet(3, format3("{{0,0},{8,8}}", "{0,-40000}", "{10,10}")), false},
+        {"format 7", sheet(7, packed("{{0,0},{8,8}}", "{0,0}", "{8,8}")), false},
         {"no frames", ValueMap{{"frames", Value(ValueMap{})}}, false},
+        {"a frame that is not a dictionary", ValueMap{{"frames", Value(ValueMap{{"icon", Value("{{0,0},{8,8}}")}})}},
+         false},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         const std::string problem = ::TableValidator::sheetProblem(c.sheet, 256, 256);
-        EXPECT_EQ(problem.empty(), c.inside) << problem;
+        EXPECT_EQ(problem.empty(), c.draws) << problem;
     }
 }
 

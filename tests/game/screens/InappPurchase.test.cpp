@@ -468,4 +468,95 @@ TEST_F(InappPurchaseTest, GoldPaidWhileAPurchaseWaitsIsCreditedOnceAfterARestart
     EXPECT_TRUE(store->transactions().empty());
 }
 
+// On a full disk the store cannot write its queue: a payment it took then would be neither credited nor
+// offered again after a restart. It refuses the payment instead, whether the disk filled before the purchase,
+// while the payment waited, or while it was deferred; a restore it cannot record fails the same way. Once
+// there is room, nothing comes back from it and the next purchase is credited.
+TEST_F(InappPurchaseTest, AStoreThatCannotRecordAPaymentRefusesIt)
+{
+    using O = StoreCatalogue::Outcome;
+    using State = engine::StoreTransaction::State;
+    const struct
+    {
+        const char* name;
+        O outcome;
+        State fullFrom; ///< the disk fills once the payment reaches this state; PURCHASING: before the purchase
+    } cases[] = {
+        {"full before the purchase", O::PURCHASED, State::PURCHASING},
+        {"full while the payment waits", O::PURCHASED, State::FAILED},
+        {"full while it is deferred", O::DEFERRED_PURCHASED, State::DEFERRED},
+    };
+    test::FullDiskFileUtils* disk = test::FullDiskFileUtils::install();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        disk->makeRoom();
+        GameSettings::resetInstance();
+        open();
+        GameSettings::getInstance()->setMoney(100);
+        ASSERT_TRUE(GameSettings::getInstance()->save());
+        heard.clear();
+        alerts.clear();
+        store->setOutcome(c.outcome, 0);
+        {
+            test::LogCapture log;
+            if (c.fullFrom == State::PURCHASING)
+                disk->fail("");
+            InAppManager::setDelegate(shop.get());
+            InAppManager::requestPurchasing(bundle + ".Consumable000");
+            while (store->hasPendingAnswers())
+            {
+                store->update(1.0f / 60);
+                const auto& queue = store->transactions();
+                if (c.fullFrom != State::PURCHASING && !queue.empty() &&
+                    (c.fullFrom == State::FAILED || queue[0].state == c.fullFrom))
+                    disk->fail("");
+            }
+            EXPECT_GT(disk->refused(), 0);
+            EXPECT_EQ(heard, (std::vector<std::string>{"canceled"}));
+            EXPECT_EQ(alerts, (std::vector<std::string>{
+                                  "[kakinErr_Unknown] The store could not record the payment, so it was not taken."}));
+            EXPECT_EQ(money(), 100);
+            EXPECT_TRUE(store->transactions().empty());
+            EXPECT_TRUE(log.contains("cannot be recorded; the payment is refused", engine::LogLevel::Warning));
+        }
+
+        disk->makeRoom();
+        GameSettings::resetInstance();
+        open();
+        heard.clear();
+        alerts.clear();
+        InAppManager::setDelegate(shop.get());
+        InAppManager::requestItemList();
+        settle();
+        EXPECT_EQ(money(), 100);
+        // The last state the disk took: a deferred one stays deferred, and is never paid.
+        if (c.fullFrom == State::DEFERRED)
+        {
+            ASSERT_EQ(store->transactions().size(), 1u);
+            EXPECT_EQ(store->transactions()[0].state, State::DEFERRED);
+        }
+        else
+        {
+            EXPECT_TRUE(store->transactions().empty());
+        }
+        EXPECT_EQ(heard, (std::vector<std::string>{"loadDone"}));
+        store->resetToCatalogue();
+        buy(".Consumable000");
+        EXPECT_EQ(money(), 300);
+    }
+
+    disk->fail("");
+    heard.clear();
+    alerts.clear();
+    test::LogCapture log;
+    InAppManager::setDelegate(shop.get());
+    purchase->restoreItem();
+    settle();
+    EXPECT_EQ(heard, (std::vector<std::string>{"canceled"}));
+    EXPECT_EQ(alerts, (std::vector<std::string>{"[error_Title] The store could not record the restored purchases."}));
+    for (const engine::StoreTransaction& each : store->transactions())
+        EXPECT_NE(each.state, State::RESTORED);
+}
+
 } // namespace

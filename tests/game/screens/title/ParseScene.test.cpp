@@ -565,15 +565,37 @@ TEST_F(ParseSceneTest, AKillDuringTheInstallKeepsTheRecordsBonus)
     }
 }
 
-// Every frame of a downloaded sheet is cut from its image: one outside it would leave that icon blank, so the
-// version is refused with one warning naming the frame.
-TEST_F(ParseSceneTest, ASheetWithFramesOutsideItsImageInstallsNothing)
+// Every frame of a downloaded sheet must draw: cut from inside its image, with pixels, and kept by its offset
+// and source rectangle inside its untrimmed size. One that does not would leave its icon blank, so the version is
+// refused with one warning naming the frame.
+TEST_F(ParseSceneTest, ASheetWithFramesThatDrawNothingInstallsNothing)
 {
     const std::string path = served(GSUtil::getInstance()->getBundleIdentifier() + ".ItemIcon_ItemSheet.plist");
     const std::string good = test::readBytes(path);
-    const std::string bad = std::regex_replace(good, std::regex("<string>\\{\\{101,1\\},\\{96,96\\}\\}</string>"),
-                                               "<string>{{40101,40001},{96,96}}</string>");
-    ASSERT_NE(bad, good);
-    test::writeBytes(path, bad);
-    expectVersionRefused("frame item_icon_101");
+    const struct
+    {
+        const char* name;
+        const char* pattern;
+        const char* replacement;
+        const char* named;
+    } cases[] = {
+        {"outside the image", "<string>\\{\\{101,1\\},\\{96,96\\}\\}</string>",
+         "<string>{{40101,40001},{96,96}}</string>", "frame item_icon_101"},
+        {"every frame 0 x 0", "<string>\\{\\{(\\d+),(\\d+)\\},\\{96,96\\}\\}</string>",
+         "<string>{{$1,$2},{0,0}}</string>", "has no pixels"},
+        {"every offset 40000 points", "<key>offset</key>(\\s*)<string>[^<]*</string>",
+         "<key>offset</key>$1<string>{40000,40000}</string>", "offset (40000, 40000)"},
+        {"every source rectangle elsewhere", "<key>sourceColorRect</key>(\\s*)<string>[^<]*</string>",
+         "<key>sourceColorRect</key>$1<string>{{0,0},{96,96}}</string>", "source rectangle"},
+        {"no untrimmed size", "<key>sourceSize</key>\\s*<string>[^<]*</string>", "", "untrimmed size 0 x 0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string bad = std::regex_replace(good, std::regex(c.pattern), c.replacement);
+        ASSERT_NE(bad, good);
+        test::writeBytes(path, bad);
+        expectVersionRefused(c.named);
+        test::writeBytes(path, good);
+    }
 }

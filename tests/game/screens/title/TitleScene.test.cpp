@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <set>
 
 class TitleSceneTest : public test::ContentSyncFixture
@@ -213,25 +214,42 @@ TEST_F(TitleSceneTest, DownloadedItemSheetIsUsedWithItsOwnImage)
     EXPECT_FALSE(engine::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("ItemIcon_ItemSheet.plist"));
 }
 
-// A downloaded sheet without a usable image of its own is not cut over anything: the app's own pair is used.
+// A downloaded sheet without a usable image of its own is not cut over anything, and one whose frames draw
+// nothing (installed before the sync checked them) is not used: the app's own pair is.
 TEST_F(TitleSceneTest, IncompleteDownloadedSheetFallsBackToTheAppsOwn)
 {
     const std::string bundle = GSUtil::getInstance()->getBundleIdentifier();
     const std::string stem = engine::FileUtils::getInstance()->getWritablePath() + bundle + ".ItemIcon_ItemSheet";
-    for (const char* image : {"", "<html>Not Found</html>"})
+    const std::string plist = test::readBytes(served(bundle + ".ItemIcon_ItemSheet.plist"));
+    const std::string png = test::readBytes(served(bundle + ".ItemIcon_ItemSheet.png"));
+    const struct
     {
-        SCOPED_TRACE(*image ? "HTML image" : "no image");
-        test::writeBytes(stem + ".plist", test::readBytes(served(bundle + ".ItemIcon_ItemSheet.plist")));
+        const char* name;
+        std::string plist;
+        std::string image; // empty: none
+        const char* warning;
+    } cases[] = {
+        {"no image", plist, "", "lacks its plist or a usable image"},
+        {"HTML image", plist, "<html>Not Found</html>", "lacks its plist or a usable image"},
+        {"frames of 0 x 0", std::regex_replace(plist, std::regex("\\{96,96\\}\\}"), "{0,0}}"), png,
+         "cannot be drawn (frame item_icon_"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.plist.find("item_icon_100"), std::string::npos);
+        test::writeBytes(stem + ".plist", c.plist);
         std::remove((stem + ".png").c_str());
-        if (*image)
-            test::writeBytes(stem + ".png", image);
+        if (!c.image.empty())
+            test::writeBytes(stem + ".png", c.image);
         test::LogCapture log;
         showTitle();
-        EXPECT_TRUE(log.contains("item icon sheet", engine::LogLevel::Warning)) << test::allLines(log);
+        EXPECT_TRUE(log.contains(c.warning, engine::LogLevel::Warning)) << test::allLines(log);
         EXPECT_TRUE(engine::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("ItemIcon_ItemSheet.plist"));
         engine::SpriteFrame* icon = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("item_icon_100");
         ASSERT_NE(icon, nullptr);
         EXPECT_NE(icon->getTexture(), nullptr);
+        EXPECT_GT(icon->getRect().size.width, 0);
         EXPECT_EQ(director->getTextureCache()->getTextureForKey(stem + ".png"), nullptr);
         engine::SpriteFrameCache::destroyInstance();
         engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("UI.plist");
