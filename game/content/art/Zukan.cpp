@@ -17,7 +17,8 @@ std::vector<Picture> rarityFrames()
     {
         std::string suffix = "10" + std::to_string(rarity) + ".png";
         Rgb c = rarityColour(rarity);
-        out.push_back(picture("pr_bg_" + suffix, 64, 64,
+        // 70 wide: four cells 1.05 widths apart from x 50 centre on the 320-point screen.
+        out.push_back(picture("pr_bg_" + suffix, 70, 64,
                               [c, rarity, suffix](cairo_t* cr, double w, double h)
                               {
                                   PanelStyle cell;

@@ -200,12 +200,6 @@ float RareEffectLayer::addPanel(const char* image, int rareLv, bool known)
     m_panel->setOpacity(180);
     m_panel->setAnchorPoint(Vec2(0.5f, 1.0f));
     m_panel->setPosition(Vec2(win.width * 0.5f, win.height));
-    // Through the see-through panel alone the tank's title, points and buttons read as part of the popup: an opaque
-    // copy stands under it.
-    engine::Sprite* backing = imageOrEmpty(image);
-    backing->setAnchorPoint(Vec2(0.5f, 1.0f));
-    backing->setPosition(m_panel->getPosition());
-    addChild(backing);
     addChild(m_panel);
     const engine::Size panel = m_panel->getContentSize();
 
@@ -324,8 +318,6 @@ void RareEffectLayer::offerBonusNotice()
         // name line on a phone, and nothing under the notice should read as part of it.
         m_dimLayer->setVisible(true);
         m_menu->setEnabled(false);
-        // The notice's own OK closes it: the popup's buttons wait out of sight.
-        m_menu->setVisible(false);
         openMessage(2);
     }
     if (settings->getTutorialFlg())
@@ -459,7 +451,6 @@ void RareEffectLayer::checkTweetBonus(float)
     unschedule(static_cast<engine::SEL_SCHEDULE>(&RareEffectLayer::checkTweetBonus));
     m_dimLayer->setVisible(true);
     m_menu->setEnabled(false);
-    m_menu->setVisible(false);
     openMessage(2000 + item);
     settings->setTweetBonusItemID(-1);
     settings->setTweetBonusFlg(false);
@@ -469,7 +460,6 @@ void RareEffectLayer::popupClosed()
 {
     m_dimLayer->setVisible(false);
     m_menu->setEnabled(true);
-    m_menu->setVisible(true);
     removeChildByTag(PopupHolder::kTag, true);
 }
 

@@ -44,11 +44,9 @@ namespace
 {
 
 const char* const kScreen = "CollectionAnSwipeLayer";
-/// The voice line's size, and the least it is shrunk to so that the whole line shows in the strip.
-constexpr int kVoiceSize = 12;
-constexpr int kLeastVoiceSize = 9;
-/// Points the line keeps from the ends of the strip's window (the strip drawn at 0.95 about its middle).
-constexpr float kStripMargin = 6.0f;
+/// The voice line's size, and where each run of the ticker starts it in the strip.
+constexpr float kVoiceSize = 12.0f;
+const engine::Vec2 kVoiceStart(30.0f, 2.0f);
 
 engine::Sprite* frameSprite(const std::string& name)
 {
@@ -147,9 +145,9 @@ void CollectionAnSwipeLayer::onEnter()
     clip->setStencil(stencil);
     clip->setAlphaThreshold(0.01f);
     m_textBox->addChild(clip);
-    m_voiceLabel = CollectionWidgets::label("", static_cast<float>(kVoiceSize), kScreen);
+    m_voiceLabel = CollectionWidgets::label("", kVoiceSize, kScreen);
     m_voiceLabel->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
-    m_voiceLabel->setPosition(engine::Vec2(box.width * 0.025f + kStripMargin, 0.0f));
+    m_voiceLabel->setPosition(kVoiceStart);
     clip->addChild(m_voiceLabel);
     if (m_voiceId == -1)
         m_textBox->setOpacity(120);
@@ -252,26 +250,9 @@ void CollectionAnSwipeLayer::showVoiceText()
 
 void CollectionAnSwipeLayer::fitVoiceLine(const std::string& text)
 {
-    const engine::Size box = m_textBox->getContentSize();
-    const float inset = box.width * 0.025f + kStripMargin;
-    const float room = box.width - 2.0f * inset;
+    // Whole size, from the ticker's start: a line longer than the strip is carried through it by the ticker.
     m_voiceLabel->setString(text);
-    // Smaller sizes until the whole line fits the strip; a line too long even then is carried by the ticker.
-    engine::TTFConfig config = m_voiceLabel->getTTFConfig();
-    if (!config.fontFilePath.empty())
-    {
-        for (int size = kVoiceSize; size >= kLeastVoiceSize; --size)
-        {
-            config.fontSize = size;
-            m_voiceLabel->setTTFConfig(config);
-            if (m_voiceLabel->getContentSize().width <= room)
-                break;
-        }
-    }
-    // Its glyphs on the strip's middle line, whatever their size.
-    const engine::Rect ink = m_voiceLabel->getTextBounds();
-    const float y = ink.size.height > 0.0f ? box.height / 2.0f - ink.getMidY() : 2.0f;
-    m_voiceLabel->setPosition(engine::Vec2(inset, y));
+    m_voiceLabel->setPosition(kVoiceStart);
 }
 
 CollectionAnLayer* CollectionAnSwipeLayer::pageWithTag(int tag) const

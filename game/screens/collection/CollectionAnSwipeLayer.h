@@ -116,8 +116,7 @@ private:
     void buildPages();
     /// The voice's text into the label, scrolling from the start of the box.
     void showVoiceText();
-    /// `text` into the label at the largest size, down to a floor, at which it fits the strip, its glyphs on
-    /// the strip's middle line.
+    /// `text` into the label at the ticker's start.
     void fitVoiceLine(const std::string& text);
     void setPopupLocked(bool locked);
 

@@ -32,6 +32,8 @@ const char* const kScreen = "CollectionVoice";
 const engine::Color4B kTextColour(90, 60, 60, 255);
 // Points between a row's text and its icon.
 const float kTextGap = 4.0f;
+/// Where a row's text stands, its box's bottom left corner in the row.
+const engine::Vec2 kTextPlace(10.0f, 15.0f);
 // Points the panel keeps from the gallery's title row and from the banner bar.
 const float kPanelGap = 4.0f;
 
@@ -200,11 +202,13 @@ void CollectionVoice::setStage()
         // The rows are light: the text is drawn dark to be read on them.
         label->setTextColor(kTextColour);
         label->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
-        // The glyphs, one line or two, centred on the row's middle: the line height leaves its room above them,
-        // so a box placed low put the text low.
+        // Glyphs that would pass the row's top (a text of more lines than the rows are made for) would run into the
+        // row above: such a text comes down just far enough to end there.
+        float textY = kTextPlace.y;
         const engine::Rect ink = label->getTextBounds();
-        const float textY = ink.size.height > 0.0f ? row.height / 2.0f - ink.getMidY() : 15.0f;
-        label->setPosition(engine::Vec2(10.0f, textY));
+        if (ink.size.height > 0.0f && textY + ink.getMaxY() > row.height)
+            textY = std::max(-ink.getMinY(), row.height - ink.getMaxY());
+        label->setPosition(engine::Vec2(kTextPlace.x, textY));
         item->addChild(label);
 
         if (unlocked)

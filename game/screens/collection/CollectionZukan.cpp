@@ -136,9 +136,9 @@ engine::MenuItemSprite* CollectionZukan::makeCell(int id, int rarity)
         CollectionWidgets::frameSprite(engine::StringUtils::format("txt_zukan_rare_10%d.png", rarity), kScreen);
     const engine::Size badgeSize = badge->getContentSize();
     const float badgeScale = badge->getScale();
-    // Inside the cell's top right corner: hung over its edge, the badge ran into the row above.
+    // Hung over the cell's top edge by design; the rows stand far enough apart to take it.
     badge->setPosition(engine::Vec2(size.width - 0.5f * badgeSize.width * badgeScale,
-                                    size.height - 0.5f * badgeSize.height * badgeScale));
+                                    size.height - 0.2f * badgeSize.height * badgeScale));
     cell->addChild(badge, 1);
 
     engine::Sprite* mark = CollectionWidgets::frameSprite("ing_new.png", kScreen);
@@ -233,10 +233,8 @@ void CollectionZukan::setStage()
         engine::MenuItemSprite* cell = makeCell(shown[k].first, shown[k].second);
         const int column = static_cast<int>(k) % kColumns;
         const int row = static_cast<int>(k) / kColumns;
-        // Centred across the screen, whatever its width.
-        const float x =
-            win.width / 2.0f + (static_cast<float>(column) - 0.5f * (kColumns - 1)) * cellSize.width * 1.05f;
-        cell->setPosition(engine::Vec2(x, top - row * cellSize.height * 1.3f));
+        cell->setPosition(engine::Vec2(static_cast<float>(column) * cellSize.width * 1.05f + 50.0f,
+                                       top - row * cellSize.height * 1.3f));
         cells.pushBack(cell);
     }
 

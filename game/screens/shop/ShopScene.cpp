@@ -865,9 +865,6 @@ void ShopScene::listItemTapped(engine::Ref* sender)
 
 std::string ShopScene::confirmText(int price, const std::string& name) const
 {
-    // Short of gold the buy button is greyed: the text says why instead of asking to confirm.
-    if (price > m_money)
-        return engine::StringUtils::format("金币不足哦。购买%s需要%s。", name.c_str(), goldText(price).c_str());
     return engine::StringUtils::format("将以%s购买%s。请问您确定吗？", goldText(price).c_str(), name.c_str());
 }
 
@@ -1031,8 +1028,6 @@ void ShopScene::buyItem(engine::MenuItemSprite* sender)
     {
         sender->setEnabled(false);
         sender->setColor(kGrey);
-        if (auto* confirm = dynamic_cast<engine::Label*>(m_confirmPanel->getChildByTag(kTextTag)))
-            confirm->setString(confirmText(price, text(row, "name")));
     }
     if (held >= kMaxStock)
     {

@@ -161,7 +161,7 @@ private:
     /// Makes `list` `grow` points taller and raises what it and `menu` hold by `rise`.
     static void moveContent(ScrollMenu* menu, engine::LayerColor* list, float grow, float rise);
     void selectTab(engine::Ref* sender);
-    /// The panel's line for buying `name` at `price`: a question, or what is missing when the gold is short.
+    /// The panel's question for buying `name` at `price`, asked also over a greyed button.
     std::string confirmText(int price, const std::string& name) const;
     void buyAquarium(engine::MenuItemSprite* sender);
     void buyItem(engine::MenuItemSprite* sender);

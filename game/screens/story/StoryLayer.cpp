@@ -278,8 +278,6 @@ void StoryLayer::onEnter()
         m_bubble->setOpacity(0);
     }
     m_bubble->setPosition(engine::Vec2(winSize().width / 2.0f, 0.63f * m_bubble->getContentSize().height + 50.0f));
-    // Shown with the first line: an empty bubble while the heroine fades in says nothing.
-    m_bubble->setVisible(false);
     addChild(m_bubble, 10);
     m_serifu = engine::RefPtr<Serifu>::adopt(new Serifu());
     m_serifu->initSerifu(m_bubble);
@@ -334,7 +332,6 @@ void StoryLayer::dispSerifu()
     if (!row)
         return;
     GSUtilSound* sound = GSUtilSound::getInstance();
-    m_bubble->setVisible(true);
     m_serifu->dispStorySerifu(row);
 
     const std::string voice = textOf(row, "voice");

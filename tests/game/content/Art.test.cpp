@@ -296,7 +296,7 @@ std::map<std::string, std::vector<Expected>> expectedFrames()
 
     std::vector<Expected>& zukan = sheets["TrevanidZukan_TrevanidZukan.png"];
     addRange(zukan, "cb_frame_1%02d", 0, 39, 64, 64);
-    addRange(zukan, "pr_bg_10%d.png", 1, 4, 64, 64);
+    addRange(zukan, "pr_bg_10%d.png", 1, 4, 70, 64);
     addRange(zukan, "txt_zukan_rare_10%d.png", 1, 4, 40, 18);
     addRange(zukan, "txt_rare_10%d.png", 1, 4, 120, 30);
 

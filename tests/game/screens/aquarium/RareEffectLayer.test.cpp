@@ -335,29 +335,59 @@ TEST_F(RareEffectLayerTest, CaptureAfterTheLayerClosedDoesNothing)
     EXPECT_TRUE(platform.shares.empty());
 }
 
-TEST_F(RareEffectLayerTest, OneOkOnScreenUnderTheNoticeAndTheTankHiddenBehindThePanel)
+// The panel is see-through at 180 with nothing opaque under it; under either notice the popup's buttons stay in
+// sight, dimmed and disabled, and come back to life when it closes.
+TEST_F(RareEffectLayerTest, SeeThroughPanelAndTheMenuDisabledNotHiddenUnderTheNotices)
 {
-    GameSettings::getInstance()->setTutorialFlg(true);
+    GameSettings* settings = GameSettings::getInstance();
+    settings->setTutorialFlg(true);
     RareEffectLayer* layer = show(1);
-    ASSERT_NE(messageOf(layer), nullptr);
-    EXPECT_FALSE(layer->getMenu()->isVisible()); // the notice's own OK alone
-    layer->popupClosed();
-    EXPECT_TRUE(layer->getMenu()->isVisible());
+    EXPECT_EQ(layer->getPanel()->getOpacity(), 180);
+    for (engine::Node* child : layer->getChildren())
+    {
+        auto* sprite = dynamic_cast<engine::Sprite*>(child);
+        EXPECT_FALSE(sprite && sprite != layer->getPanel() &&
+                     sprite->getContentSize() == layer->getPanel()->getContentSize())
+            << "a second panel under the see-through one";
+    }
 
-    // On the phone the panel (430 high) ends above the footer: the OK stands inside it.
+    struct Notice
+    {
+        const char* name;
+        std::function<void()> open;
+        int type;
+    };
+    const Notice notices[] = {
+        {"share-bonus notice", [] {}, 2},
+        {"share bonus", [&] { settings->setTweetBonusItemID(201); }, 2201},
+    };
+    for (const Notice& notice : notices)
+    {
+        SCOPED_TRACE(notice.name);
+        notice.open();
+        runSeconds(0.2f);
+        ASSERT_NE(messageOf(layer), nullptr);
+        EXPECT_EQ(messageOf(layer)->getMsgType(), notice.type);
+        EXPECT_TRUE(layer->getDimLayer()->isVisible());
+        EXPECT_FALSE(layer->getMenu()->isEnabled());
+        EXPECT_TRUE(layer->getMenu()->isVisible());
+        EXPECT_TRUE(layer->getOkButton()->isVisible());
+        EXPECT_TRUE(layer->getShareButton()->isVisible());
+        EXPECT_LT(layer->getMenu()->getLocalZOrder(), layer->getDimLayer()->getLocalZOrder()) << "under the dim";
+        layer->popupClosed();
+        EXPECT_FALSE(layer->getDimLayer()->isVisible());
+        EXPECT_TRUE(layer->getMenu()->isEnabled());
+        EXPECT_TRUE(layer->getMenu()->isVisible());
+        if (notice.type == 2)
+        {
+            // The bonus poll runs after a share.
+            layer->tweetTapped();
+            ASSERT_TRUE(frameUntil([this] { return !platform.shares.empty(); }));
+        }
+    }
+
+    // On the phone the panel (430 high) ends above the footer: the OK stands inside it, off the footer's tabs.
     const float panelBottom = kH - layer->getPanel()->getContentSize().height;
     engine::Node* ok = layer->getOkButton();
     EXPECT_GE(ok->getPositionY() - 0.5f * ok->getContentSize().height, panelBottom);
-    // An opaque copy of the panel under the see-through one.
-    bool backed = false;
-    for (engine::Node* child : layer->getChildren())
-    {
-        if (child == layer->getPanel())
-            break;
-        auto* sprite = dynamic_cast<engine::Sprite*>(child);
-        backed = backed || (sprite && sprite->getOpacity() == 255 &&
-                            sprite->getContentSize() == layer->getPanel()->getContentSize() &&
-                            sprite->getPosition() == layer->getPanel()->getPosition());
-    }
-    EXPECT_TRUE(backed);
 }

@@ -299,10 +299,10 @@ namespace
 
 using VoiceStripFitTest = test::OnProfile<CollectionAnSwipeLayerTest>;
 
-// Each voice line, shown from the list, starts whole inside the strip's window (the strip drawn at 0.95 about
-// its middle), its glyphs on the strip's middle line and no smaller than 9 points; then the ticker runs it
-// out to the left and brings it back to the same start.
-TEST_P(VoiceStripFitTest, EveryVoiceLineStartsWholeInTheStrip)
+// Each voice line, shown from the list, starts at (30, 2) in the strip at size 12, its glyphs inside the strip's
+// window (the strip drawn at 0.95 about its middle) from the top to the bottom and from the left end on; then the
+// ticker carries it out to the left by 1.2 times its width and brings it back to (30, 2).
+TEST_P(VoiceStripFitTest, EveryVoiceLineStartsAtThirtyTwoAtTwelvePoints)
 {
     std::initializer_list<int> all = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
                                       19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37};
@@ -315,26 +315,29 @@ TEST_P(VoiceStripFitTest, EveryVoiceLineStartsWholeInTheStrip)
     engine::Sprite* strip = gallery->getTextBox();
     const engine::Vec2 middle = strip->convertToWorldSpace(
         engine::Vec2(strip->getContentSize().width / 2.0f, strip->getContentSize().height / 2.0f));
-    const float halfWindow = 0.95f * strip->getContentSize().width / 2.0f;
+    const engine::Size window = strip->getContentSize() * 0.95f;
     engine::Label* line = gallery->getVoiceLabel();
     for (int id : all)
     {
         SCOPED_TRACE(id);
         gallery->setupVoice(id);
+        EXPECT_EQ(line->getTTFConfig().fontSize, 12);
+        EXPECT_EQ(line->getAnchorPoint(), engine::Vec2(0.0f, 0.0f));
+        EXPECT_EQ(line->getPosition(), engine::Vec2(30.0f, 2.0f));
         const engine::Rect ink = line->getTextBounds();
         ASSERT_GT(ink.size.width, 0.0f);
         const engine::Vec2 low = line->convertToWorldSpace(ink.origin);
         const engine::Vec2 high = line->convertToWorldSpace(engine::Vec2(ink.getMaxX(), ink.getMaxY()));
-        EXPECT_GE(low.x, middle.x - halfWindow);
-        EXPECT_LE(high.x, middle.x + halfWindow);
-        EXPECT_NEAR((low.y + high.y) / 2.0f, middle.y, 1.0f);
-        EXPECT_GE(line->getTTFConfig().fontSize, 9);
+        EXPECT_GE(low.x, middle.x - window.width / 2.0f);
+        EXPECT_GE(low.y, middle.y - window.height / 2.0f);
+        EXPECT_LE(high.y, middle.y + window.height / 2.0f);
     }
     const engine::Vec2 start = line->getPosition();
-    ticks(90);
-    EXPECT_LT(line->getPositionX(), start.x) << "the ticker runs";
-    ticks(420);
-    EXPECT_EQ(line->getPosition(), start) << "and comes back to the start";
+    const float width = line->getContentSize().width;
+    ticks(60 + 210);
+    EXPECT_NEAR(line->getPositionX(), start.x - 0.6f * width, 0.05f * width) << "half way through the 7 s run";
+    ticks(240);
+    EXPECT_EQ(line->getPosition(), engine::Vec2(30.0f, 2.0f)) << "and back to the start, where it waits a second";
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, VoiceStripFitTest, ::testing::ValuesIn(test::kProfileWindows), test::profileName);

@@ -149,13 +149,14 @@ TEST_F(CollectionVoiceTest, RowTextEndsBeforeTheIcon)
     }
 }
 
-// The glyphs of a row's text, one line (a voice) or two (a locked row's question marks), stand on the row's
-// middle, not low in it.
-TEST_F(CollectionVoiceTest, EachRowsTextIsCentredInItsRow)
+// A row's text stands at (10, 15) from the row's bottom left corner, one line or two; only a text whose glyphs would
+// reach into the row above would come down, just far enough to end at the row's top.
+TEST_F(CollectionVoiceTest, EachRowsTextStandsAtTenFifteenUnlessItWouldLeaveItsRow)
 {
     unlockVoices({0, 4}, "1");
     gallery = openGallery();
     openList();
+    int atThePlace = 0;
     for (int id : {0, 1, 4})
     {
         SCOPED_TRACE(id);
@@ -166,12 +167,24 @@ TEST_F(CollectionVoiceTest, EachRowsTextIsCentredInItsRow)
                 text = label;
         }
         ASSERT_NE(text, nullptr);
+        const float rowHeight = row(id)->getContentSize().height;
         const engine::Rect ink = text->getTextBounds();
         ASSERT_GT(ink.size.height, 0.0f);
-        EXPECT_NEAR(text->getPositionY() + ink.getMidY(), row(id)->getContentSize().height / 2.0f, 1.0f);
+        EXPECT_EQ(text->getAnchorPoint(), engine::Vec2(0.0f, 0.0f));
+        EXPECT_FLOAT_EQ(text->getPositionX(), 10.0f);
+        if (15.0f + ink.getMaxY() <= rowHeight)
+        {
+            EXPECT_FLOAT_EQ(text->getPositionY(), 15.0f);
+            ++atThePlace;
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(text->getPositionY() + ink.getMaxY(), rowHeight);
+        }
         EXPECT_GE(text->getPositionY() + ink.getMinY(), 0.0f);
-        EXPECT_LE(text->getPositionY() + ink.getMaxY(), row(id)->getContentSize().height);
+        EXPECT_LE(text->getPositionY() + ink.getMaxY(), rowHeight);
     }
+    EXPECT_EQ(atThePlace, 3) << "a voice's line and a locked row's two lines of question marks alike";
 }
 
 TEST_F(CollectionVoiceTest, AFirstPlayClearsTheNewMarkSavesTheRecordAndIsHeard)
@@ -187,12 +200,8 @@ TEST_F(CollectionVoiceTest, AFirstPlayClearsTheNewMarkSavesTheRecordAndIsHeard)
     tapOn(row(4));
     EXPECT_EQ(list(), nullptr) << "choosing a line closes the list";
     EXPECT_EQ(gallery->getVoiceId(), 4);
-    // The new line starts 6 points in from the left end of the strip's window (the strip at 0.95), its glyphs
-    // on the strip's middle line.
-    const engine::Label* line = gallery->getVoiceLabel();
-    const engine::Size strip = gallery->getTextBox()->getContentSize();
-    EXPECT_NEAR(line->getPositionX(), 0.025f * strip.width + 6.0f, 0.01f);
-    EXPECT_NEAR(line->getPositionY() + line->getTextBounds().getMidY(), strip.height / 2.0f, 0.5f);
+    // The new line starts at (30, 2) in the strip.
+    EXPECT_EQ(gallery->getVoiceLabel()->getPosition(), engine::Vec2(30.0f, 2.0f));
     EXPECT_EQ(gallery->getPlayToggle()->getSelectedIndex(), 1u);
     EXPECT_EQ(savedRecord("VoiceZukanItem")["ZukanID_4"].asString(), "") << "not written inside the touch";
     EXPECT_GT(tick() + ticks(5), 100) << "the voice is heard on the device";

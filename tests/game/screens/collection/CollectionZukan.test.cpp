@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -119,13 +120,15 @@ TEST_F(CollectionZukanTest, RarestFirstThenByIdAndOnlyCaughtOnesInTheCaughtList)
     EXPECT_TRUE(questionMark(cellOf(grid, 36)));
 }
 
-// An uncaught cell's question mark is drawn in its middle, and every badge lies inside its cell.
-TEST_F(CollectionZukanTest, QuestionMarksCentredAndBadgesInsideTheirCells)
+// An uncaught cell's question mark is drawn in its middle. The rarity badge stands in the top right corner at
+// (cell width - 0.5 x badge width, cell height - 0.2 x badge height), hung over the cell's top edge but clear of
+// the row above; the new mark beside it at (-3, badge y).
+TEST_F(CollectionZukanTest, QuestionMarksCentredAndBadgesHungOverTheTopEdge)
 {
     saveRecord({});
     CollectionZukan* grid = openGrid();
     ASSERT_NE(grid, nullptr);
-    int checked = 0;
+    int marks = 0, badges = 0;
     for (engine::Node* cell : grid->getScrollMenu()->getChildren())
     {
         SCOPED_TRACE(cell->getTag());
@@ -141,19 +144,26 @@ TEST_F(CollectionZukanTest, QuestionMarksCentredAndBadgesInsideTheirCells)
                     cell->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
                 EXPECT_LT(std::fabs(middle.x), 2.0f);
                 EXPECT_LT(std::fabs(middle.y), 2.0f);
-                ++checked;
+                ++marks;
             }
-            else if (child->getLocalZOrder() == 1 && child->isVisible())
+            else if (child->getLocalZOrder() == 1 && child->getTag() != CollectionZukan::kNewMarkTag)
             {
-                // The rarity badge (and a shown new mark) within the cell's box.
+                const engine::Size badge = child->getContentSize() * child->getScale();
+                EXPECT_FLOAT_EQ(child->getPositionX(), size.width - 0.5f * badge.width);
+                EXPECT_FLOAT_EQ(child->getPositionY(), size.height - 0.2f * badge.height);
                 const engine::Rect box = child->getBoundingBox();
-                EXPECT_GE(box.getMaxY(), 0.0f);
-                EXPECT_LE(box.getMaxY(), size.height + 0.5f);
-                EXPECT_LE(box.getMaxX(), size.width + 0.5f);
+                EXPECT_GT(box.getMaxY(), size.height) << "over the top edge";
+                // The row above starts 1.3 cell heights above this one's centre.
+                EXPECT_LT(box.getMaxY() - size.height / 2.0f, 1.3f * size.height - size.height / 2.0f);
+                engine::Node* mark = cell->getChildByTag(CollectionZukan::kNewMarkTag);
+                ASSERT_NE(mark, nullptr);
+                EXPECT_EQ(mark->getPosition(), engine::Vec2(-3.0f, child->getPositionY()));
+                ++badges;
             }
         }
     }
-    EXPECT_GT(checked, 0);
+    EXPECT_GT(marks, 0);
+    EXPECT_EQ(badges, 40);
 }
 
 TEST_F(CollectionZukanTest, TenRowsFiftyAndTheBarFromTheTopAndAboveTheBottom)
@@ -179,10 +189,12 @@ TEST_F(CollectionZukanTest, TenRowsFiftyAndTheBarFromTheTopAndAboveTheBottom)
     }
     ASSERT_EQ(rows.size(), 10u);
     EXPECT_EQ(columns.size(), 4u);
-    // Centred across the screen, 1.05 cell widths apart.
+    // Column c at c x 1.05 cell widths + 50, which the cell's width centres on the screen.
     const float cellWidth = cellOf(grid, 0)->getContentSize().width;
-    EXPECT_FLOAT_EQ(columns.front() + columns.back(), 320.0f);
-    EXPECT_FLOAT_EQ(columns.back() - columns.front(), 3.0f * 1.05f * cellWidth);
+    std::sort(columns.begin(), columns.end());
+    for (size_t c = 0; c < columns.size(); ++c)
+        EXPECT_FLOAT_EQ(columns[c], static_cast<float>(c) * 1.05f * cellWidth + 50.0f) << c;
+    EXPECT_NEAR(columns.front() - 0.5f * cellWidth, 320.0f - (columns.back() + 0.5f * cellWidth), 1.0f);
     EXPECT_FLOAT_EQ(listHeight - rows.front(), 50.0f + bar);
     EXPECT_FLOAT_EQ(rows.back(), 1.3f * cellHeight + 50.0f + bar);
     EXPECT_FLOAT_EQ(grid->getListLayer()->getContentSize().width, 320.0f);
@@ -296,7 +308,7 @@ TEST_F(CollectionZukanTest, FirstEntrySlidesEveryCellInFromTheRight)
     CollectionZukan* grid = CollectionZukan::getInstance();
     ASSERT_NE(grid, nullptr);
     engine::Node* cell = grid->getScrollMenu()->getChildren().front();
-    const float firstColumn = 160.0f - 1.5f * 1.05f * cell->getContentSize().width;
+    const float firstColumn = 50.0f;
     EXPECT_FLOAT_EQ(cell->getPositionX(), firstColumn + 320.0f);
     ticks(50);
     EXPECT_FLOAT_EQ(cell->getPositionX(), firstColumn);

@@ -5,6 +5,7 @@
 #include "engine/text/Label.h"
 #include "engine/ui/MenuItemToggle.h"
 
+#include "game/data/AquariumInfoDM.h"
 #include "game/screens/FooterTargets.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MessageLayer.h"
@@ -349,8 +350,9 @@ TEST_F(ShopSceneTest, CountsOverlappingEndOnTheGold)
     EXPECT_EQ(GameSettings::getInstance()->getMoney(), 999999);
 }
 
-// Short of gold the greyed buy button comes with a line saying what is missing, not a question.
-TEST_F(ShopSceneTest, TooLittleGoldSaysSoInsteadOfAsking)
+// Short of gold the buy button is greyed and the panel still asks to confirm, with the price and the name, in both
+// lists.
+TEST_F(ShopSceneTest, TooLittleGoldStillAsksOverTheGreyedButton)
 {
     useShopItems();
     setMoney(150);
@@ -362,13 +364,22 @@ TEST_F(ShopSceneTest, TooLittleGoldSaysSoInsteadOfAsking)
     // Buying leaves 50: the next one is out of reach.
     buy(shop->getItemBuyButton());
     EXPECT_FALSE(shop->getItemBuyButton()->isEnabled());
-    EXPECT_EQ(text->getString(), "金币不足哦。购买item 101需要100G。");
+    EXPECT_EQ(shop->getItemBuyButton()->getColor(), engine::Color3B(166, 166, 166));
+    EXPECT_EQ(text->getString(), "将以100G购买item 101。请问您确定吗？");
+    shop->closeConfirm();
+    choose(shop->getItemMenu(), 299);
+    EXPECT_FALSE(shop->getItemBuyButton()->isEnabled());
+    EXPECT_EQ(text->getString(), "将以300G购买item 299。请问您确定吗？");
     shop->closeConfirm();
 
     shop->aquariumTabTapped(tab(1));
     choose(shop->getAquariumMenu(), 3);
     EXPECT_FALSE(shop->getAquariumBuyButton()->isEnabled());
-    EXPECT_EQ(text->getString().rfind("金币不足哦。购买", 0), 0u) << text->getString();
+    EXPECT_EQ(shop->getAquariumBuyButton()->getOpacity(), 120);
+    const engine::ValueMap tank = AquariumInfoDM::create()->getAquariumInfo(3);
+    EXPECT_EQ(text->getString(), engine::StringUtils::format("将以%s购买%s。请问您确定吗？",
+                                                             ShopScene::goldText(tank.at("money").asInt()).c_str(),
+                                                             tank.at("name").asString().c_str()));
 }
 
 /// The world box of a node.

@@ -108,7 +108,14 @@ TEST_F(StoryLayerTest, OpeningStartsFromWhiteKeepsTheBaseCostumeAndGoesToTheLab)
     }
     ASSERT_NE(cover, nullptr);
     EXPECT_EQ(cover->getOpacity(), 255);
-    EXPECT_FALSE(story->getBubble()->isVisible()) << "no empty bubble before the first line";
+    // The bubble is there from the entry, at (window width / 2, 0.63 x its height + 50), over the heroine.
+    engine::Sprite* bubble = story->getBubble();
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_EQ(bubble->getParent(), story);
+    EXPECT_TRUE(bubble->isVisible()) << "shown at entry, before the first line";
+    EXPECT_EQ(bubble->getLocalZOrder(), 10);
+    EXPECT_FLOAT_EQ(bubble->getPositionX(), 160.0f);
+    EXPECT_FLOAT_EQ(bubble->getPositionY(), 0.63f * bubble->getContentSize().height + 50.0f);
     tap(160, 300);
     run(1.1);
     EXPECT_FALSE(story->getTapEnabled());
@@ -118,7 +125,7 @@ TEST_F(StoryLayerTest, OpeningStartsFromWhiteKeepsTheBaseCostumeAndGoesToTheLab)
     run(1.0);
     EXPECT_LT(cover->getOpacity(), 10);
     EXPECT_FALSE(story->getTapEnabled()) << "the heroine fades in first";
-    EXPECT_FALSE(story->getBubble()->isVisible()) << "the bubble comes with the first line";
+    EXPECT_TRUE(story->getBubble()->isVisible()) << "the bubble stays while the heroine fades in";
     run(1.05);
     EXPECT_TRUE(story->getTapEnabled());
     EXPECT_TRUE(story->getBubble()->isVisible());
