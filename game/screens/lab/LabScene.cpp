@@ -100,8 +100,9 @@ void fitPlateLine(engine::Node* plate)
         return;
     const float nameWidth = name->getContentSize().width;
     const float levelWidth = level->getContentSize().width;
-    // After the name at least: a name wider than twice the level text would run under it.
-    const float levelX = std::max(0.5f * nameWidth + levelWidth, nameWidth + kPlateSpace);
+    // A space after the name, whatever the two widths: measured from the name's middle, a two-digit level
+    // stood well apart from it.
+    const float levelX = nameWidth + kPlateSpace;
     const float room = plate->getContentSize().width - kPlateSpace - name->getPositionX();
     // A plate without a picture has no width to fit into.
     const float scale = room > 0.0f && levelX + levelWidth > room ? room / (levelX + levelWidth) : 1.0f;
@@ -121,7 +122,8 @@ const CardPlace kCardPlaces[kCards] = {
     {{240, 140}, {250, 198}, {100, 20}},
     {{60, 268}, {70, 300}, {100, 16}},
     {{87, 136}, {87, 189}, {100, 18}},
-    {{220, 302}, {224, 338}, {160, 116}},
+    // On the card's foot like the others: along its top edge the plate covered the name the card carries.
+    {{220, 302}, {224, 338}, {160, 20}},
 };
 
 void setFooterEnabled(engine::Node* screen, bool enabled)

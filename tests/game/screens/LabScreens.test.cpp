@@ -970,19 +970,27 @@ protected:
     }
 };
 
-/// Each card's name and level lie side by side on its timer plate, at level 1 and once levelled up to 10.
+/// Each card's name and level lie side by side on its timer plate, at level 1 and once levelled up to 10, the
+/// level a space after the name; the plate stands on the card's foot, clear of the name the card's picture
+/// carries along its top edge.
 void expectPlateTextOnThePlates(LabScene* lab)
 {
     for (int i = 0; i < 4; ++i)
     {
         SCOPED_TRACE(i);
-        engine::Node* plate = lab->getAquariumLayer()->getChildByTag(i)->getChildren().at(0);
+        engine::Node* card = lab->getAquariumLayer()->getChildByTag(i);
+        engine::Node* plate = card->getChildren().at(0);
         const engine::Rect box = windowBox(plate);
+        const engine::Rect cardBox = windowBox(card);
+        EXPECT_LE(box.getMinY() - cardBox.getMinY(), 0.1f * cardBox.size.height) << "the plate is off the card's foot";
+        EXPECT_LE(NodeBox::withDescendants(plate, true).getMaxY(), cardBox.getMidY())
+            << "the plate and its words reach the card's top half";
         const engine::Rect name = windowBox(plate->getChildren().at(0));
         const engine::Rect level = windowBox(plate->getChildByTag(100));
         EXPECT_GE(name.getMinX(), box.getMinX() - 0.01f);
         EXPECT_LE(level.getMaxX(), box.getMaxX() + 0.01f) << "the level ends past the plate";
         EXPECT_LE(name.getMaxX(), level.getMinX() + 0.01f) << "the name runs under the level";
+        EXPECT_LE(level.getMinX() - name.getMaxX(), 3.01f) << "a gap before the level";
         EXPECT_GE(plate->getChildren().at(0)->getScale(), 0.7f) << "and it stays readable";
     }
 }
