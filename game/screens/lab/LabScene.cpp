@@ -424,14 +424,18 @@ void LabScene::update(float dt)
     {
         engine::Label* label = countdownLabel(i);
         LabCountdown::Display display;
-        if (LabCountdown::count(m_mirror, i) < 1 || (i != 0 && !isAquariumOpen(i)))
+        const bool counting = LabCountdown::count(m_mirror, i) >= 1 && (i == 0 || isAquariumOpen(i));
+        const double growth =
+            counting && m_aquariumInfo ? m_aquariumInfo->getTime(i, settings->getAquariumLevel(i)) : 0.0;
+        const double left = counting ? LabCountdown::advance(m_mirror, i, growth, dt, back, now) : 0.0;
+        // A tank left until all its creatures died is empty once opened: it asks for powder, not for a visit.
+        if (!counting || LabCountdown::living(m_mirror, i) < 1)
         {
             display = LabCountdown::sowDisplay();
         }
         else
         {
-            const double growth = m_aquariumInfo ? m_aquariumInfo->getTime(i, settings->getAquariumLevel(i)) : 0.0;
-            display = LabCountdown::remainingDisplay(LabCountdown::advance(m_mirror, i, growth, dt, back, now));
+            display = LabCountdown::remainingDisplay(left);
             const std::string bell = engine::StringUtils::format("bell_%d", i);
             if (display.ready && !m_bells[bell].asBool())
             {
