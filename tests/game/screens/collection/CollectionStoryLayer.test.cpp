@@ -277,10 +277,14 @@ TEST_P(StoryListWindowTest, ScrollsInAWindowUnderTheTitleAndAboveTheFooter)
     // At the top the first row stands where it would under a window reaching the screen's top.
     EXPECT_NEAR(rowsSpan(list).second, std::min(window.getMaxY(), GetParam().height - 75.0f), 0.5f);
 
-    // Rows dragged up under the back button: a tap there goes back and replays nothing.
+    // Rows dragged up under the title and the back button: a tap on the title replays nothing, one on the back
+    // button goes back.
     dragList(window.getMinY() + 20.0f, window.getMaxY() - 10.0f, 12);
     ticks(120);
     GameSettings::getInstance()->setReplayStoryID(0);
+    tapOn(list->getTitleSprite());
+    ticks(2);
+    EXPECT_EQ(GameSettings::getInstance()->getReplayStoryID(), 0) << "a row under the title took the tap";
     tapOn(list->getBackItem());
     ticks(40);
     EXPECT_EQ(GameSettings::getInstance()->getReplayStoryID(), 0);
