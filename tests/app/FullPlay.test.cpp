@@ -1,6 +1,7 @@
 // The whole game as one scripted play (tests/play/full.play) from a first launch against the local content
 // server, in sd and hd, twice each: every screenshot and state dump equal between the runs, nothing written
-// outside the play's own folders, and the play's folders alone make a game (removing them gives a first launch).
+// outside the play's own folders, and the play's folders alone make a game (removing them gives a first launch);
+// and once on the tablet, for its layout.
 #include "engine/core/FileUtils.h"
 #include "engine/core/Value.h"
 #include "engine/json/Json.h"
@@ -353,6 +354,16 @@ TEST_F(FullPlay, Hd)
         std::string error;
         EXPECT_TRUE(playkit::writeContactSheet(shots, sheet, 7, 4, error)) << error;
     }
+}
+
+// The whole play once on the tablet, every screenshot layout-checked: its screens (the gift popup, the shop's
+// panels, the settings) are the phone's fitted to a shorter, wider window.
+TEST_F(FullPlay, Tablet)
+{
+    std::string output;
+    EXPECT_EQ(run("tablet", playFile("full.play"), "tablet", std::string("--local-time ") + kLocalTime, output), 0)
+        << output;
+    EXPECT_EQ(output.find("WARN"), std::string::npos) << output;
 }
 
 // The play up to its last snapshot, then the stretch after each snapshot cut short by a kill.

@@ -2,8 +2,10 @@
 // screenshot layout-checked: a first launch through every tutorial (tests/play/tutorials.play), and a game in
 // chapter 2 with two tanks (tests/play/saves/later) through the lab, the tanks, the new-creature popup, the missions,
 // the encyclopedia and the heroine's album with its voice list (tests/play/later.play), and, with less gold
-// (tests/play/saves/later-poor), through the shop and the settings (tests/play/later-shop.play).
-// Each play on each profile is a test of its own, so CTest runs them side by side.
+// (tests/play/saves/later-poor), through the shop and the settings (tests/play/later-shop.play), and the last chapter
+// with every tank open and full collections (tests/play/saves/late) through the lab, the fourth tank, the story list
+// scrolled to both ends, the missions, the encyclopedia, the voice list, the shop and the settings
+// (tests/play/late.play). Each play on each profile is a test of its own, so CTest runs them side by side.
 #include "PlayRun.h"
 #include "TunedContentServer.h"
 #include "support/TempDir.h"
@@ -42,6 +44,9 @@ const char* const kLaterSaves =
 const char* const kLaterPoorSaves =
     "--saves " ENGINE_TEST_SOURCE_DIR "/tests/play/saves/later-poor --local-time 2030-04-01T09:15";
 
+// The last chapter with every tank open, every story unlocked, full collections and the gold cap.
+const char* const kLateSaves = "--saves " ENGINE_TEST_SOURCE_DIR "/tests/play/saves/late --local-time 2030-04-01T09:15";
+
 const ProfileRun kRuns[] = {
     {"TutorialsOnTheSmallPhone", "tutorials.play", "phone-480", ""},
     {"TutorialsOnThePhone", "tutorials.play", "phone", ""},
@@ -52,6 +57,9 @@ const ProfileRun kRuns[] = {
     {"LaterShopAndSettingsOnTheSmallPhone", "later-shop.play", "phone-480", kLaterPoorSaves},
     {"LaterShopAndSettingsOnThePhone", "later-shop.play", "phone", kLaterPoorSaves},
     {"LaterShopAndSettingsOnTheTablet", "later-shop.play", "tablet", kLaterPoorSaves},
+    {"LateGameOnTheSmallPhone", "late.play", "phone-480", kLateSaves},
+    {"LateGameOnThePhone", "late.play", "phone", kLateSaves},
+    {"LateGameOnTheTablet", "late.play", "tablet", kLateSaves},
 };
 
 class ProfilePlay : public ::testing::TestWithParam<ProfileRun>

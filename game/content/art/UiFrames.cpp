@@ -378,7 +378,8 @@ std::vector<Picture> uiFrames()
                             panel(cr, Box{0, 0, w, h}, panelStyle(red, h / 2));
                             drawText(cr, "NEW", w / 2, h / 2, outlined(9, darker(red, 0.4), 2, yellow));
                         }));
-    f.push_back(plainPanel("bg_yesno.png", 320, 200, panelStyle(cream, 18, 10, white)));
+    // Low enough that the name strip it carries stays under three rows of the gift list on the phone.
+    f.push_back(plainPanel("bg_yesno.png", 320, 150, panelStyle(cream, 18, 10, white)));
     f.push_back(plainPanel("bg_discription02.png", 280, 64, panelStyle(galleryPink, 12, 5, white)));
     f.push_back(picture("btn_present.png", 120, 44,
                         [](cairo_t* cr, double w, double h)

@@ -18,7 +18,8 @@ struct Mission
     int zukanComp;             // percent, 0: none
 };
 
-// Early chapters ask only for what the first aquarium gives at its first levels.
+// Early chapters ask only for what the first aquarium gives at its first levels. Every element of "rare" asks
+// for one gift at least: the list shows each one, and a target of 0 would read "0只普通", done before a gift.
 const std::vector<Mission>& missions()
 {
     static const std::vector<Mission> list{
@@ -28,10 +29,10 @@ const std::vector<Mission>& missions()
         {4, 10, {5, 2}, {17}, 0, 15},
         {5, 12, {6, 3, 1}, {}, 20, 0},
         {6, 15, {8, 4, 1}, {5, 20}, 0, 25},
-        {7, 15, {0, 5, 2}, {29}, 30, 0},
-        {8, 18, {0, 6, 2}, {9, 23}, 0, 40},
-        {9, 20, {0, 8, 3, 1}, {31}, 45, 0},
-        {10, 25, {0, 10, 4, 1}, {37}, 50, 50},
+        {7, 15, {8, 5, 2}, {29}, 30, 0},
+        {8, 18, {10, 6, 2}, {9, 23}, 0, 40},
+        {9, 20, {8, 8, 3, 1}, {31}, 45, 0},
+        {10, 25, {10, 10, 4, 1}, {37}, 50, 50},
     };
     return list;
 }

@@ -483,6 +483,9 @@ void AquariumScene::onEnter()
     m_bgMazeru->setVisible(false);
     addChild(m_bgMazeru, 0);
 
+    for (Trevanid* creature : growingCreatures())
+        keepCreatureBesideMixingPanel(creature);
+
     m_btnMazeru = frameButton("btn_mazeru_off.png", "btn_mazeru_on.png");
     m_btnMazeru->addTouchEventListener(buttonCallback);
     m_btnMazeru->setPosition(Vec2(panel.width / 2, m_btnMazeru->getContentSize().height * 0.7f));
@@ -628,6 +631,22 @@ void AquariumScene::keepBubbleBesideMixingPanel()
     m_bubbleScale = m_bubbleHomeScale = std::max(std::min(room / size.width, 1.0f), 0.5f);
     m_tutorialBubble->setScale(m_bubbleScale);
     m_tutorialBubble->setPositionX(kBubbleGap + 0.5f * m_bubbleScale * size.width);
+}
+
+void AquariumScene::keepCreatureBesideMixingPanel(Trevanid* creature)
+{
+    // A random place can put a creature's middle under the panel, where it can be neither seen nor tapped: it
+    // stands just left of the panel instead, at the same height.
+    engine::Sprite* sprite = creature ? creature->getSprite() : nullptr;
+    if (!sprite || !m_bgMazeru || sprite->getParent() != m_trevanidLayer)
+        return;
+    const engine::Rect panel = NodeBox::world(m_bgMazeru);
+    const Vec2 at = sprite->getPosition();
+    if (!panel.containsPoint(m_trevanidLayer->convertToWorldSpace(at)))
+        return;
+    const float half = 0.5f * sprite->getContentSize().width * sprite->getScaleX();
+    const float left = m_trevanidLayer->convertToNodeSpace(Vec2(panel.getMinX(), 0.0f)).x;
+    creature->placeAt(Vec2(std::max(left - kBubbleGap - half, half), at.y));
 }
 
 float AquariumScene::titleRowBottom() const
@@ -1135,6 +1154,7 @@ void AquariumScene::addTamago(int kona, const std::function<void(SaveStep&)>& pa
     const int id = GameSettings::getInstance()->getTutorialStep() >= 1 ? kTutorialEgg : kFirstEgg;
     const auto egg = engine::RefPtr<Trevanid>::adopt(new Trevanid());
     egg->initTrevanid(m_trevanidLayer, id, kona, ValueMap(), ValueMap(), Vec2::ZERO);
+    keepCreatureBesideMixingPanel(egg.get());
     addParticles("Explosion.plist", egg->getSprite()->getPosition(), 1, true);
     // The egg and the stock the caller pays it with are one step.
     saveCheckpoint(paid);

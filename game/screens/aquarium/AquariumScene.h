@@ -265,6 +265,7 @@ private:
     void layOutFirstTutorial();
     /// Keeps the mixing tutorial's bubble off the mixing panel it points at.
     void keepBubbleBesideMixingPanel();
+    void keepCreatureBesideMixingPanel(Trevanid* creature);
     /// Half the height of the tallest stage of the tutorial's egg.
     float tutorialCreatureHalfHeight() const;
     void setupMixingTutorial();

@@ -298,6 +298,15 @@ Trevanid* Trevanid::initTrevanidLast(engine::Node* layer, int id, const Vec2& st
     return this;
 }
 
+void Trevanid::placeAt(const Vec2& position)
+{
+    if (!m_sprite)
+        return;
+    m_sprite->stopAllActions();
+    m_sprite->setPosition(position);
+    runBobbing();
+}
+
 void Trevanid::runBobbing()
 {
     GSUtil* util = GSUtil::getInstance();

@@ -67,6 +67,9 @@ public:
     /// The spot is drawn from `area` (centres) when one is given, else from `catchableArea`.
     Trevanid* initTrevanidLast(engine::Node* layer, int id, const engine::Vec2& start,
                                const engine::Rect* area = nullptr);
+    /// Moves the creature to `position` and starts its bobbing again from there (the path is built from the
+    /// place it bobs around).
+    void placeAt(const engine::Vec2& position);
     /// One pulse of the final-stage overlay; repeats itself until the done flag is set.
     void strongTrevanid();
 

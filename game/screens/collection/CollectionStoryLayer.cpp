@@ -19,6 +19,7 @@
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
+#include "game/screens/NodeBox.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/collection/CollectionWidgets.h"
@@ -30,6 +31,9 @@ namespace
 {
 
 const char* const kScreen = "CollectionStoryLayer";
+// The first row's top under the window's top edge, and the rows' pitch in row heights.
+constexpr float kFirstRowDrop = 75.0f;
+constexpr float kRowPitch = 1.1f;
 
 } // namespace
 
@@ -89,8 +93,14 @@ void CollectionStoryLayer::setup()
     const int current = settings->getCurrentStoryID();
     engine::Sprite* probe = CollectionWidgets::imageSprite("bg_story.png", kScreen);
     const engine::Size rowSize = probe->getContentSize();
-    const int rowsSized = current == 1 ? 10 : current + 1;
-    const float listHeight = rowSize.height * 1.2f * rowsSized + 50.0f;
+    // The list scrolls under the title and the back button, never over them; its first row keeps its place
+    // 75 points under the window's top edge where the title leaves room for that.
+    m_windowTop = std::min({win.height, NodeBox::world(m_titleSprite).getMinY(), NodeBox::world(m_backItem).getMinY()});
+    const float topMargin = std::max(0.0f, kFirstRowDrop - (win.height - m_windowTop));
+    // Sized to its rows, with a row's gap after the last, so it comes to rest with no empty stretch at its end.
+    const int rows = std::clamp(current, 1, 10);
+    const float listHeight =
+        topMargin + (rows - 1) * kRowPitch * rowSize.height + rowSize.height + (kRowPitch - 1.0f) * rowSize.height;
     m_listLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), win.width, listHeight);
 
     engine::RefPtr<StoryInfoDM> script(StoryInfoDM::create());
@@ -100,8 +110,8 @@ void CollectionStoryLayer::setup()
     {
         const int chapter = i + 1;
         engine::Sprite* row = CollectionWidgets::imageSprite("bg_story.png", kScreen);
-        row->setPosition(
-            engine::Vec2(win.width / 2.0f, listHeight - 75.0f - rowSize.height / 2.0f - i * 1.1f * rowSize.height));
+        row->setPosition(engine::Vec2(win.width / 2.0f,
+                                      listHeight - topMargin - rowSize.height / 2.0f - i * kRowPitch * rowSize.height));
         m_listLayer->addChild(row, 0);
         engine::Sprite* chapterTitle =
             CollectionWidgets::imageSprite(engine::StringUtils::format("title_%02d.png", chapter), kScreen);
@@ -181,26 +191,38 @@ void CollectionStoryLayer::onEnter()
     }
     m_setupFlg = true;
     const float offset = settings->getStoryListOffsetY();
-    const engine::Size win = engine::Director::getInstance()->getWinSize();
+
+    // The window ends where the footer's bar begins.
+    const MenuComponent* footer = MenuComponent::findFor(this);
+    const float windowBottom = footer ? std::min(footer->getBarTop(), m_windowTop) : 0.0f;
+    const float windowHeight = m_windowTop - windowBottom;
 
     m_scrollView = ScrollViewEx::create(m_scrollMenu);
     m_scrollView->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
-    m_scrollView->setPosition(engine::Vec2(0.0f, win.height));
+    m_scrollView->setPosition(engine::Vec2(0.0f, m_windowTop));
     m_scrollView->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
     m_scrollView->setBounceEnabled(true);
     m_scrollView->setInertiaMaxSpeed(1200.0f);
     m_scrollView->setInnerContainerSize(m_listLayer->getContentSize());
     m_scrollView->addChild(m_listLayer);
     m_scrollView->setScrollBarEnabled(false);
-    m_scrollView->setContentSize(engine::Size(m_listLayer->getContentSize().width, win.height));
+    m_scrollView->setContentSize(engine::Size(m_listLayer->getContentSize().width, windowHeight));
     m_scrollView->addEventListener([this](engine::Ref* sender, engine::ui::ScrollView::EventType type)
                                    { scrollViewEvent(sender, static_cast<int>(type)); });
     addChild(m_scrollView, -1);
+    // A list shorter than its window hangs from the window's top.
+    const float slack = m_scrollView->getInnerContainerSize().height - m_listLayer->getContentSize().height;
+    m_listLayer->setPosition(engine::Vec2(0.0f, slack));
+    m_scrollMenu->setPosition(engine::Vec2(0.0f, slack));
     m_scrollView->jumpToTop();
     if (m_scrollMenu->getChildrenCount() == 1)
         m_scrollView->setTouchEnabled(false);
     if (offset <= 0.0f)
-        m_scrollView->setInnerContainerPosition(engine::Vec2(0.0f, offset));
+    {
+        // A place kept from a longer list still rests within this one.
+        const float lowest = windowHeight - m_scrollView->getInnerContainerSize().height;
+        m_scrollView->setInnerContainerPosition(engine::Vec2(0.0f, std::clamp(offset, std::min(lowest, 0.0f), 0.0f)));
+    }
 }
 
 void CollectionStoryLayer::scrollViewEvent(engine::Ref*, int) {}

@@ -65,4 +65,6 @@ private:
     ScrollViewEx* m_scrollView = nullptr;
     engine::MenuItemSprite* m_backItem = nullptr;
     bool m_leaving = false;
+    // The top of the window the list scrolls in: under the title and the back button.
+    float m_windowTop = 0.0f;
 };

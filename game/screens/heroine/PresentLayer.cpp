@@ -334,7 +334,9 @@ void PresentLayer::buildList()
     m_scrollView->setInertiaMaxSpeed(1200.0f);
     m_scrollView->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
     m_scrollView->setBounceEnabled(true);
-    m_scrollView->setContentSize(win);
+    // The view ends on the name strip, so no row stands under it (on the shorter windows the rows reach down to
+    // it); rows below scroll up into sight.
+    m_scrollView->setContentSize(engine::Size(win.width, std::max(win.height - stripTop(), 0.0f)));
     m_scrollView->setInnerContainerSize(m_contentLayer->getContentSize());
     m_scrollView->addChild(m_contentLayer);
     m_scrollView->setScrollBarEnabled(false);
@@ -384,7 +386,7 @@ void PresentLayer::finishStage(int itemCount)
     m_menu->setEnabled(true);
     m_closeButton->setEnabled(true);
     m_stageFlg = true;
-    if (lastRow < 3)
+    if (lastRow < 3 && rowsFitInView())
     {
         m_scrollView->setTouchEnabled(false);
         m_scrollView->jumpToTop();
@@ -406,6 +408,31 @@ void PresentLayer::finishStage(int itemCount)
                   schedule(static_cast<engine::SEL_SCHEDULE>(&PresentLayer::tutorialEndTick), 0.1f);
               });
     }
+}
+
+float PresentLayer::stripTop() const
+{
+    const engine::Size panel = m_bottomPanel->getContentSize();
+    return m_bottomPanel->getPositionY() - 0.5f * panel.height + m_descriptionPanel->getPositionY() +
+           0.5f * m_descriptionPanel->getContentSize().height;
+}
+
+bool PresentLayer::rowsFitInView() const
+{
+    if (!m_scrollView || !m_scrollMenu)
+        return true;
+    // Measured with the list at its top, where a list that does not scroll stays.
+    const float innerHeight = m_scrollView->getInnerContainerSize().height;
+    const float topInnerY = m_scrollView->getContentSize().height - innerHeight;
+    for (const engine::Node* item : m_scrollMenu->getChildren())
+    {
+        if (!item->isVisible())
+            continue;
+        const float bottom = topInnerY + item->getPositionY() - 0.5f * item->getContentSize().height;
+        if (bottom < 0.0f)
+            return false;
+    }
+    return true;
 }
 
 void PresentLayer::setPresentEnabled(bool enabled)
@@ -528,17 +555,15 @@ void PresentLayer::raiseBubbleAboveStrip()
     // picked creature's name strip shows: the bubble moves above the strip, smaller where the heroine's head bar
     // leaves less room.
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    const engine::Size panel = m_bottomPanel->getContentSize();
-    const float stripTop = m_bottomPanel->getPositionY() - 0.5f * panel.height + m_descriptionPanel->getPositionY() +
-                           0.5f * m_descriptionPanel->getContentSize().height;
+    const float strip = stripTop();
     float roof = win.height;
     if (engine::SpriteFrame* head = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("bg_head.png"))
         roof = win.height - 1.5f * head->getOriginalSize().height + 10.0f;
     const float height = m_serifuBg->getContentSize().height;
-    const float room = roof - stripTop - 2.0f * kBubbleGap;
+    const float room = roof - strip - 2.0f * kBubbleGap;
     const float scale = room < height ? std::max(room / height, 0.5f) : 1.0f;
     m_serifuBg->setScale(scale);
-    m_serifuBg->setPositionY(stripTop + kBubbleGap + 0.5f * scale * height);
+    m_serifuBg->setPositionY(strip + kBubbleGap + 0.5f * scale * height);
     // Where the list's rows reach down to it, the list steps aside until the gift is given: the strip shows what
     // was picked.
     if (m_scrollMenu && m_scrollView)
@@ -558,7 +583,7 @@ void PresentLayer::scrollViewEvent(engine::Ref*, engine::ui::ScrollView::EventTy
     if (!m_presentButton->isEnabled() || !m_scrollView)
         return;
     const float y = m_selectedPos.y + m_scrollView->getInnerContainer()->getPositionY();
-    if (y >= 50.0f && y <= engine::Director::getInstance()->getWinSize().height)
+    if (y >= 50.0f && y <= m_scrollView->getContentSize().height)
         return;
     if (!m_selectClearFlg)
     {

@@ -155,6 +155,10 @@ private:
     void finishStage(int itemCount);
     void placeItem(engine::Node* item, int index, float top) const;
     float gridTop() const;
+    /// The top of the picked creature's name strip on the window.
+    float stripTop() const;
+    /// Whether every visible row, with the list at its top, stands whole above the view's lower edge.
+    bool rowsFitInView() const;
     engine::MenuItemSprite* makeItem(int id, int rareLv);
     void setPresentEnabled(bool enabled);
     void popIn(engine::Node* node, const std::function<void()>& then);

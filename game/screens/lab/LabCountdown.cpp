@@ -51,6 +51,28 @@ int LabCountdown::count(const ValueMap& mirror, int aquarium)
     return found == mirror.end() ? 0 : found->second.asInt();
 }
 
+bool LabCountdown::isDead(const ValueMap& state)
+{
+    const int death = TrevanidStateRecord::deathTime(state);
+    if (death < 0)
+        return false;
+    auto disp = state.find("disp_time");
+    return disp != state.end() && disp->second.asDouble() >= static_cast<double>(death);
+}
+
+int LabCountdown::living(const ValueMap& mirror, int aquarium)
+{
+    const int saved = count(mirror, aquarium);
+    int alive = saved;
+    for (int index = 0; index < saved; ++index)
+    {
+        auto found = mirror.find(mirrorKey(aquarium, index));
+        if (found != mirror.end() && found->second.getType() == Value::Type::MAP && isDead(found->second.asValueMap()))
+            --alive;
+    }
+    return alive;
+}
+
 double LabCountdown::advance(ValueMap& mirror, int aquarium, double growthTime, double dt, bool awayAdded, int64_t now)
 {
     bool any = false;
@@ -69,6 +91,9 @@ double LabCountdown::advance(ValueMap& mirror, int aquarium, double growthTime, 
             shown += static_cast<double>(TrevanidStateRecord::secondsAway(state, now));
         shown += dt;
         state["disp_time"] = Value(engine::StringUtils::format("%f", shown));
+        // The aquarium lets it die on arrival: it will never grow.
+        if (isDead(state))
+            continue;
         const double left = std::max(0.0, growthTime - shown);
         soonest = any ? std::min(soonest, left) : left;
         any = true;

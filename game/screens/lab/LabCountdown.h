@@ -38,12 +38,19 @@ public:
     /// Ages aquarium `aquarium`'s mirrored creatures by `dt` seconds, plus the
     /// time since their "houchi_time" when `awayAdded` (back from the
     /// background), and returns the smallest time left before `growthTime`;
-    /// 0 when none is mirrored.
+    /// 0 when none is mirrored. Creatures past their death time are left out.
     static double advance(engine::ValueMap& mirror, int aquarium, double growthTime, double dt, bool awayAdded,
                           int64_t now);
 
     /// The saved creature count the mirror holds for `aquarium`.
     static int count(const engine::ValueMap& mirror, int aquarium);
+
+    /// The saved creatures of `aquarium` that are not past their death time
+    /// (final stages and missing maps count as living).
+    static int living(const engine::ValueMap& mirror, int aquarium);
+
+    /// True when a mirrored state's time on display has reached its death time.
+    static bool isDead(const engine::ValueMap& state);
 
     /// The card's text: "sow" for a closed or empty tank, else by the time left.
     static Display sowDisplay();

@@ -100,8 +100,9 @@ void fitPlateLine(engine::Node* plate)
         return;
     const float nameWidth = name->getContentSize().width;
     const float levelWidth = level->getContentSize().width;
-    // After the name at least: a name wider than twice the level text would run under it.
-    const float levelX = std::max(0.5f * nameWidth + levelWidth, nameWidth + kPlateSpace);
+    // A space after the name, whatever the two widths: measured from the name's middle, a two-digit level
+    // stood well apart from it.
+    const float levelX = nameWidth + kPlateSpace;
     const float room = plate->getContentSize().width - kPlateSpace - name->getPositionX();
     // A plate without a picture has no width to fit into.
     const float scale = room > 0.0f && levelX + levelWidth > room ? room / (levelX + levelWidth) : 1.0f;
@@ -121,7 +122,8 @@ const CardPlace kCardPlaces[kCards] = {
     {{240, 140}, {250, 198}, {100, 20}},
     {{60, 268}, {70, 300}, {100, 16}},
     {{87, 136}, {87, 189}, {100, 18}},
-    {{220, 302}, {224, 338}, {160, 116}},
+    // On the card's foot like the others: along its top edge the plate covered the name the card carries.
+    {{220, 302}, {224, 338}, {160, 20}},
 };
 
 void setFooterEnabled(engine::Node* screen, bool enabled)
@@ -422,14 +424,18 @@ void LabScene::update(float dt)
     {
         engine::Label* label = countdownLabel(i);
         LabCountdown::Display display;
-        if (LabCountdown::count(m_mirror, i) < 1 || (i != 0 && !isAquariumOpen(i)))
+        const bool counting = LabCountdown::count(m_mirror, i) >= 1 && (i == 0 || isAquariumOpen(i));
+        const double growth =
+            counting && m_aquariumInfo ? m_aquariumInfo->getTime(i, settings->getAquariumLevel(i)) : 0.0;
+        const double left = counting ? LabCountdown::advance(m_mirror, i, growth, dt, back, now) : 0.0;
+        // A tank left until all its creatures died is empty once opened: it asks for powder, not for a visit.
+        if (!counting || LabCountdown::living(m_mirror, i) < 1)
         {
             display = LabCountdown::sowDisplay();
         }
         else
         {
-            const double growth = m_aquariumInfo ? m_aquariumInfo->getTime(i, settings->getAquariumLevel(i)) : 0.0;
-            display = LabCountdown::remainingDisplay(LabCountdown::advance(m_mirror, i, growth, dt, back, now));
+            display = LabCountdown::remainingDisplay(left);
             const std::string bell = engine::StringUtils::format("bell_%d", i);
             if (display.ready && !m_bells[bell].asBool())
             {

@@ -203,7 +203,7 @@ std::map<std::string, std::vector<Expected>> expectedFrames()
         {"btn_ok.png", 100, 40},
         {"navibg.png", 320, 56},
         {"ing_new.png", 30, 16},
-        {"bg_yesno.png", 320, 200},
+        {"bg_yesno.png", 320, 150},
         {"bg_discription02.png", 280, 64},
         {"btn_present.png", 120, 44},
         {"btn_close02.png", 36, 36},

@@ -58,6 +58,36 @@ TEST_F(TablesTest, RowsAreWhatTheManagersLookUp)
     ASSERT_NE(voices->getRandomVoiceByTypeRange(500), nullptr);
 }
 
+TEST_F(TablesTest, EveryMissionAsksForAtLeastOneGift)
+{
+    // The mission list shows one line per element: a 0 would read "0只普通 0只 / 0只".
+    const auto chapters = rows("MissionInfo", "info");
+    ASSERT_EQ(chapters.size(), 10u);
+    for (const engine::Value& value : chapters)
+    {
+        const ValueMap& row = value.asValueMap();
+        const std::string chapter = row.at("story_memo").asString();
+        for (const char* key : {"rare", "trevanid"})
+        {
+            auto list = row.find(key);
+            if (list == row.end())
+                continue;
+            for (const engine::Value& target : list->second.asValueVector())
+            {
+                EXPECT_GE(target.asInt(), 1) << "chapter " << chapter << " " << key;
+            }
+        }
+        for (const char* key : {"present_cnt", "zk_comp_cnt", "vo_comp_cnt"})
+        {
+            auto target = row.find(key);
+            if (target != row.end())
+            {
+                EXPECT_GE(target->second.asInt(), 1) << "chapter " << chapter << " " << key;
+            }
+        }
+    }
+}
+
 TEST_F(TablesTest, DownloadedCopiesCarryTheBundleName)
 {
     ASSERT_TRUE(content::writeDownloadFixtures(writable()));

@@ -324,6 +324,34 @@ TEST_F(LabScreensTest, CountdownsShowOnEachCard)
     EXPECT_EQ(lab->countdownLabel(0)->getString(), "可以成长哦！");
 }
 
+TEST_F(LabScreensTest, TankWhoseCreaturesDiedWhileAwayAsksForPowder)
+{
+    openAquariums({1, 2, 3});
+    const Value dayAgo(engine::StringUtils::format("%lld", static_cast<long long>(kLabNow - 86400)));
+    const ValueMap egg{{"disp_time", Value("10.0")}, {"houchi_time", dayAgo}};
+    ValueMap hardy = egg;
+    hardy["death_time"] = Value(-1);
+    // 0: one egg left a day; 1: two; 2: one of them beside a final stage; 3: one that never dies.
+    settings()->setTrevanidCnt(0, 1);
+    settings()->setTrevanidMapInfo(0, 0, egg);
+    settings()->setTrevanidCnt(1, 2);
+    settings()->setTrevanidMapInfo(1, 0, egg);
+    settings()->setTrevanidMapInfo(1, 1, egg);
+    settings()->setTrevanidCnt(2, 2);
+    settings()->setTrevanidMapInfo(2, 0, egg);
+    settings()->setTrevanidMapInfo(2, 1, ValueMap{{"last", Value(1)}});
+    settings()->setTrevanidCnt(3, 1);
+    settings()->setTrevanidMapInfo(3, 0, hardy);
+    LabScene* lab = enterLab();
+    ASSERT_NE(lab, nullptr);
+    frames(3);
+    EXPECT_EQ(lab->countdownLabel(0)->getString(), "播撒粉末吧！");
+    EXPECT_EQ(lab->countdownLabel(0)->getTextColor(), engine::Color4B(253, 78, 144, 255));
+    EXPECT_EQ(lab->countdownLabel(1)->getString(), "播撒粉末吧！");
+    EXPECT_EQ(lab->countdownLabel(2)->getString(), "可以成长哦！");
+    EXPECT_EQ(lab->countdownLabel(3)->getString(), "可以成长哦！");
+}
+
 TEST_F(LabScreensTest, BellRingsOnceAVisitForEachAquariumThatBecomesReady)
 {
     using engine::experimental::AudioEngine;
@@ -339,7 +367,7 @@ TEST_F(LabScreensTest, BellRingsOnceAVisitForEachAquariumThatBecomesReady)
     settings()->setTrevanidCnt(0, 1);
     settings()->setTrevanidMapInfo(0, 0, ValueMap{{"disp_time", Value("117.5")}, {"houchi_time", Value("2208988800")}});
     settings()->setTrevanidCnt(2, 1);
-    settings()->setTrevanidMapInfo(2, 0, ValueMap{{"disp_time", Value("900.0")}, {"houchi_time", Value("2208988800")}});
+    settings()->setTrevanidMapInfo(2, 0, ValueMap{{"disp_time", Value("600.0")}, {"houchi_time", Value("2208988800")}});
     const std::vector<std::string> oneBell{"Sound_Bell 0.20"};
     enterLab();
     frames(60);
@@ -970,19 +998,27 @@ protected:
     }
 };
 
-/// Each card's name and level lie side by side on its timer plate, at level 1 and once levelled up to 10.
+/// Each card's name and level lie side by side on its timer plate, at level 1 and once levelled up to 10, the
+/// level a space after the name; the plate stands on the card's foot, clear of the name the card's picture
+/// carries along its top edge.
 void expectPlateTextOnThePlates(LabScene* lab)
 {
     for (int i = 0; i < 4; ++i)
     {
         SCOPED_TRACE(i);
-        engine::Node* plate = lab->getAquariumLayer()->getChildByTag(i)->getChildren().at(0);
+        engine::Node* card = lab->getAquariumLayer()->getChildByTag(i);
+        engine::Node* plate = card->getChildren().at(0);
         const engine::Rect box = windowBox(plate);
+        const engine::Rect cardBox = windowBox(card);
+        EXPECT_LE(box.getMinY() - cardBox.getMinY(), 0.1f * cardBox.size.height) << "the plate is off the card's foot";
+        EXPECT_LE(NodeBox::withDescendants(plate, true).getMaxY(), cardBox.getMidY())
+            << "the plate and its words reach the card's top half";
         const engine::Rect name = windowBox(plate->getChildren().at(0));
         const engine::Rect level = windowBox(plate->getChildByTag(100));
         EXPECT_GE(name.getMinX(), box.getMinX() - 0.01f);
         EXPECT_LE(level.getMaxX(), box.getMaxX() + 0.01f) << "the level ends past the plate";
         EXPECT_LE(name.getMaxX(), level.getMinX() + 0.01f) << "the name runs under the level";
+        EXPECT_LE(level.getMinX() - name.getMaxX(), 3.01f) << "a gap before the level";
         EXPECT_GE(plate->getChildren().at(0)->getScale(), 0.7f) << "and it stays readable";
     }
 }

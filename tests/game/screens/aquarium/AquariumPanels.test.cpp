@@ -1,12 +1,14 @@
 // The aquarium's item panel, its tutorial item-use popup and its mixing panel over the generated art, on the
 // screens of the three kinds of device: the small phone, the phone and the tablet.
 #include "engine/renderer/SpriteFrameCache.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/extension/TableView.h"
 #include "engine/ui/extension/TableViewCell.h"
 
+#include "game/data/GSUtil.h"
 #include "game/data/GSUtilIOS.h"
 #include "game/data/GameSettings.h"
 #include "game/data/TrevanidStateRecord.h"
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <vector>
 
 using engine::Rect;
 using engine::Vec2;
@@ -213,6 +216,67 @@ TEST_P(AquariumPanelsTest, TheItemUsePopupStandsAboveTheFooter)
     // Centred where that clears the footer (the phone), raised only as far as needed elsewhere.
     const float centredFoot = height() / 2.0f - box.size.height / 2.0f;
     EXPECT_NEAR(box.getMinY(), std::max(centredFoot, barTop(tank) + 4.0f), 0.01f);
+}
+
+// Wherever its random place falls, an egg (and so each stage it grows into, which keeps its place) stands
+// where it can be seen and tapped: its middle is not under the mixing panel. The same holds for a creature
+// restored from the save.
+TEST_P(AquariumPanelsTest, NoEggLandsBehindTheMixingPanel)
+{
+    std::vector<uint32_t> draws;
+    GSUtil::getInstance()->setRandomSource(
+        [&draws]
+        {
+            if (draws.empty())
+                return uint32_t{0};
+            const uint32_t next = draws.front();
+            draws.erase(draws.begin());
+            return next;
+        });
+    settings()->setTrevanidCnt(0, 1);
+    settings()->setTrevanidMapInfo(0, 0,
+                                   engine::ValueMap{{"id", engine::Value(101)},
+                                                    {"kona", engine::Value(101)},
+                                                    {"tamago", engine::Value(1)},
+                                                    {"disp_time", engine::Value("0")},
+                                                    {"houchi_time", engine::Value("3000000000")}});
+    const uint32_t fractions[] = {0u, 0x40000000u, 0x80000000u, 0xC0000000u, 0xFFFFFFFFu};
+    // The restored creature is placed first, before any screen is built around it.
+    draws = {0xFFFFFFFFu, 0u};
+    AquariumScene* tank = enterTank();
+    ASSERT_NE(tank, nullptr);
+    ASSERT_TRUE(tank->getBgMazeru()->isVisible());
+    const Rect panel = windowBox(tank->getBgMazeru());
+    const auto creatures = tank->getTrevanidLayer()->getChildren();
+    ASSERT_EQ(creatures.size(), 1u);
+    const Rect restored = windowBox(creatures.at(0));
+    EXPECT_FALSE(panel.containsPoint(Vec2(restored.getMidX(), restored.getMidY())))
+        << "restored at " << creatures.at(0)->getPosition().x << ", " << creatures.at(0)->getPosition().y;
+    tank->getTrevanidLayer()->removeAllChildren();
+    for (uint32_t fx : fractions)
+    {
+        for (uint32_t fy : fractions)
+        {
+            draws = {fx, fy};
+            tank->addTamago(101);
+            ASSERT_EQ(tank->getTrevanidLayer()->getChildrenCount(), 1u);
+            engine::Node* egg = tank->getTrevanidLayer()->getChildren().at(0);
+            const Rect box = windowBox(egg);
+            EXPECT_FALSE(panel.containsPoint(Vec2(box.getMidX(), box.getMidY())))
+                << "egg at " << egg->getPosition().x << ", " << egg->getPosition().y << " under the panel "
+                << panel.getMinX() << ".." << panel.getMaxX() << " x " << panel.getMinY() << ".." << panel.getMaxY();
+            EXPECT_GE(box.getMinX(), 0.0f);
+            EXPECT_LE(box.getMaxY(), height());
+            tank->getTrevanidLayer()->removeAllChildren();
+        }
+    }
+    // It bobs about its new place, not back under the panel.
+    draws = {0xFFFFFFFFu, 0u};
+    tank->addTamago(101);
+    runSeconds(3.0f);
+    const Rect later = windowBox(tank->getTrevanidLayer()->getChildren().at(0));
+    EXPECT_FALSE(panel.containsPoint(Vec2(later.getMidX(), later.getMidY())));
+    GSUtil::getInstance()->setRandomSource(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, AquariumPanelsTest, ::testing::ValuesIn(test::kProfileWindows), test::profileName);

@@ -6,6 +6,7 @@
 #include "engine/ui/MenuItemSprite.h"
 
 #include "game/data/GameSettings.h"
+#include "game/screens/MenuComponent.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/collection/CollectionFixture.h"
@@ -122,9 +123,11 @@ TEST_F(CollectionStoryLayerTest, ListsTheChaptersReachedWithTheirEndingsOnceDone
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(tags(list), c.tags);
         EXPECT_EQ(list->getScrollView()->isTouchEnabled(), c.tags.size() > 1) << "a lone opening cannot scroll";
-        const float rowHeight = engine::Sprite::create("bg_story.png")->getContentSize().height;
-        const int sizedFor = c.chapter == 1 ? 10 : c.chapter + 1;
-        EXPECT_FLOAT_EQ(list->getListLayer()->getContentSize().height, rowHeight * 1.2f * sizedFor + 50.0f);
+        // The list holds its rows and a row's gap after the last, nothing more.
+        const auto& rows = list->getListLayer()->getChildren();
+        ASSERT_EQ(rows.size(), static_cast<size_t>(c.chapter));
+        const float rowHeight = rows.back()->getContentSize().height;
+        EXPECT_NEAR(rows.back()->getBoundingBox().getMinY(), 0.1f * rowHeight, 0.5f);
     }
 }
 
@@ -222,5 +225,110 @@ TEST_F(CollectionStoryLayerTest, AReturnShowsTheListWhereItWasAndTheHubStartsItA
     list = open(10, true);
     EXPECT_FLOAT_EQ(list->getScrollView()->getInnerContainerPosition().y, top);
 }
+
+class StoryListWindowTest : public test::OnProfile<CollectionStoryLayerTest>
+{
+protected:
+    /// A finger put down at (160, `fromY`), moved to `toY` over `steps` frames and lifted.
+    void dragList(float fromY, float toY, int steps)
+    {
+        down(160.0f, fromY);
+        for (int step = 1; step <= steps; ++step)
+        {
+            move(160.0f, fromY + (toY - fromY) * static_cast<float>(step) / static_cast<float>(steps));
+            tick();
+        }
+        up(160.0f, toY);
+        tick();
+    }
+
+    /// The window the list scrolls in, between the title and the footer, in window points.
+    static engine::Rect windowOf(CollectionStoryLayer* list) { return test::worldBox(list->getScrollView()); }
+
+    /// The lowest and highest a row background reaches, in window points.
+    static std::pair<float, float> rowsSpan(CollectionStoryLayer* list)
+    {
+        float low = 1e9f;
+        float high = -1e9f;
+        for (engine::Node* row : list->getListLayer()->getChildren())
+        {
+            const engine::Rect box = test::worldBox(row);
+            low = std::min(low, box.getMinY());
+            high = std::max(high, box.getMaxY());
+        }
+        return {low, high};
+    }
+};
+
+// The list scrolls in a window of its own, under the title and the back button and above the footer, so no
+// row is drawn or tapped there however far it is dragged.
+TEST_P(StoryListWindowTest, ScrollsInAWindowUnderTheTitleAndAboveTheFooter)
+{
+    CollectionStoryLayer* list = open(10, true);
+    ASSERT_NE(list, nullptr);
+    const engine::Rect window = windowOf(list);
+    const engine::Rect title = test::worldBox(list->getTitleSprite());
+    const engine::Rect back = test::worldBox(list->getBackItem());
+    const MenuComponent* footer = MenuComponent::findFor(list);
+    ASSERT_NE(footer, nullptr);
+    EXPECT_LE(window.getMaxY(), std::min(title.getMinY(), back.getMinY()) + 0.5f);
+    EXPECT_GE(window.getMinY(), footer->getBarTop() - 0.5f);
+    EXPECT_TRUE(list->getScrollView()->isClippingEnabled());
+    // At the top the first row stands where it would under a window reaching the screen's top.
+    EXPECT_NEAR(rowsSpan(list).second, std::min(window.getMaxY(), GetParam().height - 75.0f), 0.5f);
+
+    // Rows dragged up under the title and the back button: a tap on the title replays nothing, one on the back
+    // button goes back.
+    dragList(window.getMinY() + 20.0f, window.getMaxY() - 10.0f, 12);
+    ticks(120);
+    GameSettings::getInstance()->setReplayStoryID(0);
+    tapOn(list->getTitleSprite());
+    ticks(2);
+    EXPECT_EQ(GameSettings::getInstance()->getReplayStoryID(), 0) << "a row under the title took the tap";
+    tapOn(list->getBackItem());
+    ticks(40);
+    EXPECT_EQ(GameSettings::getInstance()->getReplayStoryID(), 0);
+    EXPECT_EQ(screensMade, std::vector<std::string>{"CollectionScene"});
+}
+
+// However it is flung or dragged past either end, the list comes to rest within its rows: the first row at
+// the window's top, or the last one just above the window's bottom, never an empty stretch beyond.
+TEST_P(StoryListWindowTest, RestsWithinItsRowsAtBothEndsAfterDrags)
+{
+    for (int chapter : {3, 10})
+    {
+        SCOPED_TRACE(chapter);
+        // As the hub opens it, once the last list has gone.
+        show(engine::Scene::create());
+        GameSettings::getInstance()->setStoryListOffsetY(1.0f);
+        CollectionStoryLayer* list = open(chapter, false);
+        ASSERT_NE(list, nullptr);
+        const engine::Rect window = windowOf(list);
+        const float rowHeight = list->getListLayer()->getChildren().at(0)->getContentSize().height;
+        const float top = rowsSpan(list).second;
+
+        for (int fling = 0; fling < 6; ++fling)
+            dragList(window.getMinY() + 10.0f, window.getMaxY() - 10.0f, 3);
+        dragList(window.getMinY() + 10.0f, window.getMaxY() - 10.0f, 30);
+        ticks(240);
+        const auto [low, high] = rowsSpan(list);
+        if (high - low <= window.size.height)
+        {
+            EXPECT_NEAR(high, top, 0.5f) << "rows that fit the window do not move";
+        }
+        else
+        {
+            EXPECT_GE(low, window.getMinY() - 0.5f) << "the last row shows whole";
+            EXPECT_LE(low - window.getMinY(), 0.1f * rowHeight + 0.5f) << "no empty stretch after the last row";
+        }
+
+        for (int fling = 0; fling < 6; ++fling)
+            dragList(window.getMaxY() - 10.0f, window.getMinY() + 10.0f, 3);
+        ticks(240);
+        EXPECT_NEAR(rowsSpan(list).second, top, 0.5f) << "back at the top";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, StoryListWindowTest, ::testing::ValuesIn(test::kProfileWindows), test::profileName);
 
 } // namespace

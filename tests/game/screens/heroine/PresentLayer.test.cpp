@@ -7,11 +7,14 @@
 #include "engine/ui/MenuItemSprite.h"
 
 #include "game/data/GSUtil.h"
+#include "game/data/GSUtilIOS.h"
 #include "game/data/MissionDM.h"
 #include "game/data/TutorialDM.h"
 #include "game/data/VoiceZukanDM.h"
 #include "game/data/ZukanDM.h"
 #include "game/screens/LabelRPGFont.h"
+#include "game/screens/NodeBox.h"
+#include "game/screens/ProfileWindows.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/Serifu.h"
@@ -827,3 +830,69 @@ TEST_F(PresentLayerTest, PropertySettersStoreWhatTheGettersRead)
     EXPECT_EQ(serifu->getReferenceCount(), 1u);
     present->removeFromParentAndCleanup(true);
 }
+
+namespace
+{
+
+/// The gift popup on the window of each kind of device.
+class PresentLayerProfileTest : public PresentLayerTest, public ::testing::WithParamInterface<test::ProfileWindow>
+{
+protected:
+    engine::Size viewSize() const override { return engine::Size(test::ProfileWindow::kWidth, GetParam().height); }
+
+    void SetUp() override
+    {
+        GSUtilIOS::setPadQuery([pad = GetParam().tablet] { return pad; });
+        PresentLayerTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        PresentLayerTest::TearDown();
+        GSUtilIOS::setPadQuery(nullptr);
+    }
+};
+
+} // namespace
+
+// Whatever the number of rows, the picked creature's name strip is drawn over no row: no count ("x3") under it.
+// A row the list's view cuts can be scrolled up into sight.
+TEST_P(PresentLayerProfileTest, TheNameStripCoversNoRowOfTheList)
+{
+    for (int held = 1; held <= 12; ++held)
+    {
+        SCOPED_TRACE(held);
+        clearCollections();
+        for (int id = 0; id < held; ++id)
+            hold(id, 3);
+        PresentLayer* present = openPresent();
+        ASSERT_NE(present, nullptr);
+        present->selectTrevanid(present->getScrollMenu()->getChildren().at(0)->getTag());
+        frames(20);
+        ASSERT_TRUE(present->getDescriptionPanel()->isVisible());
+        const engine::Rect strip = NodeBox::world(present->getDescriptionPanel());
+        const engine::Rect view = NodeBox::world(present->getScrollView());
+        bool cut = false;
+        for (engine::Node* item : present->getScrollMenu()->getChildren())
+        {
+            const engine::Rect box = NodeBox::world(item);
+            if (!item->isVisible() || !present->getScrollView()->isVisible())
+                continue;
+            cut = cut || box.getMinY() < view.getMinY() - 0.01f;
+            // The part the view draws.
+            const float low = std::max(box.getMinY(), view.getMinY());
+            const float high = std::min(box.getMaxY(), view.getMaxY());
+            if (high <= low)
+                continue;
+            EXPECT_GE(low, strip.getMaxY() - 0.01f)
+                << "item " << item->getTag() << " " << box.getMinY() << ".." << box.getMaxY() << " under the strip "
+                << strip.getMinY() << ".." << strip.getMaxY();
+        }
+        EXPECT_EQ(present->getScrollView()->isTouchEnabled(), cut);
+        present->removeFromParentAndCleanup(true);
+        frame();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, PresentLayerProfileTest, ::testing::ValuesIn(test::kProfileWindows),
+                         test::profileName);

@@ -124,6 +124,39 @@ TEST_F(LabCountdownTest, OnlyFinalStagesMeanReadyAtOnce)
     EXPECT_EQ(LabCountdown::advance(mirror, 3, 100.0, 0.016, false, kNow), 0.0);
 }
 
+TEST_F(LabCountdownTest, CreaturesPastTheirDeathTimeNeitherCountDownNorLive)
+{
+    struct Case
+    {
+        double shown;
+        int death; // 0: the default death time
+        bool dead;
+    };
+    const Case table[] = {{719.0, 0, false}, {720.0, 0, true}, {86400.0, 0, true},
+                          {49.0, 50, false}, {50.0, 50, true}, {86400.0, -1, false}};
+    for (const Case& row : table)
+    {
+        ValueMap state = creature(row.shown, kNow);
+        if (row.death != 0)
+            state["death_time"] = Value(row.death);
+        EXPECT_EQ(LabCountdown::isDead(state), row.dead) << row.shown << " " << row.death;
+    }
+    // Aquarium 0: one dead, one living with 30 s to grow; aquarium 1: only a dead one.
+    save(0, {creature(5000.0, kNow), creature(70.0, kNow)});
+    save(1, {creature(10.0, kNow - 86400)});
+    ValueMap mirror = LabCountdown::fillMirror(*settings(), kNow);
+    EXPECT_DOUBLE_EQ(LabCountdown::advance(mirror, 0, 100.0, 0.0, false, kNow), 30.0);
+    EXPECT_EQ(LabCountdown::living(mirror, 0), 1);
+    LabCountdown::advance(mirror, 1, 100.0, 0.0, false, kNow);
+    EXPECT_EQ(LabCountdown::living(mirror, 1), 0);
+    // A final stage (not mirrored) keeps a tank alive.
+    ValueMap last = creature(0.0, kNow);
+    last["last"] = Value(1);
+    save(2, {creature(10.0, kNow - 86400), last});
+    mirror = LabCountdown::fillMirror(*settings(), kNow);
+    EXPECT_EQ(LabCountdown::living(mirror, 2), 1);
+}
+
 TEST_F(LabCountdownTest, TimeAwayIsAddedOnlyWhenBackFromTheBackground)
 {
     save(0, {creature(10.0, kNow)});
