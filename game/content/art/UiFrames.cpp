@@ -362,7 +362,8 @@ std::vector<Picture> uiFrames()
         f.push_back(picture(numbered("navi_off_%02d.png", i + 1), 64, 52,
                             [icon, word](cairo_t* cr, double w, double h) { tab(cr, w, h, false, icon, word); }));
     }
-    f.push_back(picture("navibg.png", 320, 56,
+    // As tall as the tabs: the bar's top is the tabs' top, which the screens place their content above.
+    f.push_back(picture("navibg.png", 320, 52,
                         [](cairo_t* cr, double w, double h)
                         {
                             cairo_rectangle(cr, 0, 0, w, h);

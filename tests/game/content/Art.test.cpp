@@ -201,7 +201,7 @@ std::map<std::string, std::vector<Expected>> expectedFrames()
         {"img_an.png", 72, 96},
         {"btn_twitter.png", 80, 34},
         {"btn_ok.png", 100, 40},
-        {"navibg.png", 320, 56},
+        {"navibg.png", 320, 52},
         {"ing_new.png", 30, 16},
         {"bg_yesno.png", 320, 200},
         {"bg_discription02.png", 280, 64},
