@@ -244,9 +244,15 @@ std::vector<Picture> uiFrames()
     f.push_back(pill("btn_back.png", 60, 30, settingsBlue, "返回"));
     f.push_back(iconButton("btn_close.png", 36, red, Icon::Cross, white));
     f.push_back(iconButton("btn_close02.png", 36, pink, Icon::Cross, white));
-    f.push_back(plainPanel("bg_mazeru.png", 76, 250, panelStyle(sea, 14, 6, lighter(sky, 0.4), 0.95)));
-    f.push_back(pill("btn_mazeru_off.png", 64, 40, pink, "搅拌"));
-    f.push_back(picture("btn_mazeru_on.png", 64, 40,
+    // The aquarium docks this panel to the screen's right edge with a twentieth of it past the edge: a clear
+    // margin of that width each side keeps the drawn panel whole and its contents centred.
+    f.push_back(picture("bg_mazeru.png", 86, 250,
+                        [](cairo_t* cr, double w, double h) {
+                            panel(cr, Box{5, 0, w - 10, h}, panelStyle(sea, 14, 6, lighter(sky, 0.4), 0.95));
+                        }));
+    // Tall enough that the tutorial's ring round the button, which stands on the panel's foot, clears it.
+    f.push_back(pill("btn_mazeru_off.png", 64, 48, pink, "搅拌"));
+    f.push_back(picture("btn_mazeru_on.png", 64, 48,
                         [](cairo_t* cr, double w, double h) {
                             pillButton(cr, Box{0, 2, w, h - 2}, pressed(pink), "搅拌");
                         }));

@@ -1,5 +1,6 @@
 // The aquarium's item panel, its tutorial item-use popup and its mixing panel over the generated art, on the
 // screens of the three kinds of device: the small phone, the phone and the tablet.
+#include "engine/renderer/SpriteFrame.h"
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
@@ -173,28 +174,44 @@ TEST_P(AquariumPanelsTest, TheItemRowIsCutInsideThePanelsFrame)
     EXPECT_GT(table->getContainer()->getContentSize().width, view.width);
 }
 
-TEST_P(AquariumPanelsTest, TheMixingPanelStandsClearOfTheScreenEdgeAndTheFooter)
+// The mixing panel docks to the right edge a twentieth of its picture past it, its foot on the tabs' top; the
+// picture's clear margins keep the drawn panel on the screen, and the button's ring clear of the footer.
+TEST_P(AquariumPanelsTest, TheMixingPanelDocksToTheEdgeOnTheTabs)
 {
     // In the mixing tutorial, whose ring circles the button.
     settings()->setTutorialMazeruFlg(false);
     AquariumScene* tank = enterTank();
     ASSERT_NE(tank, nullptr);
+    const auto* footer = dynamic_cast<MenuComponent*>(tank->getComponent("MenuComponent"));
+    ASSERT_NE(footer, nullptr);
     const float bar = barTop(tank);
     ASSERT_GT(bar, 0.0f);
-    ASSERT_TRUE(tank->getBgMazeru()->isVisible());
+    engine::Sprite* mixing = tank->getBgMazeru();
+    ASSERT_TRUE(mixing->isVisible());
+    const float scale = GetParam().tablet ? 0.8f : 1.0f;
+    const engine::Size size = mixing->getContentSize();
+    EXPECT_FLOAT_EQ(mixing->getScale(), scale);
+    EXPECT_FLOAT_EQ(mixing->getPositionX(), width() - size.width * 0.45f * scale);
+    EXPECT_FLOAT_EQ(mixing->getPositionY(), footer->getNaviHeight() + 50.0f + size.height * 0.5f * scale);
+    EXPECT_NEAR(windowBox(mixing).getMinY(), bar, 0.01f);
+
+    // What the panel draws: its frame without the clear margins it was trimmed of.
+    const engine::SpriteFrame* frame = mixing->getSpriteFrame();
+    ASSERT_NE(frame, nullptr);
+    const float drawnRight =
+        windowBox(mixing).getMidX() + (frame->getOffset().x + frame->getRect().size.width / 2.0f) * scale;
+    EXPECT_LE(drawnRight, width());
+    EXPECT_GE(drawnRight, width() - 2.0f) << "docked to the edge";
+
     engine::ui::Button* button = tank->getBtnMazeru();
     engine::Node* ring = button->getChildByTag(100); // the tutorial ring
     ASSERT_NE(ring, nullptr);
-    for (const engine::Node* node :
-         {static_cast<engine::Node*>(tank->getBgMazeru()), static_cast<engine::Node*>(button), ring})
+    for (const engine::Node* node : {static_cast<engine::Node*>(button), ring})
     {
         const Rect box = windowBox(node);
-        EXPECT_LE(box.getMaxX(), width() - 2.0f) << node->getDescription();
-        EXPECT_GE(box.getMinY(), bar + 2.0f) << node->getDescription();
+        EXPECT_LE(box.getMaxX(), width()) << node->getDescription();
+        EXPECT_GE(box.getMinY(), bar) << node->getDescription();
     }
-    const Rect panel = windowBox(tank->getBgMazeru());
-    EXPECT_GE(width() - panel.getMaxX(), 4.0f);
-    EXPECT_GE(panel.getMinY() - bar, 4.0f);
 }
 
 TEST_P(AquariumPanelsTest, TheItemUsePopupStandsAboveTheFooter)
