@@ -21,9 +21,6 @@ class VoiceDM;
 class Serifu : public engine::Ref
 {
 public:
-    /// How far a tutorial line's wrap stops short of the bubble's right edge: inside its dashed frame.
-    static constexpr float kTutorialFrameGap = 15.0f;
-
     Serifu();
     /// Stops the voice.
     ~Serifu() override;
