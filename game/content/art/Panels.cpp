@@ -123,17 +123,19 @@ std::string chapterWord(int chapter)
 
 Picture itemAreaPanel(const std::string& name)
 {
+    // A narrow frame band: the item row stands 10 points in and ends 5 short of the right edge, inside the field.
     return picture(name, 300, 200,
                    [](cairo_t* cr, double w, double h) {
-                       panel(cr, Box{0, 0, w, h}, panelStyle(palette::sky, 16, 7, rgb(236, 250, 255), 0.97));
+                       panel(cr, Box{0, 0, w, h}, panelStyle(palette::sky, 16, 3, rgb(236, 250, 255), 0.97));
                    });
 }
 
 Picture descriptionPanel(const std::string& name)
 {
+    // The item's icon stands at the strip's very left: no frame band there for it to cover, only the rim.
     return picture(name, 300, 70,
                    [](cairo_t* cr, double w, double h) {
-                       panel(cr, Box{0, 0, w, h}, panelStyle(palette::galleryPink, 14, 6, palette::white, 0.97));
+                       panel(cr, Box{0, 0, w, h}, panelStyle(palette::galleryPink, 14, 2.5, palette::white, 0.97));
                    });
 }
 

@@ -394,13 +394,11 @@ std::vector<Picture> uiFrames()
                             drawIcon(cr, Icon::Gift, h * 0.6, h / 2, h * 0.6, yellow);
                             drawText(cr, "赠送", w * 0.6, h / 2, outlined(20, darker(pink, 0.45), 4));
                         }));
+    // The item panel centres a card's count on the picture's foot: the card stops short of it, so the count
+    // reads under the card, not on its rim.
     f.push_back(picture("bg_item.png", 70, 100,
-                        [](cairo_t* cr, double w, double h)
-                        {
-                            panel(cr, Box{0, 0, w, h}, panelStyle(sky, 10, 5, white));
-                            roundedRect(cr, Box{6, h - 30, w - 12, 22}, 8);
-                            setColour(cr, sky, 0.35);
-                            cairo_fill(cr);
+                        [](cairo_t* cr, double w, double h) {
+                            panel(cr, Box{0, 0, w, h - 12}, panelStyle(sky, 10, 5, white));
                         }));
     f.push_back(pill("btn_tukau.png", 100, 40, pink, "使用"));
     f.push_back(pill("btn_yameru.png", 100, 40, grey, "取消"));
