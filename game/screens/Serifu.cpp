@@ -111,8 +111,7 @@ Serifu* Serifu::initTutorial(engine::Sprite* bubble)
         portrait->setTag(kPortraitTag);
         m_bubble->addChild(portrait);
     }
-    // Wrapped 5 points from the edge, a full line's last character sat on the bubble's dashed frame.
-    buildLabel(bubbleSize.width - portraitWidth - kTutorialFrameGap - 10.0f, portraitWidth + 10.0f);
+    buildLabel(bubbleSize.width - portraitWidth - 15.0f, portraitWidth + 10.0f);
     m_nextMark = frameSprite("nextmark_t.png");
     if (m_nextMark)
     {

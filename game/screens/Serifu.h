@@ -21,9 +21,6 @@ class VoiceDM;
 class Serifu : public engine::Ref
 {
 public:
-    /// How far a tutorial line's wrap stops short of the bubble's right edge: inside its dashed frame.
-    static constexpr float kTutorialFrameGap = 15.0f;
-
     Serifu();
     /// Stops the voice.
     ~Serifu() override;
@@ -44,7 +41,8 @@ public:
     virtual void setVoiceFlg(bool flag) { m_voiceFlg = flag; }
 
     Serifu* initSerifu(engine::Sprite* bubble);
-    /// With the heroine's portrait (tag 100) on the left.
+    /// With the heroine's portrait (tag 100) on the left; the lines start 10 points right of it and wrap 5 points
+    /// short of the bubble's right edge, so the bubble's picture keeps that box clear.
     Serifu* initTutorial(engine::Sprite* bubble);
     void clearSerifu();
     void dispTutorialSerifu(TutorialDM* dm, int id, int bubbleNo);

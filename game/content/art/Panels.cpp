@@ -39,18 +39,22 @@ Picture captionPicture(const std::string& name, double w, double h, const std::s
                    [=](cairo_t* cr, double pw, double ph) { caption(cr, pw, ph, text, fill, fillBottom, outline); });
 }
 
-void dialogueBox(cairo_t* cr, double w, double h, Rgb tint)
+/// A speech bubble; `dashedFrame` adds a dashed line 5 points inside its rim.
+void dialogueBox(cairo_t* cr, double w, double h, Rgb tint, bool dashedFrame)
 {
     Box body{1, 8, w - 2, h - 9};
     roundedRect(cr, body, 16);
     // Opaque: whatever stands behind a bubble must not show through its text.
     fillVertical(cr, body.y, body.y + body.h, palette::white, lighter(tint, 0.75));
     strokeWith(cr, tint, 3);
-    roundedRect(cr, body.inset(5), 12);
-    const double dashes[] = {4, 3};
-    cairo_set_dash(cr, dashes, 2, 0);
-    strokeWith(cr, lighter(tint, 0.4), 1.2);
-    cairo_set_dash(cr, nullptr, 0, 0);
+    if (dashedFrame)
+    {
+        roundedRect(cr, body.inset(5), 12);
+        const double dashes[] = {4, 3};
+        cairo_set_dash(cr, dashes, 2, 0);
+        strokeWith(cr, lighter(tint, 0.4), 1.2);
+        cairo_set_dash(cr, nullptr, 0, 0);
+    }
     // Name tab on the top edge.
     roundedRect(cr, Box{14, 1, 70, 16}, 8);
     fillVertical(cr, 1, 17, lighter(tint, 0.3), tint);
@@ -119,17 +123,19 @@ std::string chapterWord(int chapter)
 
 Picture itemAreaPanel(const std::string& name)
 {
+    // A narrow frame band: the item row stands 10 points in and ends 5 short of the right edge, inside the field.
     return picture(name, 300, 200,
                    [](cairo_t* cr, double w, double h) {
-                       panel(cr, Box{0, 0, w, h}, panelStyle(palette::sky, 16, 7, rgb(236, 250, 255), 0.97));
+                       panel(cr, Box{0, 0, w, h}, panelStyle(palette::sky, 16, 3, rgb(236, 250, 255), 0.97));
                    });
 }
 
 Picture descriptionPanel(const std::string& name)
 {
+    // The item's icon stands at the strip's very left: no frame band there for it to cover, only the rim.
     return picture(name, 300, 70,
                    [](cairo_t* cr, double w, double h) {
-                       panel(cr, Box{0, 0, w, h}, panelStyle(palette::galleryPink, 14, 6, palette::white, 0.97));
+                       panel(cr, Box{0, 0, w, h}, panelStyle(palette::galleryPink, 14, 2.5, palette::white, 0.97));
                    });
 }
 
@@ -137,18 +143,19 @@ std::vector<Picture> panelFiles()
 {
     using namespace palette;
     std::vector<Picture> f;
+    // No dashed frame: a tutorial line wraps 5 points short of the right edge, where the frame would run.
     f.push_back(picture("bg_tutorial_srif_100.png", 290, 120,
-                        [](cairo_t* cr, double w, double h) { dialogueBox(cr, w, h, amber); }));
+                        [](cairo_t* cr, double w, double h) { dialogueBox(cr, w, h, amber, false); }));
     // The mixing tutorial stands its bubble at 0.6 of its width: 290 keeps the right edge on a 320 screen.
     f.push_back(picture("bg_tutorial_srif_101.png", 290, 120,
-                        [](cairo_t* cr, double w, double h) { dialogueBox(cr, w, h, sky); }));
+                        [](cairo_t* cr, double w, double h) { dialogueBox(cr, w, h, sky, false); }));
     const Rgb speakers[] = {pink, outlineBlue, green};
     for (int user = 0; user < 3; ++user)
     {
         char name[32];
         std::snprintf(name, sizeof name, "bg_serif_10%d.png", user);
         f.push_back(picture(name, 300, 110,
-                            [c = speakers[user]](cairo_t* cr, double w, double h) { dialogueBox(cr, w, h, c); }));
+                            [c = speakers[user]](cairo_t* cr, double w, double h) { dialogueBox(cr, w, h, c, true); }));
     }
     f.push_back(picture("bg_newcam_100.png", 320, 430,
                         [](cairo_t* cr, double w, double h)

@@ -244,9 +244,15 @@ std::vector<Picture> uiFrames()
     f.push_back(pill("btn_back.png", 60, 30, settingsBlue, "返回"));
     f.push_back(iconButton("btn_close.png", 36, red, Icon::Cross, white));
     f.push_back(iconButton("btn_close02.png", 36, pink, Icon::Cross, white));
-    f.push_back(plainPanel("bg_mazeru.png", 76, 250, panelStyle(sea, 14, 6, lighter(sky, 0.4), 0.95)));
-    f.push_back(pill("btn_mazeru_off.png", 64, 40, pink, "搅拌"));
-    f.push_back(picture("btn_mazeru_on.png", 64, 40,
+    // The aquarium docks this panel to the screen's right edge with a twentieth of it past the edge: a clear
+    // margin of that width each side keeps the drawn panel whole and its contents centred.
+    f.push_back(picture("bg_mazeru.png", 86, 250,
+                        [](cairo_t* cr, double w, double h) {
+                            panel(cr, Box{5, 0, w - 10, h}, panelStyle(sea, 14, 6, lighter(sky, 0.4), 0.95));
+                        }));
+    // Tall enough that the tutorial's ring round the button, which stands on the panel's foot, clears it.
+    f.push_back(pill("btn_mazeru_off.png", 64, 48, pink, "搅拌"));
+    f.push_back(picture("btn_mazeru_on.png", 64, 48,
                         [](cairo_t* cr, double w, double h) {
                             pillButton(cr, Box{0, 2, w, h - 2}, pressed(pink), "搅拌");
                         }));
@@ -362,7 +368,8 @@ std::vector<Picture> uiFrames()
         f.push_back(picture(numbered("navi_off_%02d.png", i + 1), 64, 52,
                             [icon, word](cairo_t* cr, double w, double h) { tab(cr, w, h, false, icon, word); }));
     }
-    f.push_back(picture("navibg.png", 320, 56,
+    // As tall as the tabs: the bar's top is the tabs' top, which the screens place their content above.
+    f.push_back(picture("navibg.png", 320, 52,
                         [](cairo_t* cr, double w, double h)
                         {
                             cairo_rectangle(cr, 0, 0, w, h);
@@ -388,13 +395,11 @@ std::vector<Picture> uiFrames()
                             drawIcon(cr, Icon::Gift, h * 0.6, h / 2, h * 0.6, yellow);
                             drawText(cr, "赠送", w * 0.6, h / 2, outlined(20, darker(pink, 0.45), 4));
                         }));
+    // The item panel centres a card's count on the picture's foot: the card stops short of it, so the count
+    // reads under the card, not on its rim.
     f.push_back(picture("bg_item.png", 70, 100,
-                        [](cairo_t* cr, double w, double h)
-                        {
-                            panel(cr, Box{0, 0, w, h}, panelStyle(sky, 10, 5, white));
-                            roundedRect(cr, Box{6, h - 30, w - 12, 22}, 8);
-                            setColour(cr, sky, 0.35);
-                            cairo_fill(cr);
+                        [](cairo_t* cr, double w, double h) {
+                            panel(cr, Box{0, 0, w, h - 12}, panelStyle(sky, 10, 5, white));
                         }));
     f.push_back(pill("btn_tukau.png", 100, 40, pink, "使用"));
     f.push_back(pill("btn_yameru.png", 100, 40, grey, "取消"));

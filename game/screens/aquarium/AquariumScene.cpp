@@ -90,8 +90,6 @@ constexpr int kFirstEgg = 101;
 // How far a bobbing creature strays from its place, with a point for the spline's curve.
 constexpr float kBobReach = 6.0f;
 constexpr float kBubbleGap = 4.0f;
-// Between the mixing panel and the screen's right edge, and the footer's bar.
-constexpr float kMixingPanelMargin = 6.0f;
 constexpr float kVideoPollSeconds = 1.0f;
 constexpr float kVideoWaitSeconds = 10.0f;
 
@@ -476,10 +474,9 @@ void AquariumScene::onEnter()
     const float panelScale = settings->getPadFlg() ? 0.8f : 1.0f;
     m_bgMazeru->setScale(panelScale);
     const engine::Size panel = m_bgMazeru->getContentSize();
-    // Whole on the screen and clear of the footer's bar, so the button and its ring touch neither.
-    const float barTop = footer ? footer->getBarTop() : 0.0f;
-    m_bgMazeru->setPosition(Vec2(win.width - kMixingPanelMargin - panel.width * 0.5f * panelScale,
-                                 barTop + kMixingPanelMargin + panel.height * 0.5f * panelScale));
+    // A twentieth of the picture lies past the right edge: its clear side margin, so the panel docks to the edge.
+    m_bgMazeru->setPosition(
+        Vec2(win.width - panel.width * 0.45f * panelScale, n + 50.0f + panel.height * 0.5f * panelScale));
     m_bgMazeru->setVisible(false);
     addChild(m_bgMazeru, 0);
 

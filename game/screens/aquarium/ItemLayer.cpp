@@ -42,10 +42,6 @@ const engine::Color4B kYellow(255, 255, 0, 255);
 const engine::Color4B kBlack(0, 0, 0, 255);
 const float kPopStep = 0.07f;
 const float kStripGap = 4.0f;
-// The description icon's distance from the strip's left edge, clear of its frame.
-const float kStripIconInset = 10.0f;
-// The height of the light strip's middle in an item card, as a share of the card's height.
-const float kCountStripRise = 0.19f;
 
 // The art ships some panels both as files and as frames: frame first, then file.
 engine::Sprite* makeSprite(const std::string& name)
@@ -168,9 +164,8 @@ void ItemLayer::setup()
     fitDescription();
     m_descriptionIcon = makeSprite("item_icon_100");
     m_descriptionIcon->setScale(0.3f);
-    // Inside the strip's frame: at its very edge the icon lay half on the frame.
-    m_descriptionIcon->setPosition(engine::Vec2(
-        kStripIconInset + m_descriptionIcon->getContentSize().width * 0.3f / 2.0f, descSize.height / 2.0f));
+    m_descriptionIcon->setPosition(
+        engine::Vec2(m_descriptionIcon->getContentSize().width * 0.3f / 2.0f, descSize.height / 2.0f));
     m_descriptionPanel->addChild(m_descriptionIcon);
     m_descriptionLabel = makeLabel("", 24);
     m_descriptionLabel->setScale(0.6f);
@@ -200,8 +195,7 @@ void ItemLayer::setup()
     m_table->setDirection(engine::extension::ScrollView::Direction::HORIZONTAL);
     m_table->setVerticalFillOrder(engine::extension::TableView::VerticalFillOrder::TOP_DOWN);
     m_table->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
-    // Centred across the panel: 10 points in, its right end lay on the frame, which then cut the last card.
-    m_table->setPosition(engine::Vec2(panel.width * 0.05f / 2.0f, 24.0f));
+    m_table->setPosition(engine::Vec2(10.0f, 24.0f));
     m_table->setDelegate(this);
     m_itemArea->addChild(m_table);
     // A horizontal row: its bar must be horizontal to be seen. Along the view's bottom edge it would cross the use
@@ -354,12 +348,11 @@ engine::extension::TableViewCell* ItemLayer::makeCell()
 
     engine::Label* count = makeLabel("x0", 14);
     count->enableOutline(kBlack, 1);
-    // Centred in the card's light foot strip: on the card's lower border it read half on the frame.
-    count->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    count->setPosition(engine::Vec2(size.width / 2.0f, size.height * kCountStripRise));
+    // Astride the picture's foot, which is the clear strip under the drawn card.
+    count->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
+    count->setPosition(engine::Vec2(size.width / 2.0f, -count->getContentSize().height / 2.0f));
     count->setTag(kCountTag);
-    // Over the tutorial's ring, whose lower arc crosses the strip.
-    background->addChild(count, 2);
+    background->addChild(count);
 
     if (!settings()->getTutorialMazeruFlg())
     {
@@ -379,8 +372,7 @@ engine::extension::TableViewCell* ItemLayer::makeCell()
     engine::Label* question = makeLabel("？", 30);
     question->setTextColor(kBlack);
     question->setOpacity(120);
-    // In the icon's place, clear of the count in the strip below.
-    question->setPosition(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
+    question->setPosition(engine::Vec2(size.width * 0.45f, size.height * 0.25f));
     question->setTag(kQuestionTag);
     background->addChild(question);
 

@@ -79,6 +79,19 @@ TEST_F(MenuComponentTest, BuildsOneBarAboveTheBannerOnce)
         EXPECT_FLOAT_EQ(items.at(i)->convertToWorldSpace(engine::Vec2::ZERO).x, 64.0f * static_cast<float>(i));
 }
 
+// Screens place their content above the tabs (menu y + half a tab); the bar behind the tabs must end there
+// too, or that content stands on the bar.
+TEST_F(MenuComponentTest, TheBarIsExactlyAsTallAsItsTabs)
+{
+    MenuComponent* footer = showScreen("Here", 2);
+    const engine::Rect bar = footer->getNaviBg()->getBoundingBox();
+    const float tabsTop = footer->getMenuPosY() + footer->getNaviHeight() / 2.0f;
+    EXPECT_FLOAT_EQ(bar.getMinY(), 50.0f);
+    EXPECT_FLOAT_EQ(bar.size.height, footer->getNaviHeight());
+    EXPECT_FLOAT_EQ(bar.getMaxY(), tabsTop);
+    EXPECT_FLOAT_EQ(footer->getBarTop(), 102.0f);
+}
+
 // The table of tabs tapped on another screen: sound before or after the
 // save, the screen faded to, the counter advanced.
 TEST_F(MenuComponentTest, AnotherTabSavesFadesAndCounts)

@@ -368,17 +368,53 @@ TEST_F(SerifuScreenTest, TutorialVariantsAndTheThirdSpeakerDrawTheirOwnBubbles)
               engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("nextmark102.png"));
 }
 
-// Every tutorial line, shown whole, wraps inside the bubble's dashed frame and within two lines.
-TEST_F(SerifuScreenTest, EveryTutorialLineStaysInsideTheBubblesFrame)
+// A tutorial line starts 10 points right of the portrait and wraps 15 points short of the bubble's width past
+// it; nothing of the bubbles' own drawing runs across that box, and every line fits in two lines.
+TEST_F(SerifuScreenTest, TutorialLinesWrapInAClearBoxBesideThePortrait)
 {
+    for (const char* file : {"bg_tutorial_srif_100.png", "bg_tutorial_srif_101.png"})
+    {
+        SCOPED_TRACE(file);
+        engine::Sprite* bubble = addBubble(file);
+        ASSERT_NE(bubble, nullptr);
+        const engine::Size size = bubble->getContentSize();
+        engine::RefPtr<Serifu> serifu = tutorialSerifu(bubble);
+        LabelRPGFont* label = serifu->getLabel();
+        ASSERT_NE(label, nullptr);
+        const engine::Node* portrait = bubble->getChildByTag(100);
+        ASSERT_NE(portrait, nullptr);
+        const float portraitWidth = portrait->getContentSize().width;
+        EXPECT_FLOAT_EQ(label->getPositionX(), portraitWidth + 10.0f);
+        EXPECT_FLOAT_EQ(label->getPositionY(), 0.78f * size.height);
+        EXPECT_FLOAT_EQ(label->getDimensions().width, size.width - portraitWidth - 15.0f);
+
+        // The picture's rows through the first two lines are one colour across the text's box.
+        engine::RefPtr<engine::Image> image = engine::RefPtr<engine::Image>::adopt(new engine::Image());
+        ASSERT_TRUE(image->initWithImageFile(engine::FileUtils::getInstance()->fullPathForFilename(file)));
+        ASSERT_EQ(image->getWidth(), static_cast<int>(size.width)) << "one pixel a point";
+        const unsigned char* data = image->getData();
+        const int left = static_cast<int>(label->getPositionX());
+        const int right = static_cast<int>(label->getPositionX() + label->getDimensions().width);
+        const int top = static_cast<int>(size.height - label->getPositionY());
+        for (int y = top; y < top + 70; y += 5)
+        {
+            const unsigned char* first = data + 4 * (y * image->getWidth() + left);
+            for (int x = left; x < right; ++x)
+            {
+                const unsigned char* pixel = data + 4 * (y * image->getWidth() + x);
+                const int change = std::abs(pixel[0] - first[0]) + std::abs(pixel[1] - first[1]) +
+                                   std::abs(pixel[2] - first[2]) + std::abs(pixel[3] - first[3]);
+                ASSERT_LT(change, 12) << "drawing at (" << x << ", " << y << ")";
+            }
+        }
+        bubble->removeFromParent();
+    }
+
     engine::Sprite* bubble = addBubble("bg_tutorial_srif_100.png");
     ASSERT_NE(bubble, nullptr);
-    const engine::Size size = bubble->getContentSize();
     engine::RefPtr<Serifu> serifu = tutorialSerifu(bubble);
     engine::RefPtr<TutorialDM> lines = engine::RefPtr<TutorialDM>(TutorialDM::create());
     LabelRPGFont* label = serifu->getLabel();
-    ASSERT_NE(label, nullptr);
-    EXPECT_LE(label->getPositionX() + label->getDimensions().width, size.width - Serifu::kTutorialFrameGap);
     int shown = 0;
     for (int id = 100; id < 1000; ++id)
     {

@@ -1,5 +1,9 @@
 // The aquarium's item panel, its tutorial item-use popup and its mixing panel over the generated art, on the
 // screens of the three kinds of device: the small phone, the phone and the tablet.
+#include "engine/core/FileUtils.h"
+#include "engine/core/RefPtr.h"
+#include "engine/renderer/Image.h"
+#include "engine/renderer/SpriteFrame.h"
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
@@ -24,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -39,6 +44,35 @@ Rect windowBox(const engine::Node* node)
 {
     return NodeBox::world(node);
 }
+
+/// An image file of the generated art, read pixel by pixel (x from the left, y from the top).
+class Picture
+{
+public:
+    explicit Picture(const std::string& file)
+    {
+        m_loaded = m_image->initWithImageFile(engine::FileUtils::getInstance()->fullPathForFilename(file));
+    }
+    bool loaded() const { return m_loaded; }
+    int width() const { return m_image->getWidth(); }
+    int height() const { return m_image->getHeight(); }
+    /// Whether two pixels have the same colour, within a rounding step.
+    bool same(int x1, int y1, int x2, int y2) const
+    {
+        const unsigned char* a = pixel(x1, y1);
+        const unsigned char* b = pixel(x2, y2);
+        int change = 0;
+        for (int c = 0; c < 4; ++c)
+            change += std::abs(a[c] - b[c]);
+        return change < 12;
+    }
+
+private:
+    const unsigned char* pixel(int x, int y) const { return m_image->getData() + 4 * (y * width() + x); }
+
+    engine::RefPtr<engine::Image> m_image = engine::RefPtr<engine::Image>::adopt(new engine::Image());
+    bool m_loaded = false;
+};
 
 class AquariumPanelsTest : public test::GeneratedArtFixture, public ::testing::WithParamInterface<test::ProfileWindow>
 {
@@ -116,26 +150,43 @@ protected:
 
 } // namespace
 
-TEST_P(AquariumPanelsTest, TheItemCountsReadInsideTheirCardsUnderTheIcon)
+// A card's count hangs astride the card picture's foot and its "？" stands low left of its middle; the card is
+// drawn short of that foot, so the count reads under it, clear of the buttons below.
+TEST_P(AquariumPanelsTest, TheItemCountsHangUnderTheirCards)
 {
     ItemLayer* panel = openItemPanel();
     ASSERT_NE(panel, nullptr);
     const auto& cells = panel->getTable()->getCellsInUse();
     ASSERT_GE(cells.size(), 4u);
+    const float buttonsTop =
+        std::max(windowBox(panel->getUseButton()).getMaxY(), windowBox(panel->getCancelButton()).getMaxY());
     for (engine::extension::TableViewCell* cell : cells)
     {
         SCOPED_TRACE(cell->getIdx());
-        engine::Node* card = cell->getChildByTag(ItemLayer::kBackgroundTag);
-        const Rect cardBox = windowBox(card);
-        const Rect count = windowBox(card->getChildByTag(ItemLayer::kCountTag));
-        EXPECT_GE(count.getMinY(), cardBox.getMinY());
-        EXPECT_LE(count.getMaxY(), windowBox(card->getChildByTag(ItemLayer::kIconTag)).getMinY());
-        EXPECT_GE(count.getMinX(), cardBox.getMinX());
-        EXPECT_LE(count.getMaxX(), cardBox.getMaxX());
+        auto* card = static_cast<engine::Sprite*>(cell->getChildByTag(ItemLayer::kBackgroundTag));
+        const engine::Size size = card->getContentSize();
+        engine::Node* count = card->getChildByTag(ItemLayer::kCountTag);
+        EXPECT_EQ(count->getAnchorPoint(), Vec2(0.5f, 0.0f));
+        EXPECT_EQ(count->getPosition(), Vec2(size.width / 2.0f, -count->getContentSize().height / 2.0f));
+        EXPECT_EQ(card->getChildByTag(ItemLayer::kQuestionTag)->getPosition(),
+                  Vec2(size.width * 0.45f, size.height * 0.25f));
+
+        // The drawn card: the frame without the clear margin it was trimmed of.
+        const engine::SpriteFrame* frame = card->getSpriteFrame();
+        ASSERT_NE(frame, nullptr);
+        const float scale = windowBox(card).size.height / size.height;
+        const float drawnFoot =
+            windowBox(card).getMidY() + (frame->getOffset().y - frame->getRect().size.height / 2.0f) * scale;
+        const Rect countBox = windowBox(count);
+        // The label's box is its line's; its glyphs sit inside it.
+        EXPECT_LE(countBox.getMidY() + 0.25f * countBox.size.height, drawnFoot);
+        EXPECT_GE(countBox.getMinY(), buttonsTop);
     }
 }
 
-TEST_P(AquariumPanelsTest, TheDescriptionIconSitsInsideItsStrip)
+// The description strip's icon stands with its left edge on the strip's left edge, over the strip's field: the
+// picture has no frame band there.
+TEST_P(AquariumPanelsTest, TheDescriptionIconStandsAtTheStripsLeftEdge)
 {
     ItemLayer* panel = openItemPanel();
     ASSERT_NE(panel, nullptr);
@@ -151,53 +202,75 @@ TEST_P(AquariumPanelsTest, TheDescriptionIconSitsInsideItsStrip)
     }
     ASSERT_NE(iconNode, nullptr);
     const Rect icon = windowBox(iconNode);
-    // Clear of the strip's frame on every side.
-    EXPECT_GE(icon.getMinX() - strip.getMinX(), 4.0f);
-    EXPECT_GE(icon.getMinY(), strip.getMinY());
-    EXPECT_LE(icon.getMaxY(), strip.getMaxY());
+    EXPECT_NEAR(icon.getMinX(), strip.getMinX(), 0.01f);
+    EXPECT_NEAR(icon.getMidY(), strip.getMidY(), 0.01f);
     EXPECT_LE(icon.getMaxX(), windowBox(panel->getDescriptionLabel()).getMinX());
+
+    const Picture picture("bg_setumei.png");
+    ASSERT_TRUE(picture.loaded());
+    const int row = picture.height() / 2;
+    EXPECT_TRUE(picture.same(4, row, picture.width() / 2, row)) << "field from 4 points in";
 }
 
-// The row's window is as far in from the panel's right side as from its left: a card cut by the window is cut
-// inside the panel's frame, not on it.
-TEST_P(AquariumPanelsTest, TheItemRowIsCutInsideThePanelsFrame)
+// The row's window stands 10 points in from the panel's left side and ends inside the panel's field; a card it
+// cuts is cut there, not on the frame.
+TEST_P(AquariumPanelsTest, TheItemRowStandsTenPointsInAndEndsInsideTheField)
 {
     ItemLayer* panel = openItemPanel();
     ASSERT_NE(panel, nullptr);
     engine::extension::TableView* table = panel->getTable();
-    const engine::Size view = table->getViewSize();
-    const Vec2 low = table->convertToWorldSpace(Vec2::ZERO);
-    const Vec2 high = table->convertToWorldSpace(Vec2(view.width, view.height));
-    const Rect area = windowBox(panel->getItemArea());
-    const float left = low.x - area.getMinX();
-    EXPECT_GT(left, 0.0f);
-    EXPECT_NEAR(area.getMaxX() - high.x, left, 0.01f);
+    EXPECT_EQ(table->getPosition(), Vec2(10.0f, 24.0f));
+    const engine::Size area = panel->getItemArea()->getContentSize();
+    EXPECT_EQ(table->getViewSize(), area * 0.95f);
     // The row holds more cards than the window shows: the last one in view is cut.
-    EXPECT_GT(table->getContainer()->getContentSize().width, view.width);
+    EXPECT_GT(table->getContainer()->getContentSize().width, table->getViewSize().width);
+
+    const Picture picture("bg_itemArea.png");
+    ASSERT_TRUE(picture.loaded());
+    ASSERT_EQ(picture.width(), static_cast<int>(area.width));
+    const int right = static_cast<int>(10.0f + table->getViewSize().width);
+    const int row = picture.height() / 2;
+    EXPECT_TRUE(picture.same(right, row, picture.width() / 2, row)) << "field just past the row's right end";
 }
 
-TEST_P(AquariumPanelsTest, TheMixingPanelStandsClearOfTheScreenEdgeAndTheFooter)
+// The mixing panel docks to the right edge a twentieth of its picture past it, its foot on the tabs' top; the
+// picture's clear margins keep the drawn panel on the screen, and the button's ring clear of the footer.
+TEST_P(AquariumPanelsTest, TheMixingPanelDocksToTheEdgeOnTheTabs)
 {
     // In the mixing tutorial, whose ring circles the button.
     settings()->setTutorialMazeruFlg(false);
     AquariumScene* tank = enterTank();
     ASSERT_NE(tank, nullptr);
+    const auto* footer = dynamic_cast<MenuComponent*>(tank->getComponent("MenuComponent"));
+    ASSERT_NE(footer, nullptr);
     const float bar = barTop(tank);
     ASSERT_GT(bar, 0.0f);
-    ASSERT_TRUE(tank->getBgMazeru()->isVisible());
+    engine::Sprite* mixing = tank->getBgMazeru();
+    ASSERT_TRUE(mixing->isVisible());
+    const float scale = GetParam().tablet ? 0.8f : 1.0f;
+    const engine::Size size = mixing->getContentSize();
+    EXPECT_FLOAT_EQ(mixing->getScale(), scale);
+    EXPECT_FLOAT_EQ(mixing->getPositionX(), width() - size.width * 0.45f * scale);
+    EXPECT_FLOAT_EQ(mixing->getPositionY(), footer->getNaviHeight() + 50.0f + size.height * 0.5f * scale);
+    EXPECT_NEAR(windowBox(mixing).getMinY(), bar, 0.01f);
+
+    // What the panel draws: its frame without the clear margins it was trimmed of.
+    const engine::SpriteFrame* frame = mixing->getSpriteFrame();
+    ASSERT_NE(frame, nullptr);
+    const float drawnRight =
+        windowBox(mixing).getMidX() + (frame->getOffset().x + frame->getRect().size.width / 2.0f) * scale;
+    EXPECT_LE(drawnRight, width());
+    EXPECT_GE(drawnRight, width() - 2.0f) << "docked to the edge";
+
     engine::ui::Button* button = tank->getBtnMazeru();
     engine::Node* ring = button->getChildByTag(100); // the tutorial ring
     ASSERT_NE(ring, nullptr);
-    for (const engine::Node* node :
-         {static_cast<engine::Node*>(tank->getBgMazeru()), static_cast<engine::Node*>(button), ring})
+    for (const engine::Node* node : {static_cast<engine::Node*>(button), ring})
     {
         const Rect box = windowBox(node);
-        EXPECT_LE(box.getMaxX(), width() - 2.0f) << node->getDescription();
-        EXPECT_GE(box.getMinY(), bar + 2.0f) << node->getDescription();
+        EXPECT_LE(box.getMaxX(), width()) << node->getDescription();
+        EXPECT_GE(box.getMinY(), bar) << node->getDescription();
     }
-    const Rect panel = windowBox(tank->getBgMazeru());
-    EXPECT_GE(width() - panel.getMaxX(), 4.0f);
-    EXPECT_GE(panel.getMinY() - bar, 4.0f);
 }
 
 TEST_P(AquariumPanelsTest, TheItemUsePopupStandsAboveTheFooter)
