@@ -122,7 +122,7 @@ wait 200
 tap 160 240
 expect-scene GirlScene 60
 wait 60
-tap 298 180
+tap-frame btn_close02.png
 expect-text 好开心！送礼物会让亲密度上升哦。 200
 wait 120
 tap 160 240

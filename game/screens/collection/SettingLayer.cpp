@@ -24,6 +24,7 @@
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MoveTiledSprite.h"
+#include "game/screens/NodeBox.h"
 #include "game/screens/ScreenFactory.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
@@ -227,10 +228,19 @@ ScrollViewEx* SettingLayer::makeView(ScrollMenu* menu, engine::LayerColor* panel
 {
     auto* footer = dynamic_cast<MenuComponent*>(getComponent("MenuComponent"));
     const float naviHeight = footer ? footer->getNaviHeight() : 0.0f;
-    const float top = m_titleSprite->getPositionY() - 50.0f;
+    float top = m_titleSprite->getPositionY() - 50.0f;
     // The page ends on the footer's top edge (over the banner on short screens): nothing it holds hides under
     // the footer.
     const float footerTop = footer ? footer->getMenuPosY() + naviHeight / 2.0f : 0.0f;
+    // Where the page is taller than that room, it starts right under the title row instead, so that what fits
+    // (on the tablet, the first button under the sound box) shows at rest rather than an empty band.
+    if (pageExtent(menu, panel) > top - footerTop)
+    {
+        float headerFoot = NodeBox::world(m_titleSprite).getMinY();
+        if (m_backItem)
+            headerFoot = std::min(headerFoot, NodeBox::world(m_backItem).getMinY());
+        top = std::max(top, headerFoot - kPageMargin / 2.0f);
+    }
     const PageFit fit = fitPage(menu, panel, std::max(1.0f, top - footerTop));
     ScrollViewEx* view = ScrollViewEx::create(menu);
     view->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
@@ -252,6 +262,18 @@ ScrollViewEx* SettingLayer::makeView(ScrollMenu* menu, engine::LayerColor* panel
     addChild(view);
     view->jumpToTop();
     return view;
+}
+
+float SettingLayer::pageExtent(ScrollMenu* menu, engine::LayerColor* panel)
+{
+    const float height = panel->getContentSize().height;
+    float extent = 0.0f;
+    for (engine::Node* parent : {static_cast<engine::Node*>(panel), static_cast<engine::Node*>(menu)})
+    {
+        for (engine::Node* child : parent->getChildren())
+            extent = std::max(extent, height - child->getBoundingBox().getMinY() + kPageMargin);
+    }
+    return extent;
 }
 
 SettingLayer::PageFit SettingLayer::fitPage(ScrollMenu* menu, engine::LayerColor* panel, float room)

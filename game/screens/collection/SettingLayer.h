@@ -81,6 +81,8 @@ private:
     };
     /// Sizes `panel` (and moves what it and `menu` hold with its top) so the view, at most `room` tall, starts
     /// and ends its scroll between pictures and buttons, never across one.
+    /// How far down from its top the page's pictures and buttons reach, with the margin under the last.
+    static float pageExtent(ScrollMenu* menu, engine::LayerColor* panel);
     static PageFit fitPage(ScrollMenu* menu, engine::LayerColor* panel, float room);
     /// Writes the settings once the touch that changed them is handled.
     void saveSoon();

@@ -623,8 +623,6 @@ void ShopScene::buildConfirmPanel()
     m_confirmLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), win.width, win.height);
     m_confirmLayer->addChild(m_confirmPanel);
     m_confirmLayer->setPosition(Vec2(win.width, 0.0f));
-    if (GameSettings::getInstance()->getPadFlg())
-        m_confirmLayer->setScale(0.86f);
     addChild(m_confirmLayer, 0);
     placeConfirmLayer();
 }
@@ -633,6 +631,7 @@ void ShopScene::placeConfirmLayer()
 {
     if (!GameSettings::getInstance()->getPadFlg())
         return;
+    m_confirmLayer->setScale(0.86f);
     m_confirmLayer->setPositionY(-20.0f);
     // On the tablet's short window the panel's close button reached up onto the tabs: the panel goes lower.
     engine::Node* menu = m_confirmPanel->getChildByTag(kItemMenuTag);
@@ -642,9 +641,23 @@ void ShopScene::placeConfirmLayer()
     float tabsBottom = m_tabMenu->getPositionY();
     for (engine::Node* tab : m_tabMenu->getChildren())
         tabsBottom = std::min(tabsBottom, m_tabMenu->getPositionY() - 0.5f * tab->getContentSize().height);
-    const float closeTop = close->convertToWorldSpace(Vec2(0.0f, close->getContentSize().height)).y;
-    if (closeTop > tabsBottom)
-        m_confirmLayer->setPositionY(m_confirmLayer->getPositionY() - (closeTop - tabsBottom));
+    const auto closeTop = [close] { return close->convertToWorldSpace(Vec2(0.0f, close->getContentSize().height)).y; };
+    if (closeTop() > tabsBottom)
+        m_confirmLayer->setPositionY(m_confirmLayer->getPositionY() - (closeTop() - tabsBottom));
+    // Lowered that far, its foot and buttons went under the footer's bar: the panel shrinks to the room between
+    // the bar and the tabs and stands on the bar.
+    MenuComponent* bar = footer(this);
+    if (!bar)
+        return;
+    const float barTop = bar->getBarTop();
+    const auto panelFoot = [this] { return m_confirmPanel->convertToWorldSpace(Vec2::ZERO).y; };
+    if (panelFoot() >= barTop)
+        return;
+    const float room = tabsBottom - barTop;
+    const float height = closeTop() - panelFoot();
+    if (room > 0.0f && height > room)
+        m_confirmLayer->setScale(m_confirmLayer->getScale() * room / height);
+    m_confirmLayer->setPositionY(m_confirmLayer->getPositionY() + (barTop - panelFoot()));
 }
 
 void ShopScene::onEnter()

@@ -6,10 +6,12 @@
 #include "engine/ui/MenuItemToggle.h"
 #include "engine/ui/ScrollViewBar.h"
 
+#include "game/data/GSUtilIOS.h"
 #include "game/data/GameSettings.h"
 #include "game/screens/FooterTargets.h"
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/MenuComponent.h"
+#include "game/screens/ProfileWindows.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/collection/CollectionFixture.h"
@@ -272,3 +274,51 @@ TEST_P(SettingPageFitTest, ThePageEndsAboveTheFooterAndScrollsBetweenItsButtons)
 INSTANTIATE_TEST_SUITE_P(Windows, SettingPageFitTest, ::testing::Values(480.0f, 427.0f, 568.0f));
 
 } // namespace
+
+namespace
+{
+
+/// The screen on the window of each kind of device.
+class SettingProfileTest : public SettingLayerTest, public ::testing::WithParamInterface<test::ProfileWindow>
+{
+protected:
+    engine::Size viewSize() const override { return engine::Size(test::ProfileWindow::kWidth, GetParam().height); }
+
+    void SetUp() override
+    {
+        GSUtilIOS::setPadQuery([pad = GetParam().tablet] { return pad; });
+        SettingLayerTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        SettingLayerTest::TearDown();
+        GSUtilIOS::setPadQuery(nullptr);
+    }
+};
+
+} // namespace
+
+// At rest the page shows what its room holds: the first button under the sound box whole, no band under the
+// view where a hidden button would fit, and the view clear of the title row.
+TEST_P(SettingProfileTest, AtRestTheButtonsShowAsFarAsTheRoomHolds)
+{
+    SettingLayer* layer = open();
+    ASSERT_NE(layer, nullptr);
+    auto* footer = dynamic_cast<MenuComponent*>(layer->getComponent("MenuComponent"));
+    ASSERT_NE(footer, nullptr);
+    const float footerTop = footer->getMenuPosY() + footer->getNaviHeight() / 2.0f;
+    const engine::Rect shown = layer->getSettingView()->getViewRectInWorld();
+    const engine::Rect recommend = test::worldBox(layer->getRecommendItem());
+    EXPECT_GE(recommend.getMinY(), shown.getMinY() - 0.5f) << "view " << shown.getMinY() << ".." << shown.getMaxY();
+    EXPECT_LE(recommend.getMaxY(), shown.getMaxY() + 0.5f);
+    const engine::Rect credit = test::worldBox(layer->getCreditItem());
+    if (credit.getMinY() < shown.getMinY() - 0.5f)
+    {
+        // Showing it whole would take the view down this far, past the footer's top.
+        EXPECT_LT(credit.getMinY(), footerTop) << "an empty band under the view, down to " << shown.getMinY();
+    }
+    EXPECT_LE(shown.getMaxY(), test::worldBox(layer->getTitleSprite()).getMinY());
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, SettingProfileTest, ::testing::ValuesIn(test::kProfileWindows), test::profileName);

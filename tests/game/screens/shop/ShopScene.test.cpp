@@ -6,9 +6,12 @@
 #include "engine/ui/MenuItemToggle.h"
 
 #include "game/data/AquariumInfoDM.h"
+#include "game/data/GSUtilIOS.h"
 #include "game/screens/FooterTargets.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MessageLayer.h"
+#include "game/screens/NodeBox.h"
+#include "game/screens/ProfileWindows.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/aquarium/AquariumLevelupLayer.h"
@@ -471,3 +474,77 @@ TEST_F(ShopSceneTest, BonusOutsideTheGoldRangeIsRefused)
 }
 
 } // namespace
+
+namespace
+{
+
+/// The shop on the window of each kind of device.
+class ShopSceneProfileTest : public ShopSceneTest, public ::testing::WithParamInterface<test::ProfileWindow>
+{
+protected:
+    engine::Size viewSize() const override { return engine::Size(test::ProfileWindow::kWidth, GetParam().height); }
+
+    void SetUp() override
+    {
+        GSUtilIOS::setPadQuery([pad = GetParam().tablet] { return pad; });
+        ShopSceneTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        ShopSceneTest::TearDown();
+        GSUtilIOS::setPadQuery(nullptr);
+    }
+};
+
+} // namespace
+
+// The confirmation panel, with its buttons, stands whole between the tabs and the footer's bar, for an item and
+// for an aquarium.
+TEST_P(ShopSceneProfileTest, TheConfirmationPanelStandsBetweenTheTabsAndTheFooter)
+{
+    setMoney(5000);
+    ShopScene* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    const auto* footer = dynamic_cast<MenuComponent*>(shop->getComponent("MenuComponent"));
+    ASSERT_NE(footer, nullptr);
+    const float barTop = NodeBox::world(footer->getNaviBg()).getMaxY();
+    float tabsBottom = GetParam().height;
+    for (engine::Node* toggle : shop->getTabMenu()->getChildren())
+        tabsBottom = std::min(tabsBottom, NodeBox::world(toggle).getMinY());
+    for (int tab : {0, 1})
+    {
+        SCOPED_TRACE(tab);
+        if (tab == 0)
+            choose(shop->getItemMenu(), 101);
+        else
+        {
+            shop->aquariumTabTapped(this->tab(1));
+            choose(shop->getAquariumMenu(), 2);
+        }
+        // The panel and each button it shows (their menus span the window and do not count).
+        std::vector<const engine::Node*> parts{shop->getConfirmPanel()};
+        for (int menu : {ShopScene::kItemMenuTag, ShopScene::kAquariumMenuTag})
+        {
+            const engine::Node* buttons = shop->getConfirmPanel()->getChildByTag(menu);
+            if (buttons && buttons->isVisible())
+            {
+                for (const engine::Node* button : buttons->getChildren())
+                {
+                    if (button->isVisible())
+                        parts.push_back(button);
+                }
+            }
+        }
+        for (const engine::Node* part : parts)
+        {
+            const engine::Rect box = NodeBox::world(part);
+            EXPECT_GE(box.getMinY(), barTop - 0.01f) << part->getDescription() << " bar top " << barTop;
+            EXPECT_LE(box.getMaxY(), tabsBottom + 0.01f) << part->getDescription() << " tabs bottom " << tabsBottom;
+            EXPECT_GE(box.getMinX(), -0.01f) << part->getDescription();
+            EXPECT_LE(box.getMaxX(), test::ProfileWindow::kWidth + 0.01f) << part->getDescription();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, ShopSceneProfileTest, ::testing::ValuesIn(test::kProfileWindows), test::profileName);
