@@ -20,6 +20,7 @@
 #include <cmath>
 #include <new>
 #include <regex>
+#include <unordered_set>
 
 namespace engine
 {
@@ -29,6 +30,10 @@ namespace
 
 // Tie-break among siblings of equal local z; the first child ever added gets 1.
 int s_globalOrderOfArrival = 1;
+
+// Counts the removals of a child begun so far; a child stamped later than a
+// removal of all began was taken out (and perhaps put back) meanwhile.
+uint64_t s_removalCount = 0;
 
 constexpr float kDegreesToRadians = 0.01745329238f;
 constexpr float kRadiansToDegrees = 57.29578018f;
@@ -593,7 +598,7 @@ void Node::removeChild(Node* child, bool cleanup)
     if (m_children.empty())
         return;
     const ssize_t index = m_children.getIndex(child);
-    if (index != -1)
+    if (index != -1 && !isLeaving(child))
         detachChild(child, index, cleanup);
 }
 
@@ -611,6 +616,9 @@ void Node::removeChildByName(const std::string& name, bool cleanup)
 
 void Node::detachChild(Node* child, ssize_t index, bool doCleanup)
 {
+    // Held across the notices, which may drop the list's reference.
+    RefPtr<Node> keep(child);
+    markLeaving(child, true);
     if (m_running)
     {
         child->onExitTransitionDidStart();
@@ -622,6 +630,7 @@ void Node::detachChild(Node* child, ssize_t index, bool doCleanup)
     if (doCleanup)
         child->cleanup();
     child->setParent(nullptr);
+    markLeaving(child, false);
 
     // The notices above may have changed the list.
     if (index >= m_children.size() || m_children.at(index) != child)
@@ -638,12 +647,15 @@ void Node::removeAllChildren()
 void Node::removeAllChildrenWithCleanup(bool cleanup)
 {
     const Vector<Node*> children = m_children;
+    const uint64_t since = removalCount();
     for (ssize_t i = 0; i < children.size(); ++i)
     {
         Node* child = children.at(i);
-        // An earlier child's notice took this one out (and may have put it elsewhere): it is no longer ours.
-        if (!stillHolds(m_children, children, i))
+        // An earlier child's notice took this one out (and may have put it elsewhere), or a removal this one
+        // runs inside of is taking it out: it is not ours to take.
+        if (!stillHolds(m_children, children, i, since))
             continue;
+        markLeaving(child, true);
         if (m_running)
         {
             child->onExitTransitionDidStart();
@@ -655,37 +667,58 @@ void Node::removeAllChildrenWithCleanup(bool cleanup)
         if (cleanup)
             child->cleanup();
         child->setParent(nullptr);
+        markLeaving(child, false);
     }
     eraseTakenOut(m_children, children);
 }
 
-bool Node::stillHolds(const Vector<Node*>& list, const Vector<Node*>& taken, ssize_t index) const
+bool Node::stillHolds(const Vector<Node*>& list, const Vector<Node*>& taken, ssize_t index, uint64_t since) const
 {
     Node* child = taken.at(index);
-    if (child->m_parent != this)
+    if (child->m_parent != this || child->m_leaving)
         return false;
-    // Until a notice changes the list, it is the copy entry for entry.
+    // Never taken out since the copy: it is where the copy found it.
+    if (child->m_leftAt <= since)
+        return true;
+    // Taken out and added back, perhaps to this node's other list.
     return (index < list.size() && list.at(index) == child) || list.getIndex(child) != -1;
+}
+
+void Node::markLeaving(Node* child, bool leaving)
+{
+    child->m_leaving = leaving;
+    if (leaving)
+        child->m_leftAt = ++s_removalCount;
+}
+
+uint64_t Node::removalCount()
+{
+    return s_removalCount;
 }
 
 void Node::eraseTakenOut(Vector<Node*>& list, const Vector<Node*>& taken) const
 {
-    if (list.size() == taken.size() && std::equal(taken.begin(), taken.end(), list.begin()))
+    // Still ours after the removal: a child an outer removal is in the middle
+    // of taking out (it erases the entry itself), and one a notice added or
+    // added back meanwhile, which stays a properly added child.
+    const auto ours = [this](const Node* child) { return child->m_parent == this; };
+    if (std::none_of(list.begin(), list.end(), ours))
     {
         list.clear();
         return;
     }
-    // A notice changed the list: only the children taken out go, so a node
-    // added meanwhile stays a properly added child.
-    for (Node* child : taken)
+    // Only a child added back after being taken out can have two entries;
+    // it keeps its new, later one.
+    const bool unchanged = list.size() == taken.size() && std::equal(taken.begin(), taken.end(), list.begin());
+    std::unordered_set<const Node*> kept;
+    Vector<Node*> remaining(list.size());
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
     {
-        const ssize_t index = list.getIndex(child);
-        if (index == -1)
-            continue;
-        // One added back meanwhile keeps only its new, later entry.
-        if (child->m_parent != this || std::count(list.begin(), list.end(), child) > 1)
-            list.erase(index);
+        if (ours(*it) && (unchanged || kept.insert(*it).second))
+            remaining.pushBack(*it);
     }
+    std::reverse(remaining.begin(), remaining.end());
+    list = std::move(remaining);
 }
 
 void Node::reorderChild(Node* child, int localZOrder)

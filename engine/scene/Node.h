@@ -188,6 +188,9 @@ public:
     virtual const Node* getParent() const { return m_parent; }
     virtual void removeFromParent();
     virtual void removeFromParentAndCleanup(bool cleanup);
+    /// A removal asked for again while the child's removal is under way (from
+    /// its own or another node's notices) does nothing: the one under way
+    /// sends the child's notices once and takes it out.
     virtual void removeChild(Node* child, bool cleanup = true);
     virtual void removeChildByTag(int tag, bool cleanup = true);
     virtual void removeChildByName(const std::string& name, bool cleanup = true);
@@ -415,10 +418,17 @@ protected:
     /// Ends a removal of every child of `list` (a child list of this node), `taken` being its copy from
     /// before the removal's notices: drops the nodes taken out, keeping any a notice added meanwhile.
     void eraseTakenOut(Vector<Node*>& list, const Vector<Node*>& taken) const;
-    /// Whether entry `index` of `taken` (the copy of `list` from before a removal of all) is still in `list`, a
-    /// child list of this node: a notice of an earlier child may have moved it elsewhere, even to this node's
-    /// other list. Constant time unless a notice changed the list.
-    bool stillHolds(const Vector<Node*>& list, const Vector<Node*>& taken, ssize_t index) const;
+    /// Whether entry `index` of `taken` (the copy of `list` from before a removal of all, which began when the
+    /// removal count stood at `since`) is still in `list`, a child list of this node, and not in the middle of
+    /// its removal: a notice of an earlier child may have moved it elsewhere, even to this node's other list.
+    /// Constant time unless the child was taken out and added back since.
+    bool stillHolds(const Vector<Node*>& list, const Vector<Node*>& taken, ssize_t index, uint64_t since) const;
+    /// Marks `child` as in the middle of its removal from its parent (its notices, cleanup and unlinking), or
+    /// no longer; a removal asked for again meanwhile leaves the child to the one under way.
+    static void markLeaving(Node* child, bool leaving);
+    static bool isLeaving(const Node* child) { return child->m_leaving; }
+    /// How many removals of a child have begun so far, in the whole scene graph.
+    static uint64_t removalCount();
     void detachChild(Node* child, ssize_t index, bool doCleanup);
     bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,
@@ -484,6 +494,8 @@ protected:
     RefPtr<ActionManager> m_actionManager;
     RefPtr<EventDispatcher> m_eventDispatcher;
     bool m_running = false;
+    bool m_leaving = false; // its removal from its parent is under way
+    uint64_t m_leftAt = 0;  // the removal count when its last removal began
     bool m_visible = true;
     bool m_ignoreAnchorPointForPosition = false;
     bool m_reorderChildDirty = false;

@@ -97,6 +97,7 @@ Node* ProtectedNode::getProtectedChildByTag(int tag)
 
 void ProtectedNode::detachProtectedChild(Node* child, bool cleanup)
 {
+    markLeaving(child, true);
     if (m_running)
     {
         child->onExitTransitionDidStart();
@@ -108,11 +109,12 @@ void ProtectedNode::detachProtectedChild(Node* child, bool cleanup)
     if (cleanup)
         child->cleanup();
     child->setParent(nullptr);
+    markLeaving(child, false);
 }
 
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup)
 {
-    if (m_protectedChildren.empty() || !m_protectedChildren.contains(child))
+    if (m_protectedChildren.empty() || !m_protectedChildren.contains(child) || isLeaving(child))
         return;
     // Held across the notices, which may drop the list's reference.
     RefPtr<Node> keep(child);
@@ -134,10 +136,12 @@ void ProtectedNode::removeAllProtectedChildren()
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup)
 {
     const Vector<Node*> children = m_protectedChildren;
+    const uint64_t since = removalCount();
     for (ssize_t i = 0; i < children.size(); ++i)
     {
-        // An earlier child's notice took this one out already, perhaps into the ordinary children.
-        if (!stillHolds(m_protectedChildren, children, i))
+        // An earlier child's notice took this one out already, perhaps into the ordinary children, or a removal
+        // this one runs inside of is taking it out.
+        if (!stillHolds(m_protectedChildren, children, i, since))
             continue;
         detachProtectedChild(children.at(i), cleanup);
     }

@@ -686,7 +686,8 @@ void Sprite::addChild(Node* child, int localZOrder, const std::string& name)
 
 void Sprite::removeChild(Node* child, bool cleanup)
 {
-    if (m_batchNode && child && child->getParent() == this)
+    // One whose removal is under way (asked for again from a notice) left the atlas already.
+    if (m_batchNode && child && child->getParent() == this && !isLeaving(child))
         m_batchNode->removeSpriteFromAtlas(static_cast<Sprite*>(child));
     Node::removeChild(child, cleanup);
 }
@@ -697,7 +698,9 @@ void Sprite::removeAllChildrenWithCleanup(bool cleanup)
     {
         for (Node* child : m_children)
         {
-            if (auto* sprite = dynamic_cast<Sprite*>(child))
+            // A removal of all asked for again from a notice finds them out of the atlas already.
+            auto* sprite = dynamic_cast<Sprite*>(child);
+            if (sprite && sprite->getBatchNode() == m_batchNode)
                 m_batchNode->removeSpriteFromAtlas(sprite);
         }
     }

@@ -221,7 +221,8 @@ void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite)
 
 void SpriteBatchNode::removeChild(Node* child, bool cleanup)
 {
-    if (!child || child->getParent() != this)
+    // One whose removal is under way (asked for again from a notice) left the atlas already.
+    if (!child || child->getParent() != this || isLeaving(child))
         return;
     removeSpriteFromAtlas(static_cast<Sprite*>(child));
     Node::removeChild(child, cleanup);

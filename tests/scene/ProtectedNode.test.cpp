@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <new>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -361,5 +362,194 @@ TEST_F(ProtectedNodeTest, DestroyedNodeUnlinksSurvivingProtectedChildren)
     EXPECT_EQ(part->getParent(), nullptr);
     partRef = nullptr;
 }
+
+/// A node that counts its exit notices and cleanups; `onCleanup` runs inside its cleanup.
+class Leaver : public Node
+{
+public:
+    static Leaver* create(const std::string& name)
+    {
+        auto* leaver = new (std::nothrow) Leaver();
+        leaver->init();
+        leaver->setName(name);
+        leaver->autorelease();
+        return leaver;
+    }
+    void onExitTransitionDidStart() override
+    {
+        ++exitStarts;
+        Node::onExitTransitionDidStart();
+    }
+    void onExit() override
+    {
+        ++exits;
+        Node::onExit();
+    }
+    void cleanup() override
+    {
+        ++cleanups;
+        if (onCleanup)
+            onCleanup();
+        Node::cleanup();
+    }
+
+    int exitStarts = 0;
+    int exits = 0;
+    int cleanups = 0;
+    std::function<void()> onCleanup;
+};
+
+// A removal asked for again, from the notices of the child being removed, of the very child or of others: each
+// child gets one exit and one cleanup, leaves both lists once and ends unlinked; the others stay whole.
+enum class Removal
+{
+    All,             // of the whole list
+    First,           // of "a", through its parent
+    FirstByItself,   // "a" removes itself from its parent
+    FirstNoCleanup,  // of "a", through its parent, without cleanup
+    Second,          // of "b", through its parent
+    SecondByItself,  // "b" removes itself from its parent
+    SecondThenFirst, // of "b", whose own removal then takes out "a"
+};
+
+struct ReentrantCase
+{
+    const char* name;
+    bool isProtected;    // the three children are protected ones
+    Removal outer;       // what the test asks for
+    Removal fromANotice; // what a's notice asks for meanwhile
+    bool fromCleanup;    // that notice is a's cleanup rather than its exit
+    const char* removed; // the children that end up removed
+    int cleanupsOfA = 1;
+};
+
+const ReentrantCase kReentrantCases[] = {
+    {"AllThenAll", false, Removal::All, Removal::All, false, "abc"},
+    {"AllThenItself", false, Removal::All, Removal::First, false, "abc"},
+    {"AllThenItselfByItself", false, Removal::All, Removal::FirstByItself, false, "abc"},
+    {"AllThenSibling", false, Removal::All, Removal::Second, false, "abc"},
+    {"AllThenSiblingByItself", false, Removal::All, Removal::SecondByItself, false, "abc"},
+    {"ChildThenAll", false, Removal::First, Removal::All, false, "abc"},
+    {"ChildThenItself", false, Removal::First, Removal::First, false, "a"},
+    {"ChildThenItselfByItself", false, Removal::First, Removal::FirstByItself, false, "a"},
+    {"ChildThenSiblingThatTakesItBack", false, Removal::First, Removal::SecondThenFirst, false, "ab"},
+    {"FromParentThenAll", false, Removal::FirstByItself, Removal::All, false, "abc"},
+    {"FromParentThenFromParent", false, Removal::FirstByItself, Removal::FirstByItself, false, "a"},
+    {"ChildThenItselfFromCleanup", false, Removal::First, Removal::FirstByItself, true, "a"},
+    {"AllThenAllFromCleanup", false, Removal::All, Removal::All, true, "abc"},
+    {"ChildWithoutCleanupThenItselfWithCleanup", false, Removal::FirstNoCleanup, Removal::FirstByItself, false, "a", 0},
+    {"ProtectedAllThenAll", true, Removal::All, Removal::All, false, "abc"},
+    {"ProtectedAllThenItself", true, Removal::All, Removal::First, false, "abc"},
+    {"ProtectedAllThenSibling", true, Removal::All, Removal::Second, false, "abc"},
+    {"ProtectedChildThenAll", true, Removal::First, Removal::All, false, "abc"},
+    {"ProtectedChildThenItself", true, Removal::First, Removal::First, false, "a"},
+    {"ProtectedChildThenSiblingThatTakesItBack", true, Removal::First, Removal::SecondThenFirst, false, "ab"},
+    {"ProtectedChildThenItselfFromCleanup", true, Removal::First, Removal::First, true, "a"},
+    {"ProtectedChildWithoutCleanupThenItself", true, Removal::FirstNoCleanup, Removal::First, false, "a", 0},
+};
+
+void PrintTo(const ReentrantCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ReentrantRemovalTest : public test::SceneFixture, public ::testing::WithParamInterface<ReentrantCase>
+{
+};
+
+TEST_P(ReentrantRemovalTest, EachChildLeavesOnceAndTheTreeStaysWhole)
+{
+    const ReentrantCase& c = GetParam();
+    engine::Scene* scene = runScene();
+    auto* node = ProtectedNode::create();
+    scene->addChild(node);
+    engine::RefPtr<Leaver> a(Leaver::create("a"));
+    engine::RefPtr<Leaver> b(Leaver::create("b"));
+    engine::RefPtr<Leaver> d(Leaver::create("c"));
+    const Leaver* all[] = {a.get(), b.get(), d.get()};
+    for (Leaver* child : {a.get(), b.get(), d.get()})
+    {
+        if (c.isProtected)
+            node->addProtectedChild(child);
+        else
+            node->addChild(child);
+    }
+    const auto remove = [&c, node, a = a.get(), b = b.get()](Removal removal)
+    {
+        switch (removal)
+        {
+        case Removal::All:
+            if (c.isProtected)
+                node->removeAllProtectedChildren();
+            else
+                node->removeAllChildren();
+            break;
+        case Removal::First:
+        case Removal::FirstNoCleanup:
+        {
+            const bool cleanup = removal == Removal::First;
+            if (c.isProtected)
+                node->removeProtectedChild(a, cleanup);
+            else
+                node->removeChild(a, cleanup);
+            break;
+        }
+        case Removal::FirstByItself:
+            a->removeFromParent();
+            break;
+        case Removal::Second:
+        case Removal::SecondThenFirst:
+            if (c.isProtected)
+                node->removeProtectedChild(b, true);
+            else
+                node->removeChild(b, true);
+            break;
+        case Removal::SecondByItself:
+            b->removeFromParent();
+            break;
+        }
+    };
+    const auto fromANotice = [&remove, &c]() { remove(c.fromANotice); };
+    if (c.fromCleanup)
+        a->onCleanup = fromANotice;
+    else
+        a->setOnExitCallback(fromANotice);
+    if (c.fromANotice == Removal::SecondThenFirst)
+        b->setOnExitCallback([&remove]() { remove(Removal::First); });
+    frame(); // drains the pool: the list and the test hold each child
+
+    remove(c.outer);
+
+    const engine::Vector<Node*>& list = c.isProtected ? node->getProtectedChildren() : node->getChildren();
+    const engine::Vector<Node*>& otherList = c.isProtected ? node->getChildren() : node->getProtectedChildren();
+    for (const Leaver* child : all)
+    {
+        SCOPED_TRACE(child->getName());
+        const bool removed = std::string(c.removed).find(child->getName()) != std::string::npos;
+        EXPECT_EQ(std::count(otherList.begin(), otherList.end(), child), 0);
+        if (removed)
+        {
+            EXPECT_EQ(child->exitStarts, 1);
+            EXPECT_EQ(child->exits, 1);
+            EXPECT_EQ(child->cleanups, child == a.get() ? c.cleanupsOfA : 1);
+            EXPECT_EQ(child->getParent(), nullptr);
+            EXPECT_FALSE(child->isRunning());
+            EXPECT_EQ(std::count(list.begin(), list.end(), child), 0);
+            EXPECT_EQ(child->getReferenceCount(), 1u) << "only the test holds it";
+        }
+        else
+        {
+            EXPECT_EQ(child->exits + child->exitStarts + child->cleanups, 0);
+            EXPECT_EQ(child->getParent(), node);
+            EXPECT_TRUE(child->isRunning());
+            EXPECT_EQ(std::count(list.begin(), list.end(), child), 1);
+            EXPECT_EQ(child->getReferenceCount(), 2u) << "held by its parent and the test";
+        }
+    }
+    frame();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReentrantRemovalTest, ::testing::ValuesIn(kReentrantCases),
+                         [](const ::testing::TestParamInfo<ReentrantCase>& entry) { return entry.param.name; });
 
 } // namespace

@@ -213,6 +213,73 @@ TEST_F(SpriteBatchNodeTest, RemovalShiftsTheLaterQuadsAndDetachesTheSprites)
     firstRef = nullptr;
 }
 
+// A batched sprite whose exit asks for its own removal (or its parent's removal of all) while that parent is
+// already taking it out: its quads leave the atlas once, the others keep their places, nothing is refused.
+TEST_F(SpriteBatchNodeTest, ARemovalAskedForAgainFromTheExitTakesTheQuadsOnce)
+{
+    enum class Parent
+    {
+        Batch,
+        BatchedSprite,
+    };
+    struct Case
+    {
+        const char* name;
+        Parent parent;
+        bool removeAll;      // the test empties the parent rather than removing the middle sprite
+        bool exitRemovesAll; // the middle sprite's exit empties its parent rather than removing itself
+        std::vector<int> left;
+    };
+    const Case cases[] = {
+        {"batch, child then itself", Parent::Batch, false, false, {1, 3}},
+        {"batch, child then all", Parent::Batch, false, true, {}},
+        {"batch, all then itself", Parent::Batch, true, false, {}},
+        {"batch, all then all", Parent::Batch, true, true, {}},
+        {"sprite, child then itself", Parent::BatchedSprite, false, false, {1, 3}},
+        {"sprite, child then all", Parent::BatchedSprite, false, true, {1}},
+        {"sprite, all then itself", Parent::BatchedSprite, true, false, {1}},
+        {"sprite, all then all", Parent::BatchedSprite, true, true, {1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture, 0);
+        runScene()->addChild(batch);
+        // Batch: 1, 2 (holding 4), 3. Batched sprite: 1 holding 2 (holding 4) and 3.
+        Sprite* one = sprite(1);
+        batch->addChild(one, 0);
+        Node* parent = c.parent == Parent::Batch ? static_cast<Node*>(batch) : one;
+        Sprite* middle = sprite(2);
+        middle->addChild(sprite(4), 0);
+        parent->addChild(middle, 1);
+        parent->addChild(sprite(3), 2);
+        engine::RefPtr<Sprite> middleRef(middle);
+        int exits = 0;
+        middle->setOnExitCallback(
+            [&exits, &c, parent, middle]()
+            {
+                ++exits;
+                if (c.exitRemovesAll)
+                    parent->removeAllChildren();
+                else
+                    middle->removeFromParent();
+            });
+        frame();
+
+        test::LogCapture capture;
+        if (c.removeAll)
+            parent->removeAllChildren();
+        else
+            parent->removeChild(middle, true);
+        EXPECT_EQ(exits, 1);
+        EXPECT_EQ(middle->getParent(), nullptr);
+        EXPECT_EQ(middle->getBatchNode(), nullptr);
+        EXPECT_EQ(atlasOrder(batch), c.left);
+        EXPECT_EQ(capture.problems(), std::vector<std::string>{});
+        frame();
+    }
+}
+
 TEST_F(SpriteBatchNodeTest, AtlasGrowsByAThird)
 {
     SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture, 0);
