@@ -201,15 +201,14 @@ bool BoundedHtmlParse::wasCut() const
     return m_watch->cut;
 }
 
-size_t BoundedHtmlParse::getDepth() const
+template <typename Visit> void BoundedHtmlParse::walk(Visit visit) const
 {
-    size_t deepest = 0;
     std::vector<std::pair<const GumboNode*, size_t>> toVisit{{getDocument(), 0}};
     while (!toVisit.empty())
     {
         const auto [node, depth] = toVisit.back();
         toVisit.pop_back();
-        deepest = std::max(deepest, depth);
+        visit(depth);
         const GumboVector* children = nullptr;
         if (node->type == GUMBO_NODE_DOCUMENT)
             children = &node->v.document.children;
@@ -218,5 +217,18 @@ size_t BoundedHtmlParse::getDepth() const
         for (unsigned i = 0; children && i < children->length; ++i)
             toVisit.emplace_back(static_cast<const GumboNode*>(children->data[i]), depth + 1);
     }
+}
+
+size_t BoundedHtmlParse::getDepth() const
+{
+    size_t deepest = 0;
+    walk([&deepest](size_t depth) { deepest = std::max(deepest, depth); });
     return deepest;
+}
+
+size_t BoundedHtmlParse::getNodeCount() const
+{
+    size_t count = 0;
+    walk([&count](size_t) { ++count; });
+    return count;
 }

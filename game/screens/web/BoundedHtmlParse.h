@@ -31,8 +31,13 @@ public:
     bool wasCut() const;
     /// The depth of the deepest node in the tree.
     size_t getDepth() const;
+    /// How many nodes the tree holds, the document's among them.
+    size_t getNodeCount() const;
 
 private:
     struct Watch;
+    // Visits every node with its depth.
+    template <typename Visit> void walk(Visit visit) const;
+
     std::unique_ptr<Watch> m_watch;
 };

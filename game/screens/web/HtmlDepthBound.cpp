@@ -22,6 +22,10 @@ namespace
 // The name of an element no end tag matches.
 constexpr int kNoName = -1;
 
+// Formatting elements opened again that any page may have, and how many more each start tag allows.
+constexpr size_t kReopenedFree = 10000;
+constexpr size_t kReopenedPerTag = 2;
+
 // Levels past the bound that links may still open.
 constexpr size_t kLinkRoom = 8;
 
@@ -692,6 +696,7 @@ private:
             m_isListed[m_formatting[i].element.id] = 0;
             --m_closedListed;
             push(m_formatting[i].element);
+            ++m_reopened;
             m_formatting[i].element = m_open.back();
             m_isListed[m_open.back().id] = 1;
         }
@@ -766,6 +771,7 @@ private:
     Space startElement(int name, GumboTag tag, size_t begin, size_t end)
     {
         m_lastKept = true;
+        ++m_startTags;
         Plan plan;
         plan.cut = m_open.size();
         const Element* current = m_open.empty() ? nullptr : &m_open.back();
@@ -857,6 +863,12 @@ private:
         const size_t added = plan.implied.size() + (plan.opens ? 1 : 0);
         const size_t limit = tag == GUMBO_TAG_A && plan.space == kHtml ? m_maxDepth + kLinkRoom : m_maxDepth;
         if (added > 0 && m_open.size() + m_closedListed + added > limit + freed)
+            return drop(begin, end);
+        // The parser makes a new element for each formatting element it opens again; a page that has it open
+        // the same ones over and over (each closed again by the element around it) would make it build
+        // millions. Past a share of the page's own tags, no element opens while formatting elements wait to
+        // open again.
+        if (added > 0 && m_closedListed > 0 && m_reopened > kReopenedFree + kReopenedPerTag * m_startTags)
             return drop(begin, end);
 
         if (plan.dropLink >= 0)
@@ -1317,6 +1329,8 @@ private:
     // Formatting elements in the list that are closed, which the parser may open again at any text.
     size_t m_closedListed = 0;
     bool m_formPointer = false;
+    size_t m_startTags = 0;
+    size_t m_reopened = 0;     // formatting elements opened again
     bool m_nameSpoilt = false; // an empty end tag stands right before the next tag
     bool m_spoiltName = false; // the start tag being read has such a name
     size_t m_selects = 0;

@@ -184,6 +184,16 @@ TEST(HtmlDepthBound, HostileShapesStayWithinTheBoundInTheParsersTree)
     }
 }
 
+// A page that has the parser open the same formatting elements again and again (each closed by the division
+// around it) does not have it build an element for each time.
+TEST(HtmlDepthBound, FormattingOpenedAgainAndAgainStaysWithinAShareOfThePage)
+{
+    const std::string html = "<p>" + numbered("<b class=c", ">", 100) + "</p>" + repeated("<div>x</div>", 3000);
+    const BoundedHtmlParse parsed(HtmlDepthBound::apply(html, 256), 1000000);
+    EXPECT_LT(parsed.getNodeCount(), 40000u);
+    EXPECT_LE(parsed.getDepth(), 256 + kTreeAboveBound);
+}
+
 // Behind the bound, the parse itself stops at a depth: a page the bound would misjudge is read up to there.
 TEST(BoundedHtmlParse, StopsWhereThePageGoesPastTheDepth)
 {
