@@ -43,13 +43,16 @@ struct BoundedHtmlParse::Watch
     }
 
     // The depth of `node` by its parents as they are now: the parser moves nodes, which the depths noted when
-    // they were placed do not follow. Stops counting past the bound.
+    // they were placed do not follow. A node whose line of parents does not reach the document yet is not in the
+    // tree yet. Stops counting past the bound.
     size_t measure(const GumboNode* node, size_t noted) const
     {
         size_t depth = 0;
         for (const GumboNode* at = node; at != document; at = parentOf(at))
         {
-            if (!at || depths.find(at) == depths.end())
+            if (!at)
+                return std::min(noted, maxDepth); // its children are measured again as they come
+            if (blocks.find(const_cast<GumboNode*>(at)) == blocks.end())
                 return noted;
             if (++depth > maxDepth)
                 break;

@@ -267,6 +267,7 @@ struct Plan
     Space space = kHtml;
     bool marker = false;
     bool ignored = false;
+    int adopt = -1; // the name of a formatting element whose misnesting is mended first
 };
 
 class Scanner
@@ -634,7 +635,6 @@ private:
     // ---- the open elements
 
     bool isOpen(uint32_t id) const { return id < m_isOpen.size() && m_isOpen[id]; }
-    bool isListed(uint32_t id) const { return id < m_isListed.size() && m_isListed[id]; }
 
     void push(Element element)
     {
@@ -643,7 +643,7 @@ private:
         if (isHtml(element, GUMBO_TAG_SELECT))
             ++m_selects;
         m_isOpen.push_back(1);
-        m_isListed.push_back(0);
+        m_positions.push_back(static_cast<uint32_t>(m_open.size()));
         m_open.push_back(element);
     }
 
@@ -656,24 +656,12 @@ private:
             m_isOpen[element.id] = 0;
             if (isHtml(element, GUMBO_TAG_SELECT))
                 --m_selects;
-            if (m_isListed[element.id])
-                ++m_closedListed;
             if (setsMarker(element))
                 clearToMarker();
         }
     }
 
-    void removeListed(size_t index)
-    {
-        const Element& element = m_formatting[index].element;
-        if (m_formatting[index].identity >= 0)
-        {
-            m_isListed[element.id] = 0;
-            if (!isOpen(element.id))
-                --m_closedListed;
-        }
-        m_formatting.erase(m_formatting.begin() + static_cast<std::ptrdiff_t>(index));
-    }
+    void removeListed(size_t index) { m_formatting.erase(m_formatting.begin() + static_cast<std::ptrdiff_t>(index)); }
 
     void clearToMarker()
     {
@@ -693,13 +681,27 @@ private:
             --first;
         for (size_t i = first; i < m_formatting.size(); ++i)
         {
-            m_isListed[m_formatting[i].element.id] = 0;
-            --m_closedListed;
             push(m_formatting[i].element);
             ++m_reopened;
             m_formatting[i].element = m_open.back();
-            m_isListed[m_open.back().id] = 1;
         }
+    }
+
+    // How many formatting elements the parser would open again at the next text, once the open elements from
+    // `cut` up have closed and the list's entry `skip` (if any) is gone.
+    size_t waitingAfter(size_t cut, long skip) const
+    {
+        size_t waiting = 0;
+        for (size_t i = m_formatting.size(); i > 0; --i)
+        {
+            if (static_cast<long>(i - 1) == skip)
+                continue;
+            const Formatting& entry = m_formatting[i - 1];
+            if (entry.identity < 0 || (isOpen(entry.element.id) && m_positions[entry.element.id] < cut))
+                break;
+            ++waiting;
+        }
+        return waiting;
     }
 
     // The last formatting element named `name` after the last marker; -1 if none.
@@ -856,24 +858,40 @@ private:
         if (plan.space == kHtml && tag == GUMBO_TAG_FRAMESET)
             return drop(begin, end);
 
-        // What the tag adds and takes away, counting each closed formatting element as open.
-        size_t freed = plan.dropLink >= 0 ? 1 : 0;
-        for (size_t i = plan.cut; i < m_open.size(); ++i)
-            freed += isListed(m_open[i].id) ? 0 : 1;
+        // The depth after the tag, with the formatting elements the parser opens again before it or before the
+        // next text.
+        const size_t waiting = waitingAfter(plan.cut, plan.dropLink);
         const size_t added = plan.implied.size() + (plan.opens ? 1 : 0);
         const size_t limit = tag == GUMBO_TAG_A && plan.space == kHtml ? m_maxDepth + kLinkRoom : m_maxDepth;
-        if (added > 0 && m_open.size() + m_closedListed + added > limit + freed)
+        if (added > 0 && plan.cut + waiting + added > limit)
             return drop(begin, end);
         // The parser makes a new element for each formatting element it opens again; a page that has it open
         // the same ones over and over (each closed again by the element around it) would make it build
         // millions. Past a share of the page's own tags, no element opens while formatting elements wait to
         // open again.
-        if (added > 0 && m_closedListed > 0 && m_reopened > kReopenedFree + kReopenedPerTag * m_startTags)
+        if (added > 0 && waiting > 0 && m_reopened > kReopenedFree + kReopenedPerTag * m_startTags)
             return drop(begin, end);
 
         if (plan.dropLink >= 0)
             removeListed(static_cast<size_t>(plan.dropLink));
         popTo(plan.cut);
+        if (plan.adopt >= 0)
+        {
+            if (tag == GUMBO_TAG_NOBR)
+                reconstruct();
+            const long listed = listedAfterMarker(plan.adopt);
+            const uint32_t old = listed >= 0 ? m_formatting[static_cast<size_t>(listed)].element.id : 0;
+            adopt(plan.adopt);
+            // The link itself goes, wherever it stands.
+            if (tag == GUMBO_TAG_A && listed >= 0)
+            {
+                const long entry = listIndexOf(old);
+                if (entry >= 0)
+                    removeListed(static_cast<size_t>(entry));
+                if (isOpen(old))
+                    eraseFromStack(m_positions[old]);
+            }
+        }
         if (plan.reconstruct)
             reconstruct();
         for (GumboTag implied : plan.implied)
@@ -926,7 +944,6 @@ private:
         if (alike >= 3)
             removeListed(earliest);
         m_formatting.push_back({identity, m_open.back()});
-        m_isListed[m_open.back().id] = 1;
     }
 
     void closeParagraph(Plan& plan) const
@@ -1001,43 +1018,16 @@ private:
             return;
         }
         case GUMBO_TAG_A:
-        {
-            // An open link ends where a new one starts; one already closed is forgotten.
-            const long link = listedAfterMarker(name);
-            if (link >= 0)
-            {
-                const Element& element = m_formatting[static_cast<size_t>(link)].element;
-                const long at = isOpen(element.id) ? positionOf(element.id, plan.cut) : -1;
-                bool plain = at >= 0;
-                for (size_t i = static_cast<size_t>(at + 1); plain && i < plan.cut; ++i)
-                    plain = !isSpecial(m_open[i]);
-                if (!isOpen(element.id))
-                    plan.dropLink = link;
-                else if (plain)
-                {
-                    plan.dropLink = link;
-                    plan.cut = static_cast<size_t>(at);
-                }
-            }
+            // An open link ends where a new one starts.
+            if (listedAfterMarker(name) >= 0)
+                plan.adopt = name;
             plan.reconstruct = true;
             return;
-        }
         case GUMBO_TAG_NOBR:
-        {
-            const long nobr = inScope(GUMBO_TAG_NOBR, Scope::Default, plan.cut);
-            bool plain = nobr >= 0;
-            for (size_t i = static_cast<size_t>(nobr + 1); plain && i < plan.cut; ++i)
-                plain = !isSpecial(m_open[i]);
-            if (plain)
-            {
-                plan.cut = static_cast<size_t>(nobr);
-                const long listed = listedAfterMarker(name);
-                if (listed >= 0 && m_formatting[static_cast<size_t>(listed)].element.id == m_open[plan.cut].id)
-                    plan.dropLink = listed;
-            }
+            if (inScope(GUMBO_TAG_NOBR, Scope::Default, plan.cut) >= 0)
+                plan.adopt = name;
             plan.reconstruct = true;
             return;
-        }
         case GUMBO_TAG_RB:
         case GUMBO_TAG_RTC:
         case GUMBO_TAG_RP:
@@ -1289,35 +1279,113 @@ private:
 
     // The end tag of a formatting element. Where the parser would move elements about to mend a misnesting,
     // the scan leaves all open: the parser's own elements only ever get fewer.
-    void endFormatting(int name, size_t top)
+    void endFormatting(int name, size_t) { adopt(name); }
+
+    long listIndexOf(uint32_t id) const
     {
-        // One not in the list is left alone: the parser leaves it open.
-        const long listed = listedAfterMarker(name);
-        if (listed < 0)
-            return;
-        const Element element = m_formatting[static_cast<size_t>(listed)].element;
-        if (!isOpen(element.id))
+        for (size_t i = m_formatting.size(); i > 0; --i)
         {
-            removeListed(static_cast<size_t>(listed));
-            return;
+            if (m_formatting[i - 1].identity >= 0 && m_formatting[i - 1].element.id == id)
+                return static_cast<long>(i - 1);
         }
-        const long at = positionOf(element.id, top);
-        if (at < 0)
-            return;
-        for (size_t i = static_cast<size_t>(at) + 1; i < top; ++i)
+        return -1;
+    }
+
+    void notePositions(size_t from)
+    {
+        for (size_t i = from; i < m_open.size(); ++i)
+            m_positions[m_open[i].id] = static_cast<uint32_t>(i);
+    }
+
+    void eraseFromStack(size_t position)
+    {
+        m_isOpen[m_open[position].id] = 0;
+        m_open.erase(m_open.begin() + static_cast<std::ptrdiff_t>(position));
+        notePositions(position);
+    }
+
+    // A new element in place of the one at `position`, as the parser's clones are.
+    Element renew(size_t position)
+    {
+        Element element = m_open[position];
+        m_isOpen[element.id] = 0;
+        element.id = static_cast<uint32_t>(m_isOpen.size());
+        m_isOpen.push_back(1);
+        m_positions.push_back(static_cast<uint32_t>(position));
+        m_open[position] = element;
+        return element;
+    }
+
+    // The parser's mending of misnested formatting for an end tag of `name`, as far as the open elements and
+    // the formatting list go: the misnested element closes, the nearest block above it stays open with a new
+    // copy of the element inside it, and what lay between is dropped or copied.
+    void adopt(int name)
+    {
+        for (int outer = 0; outer < 8; ++outer)
         {
-            if (isSpecial(m_open[i]) || isScopeEdge(m_open[i]))
+            const long listed = listedAfterMarker(name);
+            if (listed < 0)
+                return; // one not in the list is left alone: the parser leaves it open
+            const Element formatting = m_formatting[static_cast<size_t>(listed)].element;
+            if (!isOpen(formatting.id))
+            {
+                removeListed(static_cast<size_t>(listed));
                 return;
-        }
-        for (size_t i = top; i > static_cast<size_t>(at); --i)
-        {
-            if (isScopeEdge(m_open[i - 1]))
+            }
+            const size_t at = m_positions[formatting.id];
+            for (size_t i = at + 1; i < m_open.size(); ++i)
+            {
+                if (isScopeEdge(m_open[i]))
+                    return;
+            }
+            size_t block = at + 1;
+            while (block < m_open.size() && !isSpecial(m_open[block]))
+                ++block;
+            if (block == m_open.size())
+            {
+                popTo(at);
+                removeListed(static_cast<size_t>(listed));
                 return;
+            }
+            const uint32_t blockId = m_open[block].id;
+            size_t bookmark = static_cast<size_t>(listed);
+            bool lastIsBlock = true;
+            size_t node = block;
+            for (int inner = 1;; ++inner)
+            {
+                --node;
+                if (m_open[node].id == formatting.id)
+                    break;
+                long entry = listIndexOf(m_open[node].id);
+                if (inner > 3 && entry >= 0)
+                {
+                    removeListed(static_cast<size_t>(entry));
+                    if (static_cast<size_t>(entry) < bookmark)
+                        --bookmark;
+                    entry = -1;
+                }
+                if (entry < 0)
+                {
+                    eraseFromStack(node);
+                    continue;
+                }
+                m_formatting[static_cast<size_t>(entry)].element = renew(node);
+                if (lastIsBlock)
+                    bookmark = static_cast<size_t>(entry) + 1;
+                lastIsBlock = false;
+            }
+            const long formattingEntry = listIndexOf(formatting.id);
+            Formatting copy = m_formatting[static_cast<size_t>(formattingEntry)];
+            removeListed(static_cast<size_t>(formattingEntry));
+            if (static_cast<size_t>(formattingEntry) < bookmark)
+                --bookmark;
+            eraseFromStack(m_positions[formatting.id]);
+            const size_t above = m_positions[blockId] + 1;
+            m_open.insert(m_open.begin() + static_cast<std::ptrdiff_t>(above), formatting);
+            copy.element = renew(above);
+            notePositions(above);
+            m_formatting.insert(m_formatting.begin() + static_cast<std::ptrdiff_t>(bookmark), copy);
         }
-        popTo(static_cast<size_t>(at));
-        const long again = listedAfterMarker(name);
-        if (again >= 0)
-            removeListed(static_cast<size_t>(again));
     }
 
     const std::string& m_html;
@@ -1325,9 +1393,7 @@ private:
     std::vector<Element> m_open;
     std::vector<Formatting> m_formatting;
     std::vector<uint8_t> m_isOpen;
-    std::vector<uint8_t> m_isListed;
-    // Formatting elements in the list that are closed, which the parser may open again at any text.
-    size_t m_closedListed = 0;
+    std::vector<uint32_t> m_positions; // of each element while it is open
     bool m_formPointer = false;
     size_t m_startTags = 0;
     size_t m_reopened = 0;     // formatting elements opened again
