@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -14,13 +16,17 @@
 // The parser makes every node as one block of exactly the size of a node, then fills it in and places it in the
 // tree before it asks for the next block. Blocks of that size that hold something else (strings, arrays) are told
 // apart by their first field, which for a node is its type: text never holds the zero bytes a type has.
+//
+// The parser's own checks stop the process on some pages it cannot handle; while it runs, such a stop on its thread
+// leaves the parse instead, as the watch does.
 struct BoundedHtmlParse::Watch
 {
     explicit Watch(size_t bound) : maxDepth(bound) {}
 
     size_t maxDepth;
-    std::jmp_buf exit{};
+    sigjmp_buf exit{};
     bool cut = false;
+    bool failed = false;
     GumboOptions options = kGumboDefaultOptions;
     GumboOutput* output = nullptr;
     GumboNode* document = nullptr;
@@ -63,10 +69,10 @@ struct BoundedHtmlParse::Watch
     void leave()
     {
         cut = true;
-        std::longjmp(exit, 1);
+        siglongjmp(exit, 1);
     }
 
-    // Notes the depth of each node placed since the last look; leaves the parse at one past the bound.
+    // Notes the depth of each node placed since the last look; marks the parse cut at one past the bound.
     void placeNodes()
     {
         for (bool placed = true; placed;)
@@ -105,7 +111,10 @@ struct BoundedHtmlParse::Watch
                     depth = measure(node, depth);
                 depths[node] = depth;
                 if (depth > maxDepth)
-                    leave();
+                {
+                    cut = true;
+                    return;
+                }
             }
         }
     }
@@ -125,23 +134,79 @@ struct BoundedHtmlParse::Watch
     // Kept apart from any object with a destructor, as leaving the parser by a long jump requires.
     static bool run(Watch& watch, const std::string& html)
     {
-        if (setjmp(watch.exit) != 0)
+        guardStops();
+        if (sigsetjmp(watch.exit, 1) != 0)
+        {
+            s_parsing = nullptr;
             return false;
+        }
+        s_parsing = &watch;
         watch.output = gumbo_parse_with_options(&watch.options, html.data(), html.size());
+        s_parsing = nullptr;
         return true;
+    }
+
+    // The parse running on this thread, if any.
+    static thread_local Watch* s_parsing;
+    static struct sigaction s_previousStop;
+
+    static void onStop(int signal)
+    {
+        if (Watch* watch = s_parsing)
+        {
+            s_parsing = nullptr;
+            watch->failed = true;
+            siglongjmp(watch->exit, 1);
+        }
+        // Not the parser's: the stop goes on as it would have.
+        sigaction(SIGABRT, &s_previousStop, nullptr);
+        raise(signal);
+    }
+
+    static void guardStops()
+    {
+        static std::once_flag once;
+        std::call_once(once,
+                       []
+                       {
+                           struct sigaction action
+                           {
+                           };
+                           action.sa_handler = &Watch::onStop;
+                           sigemptyset(&action.sa_mask);
+                           sigaction(SIGABRT, &action, &s_previousStop);
+                       });
     }
 
     static void* allocate(void* userdata, size_t size)
     {
         Watch& watch = *static_cast<Watch*>(userdata);
-        watch.placeNodes();
-        // Zeroed, so that a node's fields read as unset until the parser sets them.
-        void* block = std::calloc(1, std::max<size_t>(size, 1));
-        if (!block)
-            watch.leave(); // out of memory: what was read stands
-        watch.blocks.insert(block);
-        if (size == sizeof(GumboNode))
-            watch.unplaced.push_back(static_cast<GumboNode*>(block));
+        // Out of memory, here or in the watch's own notes: what was read stands. Exceptions cannot pass through
+        // the parser, and the parse is left only once none is in flight.
+        void* block = nullptr;
+        try
+        {
+            watch.placeNodes();
+            block = std::calloc(1, std::max<size_t>(size, 1)); // zeroed: a node's fields read as unset until set
+            if (block)
+            {
+                watch.blocks.insert(block);
+                if (size == sizeof(GumboNode))
+                    watch.unplaced.push_back(static_cast<GumboNode*>(block));
+            }
+        }
+        catch (const std::bad_alloc&)
+        {
+            if (block && watch.blocks.count(block) == 0)
+                std::free(block);
+            block = nullptr;
+        }
+        if (!block || watch.cut)
+        {
+            if (block)
+                deallocate(userdata, block);
+            watch.leave();
+        }
         return block;
     }
 
@@ -157,6 +222,11 @@ struct BoundedHtmlParse::Watch
             watch.unplaced.erase(found);
         std::free(block);
     }
+};
+
+thread_local BoundedHtmlParse::Watch* BoundedHtmlParse::Watch::s_parsing = nullptr;
+struct sigaction BoundedHtmlParse::Watch::s_previousStop
+{
 };
 
 namespace
@@ -185,6 +255,8 @@ BoundedHtmlParse::BoundedHtmlParse(const std::string& html, size_t maxDepth)
     watch.options.max_errors = 0; // the errors are not read, and recording each one copies the open elements
     if (Watch::run(watch, html) && watch.output)
         watch.document = watch.output->document;
+    else if (watch.failed)
+        watch.document = nullptr; // how far it got cannot be trusted
 }
 
 BoundedHtmlParse::~BoundedHtmlParse()
@@ -202,6 +274,11 @@ const GumboInternalNode* BoundedHtmlParse::getDocument() const
 bool BoundedHtmlParse::wasCut() const
 {
     return m_watch->cut;
+}
+
+bool BoundedHtmlParse::hasFailed() const
+{
+    return m_watch->failed;
 }
 
 template <typename Visit> void BoundedHtmlParse::walk(Visit visit) const

@@ -16,7 +16,9 @@ struct GumboInternalNode;
 ///
 /// The parser has no depth limit and no way to be stopped, so the watch sits
 /// in its allocator: every node it makes is seen there, and the parse is left
-/// from there, every block it holds then freed.
+/// from there, every block it holds then freed. Out of memory ends the parse
+/// the same way. Where the parser's own checks would stop the process on a
+/// page it cannot handle, the parse is left as well, with nothing of the page.
 class BoundedHtmlParse
 {
 public:
@@ -29,6 +31,9 @@ public:
     const GumboInternalNode* getDocument() const;
     /// True when the page went deeper than the bound and the rest was not read.
     bool wasCut() const;
+    /// True when the parser gave up on the page (its own checks failed); the
+    /// document is then empty.
+    bool hasFailed() const;
     /// The depth of the deepest node in the tree.
     size_t getDepth() const;
     /// How many nodes the tree holds, the document's among them.

@@ -1072,7 +1072,17 @@ private:
     {
         const Element* context = tableContext(plan.cut);
         if (tag == GUMBO_TAG_TABLE)
-            return; // a table in a table's own level ends the first, but the scan keeps both
+        {
+            // A table in a table's own level ends the first.
+            if (context && isOneOf(context->tag, {GUMBO_TAG_TABLE, GUMBO_TAG_TBODY, GUMBO_TAG_THEAD, GUMBO_TAG_TFOOT,
+                                                  GUMBO_TAG_TR, GUMBO_TAG_COLGROUP}))
+            {
+                const long table = inScope(GUMBO_TAG_TABLE, Scope::Table, plan.cut);
+                if (table >= 0)
+                    plan.cut = static_cast<size_t>(table);
+            }
+            return;
+        }
         if (!context)
         {
             plan.ignored = true;

@@ -241,7 +241,9 @@ WebPageText WebPageText::parse(const std::string& html, const std::string& pageU
         engine::logInfo("WebPageText: the page nests deeper than %zu elements; %zu tags past that are left out",
                         kMaxNesting, dropped);
     const BoundedHtmlParse parsed(bounded, kMaxTreeDepth);
-    if (parsed.wasCut())
+    if (parsed.hasFailed())
+        engine::logInfo("WebPageText: the HTML parser gave up on the page; nothing of it is shown");
+    else if (parsed.wasCut())
         engine::logInfo("WebPageText: the page nests deeper than %zu elements; what follows that point is left out",
                         kMaxTreeDepth);
     const GumboNode* document = parsed.getDocument();

@@ -207,6 +207,20 @@ TEST(BoundedHtmlParse, StopsWhereThePageGoesPastTheDepth)
     EXPECT_EQ(shallow.getDepth(), 5u) << "html, body, div, span, text";
 }
 
+// A short page on which the parser's own checks fail (a select, a table and a math run crossing) ends the parse,
+// not the game; the next page reads as ever.
+TEST(BoundedHtmlParse, APageThatTripsTheParserGivesAnEmptyDocument)
+{
+    const std::string tripping = "<select><select><table><select><select><math><select><mi><select><table>";
+    const BoundedHtmlParse parsed(tripping, 300);
+    EXPECT_TRUE(parsed.hasFailed());
+    EXPECT_EQ(parsed.getNodeCount(), 1u) << "the document alone";
+    EXPECT_TRUE(WebPageText::parse("<title>T</title>" + tripping, "http://maker.example/").getBlocks().empty());
+    const BoundedHtmlParse next("<p>fine", 300);
+    EXPECT_FALSE(next.hasFailed());
+    EXPECT_EQ(next.getDepth(), 4u);
+}
+
 // The bound leaves ordinary pages as they are, sloppy ones too: paragraphs and list items left open end
 // where a parser ends them, and formatting left open is opened again only where the parser does.
 TEST(HtmlDepthBound, OrdinaryPagesPassUnchanged)
