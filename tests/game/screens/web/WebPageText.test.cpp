@@ -172,6 +172,7 @@ TEST(HtmlDepthBound, HostileShapesStayWithinTheBoundInTheParsersTree)
         {"<table><td><svg><td>", true},
         {"<table><tr><td><table><tr><td>", true},
         {"<frameset><div>", true},
+        {"<s><table><table><s></table>", true},
     };
     for (const auto& c : shapes)
     {
@@ -228,6 +229,7 @@ TEST(HtmlDepthBound, OrdinaryPagesPassUnchanged)
     const std::string pages[] = {
         numbered("<p><a name=a", ">text", 300),
         numbered("<p><a href=", ">link <div>block</div> more", 300),
+        repeated("<table><table><s>struck</table>", 300),
         "<dl>" + numbered("<dt><a name=a", ">term<dd>definition", 300) + "</dl>",
         "<table>" + repeated("<tr>" + repeated("<td><font color=red>cell", 4), 100) + "</table>",
         repeated("<p><b>bold<i>italic</b> text</i>", 500),
