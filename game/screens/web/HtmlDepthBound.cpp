@@ -260,7 +260,6 @@ bool endsScope(const Element& element, Scope scope)
 struct Plan
 {
     size_t cut = 0;           // the open elements from here up close
-    long dropLink = -1;       // a link of the formatting list that ends first
     bool reconstruct = false; // the closed formatting elements open again before the element
     std::vector<GumboTag> implied;
     bool opens = false;
@@ -688,14 +687,12 @@ private:
     }
 
     // How many formatting elements the parser would open again at the next text, once the open elements from
-    // `cut` up have closed and the list's entry `skip` (if any) is gone.
-    size_t waitingAfter(size_t cut, long skip) const
+    // `cut` up have closed.
+    size_t waitingAfter(size_t cut) const
     {
         size_t waiting = 0;
         for (size_t i = m_formatting.size(); i > 0; --i)
         {
-            if (static_cast<long>(i - 1) == skip)
-                continue;
             const Formatting& entry = m_formatting[i - 1];
             if (entry.identity < 0 || (isOpen(entry.element.id) && m_positions[entry.element.id] < cut))
                 break;
@@ -713,16 +710,6 @@ private:
             if (entry.identity < 0)
                 return -1;
             if (entry.element.name == name)
-                return static_cast<long>(i - 1);
-        }
-        return -1;
-    }
-
-    long positionOf(uint32_t id, size_t top) const
-    {
-        for (size_t i = top; i > 0; --i)
-        {
-            if (m_open[i - 1].id == id)
                 return static_cast<long>(i - 1);
         }
         return -1;
@@ -860,7 +847,7 @@ private:
 
         // The depth after the tag, with the formatting elements the parser opens again before it or before the
         // next text.
-        const size_t waiting = waitingAfter(plan.cut, plan.dropLink);
+        const size_t waiting = waitingAfter(plan.cut);
         const size_t added = plan.implied.size() + (plan.opens ? 1 : 0);
         const size_t limit = tag == GUMBO_TAG_A && plan.space == kHtml ? m_maxDepth + kLinkRoom : m_maxDepth;
         if (added > 0 && plan.cut + waiting + added > limit)
@@ -872,8 +859,6 @@ private:
         if (added > 0 && waiting > 0 && m_reopened > kReopenedFree + kReopenedPerTag * m_startTags)
             return drop(begin, end);
 
-        if (plan.dropLink >= 0)
-            removeListed(static_cast<size_t>(plan.dropLink));
         popTo(plan.cut);
         if (plan.adopt >= 0)
         {
@@ -1219,7 +1204,7 @@ private:
         }
         if (isFormatting(tag))
         {
-            endFormatting(name, top);
+            adopt(name);
             return;
         }
         if (tag == GUMBO_TAG_P)
@@ -1286,10 +1271,6 @@ private:
                 return;
         }
     }
-
-    // The end tag of a formatting element. Where the parser would move elements about to mend a misnesting,
-    // the scan leaves all open: the parser's own elements only ever get fewer.
-    void endFormatting(int name, size_t) { adopt(name); }
 
     long listIndexOf(uint32_t id) const
     {
