@@ -34,6 +34,7 @@ struct BoundedHtmlParse::Watch
     std::unordered_map<const GumboNode*, size_t> depths;
     // Node-sized blocks not yet placed in the tree.
     std::vector<GumboNode*> unplaced;
+    void* lastBlock = nullptr;
 
     static uint32_t typeOf(const GumboNode* node)
     {
@@ -178,9 +179,32 @@ struct BoundedHtmlParse::Watch
                        });
     }
 
+    // Marks the watch's own code while the parser calls it: a stop there is the watch's fault, not the
+    // parser's, and goes on as any other.
+    class OwnCode
+    {
+    public:
+        OwnCode() : m_parsing(s_parsing) { s_parsing = nullptr; }
+        ~OwnCode() { s_parsing = m_parsing; }
+        OwnCode(const OwnCode&) = delete;
+        OwnCode& operator=(const OwnCode&) = delete;
+
+    private:
+        Watch* m_parsing;
+    };
+
     static void* allocate(void* userdata, size_t size)
     {
         Watch& watch = *static_cast<Watch*>(userdata);
+        if (!note(watch, size))
+            watch.leave();
+        return watch.lastBlock;
+    }
+
+    // Notes a new block of `size` in `lastBlock`; false when the parse is to be left.
+    static bool note(Watch& watch, size_t size)
+    {
+        const OwnCode own;
         // Out of memory, here or in the watch's own notes: what was read stands. Exceptions cannot pass through
         // the parser, and the parse is left only once none is in flight.
         void* block = nullptr;
@@ -201,20 +225,25 @@ struct BoundedHtmlParse::Watch
                 std::free(block);
             block = nullptr;
         }
-        if (!block || watch.cut)
+        if (block && watch.cut)
         {
-            if (block)
-                deallocate(userdata, block);
-            watch.leave();
+            forgetBlock(watch, block);
+            block = nullptr;
         }
-        return block;
+        watch.lastBlock = block;
+        return block != nullptr;
     }
 
     static void deallocate(void* userdata, void* block)
     {
         if (!block)
             return;
-        Watch& watch = *static_cast<Watch*>(userdata);
+        const OwnCode own;
+        forgetBlock(*static_cast<Watch*>(userdata), block);
+    }
+
+    static void forgetBlock(Watch& watch, void* block)
+    {
         watch.blocks.erase(block);
         watch.depths.erase(static_cast<const GumboNode*>(block));
         const auto found = std::find(watch.unplaced.begin(), watch.unplaced.end(), block);
