@@ -54,12 +54,12 @@ struct BoundedHtmlParse::Watch
     // tree yet. Stops counting past the bound.
     size_t measure(const GumboNode* node, size_t noted) const
     {
-        size_t depth = 0;
-        for (const GumboNode* at = node; at != document; at = parentOf(at))
+        size_t depth = 1;
+        for (const GumboNode* at = parentOf(node); at != document; at = parentOf(at))
         {
             if (!at)
                 return std::min(noted, maxDepth); // its children are measured again as they come
-            if (blocks.find(const_cast<GumboNode*>(at)) == blocks.end())
+            if (depths.find(at) == depths.end() && !isUnplaced(at))
                 return noted;
             if (++depth > maxDepth)
                 break;
@@ -122,8 +122,13 @@ struct BoundedHtmlParse::Watch
 
     bool isDocument(const GumboNode* block) const
     {
-        return !document && blocks.count(const_cast<GumboNode*>(block)) != 0 && typeOf(block) == GUMBO_NODE_DOCUMENT &&
-               !parentOf(block);
+        return !document && isUnplaced(block) && typeOf(block) == GUMBO_NODE_DOCUMENT && !parentOf(block);
+    }
+
+    // Whether `block` is a node-sized block not yet placed; only such blocks are read as nodes.
+    bool isUnplaced(const GumboNode* block) const
+    {
+        return std::find(unplaced.begin(), unplaced.end(), block) != unplaced.end();
     }
 
     void forget(size_t unplacedIndex)
