@@ -8,14 +8,17 @@
 /// elements: a page of a few hundred kilobytes nested a hundred thousand deep
 /// would take it minutes.
 ///
-/// A light scan follows the tags as the parser would open and close them
-/// (void elements, the implied ends of paragraphs, list items, table cells,
-/// scopes, raw text such as scripts) and leaves out each start tag that would
-/// open an element past `maxDepth` (a link has a few levels more); its text
-/// stays, so the page reads as a flatter one. The scan errs towards counting too deep, never too shallow, so
-/// the parser never sees a deeper tree than the bound allows (its own implied
-/// elements, such as a table's body, aside). A page within the bound comes back
-/// unchanged. Linear in the page's length.
+/// A scan follows the tags as the parser's tree builder would: the open
+/// elements, the formatting elements it opens again before text, svg and
+/// math with their text sections and the HTML tags that end them, raw text
+/// such as scripts, the implied ends and a table's implied body and row. It
+/// leaves out each start tag that would open an element past `maxDepth` (a
+/// link has a few levels more), counting the closed formatting elements the
+/// parser may still open again; the tag's text stays, so the page reads as a
+/// flatter one. Where the parser's course cannot be told, the scan counts
+/// deeper, or leaves the tag out so that both read on alike. A page within
+/// the bound comes back unchanged. Linear in the page's length times the
+/// bound. The parse itself is watched as well (BoundedHtmlParse).
 class HtmlDepthBound
 {
 public:

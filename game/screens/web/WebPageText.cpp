@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 
+#include "game/screens/web/BoundedHtmlParse.h"
 #include "game/screens/web/HtmlDepthBound.h"
 
 #include <gumbo.h>
@@ -15,8 +16,10 @@ namespace
 
 // The parser's work per tag grows with the depth of the open elements; browsers stop nesting at a few hundred.
 constexpr size_t kMaxNesting = 256;
-// Past the nesting bound the parser's own implied elements (a table's body and row) may still add some levels;
-// the walks below stop well before the stack would run out.
+// The tree the parser may build from a page within the bound: the document, its root and body, links a little
+// past the bound, and the text at the bottom. A page the scan misjudges is read only as far as this.
+constexpr size_t kMaxTreeDepth = kMaxNesting + 32;
+// The walks below stop well before the stack would run out.
 constexpr int kMaxWalkDepth = 4 * static_cast<int>(kMaxNesting);
 
 bool isSpace(char c)
@@ -237,12 +240,14 @@ WebPageText WebPageText::parse(const std::string& html, const std::string& pageU
     if (dropped > 0)
         engine::logInfo("WebPageText: the page nests deeper than %zu elements; %zu tags past that are left out",
                         kMaxNesting, dropped);
-    GumboOptions options = kGumboDefaultOptions;
-    options.max_errors = 0; // the errors are not read, and recording each one copies the open elements
-    GumboOutput* output = gumbo_parse_with_options(&options, bounded.data(), bounded.size());
-    if (!output)
-        return page;
-    if (const GumboNode* title = findTitle(output->document))
+    const BoundedHtmlParse parsed(bounded, kMaxTreeDepth);
+    if (parsed.hasFailed())
+        engine::logInfo("WebPageText: the HTML parser gave up on the page; nothing of it is shown");
+    else if (parsed.wasCut())
+        engine::logInfo("WebPageText: the page nests deeper than %zu elements; what follows that point is left out",
+                        kMaxTreeDepth);
+    const GumboNode* document = parsed.getDocument();
+    if (const GumboNode* title = findTitle(document))
     {
         std::string text;
         const GumboVector& children = title->v.element.children;
@@ -255,9 +260,8 @@ WebPageText WebPageText::parse(const std::string& html, const std::string& pageU
         page.m_title = trimmed(text);
     }
     BlockReader reader(page.m_blocks, pageUrl);
-    reader.read(output->document);
+    reader.read(document);
     reader.finish();
-    gumbo_destroy_output(&options, output);
     return page;
 }
 
