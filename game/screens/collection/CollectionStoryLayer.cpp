@@ -26,6 +26,8 @@
 #include "game/screens/story/StoryLayer.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -194,8 +196,37 @@ void CollectionStoryLayer::onEnter()
 
     // The window ends where the footer's bar begins.
     const MenuComponent* footer = MenuComponent::findFor(this);
-    const float windowBottom = footer ? std::min(footer->getBarTop(), m_windowTop) : 0.0f;
-    const float windowHeight = m_windowTop - windowBottom;
+    const float roomBottom = footer ? std::min(footer->getBarTop(), m_windowTop) : 0.0f;
+    // Where the window's edges rest on the list, at its top and at its end, they cut no row's text in two: the
+    // window ends above a text the room would cut, and the list gains at its end what brings its last place's
+    // top edge off a text.
+    const float listHeight = m_listLayer->getContentSize().height;
+    std::vector<std::pair<float, float>> texts; // from the list's top down: a text's top, its foot
+    for (engine::Node* button : m_scrollMenu->getChildren())
+        for (engine::Node* child : button->getChildren())
+            if (auto* label = dynamic_cast<engine::Label*>(child))
+            {
+                const engine::Rect box = NodeBox::world(label);
+                texts.emplace_back(listHeight - box.getMaxY(), listHeight - box.getMinY());
+            }
+    const auto textAcross = [&texts](float depth) -> const std::pair<float, float>*
+    {
+        for (const auto& text : texts)
+            if (text.first < depth && depth < text.second)
+                return &text;
+        return nullptr;
+    };
+    float windowHeight = m_windowTop - roomBottom;
+    while (const auto* text = textAcross(windowHeight))
+        windowHeight = text->first;
+    float endPadding = 0.0f;
+    if (listHeight > windowHeight)
+    {
+        float endEdge = listHeight - windowHeight;
+        while (const auto* text = textAcross(endEdge))
+            endEdge = text->second;
+        endPadding = endEdge - (listHeight - windowHeight);
+    }
 
     m_scrollView = ScrollViewEx::create(m_scrollMenu);
     m_scrollView->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
@@ -203,7 +234,7 @@ void CollectionStoryLayer::onEnter()
     m_scrollView->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
     m_scrollView->setBounceEnabled(true);
     m_scrollView->setInertiaMaxSpeed(1200.0f);
-    m_scrollView->setInnerContainerSize(m_listLayer->getContentSize());
+    m_scrollView->setInnerContainerSize(engine::Size(m_listLayer->getContentSize().width, listHeight + endPadding));
     m_scrollView->addChild(m_listLayer);
     m_scrollView->setScrollBarEnabled(false);
     m_scrollView->setContentSize(engine::Size(m_listLayer->getContentSize().width, windowHeight));

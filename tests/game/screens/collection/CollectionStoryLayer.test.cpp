@@ -319,7 +319,12 @@ TEST_P(StoryListWindowTest, RestsWithinItsRowsAtBothEndsAfterDrags)
         else
         {
             EXPECT_GE(low, window.getMinY() - 0.5f) << "the last row shows whole";
-            EXPECT_LE(low - window.getMinY(), 0.1f * rowHeight + 0.5f) << "no empty stretch after the last row";
+            // The end may gain up to a line of text, so that the window's top edge rests off a row's text.
+            float line = 0.0f;
+            for (engine::Node* child : list->getScrollMenu()->getChildren().at(0)->getChildren())
+                if (auto* label = dynamic_cast<engine::Label*>(child))
+                    line = label->getContentSize().height;
+            EXPECT_LE(low - window.getMinY(), 0.1f * rowHeight + line + 0.5f) << "no empty stretch after the last row";
         }
 
         for (int fling = 0; fling < 6; ++fling)
