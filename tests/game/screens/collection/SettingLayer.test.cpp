@@ -11,6 +11,7 @@
 #include "game/screens/FooterTargets.h"
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/MenuComponent.h"
+#include "game/screens/OnProfileWindow.h"
 #include "game/screens/ProfileWindows.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
@@ -279,22 +280,8 @@ namespace
 {
 
 /// The screen on the window of each kind of device.
-class SettingProfileTest : public SettingLayerTest, public ::testing::WithParamInterface<test::ProfileWindow>
+class SettingProfileTest : public test::OnProfileWindow<SettingLayerTest>
 {
-protected:
-    engine::Size viewSize() const override { return engine::Size(test::ProfileWindow::kWidth, GetParam().height); }
-
-    void SetUp() override
-    {
-        GSUtilIOS::setPadQuery([pad = GetParam().tablet] { return pad; });
-        SettingLayerTest::SetUp();
-    }
-
-    void TearDown() override
-    {
-        SettingLayerTest::TearDown();
-        GSUtilIOS::setPadQuery(nullptr);
-    }
 };
 
 } // namespace

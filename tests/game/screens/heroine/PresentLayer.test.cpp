@@ -14,6 +14,7 @@
 #include "game/data/ZukanDM.h"
 #include "game/screens/LabelRPGFont.h"
 #include "game/screens/NodeBox.h"
+#include "game/screens/OnProfileWindow.h"
 #include "game/screens/ProfileWindows.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
@@ -835,22 +836,8 @@ namespace
 {
 
 /// The gift popup on the window of each kind of device.
-class PresentLayerProfileTest : public PresentLayerTest, public ::testing::WithParamInterface<test::ProfileWindow>
+class PresentLayerProfileTest : public test::OnProfileWindow<PresentLayerTest>
 {
-protected:
-    engine::Size viewSize() const override { return engine::Size(test::ProfileWindow::kWidth, GetParam().height); }
-
-    void SetUp() override
-    {
-        GSUtilIOS::setPadQuery([pad = GetParam().tablet] { return pad; });
-        PresentLayerTest::SetUp();
-    }
-
-    void TearDown() override
-    {
-        PresentLayerTest::TearDown();
-        GSUtilIOS::setPadQuery(nullptr);
-    }
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MessageLayer.h"
 #include "game/screens/NodeBox.h"
+#include "game/screens/OnProfileWindow.h"
 #include "game/screens/ProfileWindows.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
@@ -479,22 +480,8 @@ namespace
 {
 
 /// The shop on the window of each kind of device.
-class ShopSceneProfileTest : public ShopSceneTest, public ::testing::WithParamInterface<test::ProfileWindow>
+class ShopSceneProfileTest : public test::OnProfileWindow<ShopSceneTest>
 {
-protected:
-    engine::Size viewSize() const override { return engine::Size(test::ProfileWindow::kWidth, GetParam().height); }
-
-    void SetUp() override
-    {
-        GSUtilIOS::setPadQuery([pad = GetParam().tablet] { return pad; });
-        ShopSceneTest::SetUp();
-    }
-
-    void TearDown() override
-    {
-        ShopSceneTest::TearDown();
-        GSUtilIOS::setPadQuery(nullptr);
-    }
 };
 
 } // namespace
