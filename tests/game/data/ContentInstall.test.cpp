@@ -5,14 +5,12 @@
 #include "game/data/DataFiles.h"
 
 #include "DataFixture.h"
+#include "support/KilledAtBoundary.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -167,22 +165,7 @@ protected:
     /// Runs `step` in a child process that is killed at `boundary` of the install; false when it was not.
     static bool killedAt(const std::string& boundary, const std::function<void()>& step)
     {
-        const pid_t child = fork();
-        if (child < 0)
-            return false;
-        if (child == 0)
-        {
-            ContentInstall::setBoundaryHook(
-                [boundary](const std::string& reached)
-                {
-                    if (reached == boundary)
-                        raise(SIGKILL);
-                });
-            step();
-            _exit(0);
-        }
-        int status = 0;
-        return waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        return test::killedAtBoundary(ContentInstall::setBoundaryHook, boundary, step);
     }
 
     static std::string stagingWithoutSlash()

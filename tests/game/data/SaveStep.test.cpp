@@ -9,13 +9,11 @@
 
 #include "DataFixture.h"
 #include "support/FullDiskFileUtils.h"
+#include "support/KilledAtBoundary.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -102,22 +100,8 @@ protected:
     /// Ends the process at `boundary` of what `play` writes, as a kill does.
     static void killAt(const std::string& boundary, const std::function<void()>& play)
     {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-        {
-            SaveStep::setBoundaryHook(
-                [boundary](const std::string& reached)
-                {
-                    if (reached == boundary)
-                        raise(SIGKILL);
-                });
-            play();
-            _exit(0);
-        }
         int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        ASSERT_TRUE(test::killedAtBoundary(SaveStep::setBoundaryHook, boundary, play, &status)) << "status " << status;
     }
 
     /// What the quit's save-all writes on the heroine's screen: the voice record, then GameSettings with what
@@ -199,22 +183,9 @@ TEST_F(SaveStepTest, AKillAtAnyBoundaryNeitherLosesNorDoublesTheStep)
     for (const char* at : {"start", "intent", "MissionSaveData", "GameData", "ZukanData", "done"})
     {
         SCOPED_TRACE(at);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-        {
-            SaveStep::setBoundaryHook(
-                [at](const std::string& boundary)
-                {
-                    if (boundary == at)
-                        raise(SIGKILL);
-                });
-            EXPECT_TRUE(giveAll());
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        killAt(at, [] { EXPECT_TRUE(giveAll()); });
+        if (HasFatalFailure())
+            return;
 
         restart();
         const bool begun = std::string(at) != "start";

@@ -5,11 +5,10 @@
 #include "game/data/DataFiles.h"
 #include "game/data/SaveStep.h"
 
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/KilledAtBoundary.h"
 
-#include <csignal>
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -38,22 +37,8 @@ public:
     /// Success when the child was killed at `boundary` and the restart finished what it left.
     static ::testing::AssertionResult kill(const std::string& boundary, const std::function<void()>& play)
     {
-        const pid_t child = fork();
-        if (child < 0)
-            return ::testing::AssertionFailure() << "no child process";
-        if (child == 0)
-        {
-            SaveStep::setBoundaryHook(
-                [boundary](const std::string& reached)
-                {
-                    if (reached == boundary)
-                        raise(SIGKILL);
-                });
-            play();
-            _exit(0);
-        }
         int status = 0;
-        if (waitpid(child, &status, 0) != child || !WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
+        if (!test::killedAtBoundary(SaveStep::setBoundaryHook, boundary, play, &status))
             return ::testing::AssertionFailure() << "the child was not killed at " << boundary << ": status " << status;
         if (!SaveStep::finishLeftover())
             return ::testing::AssertionFailure() << "the restart could not finish the step";
