@@ -167,6 +167,11 @@ float MenuComponent::getBarTop() const
     return m_naviBg ? m_naviBg->getBoundingBox().getMaxY() : 0.0f;
 }
 
+float MenuComponent::getBannerTop() const
+{
+    return m_naviBg ? m_naviBg->getBoundingBox().getMinY() : 0.0f;
+}
+
 void MenuComponent::tabTapped(int tab)
 {
     FooterTargets* targets = FooterTargets::get();

@@ -58,8 +58,11 @@ public:
     static const char* targetOf(int tab);
     /// The footer of the screen that holds `node`: the one on `node` or on its nearest ancestor; null when none.
     static MenuComponent* findFor(engine::Node* node);
-    /// The top of the bar in its owner's space, which panels over the screen keep above; 0 before `setup`.
+    /// The top of the bar with its tabs in its owner's space, which panels over the screen keep above; 0 before
+    /// `setup`.
     float getBarTop() const;
+    /// The foot of the bar, the top of the banner strip under it, in its owner's space; 0 before `setup`.
+    float getBannerTop() const;
 
 private:
     MenuComponent() = default;

@@ -90,6 +90,7 @@ TEST_F(MenuComponentTest, TheBarIsExactlyAsTallAsItsTabs)
     EXPECT_FLOAT_EQ(bar.size.height, footer->getNaviHeight());
     EXPECT_FLOAT_EQ(bar.getMaxY(), tabsTop);
     EXPECT_FLOAT_EQ(footer->getBarTop(), 102.0f);
+    EXPECT_FLOAT_EQ(footer->getBannerTop(), 50.0f);
 }
 
 // The table of tabs tapped on another screen: sound before or after the
