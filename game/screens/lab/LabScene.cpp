@@ -34,6 +34,7 @@
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/LabWidgets.h"
 #include "game/screens/LayerInput.h"
+#include "game/screens/LayoutFit.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MessageLayer.h"
 #include "game/screens/NodeBox.h"
@@ -52,8 +53,6 @@ namespace
 {
 
 constexpr int kCards = LabCountdown::kAquariums;
-// Room kept between a card, with its plate, and the window's sides.
-constexpr float kWindowMargin = 4.0f;
 constexpr int kPopupTag = 900;
 constexpr int kLevelTag = 100;
 constexpr int kCountdownTag = 200;
@@ -98,14 +97,20 @@ void fitPlateLine(engine::Node* plate)
     auto* level = dynamic_cast<engine::Label*>(plate->getChildByTag(kLevelTag));
     if (!name || !level)
         return;
-    const float nameWidth = name->getContentSize().width;
-    const float levelWidth = level->getContentSize().width;
     // A space after the name, whatever the two widths: measured from the name's middle, a two-digit level
     // stood well apart from it.
-    const float levelX = nameWidth + kPlateSpace;
-    const float room = plate->getContentSize().width - kPlateSpace - name->getPositionX();
+    const float levelX = name->getContentSize().width + kPlateSpace;
+    LayoutFit::Input line;
+    line.size = levelX + level->getContentSize().width;
+    line.floor = name->getPositionX();
+    line.roof = plate->getContentSize().width - kPlateSpace;
+    line.centre = line.floor + 0.5f * line.size;
+    line.move = LayoutFit::Move::WhenCovering;
+    // The plate's own spaces stand in for the gap, and the line shrinks as far as the plate needs.
+    line.gap = 0.0f;
+    line.leastScale = 0.0f;
     // A plate without a picture has no width to fit into.
-    const float scale = room > 0.0f && levelX + levelWidth > room ? room / (levelX + levelWidth) : 1.0f;
+    const float scale = line.roof > line.floor ? LayoutFit::fit(line).scale : 1.0f;
     name->setScale(scale);
     level->setScale(scale);
     level->setPosition(Vec2(name->getPositionX() + scale * levelX, name->getPositionY()));
@@ -180,11 +185,12 @@ void LabScene::setup()
     m_title->setPosition(Vec2(10.0f, win.height - m_title->getContentSize().height + 5.0f));
     addChild(m_title, 0);
 
-    engine::Sprite* plate = engine::Sprite::createWithSpriteFrameName("bg_skPoint.png");
-    if (!plate)
-        plate = engine::Sprite::create();
-    plate->setPosition(Vec2(m_title->getPositionX() + 1.3f * m_title->getContentSize().width, m_title->getPositionY()));
-    addChild(plate, 60);
+    m_pointsPlate = engine::Sprite::createWithSpriteFrameName("bg_skPoint.png");
+    if (!m_pointsPlate)
+        m_pointsPlate = engine::Sprite::create();
+    m_pointsPlate->setPosition(
+        Vec2(m_title->getPositionX() + 1.3f * m_title->getContentSize().width, m_title->getPositionY()));
+    addChild(m_pointsPlate, 60);
 
     m_aquariumLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0));
     if (GSUtilIOS::isPad())
@@ -220,8 +226,8 @@ void LabScene::setup()
     if (m_pointsLabel)
     {
         m_pointsLabel->setAnchorPoint(Vec2(1.0f, 0.5f));
-        m_pointsLabel->setPosition(Vec2(plate->getContentSize().width - 6.0f, 9.0f));
-        plate->addChild(m_pointsLabel, 0);
+        m_pointsLabel->setPosition(Vec2(m_pointsPlate->getContentSize().width - 6.0f, 9.0f));
+        m_pointsPlate->addChild(m_pointsLabel, 0);
     }
 
     for (int i = 0; i < kCards; ++i)
@@ -251,6 +257,11 @@ void LabScene::onEnter()
 {
     engine::Layer::onEnter();
     GameSettings* settings = GameSettings::getInstance();
+    // The footer is built by now.
+    const engine::Node* levelup = m_levelupMenu->getChildren().empty() ? nullptr : m_levelupMenu->getChildren().at(0);
+    m_bands =
+        ScreenBands::measure(this, ScreenBands::lowestBottom({m_title, m_pointsPlate, levelup},
+                                                             engine::Director::getInstance()->getWinSize().height));
 
     const bool tall = settings->getTallScreenFlg();
     m_positions.clear();
@@ -339,16 +350,19 @@ void LabScene::buildCard(int i)
 
 void LabScene::keepInWindow(engine::Node* card)
 {
-    // A card placed flush with the window's side would put its plate's text on the edge: it comes in by a
-    // margin (the places are the same on every width, the windows are not).
-    const float width = engine::Director::getInstance()->getWinSize().width;
+    // A card placed flush with the window's side would put its plate's text on the edge: it comes in by the gap
+    // (the places are the same on every width, the windows are not).
     const engine::Rect box = NodeBox::withDescendants(card, true);
-    float shift = 0.0f;
-    if (box.getMinX() < kWindowMargin)
-        shift = kWindowMargin - box.getMinX();
-    else if (box.getMaxX() > width - kWindowMargin)
-        shift = width - kWindowMargin - box.getMaxX();
-    card->setPositionX(card->getPositionX() + shift);
+    LayoutFit::Input across;
+    across.size = box.size.width;
+    across.centre = box.getMidX();
+    across.floor = 0.0f;
+    across.roof = engine::Director::getInstance()->getWinSize().width;
+    across.rest = box.getMinX() < LayoutFit::kGap ? LayoutFit::Rest::OnFloor : LayoutFit::Rest::UnderRoof;
+    across.move = LayoutFit::Move::WhenCovering;
+    across.leastScale = 1.0f;
+    const LayoutFit::Result fitted = LayoutFit::fit(across);
+    card->setPositionX(card->getPositionX() + (fitted.centre - across.centre));
 }
 
 void LabScene::onEnterTransitionDidFinish()

@@ -6,6 +6,7 @@
 #include "engine/scene/EventKeyboard.h"
 #include "engine/scene/Layer.h"
 
+#include "game/screens/ScreenBands.h"
 #include "game/screens/Serifu.h"
 
 namespace engine
@@ -66,6 +67,10 @@ public:
     void popupClosed();
     void levelupTapped();
 
+    /// The lab's bands: its top row (the title, the points plate and the level-up button) and the footer's,
+    /// measured on entry; what is opened over the lab is handed these.
+    const ScreenBands& bands() const { return m_bands; }
+
     /// Card `i` shows level `level`.
     void setCardLevel(int i, int level);
     /// The countdown label of card `i`, or null.
@@ -95,4 +100,6 @@ private:
     engine::RefPtr<Serifu> m_serifu;
     engine::Sprite* m_serifuBg = nullptr;
     engine::Sprite* m_title = nullptr;
+    engine::Sprite* m_pointsPlate = nullptr;
+    ScreenBands m_bands;
 };

@@ -23,9 +23,12 @@
 #include "game/data/TrevanidStateRecord.h"
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/GeneratedArtFixture.h"
+#include "game/screens/InsideBand.h"
+#include "game/screens/LayoutFit.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MessageLayer.h"
 #include "game/screens/NodeBox.h"
+#include "game/screens/OnProfileWindow.h"
 #include "game/screens/PlayedSounds.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/Serifu.h"
@@ -932,8 +935,7 @@ TEST_F(LabScreensTest, LevelupRowsAndTickerKeepTheirPartsApart)
     engine::Node* ticker = bar->getChildren().at(0)->getChildren().at(0);
     const engine::Rect tickerBox = windowBox(ticker);
     const engine::Rect barBox = windowBox(bar);
-    EXPECT_GE(tickerBox.getMinY(), barBox.getMinY());
-    EXPECT_LE(tickerBox.getMaxY(), barBox.getMaxY());
+    EXPECT_TRUE(test::insideBand(tickerBox, test::Band{barBox.getMinY(), barBox.getMaxY()}, 0.0f));
 
     for (int i : {0, 1})
     {
@@ -1053,3 +1055,46 @@ TEST_F(LabScreensHdTest, NameAndLevelStayOnTheirPlateAtEveryLevel)
     ASSERT_NE(lab, nullptr);
     expectPlateTextOnThePlates(lab);
 }
+
+namespace
+{
+
+/// The lab on the window of each kind of device, with the tall-screen flag that device's window sets.
+class LabProfileTest : public test::OnProfileWindow<LabScreensTest>
+{
+protected:
+    void SetUp() override
+    {
+        OnProfileWindow::SetUp();
+        if (HasFatalFailure())
+            return;
+        settings()->setTallScreenFlg(GetParam().tall());
+    }
+};
+
+} // namespace
+
+// The lab's bands are its top row's foot and the footer bar's top; every card, with its plate and the plate's
+// words, stands between them and the gap in from the window's sides.
+TEST_P(LabProfileTest, CardsStandBetweenTheTopRowAndTheFooterAndInFromTheSides)
+{
+    openAquariums({1});
+    LabScene* lab = enterLab();
+    ASSERT_NE(lab, nullptr);
+    const ScreenBands& bands = lab->bands();
+    const auto* footer = dynamic_cast<MenuComponent*>(lab->getComponent("MenuComponent"));
+    ASSERT_NE(footer, nullptr);
+    EXPECT_FLOAT_EQ(bands.footerTop, NodeBox::world(footer->getNaviBg()).getMaxY());
+    EXPECT_LE(bands.topRowBottom, NodeBox::world(lab->getTitleSprite()).getMinY());
+    EXPECT_GT(bands.topRowBottom, GetParam().height - 80.0f);
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        const engine::Rect whole = NodeBox::withDescendants(lab->getAquariumLayer()->getChildByTag(i), true);
+        EXPECT_TRUE(test::insideBand(whole, test::Band{bands.footerTop, bands.topRowBottom}));
+        EXPECT_GE(whole.getMinX(), LayoutFit::kGap - 0.01f);
+        EXPECT_LE(whole.getMaxX(), test::ProfileWindow::kWidth - LayoutFit::kGap + 0.01f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, LabProfileTest, ::testing::ValuesIn(test::kProfileWindows), test::profileName);
