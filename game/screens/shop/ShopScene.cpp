@@ -38,8 +38,10 @@
 #include "game/screens/GSUtilScreens.h"
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/LabWidgets.h"
+#include "game/screens/LayoutFit.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MessageLayer.h"
+#include "game/screens/NodeBox.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/aquarium/ItemLayer.h"
@@ -55,6 +57,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 using engine::Vec2;
 
@@ -147,8 +150,15 @@ float topInPanel(const engine::Node* button)
 /// label's own height, which on some screens is too small to clear what lies under it).
 void placeAbove(engine::Label* label, float y, float floor)
 {
-    const float gap = 2.0f;
-    label->setPositionY(std::max(y, floor + gap + 0.5f * label->getContentSize().height));
+    LayoutFit::Input place;
+    place.size = label->getContentSize().height;
+    place.centre = y;
+    place.floor = floor;
+    place.roof = std::numeric_limits<float>::infinity();
+    place.gap = 2.0f;
+    place.move = LayoutFit::Move::WhenCovering;
+    place.leastScale = 1.0f;
+    label->setPositionY(LayoutFit::fit(place).centre);
 }
 
 int packGold(int pack)
@@ -316,10 +326,10 @@ void ShopScene::setup()
     m_title->setPosition(Vec2(10.0f, win.height - m_title->getContentSize().height + 5.0f));
     addChild(m_title, 0);
 
-    engine::Sprite* header = frameSprite("bg_head_gold.png");
-    const engine::Size headerSize = header->getContentSize();
-    header->setPosition(Vec2(win.width - headerSize.width / 2.0f, m_title->getPositionY() - 2.0f));
-    addChild(header, 100);
+    m_goldHeader = frameSprite("bg_head_gold.png");
+    const engine::Size headerSize = m_goldHeader->getContentSize();
+    m_goldHeader->setPosition(Vec2(win.width - headerSize.width / 2.0f, m_title->getPositionY() - 2.0f));
+    addChild(m_goldHeader, 100);
 
     m_aquariumInfoDM.reset(AquariumInfoDM::create());
     m_aquariumDM.reset(AquariumDM::create());
@@ -333,7 +343,7 @@ void ShopScene::setup()
     m_moneyLabel = label(goldText(m_money), 12);
     m_moneyLabel->setAnchorPoint(Vec2(1.0f, 0.5f));
     m_moneyLabel->setPosition(Vec2(headerSize.width - 5.0f, headerSize.height * 0.4f));
-    header->addChild(m_moneyLabel);
+    m_goldHeader->addChild(m_moneyLabel);
 
     struct Tab
     {
@@ -512,8 +522,7 @@ ScrollViewEx* ShopScene::makeScrollView(ScrollMenu* menu, engine::LayerColor* li
     const float lift = std::max(0.0f, std::min(tabsHalf, rowGap(rowHeight)));
     const float top = m_tabMenu->getPositionY() - lift;
     moveContent(menu, list, -2.0f * lift, -lift);
-    auto* footer = dynamic_cast<MenuComponent*>(getComponent("MenuComponent"));
-    const float bottom = footer ? footer->getMenuPosY() + 0.5f * footer->getNaviHeight() : 0.0f;
+    const float bottom = m_bands.footerTop;
     const float pitch = kRowStep * rowHeight;
     const float gap = rowGap(rowHeight) - lift;
     const float steps = std::max(1.0f, std::floor((top - bottom - gap) / pitch));
@@ -561,13 +570,13 @@ engine::MenuItemSprite* ShopScene::getAquariumBuyButton() const
 void ShopScene::buildConfirmPanel()
 {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    MenuComponent* bar = footer(this);
-    const float naviHeight = bar ? bar->getNaviHeight() : 0.0f;
     m_confirmPanel = engine::Sprite::create("pop_bg_sho.png");
     if (!m_confirmPanel)
         m_confirmPanel = engine::Sprite::create();
     m_confirmPanel->setAnchorPoint(Vec2(0.5f, 0.0f));
-    m_confirmPanel->setPosition(Vec2(win.width / 2.0f, naviHeight * 1.1f + 50.0f));
+    // A tenth of the bar's height above it.
+    const float barHeight = m_bands.footerTop - m_bands.bannerTop;
+    m_confirmPanel->setPosition(Vec2(win.width / 2.0f, barHeight * 1.1f + m_bands.bannerTop));
     const engine::Size panel = m_confirmPanel->getContentSize();
 
     engine::Label* name = label("水箱DX", 24);
@@ -633,31 +642,40 @@ void ShopScene::placeConfirmLayer()
         return;
     m_confirmLayer->setScale(0.86f);
     m_confirmLayer->setPositionY(-20.0f);
-    // On the tablet's short window the panel's close button reached up onto the tabs: the panel goes lower.
+    // On the tablet's short window the panel's close button reached up onto the tabs: the panel hangs from them.
     engine::Node* menu = m_confirmPanel->getChildByTag(kItemMenuTag);
     engine::Node* close = menu && menu->getChildrenCount() > 0 ? menu->getChildren().at(0) : nullptr;
     if (!close)
         return;
-    float tabsBottom = m_tabMenu->getPositionY();
-    for (engine::Node* tab : m_tabMenu->getChildren())
-        tabsBottom = std::min(tabsBottom, m_tabMenu->getPositionY() - 0.5f * tab->getContentSize().height);
     const auto closeTop = [close] { return close->convertToWorldSpace(Vec2(0.0f, close->getContentSize().height)).y; };
-    if (closeTop() > tabsBottom)
-        m_confirmLayer->setPositionY(m_confirmLayer->getPositionY() - (closeTop() - tabsBottom));
+    const auto panelFoot = [this] { return m_confirmPanel->convertToWorldSpace(Vec2::ZERO).y; };
+    // From the panel's foot to the close button's top, touching the tabs and the bar at most.
+    LayoutFit::Input span;
+    span.size = closeTop() - panelFoot();
+    span.centre = panelFoot() + 0.5f * span.size;
+    span.gap = 0.0f;
+    span.move = LayoutFit::Move::WhenCovering;
+    span.floor = -std::numeric_limits<float>::infinity();
+    span.roof = m_bands.topRowBottom;
+    span.rest = LayoutFit::Rest::UnderRoof;
+    span.leastScale = 1.0f;
+    LayoutFit::Result fitted = LayoutFit::fit(span);
+    m_confirmLayer->setPositionY(m_confirmLayer->getPositionY() + (fitted.centre - span.centre));
     // Lowered that far, its foot and buttons went under the footer's bar: the panel shrinks to the room between
     // the bar and the tabs and stands on the bar.
-    MenuComponent* bar = footer(this);
-    if (!bar)
+    span.size = closeTop() - panelFoot();
+    span.centre = panelFoot() + 0.5f * span.size;
+    const float noRoof = std::numeric_limits<float>::infinity();
+    if (m_bands.footerTop <= 0.0f || LayoutFit::clears(span.centre, span.size, m_bands.footerTop, noRoof, 0.0f))
         return;
-    const float barTop = bar->getBarTop();
-    const auto panelFoot = [this] { return m_confirmPanel->convertToWorldSpace(Vec2::ZERO).y; };
-    if (panelFoot() >= barTop)
-        return;
-    const float room = tabsBottom - barTop;
-    const float height = closeTop() - panelFoot();
-    if (room > 0.0f && height > room)
-        m_confirmLayer->setScale(m_confirmLayer->getScale() * room / height);
-    m_confirmLayer->setPositionY(m_confirmLayer->getPositionY() + (barTop - panelFoot()));
+    span.floor = m_bands.footerTop;
+    span.rest = LayoutFit::Rest::OnFloor;
+    span.move = LayoutFit::Move::Always;
+    span.leastScale = LayoutFit::kLeastScale;
+    fitted = LayoutFit::fit(span);
+    m_confirmLayer->setScale(m_confirmLayer->getScale() * fitted.scale);
+    m_confirmLayer->setPositionY(m_confirmLayer->getPositionY() +
+                                 (fitted.centre - 0.5f * fitted.scale * span.size - panelFoot()));
 }
 
 void ShopScene::onEnter()
@@ -670,6 +688,12 @@ void ShopScene::onEnter()
     if (m_setupFlg)
         return;
     m_setupFlg = true;
+    // The footer is built by now.
+    float topRowBottom =
+        ScreenBands::lowestBottom({m_title, m_goldHeader}, engine::Director::getInstance()->getWinSize().height);
+    for (const engine::Node* tab : m_tabMenu->getChildren())
+        topRowBottom = std::min(topRowBottom, NodeBox::world(tab).getMinY());
+    m_bands = ScreenBands::measure(this, topRowBottom);
     buildScrollViews();
     buildConfirmPanel();
     if (PaidGold::payInHeld() > 0)

@@ -6,6 +6,7 @@
 #include "engine/scene/EventKeyboard.h"
 #include "engine/scene/Layer.h"
 
+#include "game/screens/ScreenBands.h"
 #include "game/screens/aquarium/AquariumLevelupLayer.h"
 #include "game/screens/purchase/InAppManagerDelegate.h"
 #include "game/screens/shop/GoldCount.h"
@@ -129,6 +130,9 @@ public:
     /// Today in the local time zone as YYYYMMDD, from the engine's clock.
     static int today();
 
+    /// The shop's bands: its top rows (the title, the gold header and the tabs) and the footer's, measured on the
+    /// first entry, when the lists and the panel are placed between them.
+    const ScreenBands& bands() const { return m_bands; }
     engine::Menu* getTabMenu() const { return m_tabMenu; }
     ScrollMenu* getAquariumMenu() const { return m_aquariumMenu; }
     ScrollMenu* getItemMenu() const { return m_itemMenu; }
@@ -154,7 +158,7 @@ private:
     void buildItemList(float rowHeight);
     void buildScrollViews();
     void buildConfirmPanel();
-    /// The panel's layer at its resting height (lowered on a tablet, clear of the tabs).
+    /// The panel's layer at its resting height (lowered on a tablet, between the tabs and the footer's bar).
     void placeConfirmLayer();
     void preselect();
     ScrollViewEx* makeScrollView(ScrollMenu* menu, engine::LayerColor* list, float rowHeight);
@@ -192,6 +196,8 @@ private:
     int m_selectId = -1;
     engine::RefPtr<KakakuValueDM> m_kakakuValueDM;
     engine::Sprite* m_title = nullptr;
+    engine::Sprite* m_goldHeader = nullptr;
+    ScreenBands m_bands;
     bool m_setupFlg = false;
     ScrollViewEx* m_aquariumScrollView = nullptr;
     ScrollViewEx* m_itemScrollView = nullptr;

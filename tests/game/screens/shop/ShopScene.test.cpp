@@ -8,6 +8,7 @@
 #include "game/data/AquariumInfoDM.h"
 #include "game/data/GSUtilIOS.h"
 #include "game/screens/FooterTargets.h"
+#include "game/screens/InsideBand.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MessageLayer.h"
 #include "game/screens/NodeBox.h"
@@ -386,53 +387,6 @@ TEST_F(ShopSceneTest, TooLittleGoldStillAsksOverTheGreyedButton)
                                                              tank.at("name").asString().c_str()));
 }
 
-/// The world box of a node.
-engine::Rect worldBoxOf(const engine::Node* node)
-{
-    const engine::Vec2 low = node->convertToWorldSpace(engine::Vec2::ZERO);
-    const engine::Vec2 high =
-        node->convertToWorldSpace(engine::Vec2(node->getContentSize().width, node->getContentSize().height));
-    return engine::Rect(low.x, low.y, high.x - low.x, high.y - low.y);
-}
-
-// Each list's window starts under the tabs and ends on the footer's top edge; at rest, at either end of its
-// scroll, its edges run between rows, never across one.
-TEST_F(ShopSceneTest, ListsScrollUnderTheTabsAndStopBetweenRows)
-{
-    useItemTable({item(101, Value(10)), item(102, Value(10)), item(103, Value(10)), item(104, Value(10)),
-                  item(105, Value(10)), item(106, Value(10)), item(107, Value(10)), item(108, Value(10))});
-    ShopScene* shop = openShop();
-    ASSERT_NE(shop, nullptr);
-    float tabsBottom = 1e6f;
-    for (engine::Node* tab : shop->getTabMenu()->getChildren())
-        tabsBottom = std::min(tabsBottom, worldBoxOf(tab).getMinY());
-    auto* footer = dynamic_cast<MenuComponent*>(shop->getComponent("MenuComponent"));
-    ASSERT_NE(footer, nullptr);
-    const float footerTop = footer->getMenuPosY() + footer->getNaviHeight() / 2.0f;
-    for (ScrollViewEx* view : {shop->getItemScrollView(), shop->getAquariumScrollView()})
-    {
-        const engine::Rect window = view->getViewRectInWorld();
-        EXPECT_NEAR(window.getMaxY(), tabsBottom, 0.5f);
-        EXPECT_GE(window.getMinY(), footerTop - 0.5f);
-        EXPECT_GT(view->getInnerContainerSize().height, 0.0f);
-        for (bool end : {false, true})
-        {
-            SCOPED_TRACE(end ? "at the end" : "at the top");
-            view->setInnerContainerPosition(
-                engine::Vec2(0.0f, end ? 0.0f : window.size.height - view->getInnerContainerSize().height));
-            const engine::Rect shown = view->getViewRectInWorld();
-            for (engine::Node* row : view == shop->getItemScrollView() ? shop->getItemMenu()->getChildren()
-                                                                       : shop->getAquariumMenu()->getChildren())
-            {
-                const engine::Rect box = worldBoxOf(row);
-                auto across = [&](float edge) { return box.getMinY() + 0.5f < edge && edge < box.getMaxY() - 0.5f; };
-                EXPECT_FALSE(across(shown.getMinY()) || across(shown.getMaxY()))
-                    << row->getTag() << " " << box.getMinY() << ".." << box.getMaxY();
-            }
-        }
-    }
-}
-
 TEST_F(ShopSceneTest, TheBonusAndTheBackKey)
 {
     ShopScene* shop = openShop();
@@ -486,6 +440,22 @@ class ShopSceneProfileTest : public test::OnProfileWindow<ShopSceneTest>
 
 } // namespace
 
+// The shop's bands: its top rows end at the tabs' foot, the footer's top is its bar's.
+TEST_P(ShopSceneProfileTest, ItsBandsAreTheTabsFootAndTheFootersBar)
+{
+    ShopScene* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    const auto* footer = dynamic_cast<MenuComponent*>(shop->getComponent("MenuComponent"));
+    ASSERT_NE(footer, nullptr);
+    float tabsBottom = GetParam().height;
+    for (engine::Node* toggle : shop->getTabMenu()->getChildren())
+        tabsBottom = std::min(tabsBottom, NodeBox::world(toggle).getMinY());
+    EXPECT_FLOAT_EQ(shop->bands().topRowBottom, tabsBottom);
+    EXPECT_FLOAT_EQ(shop->bands().footerTop, NodeBox::world(footer->getNaviBg()).getMaxY());
+    EXPECT_FLOAT_EQ(shop->bands().bannerTop, NodeBox::world(footer->getNaviBg()).getMinY());
+    EXPECT_EQ(shop->bands().height, GetParam().height);
+}
+
 // The confirmation panel, with its buttons, stands whole between the tabs and the footer's bar, for an item and
 // for an aquarium.
 TEST_P(ShopSceneProfileTest, TheConfirmationPanelStandsBetweenTheTabsAndTheFooter)
@@ -493,12 +463,7 @@ TEST_P(ShopSceneProfileTest, TheConfirmationPanelStandsBetweenTheTabsAndTheFoote
     setMoney(5000);
     ShopScene* shop = openShop();
     ASSERT_NE(shop, nullptr);
-    const auto* footer = dynamic_cast<MenuComponent*>(shop->getComponent("MenuComponent"));
-    ASSERT_NE(footer, nullptr);
-    const float barTop = NodeBox::world(footer->getNaviBg()).getMaxY();
-    float tabsBottom = GetParam().height;
-    for (engine::Node* toggle : shop->getTabMenu()->getChildren())
-        tabsBottom = std::min(tabsBottom, NodeBox::world(toggle).getMinY());
+    const test::Band room{shop->bands().footerTop, shop->bands().topRowBottom};
     for (int tab : {0, 1})
     {
         SCOPED_TRACE(tab);
@@ -526,10 +491,42 @@ TEST_P(ShopSceneProfileTest, TheConfirmationPanelStandsBetweenTheTabsAndTheFoote
         for (const engine::Node* part : parts)
         {
             const engine::Rect box = NodeBox::world(part);
-            EXPECT_GE(box.getMinY(), barTop - 0.01f) << part->getDescription() << " bar top " << barTop;
-            EXPECT_LE(box.getMaxY(), tabsBottom + 0.01f) << part->getDescription() << " tabs bottom " << tabsBottom;
+            EXPECT_TRUE(test::insideBand(box, room)) << part->getDescription();
             EXPECT_GE(box.getMinX(), -0.01f) << part->getDescription();
             EXPECT_LE(box.getMaxX(), test::ProfileWindow::kWidth + 0.01f) << part->getDescription();
+        }
+    }
+}
+
+// Each list's window starts under the tabs and ends on the footer's top edge; at rest, at either end of its
+// scroll, its edges run between rows, never across one.
+TEST_P(ShopSceneProfileTest, ListsScrollUnderTheTabsAndStopBetweenRows)
+{
+    useItemTable({item(101, Value(10)), item(102, Value(10)), item(103, Value(10)), item(104, Value(10)),
+                  item(105, Value(10)), item(106, Value(10)), item(107, Value(10)), item(108, Value(10))});
+    ShopScene* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    const ScreenBands& bands = shop->bands();
+    for (ScrollViewEx* view : {shop->getItemScrollView(), shop->getAquariumScrollView()})
+    {
+        const engine::Rect window = view->getViewRectInWorld();
+        EXPECT_NEAR(window.getMaxY(), bands.topRowBottom, 0.5f);
+        EXPECT_TRUE(test::insideBand(window, test::Band{bands.footerTop, bands.topRowBottom}, 0.5f));
+        EXPECT_GT(view->getInnerContainerSize().height, 0.0f);
+        for (bool end : {false, true})
+        {
+            SCOPED_TRACE(end ? "at the end" : "at the top");
+            view->setInnerContainerPosition(
+                engine::Vec2(0.0f, end ? 0.0f : window.size.height - view->getInnerContainerSize().height));
+            const engine::Rect shown = view->getViewRectInWorld();
+            for (engine::Node* row : view == shop->getItemScrollView() ? shop->getItemMenu()->getChildren()
+                                                                       : shop->getAquariumMenu()->getChildren())
+            {
+                const engine::Rect box = NodeBox::world(row);
+                auto across = [&](float edge) { return box.getMinY() + 0.5f < edge && edge < box.getMaxY() - 0.5f; };
+                EXPECT_FALSE(across(shown.getMinY()) || across(shown.getMaxY()))
+                    << row->getTag() << " " << box.getMinY() << ".." << box.getMaxY();
+            }
         }
     }
 }
