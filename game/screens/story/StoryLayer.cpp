@@ -29,6 +29,7 @@
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/Girl.h"
 #include "game/screens/LayerInput.h"
+#include "game/screens/LayoutFit.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/Serifu.h"
 #include "game/screens/TintedButton.h"
@@ -36,7 +37,7 @@
 #include "game/screens/story/ChapterProgress.h"
 #include "game/screens/story/StoryTitleScene.h"
 
-#include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -580,10 +581,15 @@ void StoryLayer::showReplayMenu()
     float stack = -padding;
     for (engine::MenuItem* item : items)
         stack += item->getContentSize().height + padding;
-    const float bubbleTop = m_bubble->getPositionY() + m_bubble->getContentSize().height / 2.0f;
-    const float backHeight = back ? back->getContentSize().height : 0.0f;
-    menu->setPosition(
-        engine::Vec2(winSize().width / 2.0f, std::max(backHeight + 100.0f, bubbleTop + padding + stack / 2.0f)));
+    LayoutFit::Input place;
+    place.size = stack;
+    place.centre = (back ? back->getContentSize().height : 0.0f) + 100.0f;
+    place.floor = m_bubble->getPositionY() + m_bubble->getContentSize().height / 2.0f;
+    place.roof = std::numeric_limits<float>::infinity();
+    place.gap = padding;
+    place.move = LayoutFit::Move::WhenCovering;
+    place.leastScale = 1.0f;
+    menu->setPosition(engine::Vec2(winSize().width / 2.0f, LayoutFit::fit(place).centre));
     addChild(menu, 20);
 }
 

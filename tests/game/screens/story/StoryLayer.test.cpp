@@ -7,6 +7,7 @@
 
 #include "game/data/MissionSaveData.h"
 #include "game/screens/Girl.h"
+#include "game/screens/InsideBand.h"
 #include "game/screens/LabelRPGFont.h"
 #include "game/screens/Serifu.h"
 #include "game/screens/ShellScreens.h"
@@ -332,10 +333,10 @@ TEST_F(StoryLayerTest, ReplayMenusFollowChapterPartAndSavedChapter)
         }
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->getChildrenCount(), c.next ? 3u : 2u);
-        // The bubble's last line stays readable under the menu.
-        const float bubbleTop = story->getBubble()->getBoundingBox().getMaxY();
+        // The bubble's last line stays readable under the menu, which stays on the screen.
+        const test::Band aboveBubble{story->getBubble()->getBoundingBox().getMaxY() + 0.5f, viewSize().height};
         for (engine::Node* item : menu->getChildren())
-            EXPECT_GT(menu->getPositionY() + item->getBoundingBox().getMinY(), bubbleTop);
+            EXPECT_TRUE(test::insideBand(item, aboveBubble));
         EXPECT_TRUE(story->getDimLayer()->isVisible());
         EXPECT_EQ(settings()->getCurrentStoryID(), c.saved) << "a replay changes no progress";
     }
