@@ -30,10 +30,16 @@ void AquariumLevelupLayer::setLiveShop(Shop* shop)
     s_shop = shop;
 }
 
-AquariumLevelupLayer* AquariumLevelupLayer::create()
+AquariumLevelupLayer* AquariumLevelupLayer::create(const engine::Node* openerTitle)
 {
-    auto* layer = new (std::nothrow) AquariumLevelupLayer();
-    return engine::finishCreate(layer, layer && layer->init());
+    return engine::finishCreate(new (std::nothrow) AquariumLevelupLayer(),
+                                [openerTitle](AquariumLevelupLayer* made)
+                                {
+                                    if (!made->init())
+                                        return false;
+                                    made->setup(openerTitle);
+                                    return true;
+                                });
 }
 
 bool AquariumLevelupLayer::init()
@@ -47,7 +53,6 @@ bool AquariumLevelupLayer::init()
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     m_baseLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), win.width, win.height);
     addChild(m_baseLayer);
-    setup();
     return true;
 }
 
@@ -60,7 +65,7 @@ void AquariumLevelupLayer::onTouchMoved(engine::Touch*, engine::Event*) {}
 
 void AquariumLevelupLayer::onTouchEnded(engine::Touch*, engine::Event*) {}
 
-void AquariumLevelupLayer::setup()
+void AquariumLevelupLayer::setup(const engine::Node* openerTitle)
 {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     LevelupLayer* levelup = LevelupLayer::getInstance();
@@ -82,12 +87,12 @@ void AquariumLevelupLayer::setup()
         picture->setPosition(centre);
         m_baseLayer->addChild(picture, 1);
     }
-    if (levelup && levelup->getTitle())
+    if (openerTitle)
     {
         if (engine::Sprite* caption = engine::Sprite::createWithSpriteFrameName("levelup.png"))
         {
             caption->setPosition(
-                Vec2(win.width / 2.0f, levelup->getTitle()->getPositionY() - caption->getContentSize().height * 1.2f));
+                Vec2(win.width / 2.0f, openerTitle->getPositionY() - caption->getContentSize().height * 1.2f));
             addChild(caption);
         }
     }

@@ -6,6 +6,7 @@ namespace engine
 {
 class LayerColor;
 class Menu;
+class Node;
 } // namespace engine
 
 /// The celebration over the level-up screen after a level-up, or over the
@@ -27,14 +28,16 @@ public:
     /// The live shop (not owned; null when none is on stage).
     static void setLiveShop(Shop* shop);
 
-    static AquariumLevelupLayer* create();
+    /// `openerTitle`: the title of the screen that opens it, under which the caption stands (null: no caption;
+    /// borrowed for the call only).
+    static AquariumLevelupLayer* create(const engine::Node* openerTitle = nullptr);
 
     bool init() override;
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
 
-    void setup();
+    void setup(const engine::Node* openerTitle);
     void closeTapped();
 
     engine::LayerColor* getBaseLayer() const { return m_baseLayer; }

@@ -474,7 +474,7 @@ void LevelupLayer::levelUp(engine::Node* rowNode, engine::ProgressTimer* bar, en
 
     unschedule(static_cast<engine::SEL_SCHEDULE>(&LevelupLayer::updateExpGauge));
     engine::Scene* holder = engine::Scene::create();
-    if (AquariumLevelupLayer* popup = AquariumLevelupLayer::create())
+    if (AquariumLevelupLayer* popup = AquariumLevelupLayer::create(m_title))
     {
         holder->addChild(popup);
         LabWidgets::popIn(popup);

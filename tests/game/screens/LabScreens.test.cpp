@@ -571,6 +571,12 @@ TEST_F(LabScreensTest, LevelupRunsWriteTheirResultWhenTheyEnd)
             for (engine::Node* child : screen->getChildByTag(900)->getChildren())
                 popup = popup ? popup : dynamic_cast<AquariumLevelupLayer*>(child);
             ASSERT_NE(popup, nullptr);
+            // Its caption stands under the level-up screen's title.
+            const engine::Sprite* caption = nullptr;
+            for (engine::Node* child : popup->getChildren())
+                caption = caption ? caption : dynamic_cast<engine::Sprite*>(child);
+            ASSERT_NE(caption, nullptr);
+            EXPECT_LT(NodeBox::world(caption).getMidY(), NodeBox::world(screen->getTitle()).getMidY());
             EXPECT_FALSE(screen->getCloseMenu()->isEnabled());
             popup->closeTapped();
             EXPECT_EQ(screen->getChildByTag(900), nullptr);
@@ -628,8 +634,10 @@ TEST_F(LabScreensTest, AnnouncementOfAPurchaseNamesTheShopsAquarium)
             found = found || label->getString() == "购买了" + name + "!!";
     }
     EXPECT_TRUE(found);
-    // No rays: only the picture in the base layer.
+    // No rays: only the picture in the base layer; and no caption.
     EXPECT_EQ(popup->getBaseLayer()->getChildrenCount(), 1);
+    for (engine::Node* child : popup->getChildren())
+        EXPECT_EQ(dynamic_cast<engine::Sprite*>(child), nullptr);
     popup->closeTapped();
     EXPECT_EQ(shop.closed, 1);
     AquariumLevelupLayer::setLiveShop(nullptr);
