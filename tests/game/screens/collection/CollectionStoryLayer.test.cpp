@@ -226,7 +226,7 @@ TEST_F(CollectionStoryLayerTest, AReturnShowsTheListWhereItWasAndTheHubStartsItA
     EXPECT_FLOAT_EQ(list->getScrollView()->getInnerContainerPosition().y, top);
 }
 
-class StoryListWindowTest : public test::OnProfile<CollectionStoryLayerTest>
+class StoryListWindowTest : public test::OnProfileWindow<CollectionStoryLayerTest>
 {
 protected:
     /// A finger put down at (160, `fromY`), moved to `toY` over `steps` frames and lifted.

@@ -261,7 +261,7 @@ TEST_F(CollectionVoiceTest, TheListReopensWhereItWasAndAtTheTopUntilScrolled)
 namespace
 {
 
-using VoicePanelFitTest = test::OnProfile<CollectionVoiceTest>;
+using VoicePanelFitTest = test::OnProfileWindow<CollectionVoiceTest>;
 
 // The list's panel lies between the gallery's title row and the banner bar, clear of both; where the window is
 // tall enough it stands whole where the tall phone has it. Its rows answer taps at whatever size it is drawn.

@@ -382,7 +382,7 @@ TEST_F(CollectionZukanSwipeLayerTest, OpenedWithoutAChosenCreatureShowsTheFirstC
 namespace
 {
 
-using CreaturePageFitTest = test::OnProfile<CollectionZukanSwipeLayerTest>;
+using CreaturePageFitTest = test::OnProfileWindow<CollectionZukanSwipeLayerTest>;
 
 // Every page's arrows stand whole on the screen beside the description panel, not behind it; where half the
 // window's height clears the panel they stay there.
