@@ -11,6 +11,7 @@
 
 #include "game/data/DataFiles.h"
 #include "game/data/VoiceZukanDM.h"
+#include "game/screens/InsideBand.h"
 #include "game/screens/NodeBox.h"
 #include "game/screens/OnProfileWindow.h"
 #include "game/screens/WidgetFixture.h"
