@@ -223,7 +223,7 @@ void CollectionZukan::setStage()
     }
 
     const int rows = (static_cast<int>(shown.size()) + kColumns - 1) / kColumns;
-    // The first row stands above the footer's bar by the rows' height.
+    // The last row stands a row's pitch above the footer's bar.
     const float top = rows * cellSize.height * 1.3f + m_bands.footerTop;
 
     engine::Vector<engine::MenuItem*> cells;
