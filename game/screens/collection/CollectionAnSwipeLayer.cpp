@@ -156,6 +156,7 @@ void CollectionAnSwipeLayer::onEnter()
     addChild(m_titleSprite, 1);
 
     buildButtons(m_textBox->getPositionY());
+    m_bands = ScreenBands::measure(this, CollectionWidgets::topRowBottom(m_titleSprite, m_backItem));
     buildPages();
 
     m_dimLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 120));
@@ -237,8 +238,10 @@ void CollectionAnSwipeLayer::showVoiceText()
     if (!row)
         engine::logWarning("CollectionAnSwipeLayer: no voice %d", m_voiceId);
     m_voiceLabel->stopAllActions();
-    fitVoiceLine(GSUtil::replaceAll(CollectionWidgets::rowText(row, "word"), "\n", ""));
-    const engine::Vec2 start = m_voiceLabel->getPosition();
+    // Whole size, from the ticker's start: a line longer than the strip is carried through it by the ticker.
+    m_voiceLabel->setString(GSUtil::replaceAll(CollectionWidgets::rowText(row, "word"), "\n", ""));
+    m_voiceLabel->setPosition(kVoiceStart);
+    const engine::Vec2 start = kVoiceStart;
     const float width = m_voiceLabel->getContentSize().width;
     engine::Label* label = m_voiceLabel;
     m_voiceLabel->runAction(engine::Repeat::create(
@@ -246,13 +249,6 @@ void CollectionAnSwipeLayer::showVoiceText()
                                  engine::MoveBy::create(7.0f, engine::Vec2(-1.2f * width, 0.0f)),
                                  engine::CallFunc::create([label, start] { label->setPosition(start); }), nullptr),
         UINT32_MAX));
-}
-
-void CollectionAnSwipeLayer::fitVoiceLine(const std::string& text)
-{
-    // Whole size, from the ticker's start: a line longer than the strip is carried through it by the ticker.
-    m_voiceLabel->setString(text);
-    m_voiceLabel->setPosition(kVoiceStart);
 }
 
 CollectionAnLayer* CollectionAnSwipeLayer::pageWithTag(int tag) const
@@ -359,6 +355,7 @@ void CollectionAnSwipeLayer::voiceTapped(engine::Ref*)
     CollectionVoice* list = CollectionVoice::create();
     if (!list)
         return;
+    list->setHostBands(m_bands);
     GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
     setPopupLocked(true);
     PopupHolder::open(this, list, 60);

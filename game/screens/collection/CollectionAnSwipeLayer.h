@@ -7,6 +7,7 @@
 #include "engine/ui/PagedScrollLayer.h"
 
 #include "game/data/VoiceDM.h"
+#include "game/screens/ScreenBands.h"
 
 #include <string>
 
@@ -91,6 +92,8 @@ public:
     engine::MenuItemSprite* getVoiceItem() const { return m_voiceItem; }
     engine::MenuItemSprite* getZoomItem() const { return m_zoomItem; }
     engine::MenuItemSprite* getProfileItem() const { return m_profileItem; }
+    /// The gallery's bands, its title and back button as the top row; measured on its first entry.
+    ScreenBands bands() const { return m_bands; }
     /// The page whose tag is `tag`, or null.
     CollectionAnLayer* pageWithTag(int tag) const;
     /// The page shown now.
@@ -116,8 +119,6 @@ private:
     void buildPages();
     /// The voice's text into the label, scrolling from the start of the box.
     void showVoiceText();
-    /// `text` into the label at the ticker's start.
-    void fitVoiceLine(const std::string& text);
     void setPopupLocked(bool locked);
 
     bool m_pageLockFlg = false;
@@ -140,6 +141,7 @@ private:
     engine::Sprite* m_titleSprite = nullptr;
 
     MenuComponent* m_footer = nullptr;
+    ScreenBands m_bands;
     engine::MenuItemSprite* m_voiceItem = nullptr;
     engine::MenuItemSprite* m_zoomItem = nullptr;
     engine::MenuItemSprite* m_profileItem = nullptr;

@@ -97,8 +97,8 @@ void CollectionStoryLayer::setup()
     const engine::Size rowSize = probe->getContentSize();
     // The list scrolls under the title and the back button, never over them; its first row keeps its place
     // 75 points under the window's top edge where the title leaves room for that.
-    m_windowTop = std::min({win.height, NodeBox::world(m_titleSprite).getMinY(), NodeBox::world(m_backItem).getMinY()});
-    const float topMargin = std::max(0.0f, kFirstRowDrop - (win.height - m_windowTop));
+    m_bands.topRowBottom = CollectionWidgets::topRowBottom(m_titleSprite, m_backItem);
+    const float topMargin = std::max(0.0f, kFirstRowDrop - (win.height - m_bands.topRowBottom));
     // Sized to its rows, with a row's gap after the last, so it comes to rest with no empty stretch at its end.
     const int rows = std::clamp(current, 1, 10);
     const float listHeight =
@@ -194,9 +194,10 @@ void CollectionStoryLayer::onEnter()
     m_setupFlg = true;
     const float offset = settings->getStoryListOffsetY();
 
-    // The window ends where the footer's bar begins.
-    const MenuComponent* footer = MenuComponent::findFor(this);
-    const float roomBottom = footer ? std::min(footer->getBarTop(), m_windowTop) : 0.0f;
+    // The window ends where the footer's bar begins, which the footer builds on its first entry.
+    m_bands = ScreenBands::measure(this, m_bands.topRowBottom);
+    const float windowTop = m_bands.topRowBottom;
+    const float roomBottom = std::min(m_bands.footerTop, windowTop);
     // Where the window's edges rest on the list, at its top and at its end, they cut no row's text in two: the
     // window ends above a text the room would cut, and the list gains at its end what brings its last place's
     // top edge off a text.
@@ -216,7 +217,7 @@ void CollectionStoryLayer::onEnter()
                 return &text;
         return nullptr;
     };
-    float windowHeight = m_windowTop - roomBottom;
+    float windowHeight = windowTop - roomBottom;
     while (const auto* text = textAcross(windowHeight))
         windowHeight = text->first;
     float endPadding = 0.0f;
@@ -230,7 +231,7 @@ void CollectionStoryLayer::onEnter()
 
     m_scrollView = ScrollViewEx::create(m_scrollMenu);
     m_scrollView->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
-    m_scrollView->setPosition(engine::Vec2(0.0f, m_windowTop));
+    m_scrollView->setPosition(engine::Vec2(0.0f, windowTop));
     m_scrollView->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
     m_scrollView->setBounceEnabled(true);
     m_scrollView->setInertiaMaxSpeed(1200.0f);

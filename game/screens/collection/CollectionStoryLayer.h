@@ -3,6 +3,8 @@
 #include "engine/scene/EventKeyboard.h"
 #include "engine/scene/Layer.h"
 
+#include "game/screens/ScreenBands.h"
+
 namespace engine
 {
 class LayerColor;
@@ -47,6 +49,8 @@ public:
     /// Null until the first entry.
     ScrollViewEx* getScrollView() const { return m_scrollView; }
     engine::MenuItemSprite* getBackItem() const { return m_backItem; }
+    /// The list's bands, its title and back button as the top row; the footer's measured on its first entry.
+    ScreenBands bands() const { return m_bands; }
 
     void setup();
     void storyTapped(engine::Ref* sender);
@@ -65,6 +69,6 @@ private:
     ScrollViewEx* m_scrollView = nullptr;
     engine::MenuItemSprite* m_backItem = nullptr;
     bool m_leaving = false;
-    // The top of the window the list scrolls in: under the title and the back button.
-    float m_windowTop = 0.0f;
+    // The list scrolls in a window from the top row's bottom down to the footer's bar.
+    ScreenBands m_bands;
 };

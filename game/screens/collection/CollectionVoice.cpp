@@ -17,7 +17,7 @@
 #include "game/data/GameSettings.h"
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
-#include "game/screens/MenuComponent.h"
+#include "game/screens/LayoutFit.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/collection/CollectionAnSwipeLayer.h"
@@ -30,12 +30,8 @@ namespace
 
 const char* const kScreen = "CollectionVoice";
 const engine::Color4B kTextColour(90, 60, 60, 255);
-// Points between a row's text and its icon.
-const float kTextGap = 4.0f;
 /// Where a row's text stands, its box's bottom left corner in the row.
 const engine::Vec2 kTextPlace(10.0f, 15.0f);
-// Points the panel keeps from the gallery's title row and from the banner bar.
-const float kPanelGap = 4.0f;
 
 std::string voiceKey(int id)
 {
@@ -89,7 +85,6 @@ void CollectionVoice::setup()
     const engine::Size panel = m_panel->getContentSize();
     const float rise = GameSettings::getInstance()->getPadFlg() ? 0.6f : 0.7f;
     m_panel->setPosition(engine::Vec2(win.width / 2.0f, win.height - rise * panel.height));
-    fitPanel();
     addChild(m_panel, -100);
 
     m_backItem = CollectionWidgets::button(
@@ -101,26 +96,21 @@ void CollectionVoice::setup()
     m_panel->addChild(m_menu, 1);
 }
 
-void CollectionVoice::fitPanel()
+void CollectionVoice::setHostBands(const ScreenBands& host)
 {
-    CollectionAnSwipeLayer* gallery = CollectionAnSwipeLayer::getInstance();
-    auto* footer = gallery ? dynamic_cast<MenuComponent*>(gallery->getComponent("MenuComponent")) : nullptr;
-    if (!footer)
-        return;
-    // On short windows the panel ran under the banner bar at the bottom and up to the gallery's back button:
-    // it keeps its top below the gallery's title row and shrinks until its foot clears the banner.
-    const engine::Size panel = m_panel->getContentSize();
-    float top = m_panel->getPositionY() + panel.height / 2.0f;
-    for (const engine::Node* head : {static_cast<const engine::Node*>(gallery->getTitleSprite()),
-                                     static_cast<const engine::Node*>(gallery->getBackItem())})
-    {
-        if (head)
-            top = std::min(top, head->getBoundingBox().getMinY() - kPanelGap);
-    }
-    const float bottom = footer->getMenuPosY() - footer->getNaviHeight() / 2.0f + kPanelGap;
-    const float scale = std::max(0.5f, std::min(1.0f, (top - bottom) / std::max(1.0f, panel.height)));
-    m_panel->setScale(scale);
-    m_panel->setPositionY(top - 0.5f * panel.height * scale);
+    // On short windows the panel ran under the banner bar at the bottom and up to the gallery's back button.
+    const float height = m_panel->getContentSize().height;
+    LayoutFit::Input in;
+    in.size = height;
+    in.centre = m_panel->getPositionY();
+    in.scale = m_panel->getScale();
+    in.floor = host.bannerTop;
+    // Never higher than where it was placed.
+    in.roof = std::min(in.centre + height / 2.0f + LayoutFit::kGap, host.topRowBottom);
+    in.rest = LayoutFit::Rest::UnderRoof;
+    const LayoutFit::Result fit = LayoutFit::fit(in);
+    m_panel->setScale(fit.scale);
+    m_panel->setPositionY(fit.centre);
 }
 
 void CollectionVoice::onEnter()
@@ -196,7 +186,7 @@ void CollectionVoice::setStage()
         engine::Label* label = CollectionWidgets::label(text, 14.0f, kScreen);
         // The text wraps before the icon: nine tenths of the row would run its line ends under it.
         const float iconLeft = icon->getPositionX() - icon->getContentSize().width / 2.0f;
-        label->setDimensions(std::min(0.9f * row.width, iconLeft - kTextGap - 10.0f), 0.0f);
+        label->setDimensions(std::min(0.9f * row.width, iconLeft - LayoutFit::kGap - 10.0f), 0.0f);
         label->setLineBreakWithoutSpace(true);
         label->setLineHeight(30.0f);
         // The rows are light: the text is drawn dark to be read on them.

@@ -6,6 +6,7 @@
 
 #include "game/data/VoiceDM.h"
 #include "game/data/VoiceZukanDM.h"
+#include "game/screens/ScreenBands.h"
 
 namespace engine
 {
@@ -67,6 +68,10 @@ public:
     engine::LayerColor* getListLayer() const { return m_listLayer; }
 
     void setup();
+    /// The bands of the screen the list stands over, handed once before it is shown: where the window is too short
+    /// for the panel, it hangs below the host's top row and shrinks until its foot clears the banner. A list never
+    /// handed them keeps the panel where it was placed.
+    void setHostBands(const ScreenBands& host);
     /// Builds the rows (again, when built before).
     void setStage();
     bool hasVoiceZukanID(int id) const;
@@ -81,10 +86,6 @@ public:
 
 private:
     CollectionVoice() = default;
-
-    /// Over a gallery, scales and lowers the panel, where the window is too short for it, to lie between the
-    /// gallery's title row and its banner bar.
-    void fitPanel();
 
     engine::Sprite* m_panel = nullptr;
     engine::Menu* m_menu = nullptr;

@@ -10,8 +10,11 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemToggle.h"
 
+#include "game/screens/ScreenBands.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/TintedButton.h"
+
+#include <algorithm>
 
 const char* const CollectionWidgets::kFont = "fonts/GameSans-Heavy.ttf";
 
@@ -80,6 +83,12 @@ engine::MenuItemSprite* CollectionWidgets::backButton(float titleY, const engine
     const float width = engine::Director::getInstance()->getWinSize().width;
     back->setPosition(engine::Vec2(width - 0.8f * back->getContentSize().width, titleY - 3.0f));
     return back;
+}
+
+float CollectionWidgets::topRowBottom(const engine::Node* title, const engine::Node* back)
+{
+    const float top = engine::Director::getInstance()->getWinSize().height;
+    return std::min(top, ScreenBands::lowestBottom({title, back}, top));
 }
 
 engine::Menu* CollectionWidgets::windowMenu()

@@ -9,6 +9,7 @@ namespace engine
 class Label;
 class Menu;
 class MenuItemToggle;
+class Node;
 class Scene;
 class Sprite;
 class __Dictionary;
@@ -38,6 +39,9 @@ public:
     /// The back button ("btn_back.png") on the title's line `titleY`, near the window's right edge.
     static engine::MenuItemSprite* backButton(float titleY, const engine::MenuItemSprite::Callback& callback,
                                               const char* screen);
+    /// The bottom edge of a screen's top row, its `title` and `back` button (a null one left out), in world points:
+    /// the lower of the two, never above the window's top.
+    static float topRowBottom(const engine::Node* title, const engine::Node* back);
     /// An empty menu covering the window, as the screens' menus are.
     static engine::Menu* windowMenu();
     /// The text under `key` of a table row; "" when the row or key is missing.

@@ -114,6 +114,7 @@ void CollectionZukan::onEnter()
         return;
     }
     m_setupFlg = true;
+    m_bands = ScreenBands::measure(this, CollectionWidgets::topRowBottom(m_titleSprite, m_backItem));
     setStage();
     const float width = engine::Director::getInstance()->getWinSize().width;
     for (engine::Node* cell : m_scrollMenu->getChildren())
@@ -222,10 +223,8 @@ void CollectionZukan::setStage()
     }
 
     const int rows = (static_cast<int>(shown.size()) + kColumns - 1) / kColumns;
-    float barHeight = 0.0f;
-    if (auto* footer = dynamic_cast<MenuComponent*>(getComponent("MenuComponent")))
-        barHeight = footer->getNaviHeight();
-    const float top = rows * cellSize.height * 1.3f + 50.0f + barHeight;
+    // The last row stands a row's pitch above the footer's bar.
+    const float top = rows * cellSize.height * 1.3f + m_bands.footerTop;
 
     engine::Vector<engine::MenuItem*> cells;
     for (size_t k = 0; k < shown.size(); ++k)
@@ -238,7 +237,7 @@ void CollectionZukan::setStage()
         cells.pushBack(cell);
     }
 
-    m_listLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), win.width, top + 50.0f + barHeight);
+    m_listLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), win.width, top + m_bands.footerTop);
     m_scrollMenu = ScrollMenu::createWithArray(cells);
     m_scrollMenu->setPosition(m_listLayer->getPosition());
     m_scrollMenu->setContentSize(m_listLayer->getContentSize());
@@ -250,26 +249,13 @@ void CollectionZukan::setStage()
     m_scrollView->setInertiaMaxSpeed(1200.0f);
     m_scrollView->setInnerContainerSize(m_listLayer->getContentSize());
     m_scrollView->addChild(m_listLayer);
-    m_scrollView->setContentSize(engine::Size(win.width, gridHeight()));
+    // From the window's bottom up to the title row, a little under it, so no cell rests under the title.
+    m_scrollView->setContentSize(engine::Size(win.width, std::max(0.0f, m_bands.topRowBottom - 2.0f)));
     m_scrollView->setScrollBarEnabled(false);
     m_scrollView->addEventListener([this](engine::Ref* sender, engine::ui::ScrollView::EventType type)
                                    { scrollViewEvent(sender, static_cast<int>(type)); });
     addChild(m_scrollView, 0);
     m_scrollView->jumpToTop();
-}
-
-float CollectionZukan::gridHeight() const
-{
-    // The grid shows below the title and the back button, so no cell rests under them.
-    const float height = engine::Director::getInstance()->getWinSize().height;
-    float top = height;
-    const engine::Node* bands[] = {m_titleSprite, m_backItem};
-    for (const engine::Node* band : bands)
-    {
-        if (band)
-            top = std::min(top, band->getBoundingBox().getMinY());
-    }
-    return std::max(0.0f, top - 2.0f);
 }
 
 bool CollectionZukan::hasZukanID(int id) const

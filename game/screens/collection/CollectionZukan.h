@@ -8,6 +8,7 @@
 #include "game/data/TrevanidDM.h"
 #include "game/data/TrevanidLastInfoDM.h"
 #include "game/data/ZukanDM.h"
+#include "game/screens/ScreenBands.h"
 
 namespace engine
 {
@@ -84,6 +85,8 @@ public:
     ScrollViewEx* getScrollView() const { return m_scrollView; }
     engine::LayerColor* getListLayer() const { return m_listLayer; }
     engine::MenuItemSprite* getBackItem() const { return m_backItem; }
+    /// The grid's bands, its title and back button as the top row; measured on its first entry.
+    ScreenBands bands() const { return m_bands; }
     TrevanidLastInfoDM* getTrevanidLastInfoDM() const { return m_trevanidLastInfoDM.get(); }
     TrevanidDM* getTrevanidDM() const { return m_trevanidDM.get(); }
 
@@ -92,10 +95,9 @@ private:
 
     void setup();
     engine::MenuItemSprite* makeCell(int id, int rarity);
-    /// The scroll view's height: from the window's bottom up to the title and the back button.
-    float gridHeight() const;
 
     engine::Menu* m_menu = nullptr;
+    ScreenBands m_bands;
     ScrollMenu* m_scrollMenu = nullptr;
     ScrollViewEx* m_scrollView = nullptr;
     engine::LayerColor* m_listLayer = nullptr;

@@ -11,10 +11,11 @@
 
 #include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
+#include "game/screens/LayoutFit.h"
 #include "game/screens/collection/CollectionWidgets.h"
-#include "game/screens/collection/CollectionZukan.h"
 #include "game/screens/collection/CollectionZukanSwipeLayer.h"
 
+#include <limits>
 #include <new>
 
 namespace
@@ -42,13 +43,8 @@ bool CollectionZukanLayer::init(void* data)
     m_zukanID = *static_cast<const int*>(data);
     const engine::Size win = engine::Director::getInstance()->getWinSize();
 
-    // The picture hangs from the grid's title; without a grid, from where that title stands.
-    float titleY = 0.0f;
-    CollectionZukan* grid = CollectionZukan::getInstance();
-    if (grid && grid->getTitleSprite())
-        titleY = grid->getTitleSprite()->getPositionY();
-    else
-        titleY = CollectionWidgets::title("ttl_zukan_seibutu.png", kScreen)->getPositionY();
+    // The picture hangs from the line of the encyclopedia's title, which stands in one place on every screen.
+    const float titleY = CollectionWidgets::title("ttl_zukan_seibutu.png", kScreen)->getPositionY();
 
     m_image = CollectionWidgets::imageSprite(bigPicture(m_zukanID), kScreen);
     m_image->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
@@ -103,16 +99,25 @@ void CollectionZukanLayer::updateImage()
     m_image->setTextureRect(engine::Rect(0.0f, 0.0f, size.width, size.height));
 }
 
-void CollectionZukanLayer::keepArrowsAbove(float y)
+void CollectionZukanLayer::keepArrowsAbove(float floor)
 {
     for (int tag : {kLeftTag, kRightTag})
     {
         engine::Node* arrow = m_menu ? m_menu->getChildByTag(tag) : nullptr;
         if (!arrow)
             continue;
-        const float lowest = y + arrow->getContentSize().height / 2.0f;
-        if (arrow->getPositionY() < lowest)
-            arrow->setPositionY(lowest);
+        // Only the panel under them counts: above, they stand over their own picture.
+        LayoutFit::Input in;
+        in.size = arrow->getContentSize().height;
+        in.centre = arrow->getPositionY();
+        in.scale = arrow->getScale();
+        in.floor = floor;
+        in.roof = std::numeric_limits<float>::infinity();
+        in.move = LayoutFit::Move::WhenCovering;
+        in.leastScale = in.scale;
+        in.mostScale = in.scale;
+        const LayoutFit::Result fit = LayoutFit::fit(in);
+        arrow->setPositionY(fit.centre);
     }
 }
 

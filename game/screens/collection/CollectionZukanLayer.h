@@ -34,9 +34,9 @@ public:
 
     /// Shows the big picture of `getZukanID()`.
     void updateImage();
-    /// Raises the arrows, where they stand lower, so their bottoms clear `y` (window points): the
-    /// screen's description panel is drawn over the pages.
-    void keepArrowsAbove(float y);
+    /// Raises the arrows, where they stand lower, so they keep the usual gap above `floor` (window points): the
+    /// screen's description panel, whose top that is, is drawn over the pages.
+    void keepArrowsAbove(float floor);
     void arrowTapped(engine::Ref* sender);
 
 private:

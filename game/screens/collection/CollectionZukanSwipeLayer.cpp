@@ -32,8 +32,6 @@ const char* const kScreen = "CollectionZukanSwipeLayer";
 const char* const kMediumFont = "fonts/GameSans-Medium.ttf";
 /// The room the creature's name takes at the top of the panel, points.
 constexpr float kNameLine = 28.0f;
-/// Points between the page arrows and the description panel under them.
-constexpr float kArrowGap = 4.0f;
 
 /// The text under `key`, or "" with the key added to `missing`.
 std::string textOf(const engine::ValueMap& row, const char* key, std::string& missing)
@@ -167,19 +165,6 @@ void CollectionZukanSwipeLayer::onEnter()
     if (!m_setupFlg)
     {
         m_setupFlg = true;
-        const engine::Size win = engine::Director::getInstance()->getWinSize();
-        const float barY = m_footer ? m_footer->getMenuPosY() : 0.0f;
-        const float barHeight = m_footer ? m_footer->getNaviHeight() : 0.0f;
-        m_descriptionBg->setPosition(
-            engine::Vec2(win.width / 2.0f, barY + barHeight / 2.0f + m_descriptionBg->getContentSize().height / 2.0f));
-        // Where half the window's height falls on the panel (short windows), the arrows stand on its top.
-        const float panelTop = barY + barHeight / 2.0f + m_descriptionBg->getContentSize().height;
-        for (engine::Layer* page : m_pager ? m_pager->getPages() : engine::Vector<engine::Layer*>())
-        {
-            if (auto* zukanPage = dynamic_cast<CollectionZukanLayer*>(page))
-                zukanPage->keepArrowsAbove(panelTop + kArrowGap);
-        }
-
         engine::Sprite* title = CollectionWidgets::title("ttl_zukan_seibutu.png", kScreen);
         addChild(title, 1);
         m_menu = CollectionWidgets::windowMenu();
@@ -187,6 +172,17 @@ void CollectionZukanSwipeLayer::onEnter()
         m_backItem = CollectionWidgets::backButton(
             title->getPositionY(), [this](engine::Ref* sender) { backTapped(sender); }, kScreen);
         m_menu->addChild(m_backItem);
+        m_bands = ScreenBands::measure(this, CollectionWidgets::topRowBottom(title, m_backItem));
+
+        const engine::Size win = engine::Director::getInstance()->getWinSize();
+        const float panelHeight = m_descriptionBg->getContentSize().height;
+        m_descriptionBg->setPosition(engine::Vec2(win.width / 2.0f, m_bands.footerTop + panelHeight / 2.0f));
+        // Where half the window's height falls on the panel (short windows), the arrows stand on its top.
+        for (engine::Layer* page : m_pager ? m_pager->getPages() : engine::Vector<engine::Layer*>())
+        {
+            if (auto* zukanPage = dynamic_cast<CollectionZukanLayer*>(page))
+                zukanPage->keepArrowsAbove(m_bands.footerTop + panelHeight);
+        }
     }
     showTexts(m_zukanID);
 }

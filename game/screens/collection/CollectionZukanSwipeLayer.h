@@ -8,6 +8,7 @@
 
 #include "game/data/TrevanidDM.h"
 #include "game/data/TrevanidLastInfoDM.h"
+#include "game/screens/ScreenBands.h"
 
 namespace engine
 {
@@ -79,6 +80,8 @@ public:
 
     engine::PagedScrollLayer* getPager() const { return m_pager; }
     engine::MenuItemSprite* getBackItem() const { return m_backItem; }
+    /// The screen's bands, its title and back button as the top row; measured on its first entry.
+    ScreenBands bands() const { return m_bands; }
     /// The page tagged `tag`, or null.
     CollectionZukanLayer* pageWithTag(int tag) const;
 
@@ -116,6 +119,7 @@ private:
 
     engine::ValueVector m_zukanIDList;
     MenuComponent* m_footer = nullptr;
+    ScreenBands m_bands;
     engine::MenuItemSprite* m_backItem = nullptr;
     bool m_leaving = false;
 };

@@ -24,7 +24,6 @@
 #include "game/screens/LayerInput.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MoveTiledSprite.h"
-#include "game/screens/NodeBox.h"
 #include "game/screens/ScreenFactory.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
@@ -226,21 +225,14 @@ void SettingLayer::setupCredits()
 
 ScrollViewEx* SettingLayer::makeView(ScrollMenu* menu, engine::LayerColor* panel, float x)
 {
-    auto* footer = dynamic_cast<MenuComponent*>(getComponent("MenuComponent"));
-    const float naviHeight = footer ? footer->getNaviHeight() : 0.0f;
     float top = m_titleSprite->getPositionY() - 50.0f;
     // The page ends on the footer's top edge (over the banner on short screens): nothing it holds hides under
     // the footer.
-    const float footerTop = footer ? footer->getMenuPosY() + naviHeight / 2.0f : 0.0f;
+    const float footerTop = m_bands.footerTop;
     // Where the page is taller than that room, it starts right under the title row instead, so that what fits
     // (on the tablet, the first button under the sound box) shows at rest rather than an empty band.
     if (pageExtent(menu, panel) > top - footerTop)
-    {
-        float headerFoot = NodeBox::world(m_titleSprite).getMinY();
-        if (m_backItem)
-            headerFoot = std::min(headerFoot, NodeBox::world(m_backItem).getMinY());
-        top = std::max(top, headerFoot - kPageMargin / 2.0f);
-    }
+        top = std::max(top, m_bands.topRowBottom - kPageMargin / 2.0f);
     const PageFit fit = fitPage(menu, panel, std::max(1.0f, top - footerTop));
     ScrollViewEx* view = ScrollViewEx::create(menu);
     view->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
@@ -344,7 +336,8 @@ void SettingLayer::onEnter()
     if (m_builtFlg)
         return;
     m_builtFlg = true;
-    // The footer builds its bar in its own first onEnter, which has run by now: its height is known.
+    // The footer builds its bar in its own first onEnter, which has run by now: its top is known.
+    m_bands = ScreenBands::measure(this, CollectionWidgets::topRowBottom(m_titleSprite, m_backItem));
     m_settingView = makeView(m_settingMenu, m_settingPanel, 0.0f);
     m_creditView = makeView(m_creditMenu, m_creditPanel, engine::Director::getInstance()->getWinSize().width);
 }

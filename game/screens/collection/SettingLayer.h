@@ -4,6 +4,8 @@
 #include "engine/scene/EventKeyboard.h"
 #include "engine/scene/Layer.h"
 
+#include "game/screens/ScreenBands.h"
+
 namespace engine
 {
 class LayerColor;
@@ -49,6 +51,8 @@ public:
     ScrollMenu* getSettingMenu() const { return m_settingMenu; }
     ScrollMenu* getCreditMenu() const { return m_creditMenu; }
     engine::MenuItemSprite* getBackItem() const { return m_backItem; }
+    /// The screen's bands, its title and back button as the top row; measured on its first entry.
+    ScreenBands bands() const { return m_bands; }
     engine::MenuItemToggle* getBgmToggle() const { return m_bgmToggle; }
     engine::MenuItemToggle* getSeToggle() const { return m_seToggle; }
     engine::MenuItemToggle* getNotificationToggle() const { return m_notificationToggle; }
@@ -79,10 +83,10 @@ private:
         float view = 0.0f;
         bool scrolls = false;
     };
-    /// Sizes `panel` (and moves what it and `menu` hold with its top) so the view, at most `room` tall, starts
-    /// and ends its scroll between pictures and buttons, never across one.
     /// How far down from its top the page's pictures and buttons reach, with the margin under the last.
     static float pageExtent(ScrollMenu* menu, engine::LayerColor* panel);
+    /// Sizes `panel` (and moves what it and `menu` hold with its top) so the view, at most `room` tall, starts
+    /// and ends its scroll between pictures and buttons, never across one.
     static PageFit fitPage(ScrollMenu* menu, engine::LayerColor* panel, float room);
     /// Writes the settings once the touch that changed them is handled.
     void saveSoon();
@@ -95,6 +99,7 @@ private:
     engine::MenuItemSprite* m_backItem = nullptr;
     engine::Sprite* m_titleSprite = nullptr;
     bool m_builtFlg = false;
+    ScreenBands m_bands;
     ScrollViewEx* m_settingView = nullptr;
     ScrollViewEx* m_creditView = nullptr;
     engine::MenuItemToggle* m_bgmToggle = nullptr;

@@ -297,7 +297,7 @@ TEST_F(CollectionAnSwipeLayerTest, TheProfileIsPushedOnceAndOpensAgainAfterItsRe
 namespace
 {
 
-using VoiceStripFitTest = test::OnProfile<CollectionAnSwipeLayerTest>;
+using VoiceStripFitTest = test::OnProfileWindow<CollectionAnSwipeLayerTest>;
 
 // Each voice line, shown from the list, starts at (30, 2) in the strip at size 12, its glyphs inside the strip's
 // window (the strip drawn at 0.95 about its middle) from the top to the bottom and from the left end on; then the

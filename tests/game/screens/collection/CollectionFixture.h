@@ -10,10 +10,10 @@
 #include "engine/scene/Scene.h"
 
 #include "game/data/DataFiles.h"
-#include "game/data/GSUtilIOS.h"
 #include "game/data/VoiceZukanDM.h"
+#include "game/screens/InsideBand.h"
 #include "game/screens/NodeBox.h"
-#include "game/screens/ProfileWindows.h"
+#include "game/screens/OnProfileWindow.h"
 #include "game/screens/WidgetFixture.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,25 +117,5 @@ inline engine::Rect worldBox(const engine::Node* node)
 {
     return NodeBox::world(node);
 }
-
-/// `Base` on the window of the profile `GetParam()`, which is a tablet or not as that device is.
-template <class Base> class OnProfile : public Base, public ::testing::WithParamInterface<ProfileWindow>
-{
-protected:
-    engine::Size viewSize() const override { return engine::Size(ProfileWindow::kWidth, this->GetParam().height); }
-
-    void SetUp() override
-    {
-        const bool tablet = this->GetParam().tablet;
-        GSUtilIOS::setPadQuery([tablet] { return tablet; });
-        Base::SetUp();
-    }
-
-    void TearDown() override
-    {
-        Base::TearDown();
-        GSUtilIOS::setPadQuery(nullptr);
-    }
-};
 
 } // namespace test

@@ -226,7 +226,7 @@ TEST_F(CollectionStoryLayerTest, AReturnShowsTheListWhereItWasAndTheHubStartsItA
     EXPECT_FLOAT_EQ(list->getScrollView()->getInnerContainerPosition().y, top);
 }
 
-class StoryListWindowTest : public test::OnProfile<CollectionStoryLayerTest>
+class StoryListWindowTest : public test::OnProfileWindow<CollectionStoryLayerTest>
 {
 protected:
     /// A finger put down at (160, `fromY`), moved to `toY` over `steps` frames and lifted.
@@ -271,8 +271,7 @@ TEST_P(StoryListWindowTest, ScrollsInAWindowUnderTheTitleAndAboveTheFooter)
     const engine::Rect back = test::worldBox(list->getBackItem());
     const MenuComponent* footer = MenuComponent::findFor(list);
     ASSERT_NE(footer, nullptr);
-    EXPECT_LE(window.getMaxY(), std::min(title.getMinY(), back.getMinY()) + 0.5f);
-    EXPECT_GE(window.getMinY(), footer->getBarTop() - 0.5f);
+    EXPECT_TRUE(test::insideBand(window, {footer->getBarTop(), std::min(title.getMinY(), back.getMinY())}, 0.5f));
     EXPECT_TRUE(list->getScrollView()->isClippingEnabled());
     // At the top the first row stands where it would under a window reaching the screen's top.
     EXPECT_NEAR(rowsSpan(list).second, std::min(window.getMaxY(), GetParam().height - 75.0f), 0.5f);

@@ -8,8 +8,10 @@
 #include "engine/ui/MenuItemToggle.h"
 
 #include "game/data/GameSettings.h"
+#include "game/screens/LayoutFit.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/PopupHolder.h"
+#include "game/screens/ScreenBands.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/collection/CollectionAnSwipeLayer.h"
@@ -261,7 +263,7 @@ TEST_F(CollectionVoiceTest, TheListReopensWhereItWasAndAtTheTopUntilScrolled)
 namespace
 {
 
-using VoicePanelFitTest = test::OnProfile<CollectionVoiceTest>;
+using VoicePanelFitTest = test::OnProfileWindow<CollectionVoiceTest>;
 
 // The list's panel lies between the gallery's title row and the banner bar, clear of both; where the window is
 // tall enough it stands whole where the tall phone has it. Its rows answer taps at whatever size it is drawn.
@@ -272,12 +274,12 @@ TEST_P(VoicePanelFitTest, ThePanelLiesBetweenTheTitleRowAndTheBanner)
     gallery = openGallery();
     CollectionVoice* voices = openList();
     ASSERT_NE(voices, nullptr);
-    auto* footer = dynamic_cast<MenuComponent*>(gallery->getComponent("MenuComponent"));
+    const MenuComponent* footer = MenuComponent::findFor(gallery);
     ASSERT_NE(footer, nullptr);
-    const engine::Rect panel = test::worldBox(voices->getPanel());
-    EXPECT_GE(panel.getMinY(), footer->getMenuPosY() - footer->getNaviHeight() / 2.0f);
-    EXPECT_LE(panel.getMaxY(), test::worldBox(gallery->getBackItem()).getMinY());
-    EXPECT_LE(panel.getMaxY(), test::worldBox(gallery->getTitleSprite()).getMinY());
+    const float topRow =
+        std::min(test::worldBox(gallery->getTitleSprite()).getMinY(), test::worldBox(gallery->getBackItem()).getMinY());
+    EXPECT_TRUE(test::insideBand(test::worldBox(voices->getPanel()),
+                                 {footer->getBannerTop() + LayoutFit::kGap, topRow - LayoutFit::kGap}));
     if (!GetParam().tablet && GetParam().height >= 568.0f)
     {
         EXPECT_FLOAT_EQ(voices->getPanel()->getScale(), 1.0f);
@@ -289,6 +291,52 @@ TEST_P(VoicePanelFitTest, ThePanelLiesBetweenTheTitleRowAndTheBanner)
     tapOn(row(4));
     EXPECT_EQ(gallery->getVoiceId(), 4);
     EXPECT_EQ(list(), nullptr);
+}
+
+// Over any host the panel hangs under the host's top row, clear of it, and shrinks until its foot clears the
+// host's banner, but never below half its size.
+TEST_P(VoicePanelFitTest, ThePanelFitsTheBandsOfItsHost)
+{
+    const float height = GetParam().height;
+    struct Case
+    {
+        const char* name;
+        float topRowBottom;
+        float bannerTop;
+    };
+    const Case cases[] = {
+        {"a lower top row", height - 100.0f, 50.0f},
+        {"a higher banner", height, 150.0f},
+        {"both", height - 100.0f, 100.0f},
+        {"less room than half the panel", 250.0f, 100.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        engine::RefPtr<CollectionVoice> voices(CollectionVoice::create());
+        ASSERT_NE(voices, nullptr);
+        engine::Sprite* panel = voices->getPanel();
+        const float restTop = test::worldBox(panel).getMaxY();
+        ScreenBands host;
+        host.width = 320.0f;
+        host.height = height;
+        host.topRowBottom = c.topRowBottom;
+        host.bannerTop = c.bannerTop;
+        voices->setHostBands(host);
+        const float roof = std::min(restTop, c.topRowBottom - LayoutFit::kGap);
+        const float room = roof - c.bannerTop - LayoutFit::kGap;
+        const float full = panel->getContentSize().height;
+        EXPECT_NEAR(test::worldBox(panel).getMaxY(), roof, 0.01f) << "hangs from the top row";
+        if (room >= 0.5f * full)
+        {
+            EXPECT_TRUE(test::insideBand(test::worldBox(panel), {c.bannerTop + LayoutFit::kGap, roof}));
+            EXPECT_FLOAT_EQ(panel->getScale(), std::min(1.0f, room / full));
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(panel->getScale(), 0.5f);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, VoicePanelFitTest, ::testing::ValuesIn(test::kProfileWindows), test::profileName);

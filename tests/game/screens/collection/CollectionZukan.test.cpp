@@ -200,20 +200,26 @@ TEST_F(CollectionZukanTest, TenRowsFiftyAndTheBarFromTheTopAndAboveTheBottom)
     EXPECT_FLOAT_EQ(grid->getListLayer()->getContentSize().width, 320.0f);
 }
 
+/// The grid on the window of each kind of device.
+using GridWindowTest = test::OnProfileWindow<CollectionZukanTest>;
+
 // Cells scrolled up pass out of sight below the title and the back button, not under them.
-TEST_F(CollectionZukanTest, TheGridEndsBelowTheTitleAndTheBackButton)
+TEST_P(GridWindowTest, TheGridEndsBelowTheTitleAndTheBackButton)
 {
     saveRecord({});
     CollectionZukan* grid = openGrid();
     ASSERT_NE(grid, nullptr);
     ScrollViewEx* view = grid->getScrollView();
     EXPECT_TRUE(view->isClippingEnabled());
-    const engine::Rect shown = view->getBoundingBox();
+    const engine::Rect shown = test::worldBox(view);
+    const float topRow =
+        std::min(test::worldBox(grid->getTitleSprite()).getMinY(), test::worldBox(grid->getBackItem()).getMinY());
+    EXPECT_TRUE(test::insideBand(shown, {0.0f, topRow}));
     EXPECT_FLOAT_EQ(shown.getMinY(), 0.0f);
-    EXPECT_LE(shown.getMaxY(), grid->getTitleSprite()->getBoundingBox().getMinY());
-    EXPECT_LE(shown.getMaxY(), grid->getBackItem()->getBoundingBox().getMinY());
-    EXPECT_GT(shown.getMaxY(), grid->getTitleSprite()->getBoundingBox().getMinY() - 10.0f);
+    EXPECT_GT(shown.getMaxY(), topRow - 10.0f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Profiles, GridWindowTest, ::testing::ValuesIn(test::kProfileWindows), test::profileName);
 
 // The new flag's text decides the mark; a creature never caught never shows one.
 TEST_F(CollectionZukanTest, NewMarkFollowsTheFlagText)

@@ -6,6 +6,7 @@
 #include "engine/ui/MenuItemSprite.h"
 
 #include "game/data/DataFiles.h"
+#include "game/screens/LayoutFit.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
@@ -382,7 +383,7 @@ TEST_F(CollectionZukanSwipeLayerTest, OpenedWithoutAChosenCreatureShowsTheFirstC
 namespace
 {
 
-using CreaturePageFitTest = test::OnProfile<CollectionZukanSwipeLayerTest>;
+using CreaturePageFitTest = test::OnProfileWindow<CollectionZukanSwipeLayerTest>;
 
 // Every page's arrows stand whole on the screen beside the description panel, not behind it; where half the
 // window's height clears the panel they stay there.
@@ -392,7 +393,7 @@ TEST_P(CreaturePageFitTest, TheArrowsStandWholeAboveThePanel)
     ASSERT_NE(pages, nullptr);
     const engine::Size win = director->getWinSize();
     const engine::Rect panel = test::worldBox(pages->getDescriptionBg());
-    const engine::Rect screen(0.0f, 0.0f, win.width, win.height);
+    EXPECT_FLOAT_EQ(panel.getMinY(), MenuComponent::findFor(pages)->getBarTop()) << "the panel sits on the bar";
     for (engine::Layer* layer : pages->getPager()->getPages())
     {
         auto* page = dynamic_cast<CollectionZukanLayer*>(layer);
@@ -402,18 +403,41 @@ TEST_P(CreaturePageFitTest, TheArrowsStandWholeAboveThePanel)
             SCOPED_TRACE(tag);
             engine::Node* arrow = page->getMenu()->getChildByTag(tag);
             ASSERT_NE(arrow, nullptr);
-            const engine::Rect box = test::worldBox(arrow);
-            EXPECT_GE(box.getMinY(), panel.getMaxY()) << "the panel covers the arrow's foot";
-            EXPECT_LE(box.getMaxY(), win.height);
+            EXPECT_TRUE(test::insideBand(arrow, {panel.getMaxY() + LayoutFit::kGap, win.height}));
             if (page == current(pages))
             {
-                EXPECT_GE(box.getMinX(), screen.getMinX());
-                EXPECT_LE(box.getMaxX(), screen.getMaxX());
+                const engine::Rect box = test::worldBox(arrow);
+                EXPECT_GE(box.getMinX(), 0.0f);
+                EXPECT_LE(box.getMaxX(), win.width);
             }
-            if (win.height / 2.0f - arrow->getContentSize().height / 2.0f >= panel.getMaxY())
+            if (win.height / 2.0f - arrow->getContentSize().height / 2.0f >= panel.getMaxY() + LayoutFit::kGap)
             {
                 EXPECT_FLOAT_EQ(arrow->getPositionY(), win.height / 2.0f);
             }
+        }
+    }
+}
+
+// A page's arrows rise over whatever floor they are handed, keeping the gap above it, and stay where they stand
+// when it lies lower.
+TEST_P(CreaturePageFitTest, TheArrowsClearTheFloorTheyAreHanded)
+{
+    const float half = GetParam().height / 2.0f;
+    int id = 0;
+    engine::RefPtr<CollectionZukanLayer> page(CollectionZukanLayer::create(&id));
+    ASSERT_NE(page, nullptr);
+    engine::Node* left = page->getMenu()->getChildByTag(CollectionZukanLayer::kLeftTag);
+    ASSERT_NE(left, nullptr);
+    const float arrow = left->getContentSize().height;
+    // Floors under the arrows, just touching them, and over them.
+    for (float floor : {0.0f, half - arrow / 2.0f - LayoutFit::kGap, half, half + 60.0f})
+    {
+        SCOPED_TRACE(floor);
+        page->keepArrowsAbove(floor);
+        for (int tag : {CollectionZukanLayer::kLeftTag, CollectionZukanLayer::kRightTag})
+        {
+            engine::Node* node = page->getMenu()->getChildByTag(tag);
+            EXPECT_FLOAT_EQ(node->getPositionY(), std::max(half, floor + LayoutFit::kGap + arrow / 2.0f)) << tag;
         }
     }
 }

@@ -6,7 +6,6 @@
 #include "engine/ui/MenuItemToggle.h"
 #include "engine/ui/ScrollViewBar.h"
 
-#include "game/data/GSUtilIOS.h"
 #include "game/data/GameSettings.h"
 #include "game/screens/FooterTargets.h"
 #include "game/screens/GSUtilSound.h"
@@ -210,12 +209,8 @@ TEST_F(SettingLayerTest, CreditsSlideInAndTheSettingsTabBringsTheSettingsBack)
 namespace
 {
 
-/// The screen on a window `GetParam()` points tall: the short phone (480), the tablet (427) and the phone (568).
-class SettingPageFitTest : public SettingLayerTest, public ::testing::WithParamInterface<float>
-{
-protected:
-    engine::Size viewSize() const override { return engine::Size(320.0f, GetParam()); }
-};
+/// The screen on the window of each kind of device.
+using SettingPageFitTest = test::OnProfileWindow<SettingLayerTest>;
 
 /// Whether an edge of `view` runs across `box` (rather than beside it).
 bool crossed(const engine::Rect& view, const engine::Rect& box)
@@ -232,12 +227,13 @@ TEST_P(SettingPageFitTest, ThePageEndsAboveTheFooterAndScrollsBetweenItsButtons)
 {
     SettingLayer* layer = open();
     ASSERT_NE(layer, nullptr);
-    auto* footer = dynamic_cast<MenuComponent*>(layer->getComponent("MenuComponent"));
+    const MenuComponent* footer = MenuComponent::findFor(layer);
     ASSERT_NE(footer, nullptr);
-    const float footerTop = footer->getMenuPosY() + footer->getNaviHeight() / 2.0f;
     ScrollViewEx* view = layer->getSettingView();
     const engine::Rect shown = view->getViewRectInWorld();
-    EXPECT_GE(shown.getMinY(), footerTop - 0.5f);
+    const float topRow =
+        std::min(test::worldBox(layer->getTitleSprite()).getMinY(), test::worldBox(layer->getBackItem()).getMinY());
+    EXPECT_TRUE(test::insideBand(shown, {footer->getBarTop(), topRow}, 0.5f));
 
     std::vector<engine::Node*> parts;
     for (engine::Node* parent :
@@ -272,40 +268,26 @@ TEST_P(SettingPageFitTest, ThePageEndsAboveTheFooterAndScrollsBetweenItsButtons)
                                                  test::worldBox(layer->getCreditItem()).getMaxY())));
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, SettingPageFitTest, ::testing::Values(480.0f, 427.0f, 568.0f));
-
 } // namespace
 
-namespace
-{
-
-/// The screen on the window of each kind of device.
-class SettingProfileTest : public test::OnProfileWindow<SettingLayerTest>
-{
-};
-
-} // namespace
-
-// At rest the page shows what its room holds: the first button under the sound box whole, no band under the
-// view where a hidden button would fit, and the view clear of the title row.
-TEST_P(SettingProfileTest, AtRestTheButtonsShowAsFarAsTheRoomHolds)
+// At rest the page shows what its room holds: the first button under the sound box whole, and no band under the
+// view where a hidden button would fit.
+TEST_P(SettingPageFitTest, AtRestTheButtonsShowAsFarAsTheRoomHolds)
 {
     SettingLayer* layer = open();
     ASSERT_NE(layer, nullptr);
-    auto* footer = dynamic_cast<MenuComponent*>(layer->getComponent("MenuComponent"));
+    const MenuComponent* footer = MenuComponent::findFor(layer);
     ASSERT_NE(footer, nullptr);
-    const float footerTop = footer->getMenuPosY() + footer->getNaviHeight() / 2.0f;
+    const float footerTop = footer->getBarTop();
     const engine::Rect shown = layer->getSettingView()->getViewRectInWorld();
     const engine::Rect recommend = test::worldBox(layer->getRecommendItem());
-    EXPECT_GE(recommend.getMinY(), shown.getMinY() - 0.5f) << "view " << shown.getMinY() << ".." << shown.getMaxY();
-    EXPECT_LE(recommend.getMaxY(), shown.getMaxY() + 0.5f);
+    EXPECT_TRUE(test::insideBand(recommend, {shown.getMinY(), shown.getMaxY()}, 0.5f));
     const engine::Rect credit = test::worldBox(layer->getCreditItem());
     if (credit.getMinY() < shown.getMinY() - 0.5f)
     {
         // Showing it whole would take the view down this far, past the footer's top.
         EXPECT_LT(credit.getMinY(), footerTop) << "an empty band under the view, down to " << shown.getMinY();
     }
-    EXPECT_LE(shown.getMaxY(), test::worldBox(layer->getTitleSprite()).getMinY());
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, SettingProfileTest, ::testing::ValuesIn(test::kProfileWindows), test::profileName);
+INSTANTIATE_TEST_SUITE_P(Profiles, SettingPageFitTest, ::testing::ValuesIn(test::kProfileWindows), test::profileName);
