@@ -17,6 +17,7 @@
 #include "game/data/GameSettings.h"
 #include "game/data/TrevanidStateRecord.h"
 #include "game/screens/GeneratedArtFixture.h"
+#include "game/screens/InsideBand.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/NodeBox.h"
 #include "game/screens/PopupHolder.h"
@@ -212,6 +213,33 @@ TEST_P(AquariumPanelsTest, TheDescriptionIconStandsAtTheStripsLeftEdge)
     EXPECT_TRUE(picture.same(4, row, picture.width() / 2, row)) << "field from 4 points in";
 }
 
+// The description strip stands on the item panel, under the screen's top row: lower, and smaller where the
+// room between them is short. The tank's title row leaves it room; a host with a taller top row may not.
+TEST_P(AquariumPanelsTest, TheDescriptionStripStandsBetweenThePanelAndTheTopRow)
+{
+    AquariumScene* tank = enterTank();
+    ASSERT_NE(tank, nullptr);
+    // Top rows: the tank's own, then rows ending 90 and 60 points over the panel (the strip is 70 tall on a phone).
+    for (const float overPanel : {0.0f, 90.0f, 60.0f})
+    {
+        SCOPED_TRACE(overPanel);
+        ItemLayer* panel = ItemLayer::create();
+        ASSERT_NE(panel, nullptr);
+        const Rect area = windowBox(panel->getItemArea());
+        ScreenBands bands = tank->getBands();
+        if (overPanel > 0.0f)
+            bands.topRowBottom = area.getMaxY() + overPanel;
+        panel->setHostBands(bands);
+        tank->addChild(panel, 50);
+        panel->tableCellTouched(panel->getTable(), panel->getTable()->cellAtIndex(0));
+        runSeconds(0.3f);
+        ASSERT_TRUE(panel->getDescriptionPanel()->isVisible());
+        EXPECT_TRUE(test::insideBand(panel->getDescriptionPanel(), {area.getMaxY(), bands.topRowBottom}));
+        panel->removeFromParent();
+        frame();
+    }
+}
+
 // The row's window stands 10 points in from the panel's left side and ends inside the panel's field; a card it
 // cuts is cut there, not on the frame.
 TEST_P(AquariumPanelsTest, TheItemRowStandsTenPointsInAndEndsInsideTheField)
@@ -280,6 +308,7 @@ TEST_P(AquariumPanelsTest, TheItemUsePopupStandsAboveTheFooter)
     int type = 202;
     ItemUseLayer* popup = ItemUseLayer::create(&type);
     ASSERT_NE(popup, nullptr);
+    popup->setHostBands(tank->getBands());
     PopupHolder::open(tank, popup, 50);
     runSeconds(0.3f);
     const Rect box = windowBox(popup->getBgSprite());
