@@ -55,6 +55,7 @@
 #include "game/screens/GSUtilScreens.h"
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
+#include "game/screens/LayoutFit.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MessageLayer.h"
 #include "game/screens/NodeBox.h"
@@ -89,7 +90,6 @@ constexpr int kTutorialEgg = 100;
 constexpr int kFirstEgg = 101;
 // How far a bobbing creature strays from its place, with a point for the spline's curve.
 constexpr float kBobReach = 6.0f;
-constexpr float kBubbleGap = 4.0f;
 constexpr float kVideoPollSeconds = 1.0f;
 constexpr float kVideoWaitSeconds = 10.0f;
 
@@ -432,9 +432,8 @@ void AquariumScene::onEnter()
     const int no = settings->getAquariumNo();
     m_trevanidList = m_aquariumInfoDM->getTrevanidList(no, m_aquariumLevel);
     // The footer built itself in the base class's onEnter.
-    auto* footer = dynamic_cast<MenuComponent*>(getComponent("MenuComponent"));
-    const float n = footer ? footer->getNaviHeight() : 0.0f;
-    const float m = footer ? footer->getMenuPosY() : 0.0f;
+    m_bands = ScreenBands::measure(this, titleRowBottom());
+    const float barHeight = m_bands.footerTop - m_bands.bannerTop;
 
     const auto buttonCallback = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type)
     { touchEvent(sender, type); };
@@ -442,7 +441,8 @@ void AquariumScene::onEnter()
         m_btnItem->removeFromParent();
     m_btnItem = frameButton("btn_item_off.png", "btn_item_on.png");
     m_btnItem->addTouchEventListener(buttonCallback);
-    m_btnItem->setPosition(Vec2(win.width / 2, n * 1.1f + m));
+    // Its middle a little more than a bar's height over the bar's middle.
+    m_btnItem->setPosition(Vec2(win.width / 2, barHeight * 1.1f + 0.5f * (m_bands.bannerTop + m_bands.footerTop)));
     m_btnItem->setTag(100);
     addChild(m_btnItem, 10);
 
@@ -476,7 +476,7 @@ void AquariumScene::onEnter()
     const engine::Size panel = m_bgMazeru->getContentSize();
     // A twentieth of the picture lies past the right edge: its clear side margin, so the panel docks to the edge.
     m_bgMazeru->setPosition(
-        Vec2(win.width - panel.width * 0.45f * panelScale, n + 50.0f + panel.height * 0.5f * panelScale));
+        Vec2(win.width - panel.width * 0.45f * panelScale, m_bands.footerTop + panel.height * 0.5f * panelScale));
     m_bgMazeru->setVisible(false);
     addChild(m_bgMazeru, 0);
 
@@ -525,13 +525,14 @@ void AquariumScene::setupFirstTutorial()
 {
     const engine::Size win = winSize();
     m_tutorialDM.reset(TutorialDM::create());
-    m_tutorialBubble = imageSprite("bg_tutorial_srif_100.png");
-    m_tutorialBubble->setPosition(
-        Vec2(win.width / 2, m_title->getPositionY() - m_tutorialBubble->getContentSize().height));
-    m_tutorialBubble->setVisible(false);
-    addChild(m_tutorialBubble, 10);
+    engine::Sprite* bubble = imageSprite("bg_tutorial_srif_100.png");
+    bubble->setPosition(Vec2(win.width / 2, m_title->getPositionY() - bubble->getContentSize().height));
+    bubble->setVisible(false);
+    addChild(bubble, 10);
+    m_bubble.attach(bubble);
+    m_bubble.setBands(m_bands);
     m_serifu = engine::RefPtr<Serifu>::adopt(new Serifu());
-    m_serifu->initTutorial(m_tutorialBubble);
+    m_serifu->initTutorial(bubble);
     setFooterMenuEnabled(false);
     setBackEnabled(false);
     addCentred(m_btnItem, "img_circle02", kCircleTag);
@@ -547,10 +548,11 @@ void AquariumScene::layOutFirstTutorial()
 {
     const engine::Size win = winSize();
     AquariumTutorialLayout::Input in;
-    in.bubbleHeight = m_tutorialBubble->getContentSize().height;
-    in.homeY = m_tutorialBubble->getPositionY();
+    engine::Sprite* bubble = m_bubble.getSprite();
+    in.bubbleHeight = bubble->getContentSize().height;
+    in.homeY = bubble->getPositionY();
     in.floor = m_btnItem->getPositionY() + 0.5f * m_btnItem->getContentSize().height;
-    in.ceiling = titleRowBottom();
+    in.ceiling = m_bands.topRowBottom;
     if (m_backItem)
         in.ceiling = std::min(in.ceiling, m_backItem->getBoundingBox().getMinY());
     in.centreTop = 0.5f * win.height + tutorialCreatureHalfHeight() + kBobReach;
@@ -567,9 +569,7 @@ void AquariumScene::layOutFirstTutorial()
     in.catchHigh = own.getMaxY();
 
     const AquariumTutorialLayout::Result out = AquariumTutorialLayout::compute(in);
-    m_bubbleScale = m_bubbleHomeScale = out.bubbleScale;
-    m_tutorialBubble->setScale(out.bubbleScale);
-    m_tutorialBubble->setPositionY(out.bubbleY);
+    m_bubble.setHome(Vec2(bubble->getPositionX(), out.bubbleY), out.bubbleScale);
     // The leftmost creatures keep their hands on the screen.
     const float left = own.getMinX() + 0.5f * hand.width * s;
     m_catchArea = engine::Rect(left, out.catchLow, std::max(own.getMaxX() - left, 0.0f), out.catchHigh - out.catchLow);
@@ -599,13 +599,15 @@ void AquariumScene::setupMixingTutorial()
     m_bgMazeru->setVisible(true);
     m_btnMazeru->setVisible(true);
     m_btnItem->setEnabled(false);
-    m_tutorialBubble = imageSprite("bg_tutorial_srif_101.png");
-    const engine::Size bubble = m_tutorialBubble->getContentSize();
-    m_tutorialBubble->setPosition(Vec2(bubble.width * 0.6f, m_title->getPositionY() - bubble.height));
-    m_tutorialBubble->setVisible(false);
-    addChild(m_tutorialBubble, 10);
+    engine::Sprite* bubble = imageSprite("bg_tutorial_srif_101.png");
+    const engine::Size size = bubble->getContentSize();
+    bubble->setPosition(Vec2(size.width * 0.6f, m_title->getPositionY() - size.height));
+    bubble->setVisible(false);
+    addChild(bubble, 10);
+    m_bubble.attach(bubble);
+    m_bubble.setBands(m_bands);
     m_serifu = engine::RefPtr<Serifu>::adopt(new Serifu());
-    m_serifu->initTutorial(m_tutorialBubble);
+    m_serifu->initTutorial(bubble);
     setFooterMenuEnabled(false);
     setBackEnabled(false);
     addCentred(m_btnMazeru, "img_circle03", kCircleTag)->setVisible(false);
@@ -613,21 +615,9 @@ void AquariumScene::setupMixingTutorial()
     m_hand->setPosition(Vec2::ZERO);
     m_hand->setVisible(false);
     m_btnMazeru->addChild(m_hand, 10);
-    keepBubbleBesideMixingPanel();
-}
-
-void AquariumScene::keepBubbleBesideMixingPanel()
-{
-    // On the shorter screens the panel reaches up to the bubble's place: the bubble then stands left of it, as
-    // much smaller as it must, so the button, the meter and what points at them stay in sight.
-    const engine::Rect panel = NodeBox::withDescendants(m_bgMazeru, false);
-    if (!m_tutorialBubble->getBoundingBox().intersectsRect(panel))
-        return;
-    const engine::Size size = m_tutorialBubble->getContentSize();
-    const float room = panel.getMinX() - 2.0f * kBubbleGap;
-    m_bubbleScale = m_bubbleHomeScale = std::max(std::min(room / size.width, 1.0f), 0.5f);
-    m_tutorialBubble->setScale(m_bubbleScale);
-    m_tutorialBubble->setPositionX(kBubbleGap + 0.5f * m_bubbleScale * size.width);
+    // On the shorter screens the panel reaches up to the bubble's place: the bubble then stands left of it, so the
+    // button, the meter and what points at them stay in sight.
+    m_bubble.keepLeftOf(NodeBox::withDescendants(m_bgMazeru, false));
 }
 
 void AquariumScene::keepCreatureBesideMixingPanel(Trevanid* creature)
@@ -643,7 +633,7 @@ void AquariumScene::keepCreatureBesideMixingPanel(Trevanid* creature)
         return;
     const float half = 0.5f * sprite->getContentSize().width * sprite->getScaleX();
     const float left = m_trevanidLayer->convertToNodeSpace(Vec2(panel.getMinX(), 0.0f)).x;
-    creature->placeAt(Vec2(std::max(left - kBubbleGap - half, half), at.y));
+    creature->placeAt(Vec2(std::max(left - LayoutFit::kGap - half, half), at.y));
 }
 
 float AquariumScene::titleRowBottom() const
@@ -655,29 +645,11 @@ float AquariumScene::titleRowBottom() const
     return m_title->getPositionY() - 0.5f * m_title->getContentSize().height - 20.0f - 0.5f * countHeight;
 }
 
-void AquariumScene::fitBubbleAbove(float floor)
-{
-    if (!m_tutorialBubble)
-        return;
-    // Its lines would be under the panel on the shorter screens: the bubble stands between the panel and the
-    // title row, smaller where the room is less than its height.
-    const float height = m_tutorialBubble->getContentSize().height;
-    m_bubbleHomeY = m_tutorialBubble->getPositionY();
-    if (m_bubbleHomeY - 0.5f * m_bubbleScale * height >= floor + kBubbleGap)
-        return;
-    const float room = titleRowBottom() - floor - 2.0f * kBubbleGap;
-    m_bubbleScale = std::max(std::min(room / height, m_bubbleHomeScale), 0.5f);
-    m_tutorialBubble->setScale(m_bubbleScale);
-    m_tutorialBubble->setPositionY(floor + kBubbleGap + 0.5f * m_bubbleScale * height);
-    m_bubbleMoved = true;
-}
-
 void AquariumScene::showBubble(const std::function<void()>& then)
 {
-    if (!m_tutorialBubble)
+    if (!m_bubble)
         return;
-    m_tutorialBubble->setVisible(true);
-    pop(m_tutorialBubble, m_bubbleScale);
+    m_bubble.show();
     runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), engine::CallFunc::create(then), nullptr));
 }
 
@@ -1267,16 +1239,15 @@ void AquariumScene::hatch(Trevanid* creature)
     creature->setDoneFlg(true);
     if (m_guideFlg)
     {
-        if (m_tutorialBubble)
-            m_tutorialBubble->setVisible(false);
+        m_bubble.hide();
         m_touchFlg = false;
         m_guideFlg = false;
         runAction(engine::Sequence::create(engine::DelayTime::create(1.0f),
                                            engine::CallFunc::create(
                                                [this]
                                                {
-                                                   if (m_tutorialBubble)
-                                                       m_tutorialBubble->setVisible(true);
+                                                   if (m_bubble)
+                                                       m_bubble.getSprite()->setVisible(true);
                                                    dispSerifu();
                                                }),
                                            nullptr));
@@ -1363,10 +1334,10 @@ void AquariumScene::huntTrevanid(const Vec2& point)
             setZukanCnt(id, std::min(getZukanCnt(id) + 1, kMaxCatches));
         }
 
-        if (m_tutorialBubble && m_tutorialBubble->isVisible())
+        if (m_bubble.isVisible())
         {
             m_guideFlg = false;
-            m_tutorialBubble->setVisible(false);
+            m_bubble.hide();
         }
 
         const float scale = sprite->getScale();
@@ -1573,7 +1544,7 @@ void AquariumScene::rareEffectClosed()
 void AquariumScene::huntCheck()
 {
     if (GameSettings::getInstance()->getTutorialStep() < 1 || m_trevanidLastLayer->getChildrenCount() > 0 ||
-        !m_tutorialBubble || m_tutorialBubble->isVisible() || !m_touchFlg)
+        !m_bubble || m_bubble.isVisible() || !m_touchFlg)
         return;
     m_touchFlg = false;
     if (m_serifu)
@@ -1599,6 +1570,8 @@ void AquariumScene::itemTapped()
     ItemLayer* items = ItemLayer::create();
     if (!items)
         return;
+    items->setHostBands(m_bands);
+    items->setTutorialBubble(m_bubble.getSprite());
     engine::Scene* holder = engine::Scene::create();
     holder->setTag(kPopupTag);
     holder->addChild(items);
@@ -1607,8 +1580,9 @@ void AquariumScene::itemTapped()
     m_mazeruHidden = m_bgMazeru && m_bgMazeru->isVisible();
     if (m_mazeruHidden)
         m_bgMazeru->setVisible(false);
+    // Its lines would be under the panel on the shorter screens: the bubble stands above it until it closes.
     engine::Sprite* area = items->getItemArea();
-    fitBubbleAbove(area->getPositionY() + 0.5f * area->getContentSize().height * area->getScaleY());
+    m_bubble.makeRoomAbove(area->getPositionY() + 0.5f * area->getContentSize().height * area->getScaleY());
     const float rise = items->getItemArea()->getContentSize().height + 50.0f;
     items->setPosition(Vec2(0.0f, -rise));
     items->runAction(engine::EaseBackOut::create(engine::MoveBy::create(0.07f, Vec2(0.0f, rise))));
@@ -1633,13 +1607,7 @@ void AquariumScene::itemLayerClosed()
     if (m_mazeruHidden)
         m_bgMazeru->setVisible(true);
     m_mazeruHidden = false;
-    if (m_bubbleMoved)
-    {
-        m_bubbleMoved = false;
-        m_bubbleScale = m_bubbleHomeScale;
-        m_tutorialBubble->setScale(m_bubbleHomeScale);
-        m_tutorialBubble->setPositionY(m_bubbleHomeY);
-    }
+    m_bubble.goHome();
     if (m_btnItem)
         m_btnItem->setVisible(true);
     removeChildByTag(kPopupTag, true);
@@ -1716,7 +1684,7 @@ void AquariumScene::tutorialTapped()
     {
         if (step >= 71)
         {
-            m_tutorialBubble->setVisible(false);
+            m_bubble.hide();
             m_btnItem->setEnabled(true);
             setBackEnabled(true);
             setFooterMenuEnabled(true);
@@ -1729,14 +1697,17 @@ void AquariumScene::tutorialTapped()
             dispSerifu();
             return;
         }
-        if (m_itemUseFlg && m_tutorialBubble && m_tutorialBubble->isVisible())
+        if (m_itemUseFlg && m_bubble.isVisible())
         {
             m_grayLayer->setVisible(true);
-            m_tutorialBubble->setVisible(false);
+            m_bubble.hide();
             m_itemUseFlg = false;
             int type = 202;
-            if (engine::Node* popup = ItemUseLayer::create(&type))
+            if (ItemUseLayer* popup = ItemUseLayer::create(&type))
+            {
+                popup->setHostBands(m_bands);
                 PopupHolder::open(this, popup, 50);
+            }
             return;
         }
         if ((step >= 5 && step <= 8) || step == 11)
@@ -1745,8 +1716,8 @@ void AquariumScene::tutorialTapped()
             return;
         }
     }
-    if (step == 12 && m_trevanidLastLayer->getChildrenCount() > 0 && m_tutorialBubble)
-        m_tutorialBubble->setVisible(false);
+    if (step == 12 && m_trevanidLastLayer->getChildrenCount() > 0)
+        m_bubble.hide();
 }
 
 void AquariumScene::dispSerifu()

@@ -7,6 +7,9 @@
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
 
+#include "game/screens/ScreenBands.h"
+#include "game/screens/TutorialBubble.h"
+
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -111,8 +114,8 @@ public:
     virtual Serifu* getSerifu() const { return m_serifu.get(); }
     /// Retains `serifu` (a borrow) and drops the one held before.
     virtual void setSerifu(Serifu* serifu);
-    virtual engine::Sprite* getTutorialBubble() const { return m_tutorialBubble; }
-    virtual void setTutorialBubble(engine::Sprite* sprite) { m_tutorialBubble = sprite; }
+    virtual engine::Sprite* getTutorialBubble() const { return m_bubble.getSprite(); }
+    virtual void setTutorialBubble(engine::Sprite* sprite) { m_bubble.attach(sprite); }
     virtual engine::Sprite* getHand() const { return m_hand; }
     virtual void setHand(engine::Sprite* sprite) { m_hand = sprite; }
     virtual bool getItemUseFlg() const { return m_itemUseFlg; }
@@ -190,8 +193,9 @@ public:
     void itemTapped();
     /// The item panel closed itself: the item button comes back.
     void itemLayerClosed();
-    /// Where the title row (the title plate and the count line under it) ends, from the bottom.
-    float titleRowBottom() const;
+    /// The screen's bands, its top row being the title row (the title plate and the count line under it); measured
+    /// as the screen enters.
+    const ScreenBands& getBands() const { return m_bands; }
     /// The tutorial's item-use popup was confirmed: it closes and, on a tank with creatures, every
     /// growing creature gains one evolution period 1.5 s later and the tutorial goes on.
     void itemUseCloseTapped();
@@ -199,8 +203,6 @@ public:
     void tutorialTapped();
     /// Shows the line of the current tutorial step and moves the step on by one.
     void dispSerifu();
-    /// Keeps the tutorial bubble's lines above the item panel whose top is at `floor`.
-    void fitBubbleAbove(float floor);
     /// Waits for the line to finish typing, then lets the next mark blink when the line asks for a tap.
     void checkSerifu(float dt);
 
@@ -259,12 +261,12 @@ private:
     void checkpointTick(float dt);
     void setFooterMenuEnabled(bool enabled);
     engine::Menu* footerMenu() const;
+    /// Where the title row ends, from the bottom.
+    float titleRowBottom() const;
     void setupFirstTutorial();
     /// Stands the first tutorial's bubble and keeps the area of the creatures it points at so that neither
     /// hides the other (`AquariumTutorialLayout`).
     void layOutFirstTutorial();
-    /// Keeps the mixing tutorial's bubble off the mixing panel it points at.
-    void keepBubbleBesideMixingPanel();
     void keepCreatureBesideMixingPanel(Trevanid* creature);
     /// Half the height of the tallest stage of the tutorial's egg.
     float tutorialCreatureHalfHeight() const;
@@ -315,13 +317,8 @@ private:
     engine::Sprite* m_movie = nullptr;
     engine::LayerColor* m_loadingLayer = nullptr;
     engine::RefPtr<Serifu> m_serifu;
-    engine::Sprite* m_tutorialBubble = nullptr;
-    /// The tutorial bubble's scale, and its home height and scale to go back to once the item panel that keeps it
-    /// above itself closes.
-    float m_bubbleScale = 1.0f;
-    float m_bubbleHomeY = 0.0f;
-    float m_bubbleHomeScale = 1.0f;
-    bool m_bubbleMoved = false;
+    TutorialBubble m_bubble;
+    ScreenBands m_bands;
     /// Where the first tutorial's catchable creatures land (centres), clear of its bubble.
     engine::Rect m_catchArea;
     bool m_hasCatchArea = false;

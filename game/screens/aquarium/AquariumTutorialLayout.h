@@ -5,21 +5,17 @@
 ///
 /// The bubble stays at its own place while that leaves the tutorial creature at the tank's centre (the egg and
 /// each stage it grows into) and a band of catchable creatures under it in sight. Otherwise it rises, up to the
-/// title row, just clear of the centre creature; and it shrinks (not below `kLeastScale`) where the room under
-/// the title row is less than its height, or where the band left under it for the catchable creatures is
-/// thinner than `kLeastBand`. The catchable creatures of the tutorial keep to their own range of heights where
+/// title row, just clear of the centre creature; and it shrinks (not below `LayoutFit::kLeastScale`) where the
+/// room under the title row is less than its height, or where the band left under it for the catchable creatures
+/// is thinner than `kLeastBand`. The catchable creatures of the tutorial keep to their own range of heights where
 /// it has `kLeastBand` of room under the bubble, else they may come down to just over the item button.
 ///
 /// Heights are in design points from the bottom of the screen; pure arithmetic, any thread.
 class AquariumTutorialLayout
 {
 public:
-    /// Room kept between the bubble and what it must not cover.
-    static constexpr float kGap = 4.0f;
     /// The least span of heights left for the catchable creatures' centres.
     static constexpr float kLeastBand = 16.0f;
-    /// The bubble is never drawn smaller than this.
-    static constexpr float kLeastScale = 0.5f;
 
     struct Input
     {

@@ -26,12 +26,14 @@
 #include "game/data/SaveStep.h"
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
+#include "game/screens/LayoutFit.h"
 #include "game/screens/MessageLayer.h"
 #include "game/screens/PopupHolder.h"
 #include "game/screens/aquarium/AquariumScene.h"
 #include "game/screens/aquarium/ScrollBarView.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 
 namespace
@@ -41,7 +43,6 @@ const engine::Color4B kWhite(255, 255, 255, 255);
 const engine::Color4B kYellow(255, 255, 0, 255);
 const engine::Color4B kBlack(0, 0, 0, 255);
 const float kPopStep = 0.07f;
-const float kStripGap = 4.0f;
 
 // The art ships some panels both as files and as frames: frame first, then file.
 engine::Sprite* makeSprite(const std::string& name)
@@ -161,7 +162,6 @@ void ItemLayer::setup()
     const engine::Size descSize = m_descriptionPanel->getContentSize();
     m_descriptionPanel->setPosition(engine::Vec2(panel.width / 2.0f, panel.height + descSize.height * 0.8f));
     m_itemArea->addChild(m_descriptionPanel);
-    fitDescription();
     m_descriptionIcon = makeSprite("item_icon_100");
     m_descriptionIcon->setScale(0.3f);
     m_descriptionIcon->setPosition(
@@ -210,27 +210,35 @@ void ItemLayer::setup()
     m_table->reloadData();
 }
 
-void ItemLayer::fitDescription()
+void ItemLayer::setHostBands(const ScreenBands& bands)
 {
-    // The strip stands above the panel, under the tank's title row: lower, and smaller where that leaves too little
-    // room, rather than over the title and the close mark.
-    AquariumScene* aquarium = AquariumScene::getInstance();
-    if (!aquarium)
-        return;
+    fitDescription(bands.topRowBottom);
+}
+
+void ItemLayer::setTutorialBubble(engine::Sprite* bubble)
+{
+    m_tutorialBubble.reset(bubble);
+}
+
+void ItemLayer::fitDescription(float roof)
+{
+    // The strip stands above the panel, under the screen's top row: lower, and smaller where that leaves too little
+    // room, rather than over the title and the close mark. The layer's space is the screen's at rest.
     const float areaScale = m_itemArea->getScaleY();
-    const float panelTop = m_itemArea->getPositionY() + 0.5f * m_itemArea->getContentSize().height * areaScale;
-    const float height = m_descriptionPanel->getContentSize().height * areaScale;
-    const float roof = aquarium->titleRowBottom() - kStripGap;
-    const float top = panelTop +
-                      (m_descriptionPanel->getPositionY() - m_itemArea->getContentSize().height) * areaScale +
-                      0.5f * height;
-    if (top <= roof)
+    const float areaHeight = m_itemArea->getContentSize().height;
+    const float panelTop = m_itemArea->getPositionY() + 0.5f * areaHeight * areaScale;
+    LayoutFit::Input in;
+    in.size = m_descriptionPanel->getContentSize().height * areaScale;
+    in.centre = panelTop + (m_descriptionPanel->getPositionY() - areaHeight) * areaScale;
+    in.floor = panelTop;
+    in.roof = roof;
+    // Only the top row decides whether it moves.
+    if (LayoutFit::clears(in.centre, in.size, -std::numeric_limits<float>::infinity(), roof))
         return;
-    const float room = roof - panelTop - kStripGap;
-    m_descriptionScale = std::max(std::min(room / height, 1.0f), 0.5f);
-    const float centre = panelTop + kStripGap + 0.5f * m_descriptionScale * height;
-    m_descriptionPanel->setPositionY(m_itemArea->getContentSize().height + (centre - panelTop) / areaScale);
-    m_descriptionPanel->setScale(m_descriptionScale);
+    const LayoutFit::Result out = LayoutFit::fit(in);
+    m_descriptionScale = out.scale;
+    m_descriptionPanel->setPositionY(areaHeight + (out.centre - panelTop) / areaScale);
+    m_descriptionPanel->setScale(out.scale);
 }
 
 void ItemLayer::loadItemIds()
@@ -465,9 +473,7 @@ void ItemLayer::tableCellTouched(engine::extension::TableView* table, engine::ex
     const int stock = getItemStock(itemId);
 
     // A tutorial line stands where the strip would: the line says what to pick.
-    AquariumScene* aquarium = AquariumScene::getInstance();
-    engine::Sprite* tutorialBubble = aquarium ? aquarium->getTutorialBubble() : nullptr;
-    if (!m_descriptionPanel->isVisible() && !(tutorialBubble && tutorialBubble->isVisible()))
+    if (!m_descriptionPanel->isVisible() && !(m_tutorialBubble && m_tutorialBubble->isVisible()))
     {
         m_descriptionIcon->setSpriteFrame(engine::StringUtils::format("item_icon_%d", itemId));
         m_descriptionPanel->setVisible(true);

@@ -8,6 +8,8 @@
 #include "engine/ui/extension/TableViewDataSource.h"
 #include "engine/ui/extension/TableViewDelegate.h"
 
+#include "game/screens/ScreenBands.h"
+
 namespace engine
 {
 class Label;
@@ -50,6 +52,13 @@ public:
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
     void onEnterTransitionDidFinish() override;
+
+    /// The bands of the screen it opens over: the description strip keeps under their top row, smaller where the
+    /// room above the panel is short.
+    void setHostBands(const ScreenBands& bands);
+    /// The tutorial bubble over the screen (kept referenced; null: none). While it shows, the description strip
+    /// does not: the bubble's line says what to pick.
+    void setTutorialBubble(engine::Sprite* bubble);
 
     virtual engine::Sprite* getItemArea() const { return m_itemArea; }
     virtual void setItemArea(engine::Sprite* sprite) { m_itemArea = sprite; }
@@ -96,8 +105,8 @@ protected:
 private:
     void setup();
     void loadItemIds();
-    /// Places the description strip between the panel and the tank's title row.
-    void fitDescription();
+    /// Places the description strip between the panel and `roof`.
+    void fitDescription(float roof);
     int itemIdAt(ssize_t idx) const;
     engine::ValueMap itemRow(int itemId) const;
     engine::extension::TableViewCell* makeCell();
@@ -119,6 +128,7 @@ private:
     /// The strip's scale where the room above the panel is short.
     float m_descriptionScale = 1.0f;
     engine::Sprite* m_descriptionIcon = nullptr;
+    engine::RefPtr<engine::Sprite> m_tutorialBubble;
     bool m_tutorialLock = false;
     int m_selectedIndex = -1;
     engine::Sprite* m_hand = nullptr;

@@ -13,9 +13,10 @@
 #include "game/data/ItemStockInfoDM.h"
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
-#include "game/screens/MenuComponent.h"
+#include "game/screens/LayoutFit.h"
 #include "game/screens/PopupOpeners.h"
 
+#include <limits>
 #include <new>
 
 namespace
@@ -23,8 +24,6 @@ namespace
 const char* const kFont = "fonts/GameSans-Heavy.ttf";
 // The tutorial always shows this picture, whatever the item.
 const char* const kPicture = "item_icon_202";
-// The least room between the panel's foot and the footer's bar.
-constexpr float kFooterGap = 4.0f;
 
 engine::Label* makeLabel(const std::string& text, float size)
 {
@@ -75,15 +74,21 @@ void ItemUseLayer::onTouchEnded(engine::Touch*, engine::Event*) {}
 void ItemUseLayer::onEnter()
 {
     Layer::onEnter();
-    const MenuComponent* footer = MenuComponent::findFor(getParent());
-    if (!footer || !m_bgSprite)
+    if (m_hostBands.footerTop <= 0.0f || !m_bgSprite)
         return;
     // The popup covers the screen at rest, so its space is the screen's. On the shorter screens the centred
     // panel's foot would lie on the footer's tabs.
-    const float barTop = footer->getOwner()->convertToWorldSpace(engine::Vec2(0.0f, footer->getBarTop())).y;
-    const float foot = m_bgSprite->getBoundingBox().getMinY();
-    if (foot < barTop + kFooterGap)
-        m_bgSprite->setPositionY(m_bgSprite->getPositionY() + barTop + kFooterGap - foot);
+    const engine::Rect box = m_bgSprite->getBoundingBox();
+    LayoutFit::Input in;
+    in.size = box.size.height;
+    in.centre = box.getMidY();
+    in.floor = m_hostBands.footerTop;
+    in.roof = std::numeric_limits<float>::infinity();
+    in.move = LayoutFit::Move::WhenCovering;
+    in.leastScale = 1.0f;
+    const LayoutFit::Result out = LayoutFit::fit(in);
+    if (out.moved)
+        m_bgSprite->setPositionY(m_bgSprite->getPositionY() + out.centre - in.centre);
 }
 
 void ItemUseLayer::setup()

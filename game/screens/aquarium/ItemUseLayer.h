@@ -3,6 +3,8 @@
 #include "engine/core/RefPtr.h"
 #include "engine/scene/Layer.h"
 
+#include "game/screens/ScreenBands.h"
+
 namespace engine
 {
 class Menu;
@@ -29,6 +31,8 @@ public:
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
     /// Over a screen with a footer, raises the panel where its foot would reach the footer's bar.
     void onEnter() override;
+    /// The bands of the screen it opens over, handed before it enters.
+    void setHostBands(const ScreenBands& bands) { m_hostBands = bands; }
     virtual bool init(void* data);
     virtual int getItemId() const { return m_itemId; }
     virtual void setItemId(int itemId) { m_itemId = itemId; }
@@ -53,4 +57,5 @@ private:
     engine::RefPtr<ItemStockInfoDM> m_itemStockInfoDM;
     int m_itemId = 0;
     engine::Node* m_userNode = nullptr;
+    ScreenBands m_hostBands;
 };

@@ -25,6 +25,7 @@
 #include "game/screens/GSUtilScreens.h"
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
+#include "game/screens/LayoutFit.h"
 #include "game/screens/PopupHolder.h"
 #include "game/screens/aquarium/AquariumScene.h"
 
@@ -343,13 +344,14 @@ bool RareEffectLayer::findCrySpot(const engine::Size& size, Vec2& spot)
 {
     // Spots are drawn in the layer's space, over the panel from 50 points above its foot, and inside the window
     // (the panel may be wider or taller than the window shows).
+    // A cry keeps the gap from the window's edge, another cry and what it keeps off.
     const engine::Rect panel = boxIn(m_panel, this);
     const engine::Size win = getContentSize();
     const float w = size.width, h = size.height;
-    const float left = std::max(panel.getMinX(), 0.0f) + w / 2 + kCryGap;
-    const float right = std::min(panel.getMaxX(), win.width) - w / 2 - kCryGap;
+    const float left = std::max(panel.getMinX(), 0.0f) + w / 2 + LayoutFit::kGap;
+    const float right = std::min(panel.getMaxX(), win.width) - w / 2 - LayoutFit::kGap;
     const float bottom = std::max(panel.getMinY(), 0.0f) + 50.0f + h / 2;
-    const float top = std::min(panel.getMaxY(), win.height) - h / 2 - kCryGap;
+    const float top = std::min(panel.getMaxY(), win.height) - h / 2 - LayoutFit::kGap;
     if (right < left || top < bottom)
         return false;
     std::vector<engine::Rect> taken;
@@ -363,7 +365,8 @@ bool RareEffectLayer::findCrySpot(const engine::Size& size, Vec2& spot)
     for (int draw = 0; draw < kMaxSpotDraws; ++draw)
     {
         const Vec2 at(cryFloat(left, right), cryFloat(bottom, top));
-        const engine::Rect box(at.x - w / 2 - kCryGap, at.y - h / 2 - kCryGap, w + 2 * kCryGap, h + 2 * kCryGap);
+        const engine::Rect box(at.x - w / 2 - LayoutFit::kGap, at.y - h / 2 - LayoutFit::kGap, w + 2 * LayoutFit::kGap,
+                               h + 2 * LayoutFit::kGap);
         if (std::none_of(taken.begin(), taken.end(),
                          [&box](const engine::Rect& other) { return box.intersectsRect(other); }))
         {

@@ -66,8 +66,6 @@ public:
 
     /// Most candidate spots a cry label draws before it waits for room.
     static constexpr int kMaxSpotDraws = 64;
-    /// Least gap, in points, between a cry and the window's edge, another cry or what it keeps off.
-    static constexpr float kCryGap = 4.0f;
 
 private:
     RareEffectLayer() = default;

@@ -17,7 +17,8 @@
 #include "game/data/GameSettings.h"
 #include "game/data/TrevanidStateRecord.h"
 #include "game/screens/GeneratedArtFixture.h"
-#include "game/screens/MenuComponent.h"
+#include "game/screens/InsideBand.h"
+#include "game/screens/LayoutFit.h"
 #include "game/screens/NodeBox.h"
 #include "game/screens/PopupHolder.h"
 #include "game/screens/ProfileWindows.h"
@@ -137,12 +138,7 @@ protected:
     }
 
     /// The top of the footer's bar on the window.
-    static float barTop(AquariumScene* tank)
-    {
-        const auto* footer = dynamic_cast<MenuComponent*>(tank->getComponent("MenuComponent"));
-        EXPECT_NE(footer, nullptr);
-        return footer ? windowBox(footer->getNaviBg()).getMaxY() : 0.0f;
-    }
+    static float barTop(AquariumScene* tank) { return tank->getBands().footerTop; }
 
     float width() const { return test::ProfileWindow::kWidth; }
     float height() const { return GetParam().height; }
@@ -212,6 +208,33 @@ TEST_P(AquariumPanelsTest, TheDescriptionIconStandsAtTheStripsLeftEdge)
     EXPECT_TRUE(picture.same(4, row, picture.width() / 2, row)) << "field from 4 points in";
 }
 
+// The description strip stands on the item panel, under the screen's top row: lower, and smaller where the
+// room between them is short. The tank's title row leaves it room; a host with a taller top row may not.
+TEST_P(AquariumPanelsTest, TheDescriptionStripStandsBetweenThePanelAndTheTopRow)
+{
+    AquariumScene* tank = enterTank();
+    ASSERT_NE(tank, nullptr);
+    // Top rows: the tank's own, then rows ending 90 and 60 points over the panel (the strip is 70 tall on a phone).
+    for (const float overPanel : {0.0f, 90.0f, 60.0f})
+    {
+        SCOPED_TRACE(overPanel);
+        ItemLayer* panel = ItemLayer::create();
+        ASSERT_NE(panel, nullptr);
+        const Rect area = windowBox(panel->getItemArea());
+        ScreenBands bands = tank->getBands();
+        if (overPanel > 0.0f)
+            bands.topRowBottom = area.getMaxY() + overPanel;
+        panel->setHostBands(bands);
+        tank->addChild(panel, 50);
+        panel->tableCellTouched(panel->getTable(), panel->getTable()->cellAtIndex(0));
+        runSeconds(0.3f);
+        ASSERT_TRUE(panel->getDescriptionPanel()->isVisible());
+        EXPECT_TRUE(test::insideBand(panel->getDescriptionPanel(), {area.getMaxY(), bands.topRowBottom}));
+        panel->removeFromParent();
+        frame();
+    }
+}
+
 // The row's window stands 10 points in from the panel's left side and ends inside the panel's field; a card it
 // cuts is cut there, not on the frame.
 TEST_P(AquariumPanelsTest, TheItemRowStandsTenPointsInAndEndsInsideTheField)
@@ -241,8 +264,6 @@ TEST_P(AquariumPanelsTest, TheMixingPanelDocksToTheEdgeOnTheTabs)
     settings()->setTutorialMazeruFlg(false);
     AquariumScene* tank = enterTank();
     ASSERT_NE(tank, nullptr);
-    const auto* footer = dynamic_cast<MenuComponent*>(tank->getComponent("MenuComponent"));
-    ASSERT_NE(footer, nullptr);
     const float bar = barTop(tank);
     ASSERT_GT(bar, 0.0f);
     engine::Sprite* mixing = tank->getBgMazeru();
@@ -251,7 +272,7 @@ TEST_P(AquariumPanelsTest, TheMixingPanelDocksToTheEdgeOnTheTabs)
     const engine::Size size = mixing->getContentSize();
     EXPECT_FLOAT_EQ(mixing->getScale(), scale);
     EXPECT_FLOAT_EQ(mixing->getPositionX(), width() - size.width * 0.45f * scale);
-    EXPECT_FLOAT_EQ(mixing->getPositionY(), footer->getNaviHeight() + 50.0f + size.height * 0.5f * scale);
+    EXPECT_FLOAT_EQ(mixing->getPositionY(), bar + size.height * 0.5f * scale);
     EXPECT_NEAR(windowBox(mixing).getMinY(), bar, 0.01f);
 
     // What the panel draws: its frame without the clear margins it was trimmed of.
@@ -269,7 +290,7 @@ TEST_P(AquariumPanelsTest, TheMixingPanelDocksToTheEdgeOnTheTabs)
     {
         const Rect box = windowBox(node);
         EXPECT_LE(box.getMaxX(), width()) << node->getDescription();
-        EXPECT_GE(box.getMinY(), bar) << node->getDescription();
+        EXPECT_TRUE(test::insideBand(box, {bar, height()})) << node->getDescription();
     }
 }
 
@@ -280,15 +301,15 @@ TEST_P(AquariumPanelsTest, TheItemUsePopupStandsAboveTheFooter)
     int type = 202;
     ItemUseLayer* popup = ItemUseLayer::create(&type);
     ASSERT_NE(popup, nullptr);
+    popup->setHostBands(tank->getBands());
     PopupHolder::open(tank, popup, 50);
     runSeconds(0.3f);
     const Rect box = windowBox(popup->getBgSprite());
-    EXPECT_GE(box.getMinY(), barTop(tank) + 4.0f);
-    EXPECT_LE(box.getMaxY(), height());
+    EXPECT_TRUE(test::insideBand(box, {barTop(tank) + LayoutFit::kGap, height()}));
     EXPECT_NEAR(box.getMidX(), width() / 2.0f, 0.01f);
     // Centred where that clears the footer (the phone), raised only as far as needed elsewhere.
     const float centredFoot = height() / 2.0f - box.size.height / 2.0f;
-    EXPECT_NEAR(box.getMinY(), std::max(centredFoot, barTop(tank) + 4.0f), 0.01f);
+    EXPECT_NEAR(box.getMinY(), std::max(centredFoot, barTop(tank) + LayoutFit::kGap), 0.01f);
 }
 
 // Wherever its random place falls, an egg (and so each stage it grows into, which keeps its place) stands

@@ -10,14 +10,15 @@
 #include "engine/ui/MenuItemSprite.h"
 
 #include "game/data/GSUtil.h"
-#include "game/data/GSUtilIOS.h"
 #include "game/data/GameSettings.h"
-#include "game/screens/MenuComponent.h"
+#include "game/screens/InsideBand.h"
 #include "game/screens/NodeBox.h"
+#include "game/screens/OnProfileWindow.h"
 #include "game/screens/ProfileWindows.h"
 #include "game/screens/Serifu.h"
 #include "game/screens/WidgetFixture.h"
 #include "game/screens/aquarium/AquariumScene.h"
+#include "game/screens/aquarium/ItemLayer.h"
 #include "game/screens/aquarium/Trevanid.h"
 
 #include <gtest/gtest.h>
@@ -43,21 +44,16 @@ std::string describe(const engine::Rect& box)
            std::to_string(box.getMaxX()) + ", " + std::to_string(box.getMaxY()) + ")";
 }
 
-class AquariumSceneTutorialLayoutTest : public test::WidgetTest,
-                                        public ::testing::WithParamInterface<test::ProfileWindow>
+class AquariumSceneTutorialLayoutTest : public test::OnProfileWindow<test::WidgetTest>
 {
 protected:
-    engine::Size viewSize() const override { return engine::Size(test::ProfileWindow::kWidth, GetParam().height); }
-
     void SetUp() override
     {
-        WidgetTest::SetUp();
+        OnProfileWindow::SetUp();
         if (HasFatalFailure())
             return;
         for (const char* sheet : {"Trevanid_Trevanid.plist", "Tutorial_TurorialSheet.plist"})
             engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
-        const bool pad = GetParam().tablet;
-        GSUtilIOS::setPadQuery([pad] { return pad; });
         GameSettings* settings = GameSettings::getInstance();
         settings->setSESound(false);
         settings->setBGMSound(false);
@@ -73,8 +69,7 @@ protected:
             screen->removeFromParent();
         screen = nullptr;
         GSUtil::getInstance()->setRandomSource(nullptr);
-        GSUtilIOS::setPadQuery(nullptr);
-        WidgetTest::TearDown();
+        OnProfileWindow::TearDown();
     }
 
     /// Where the shown bubble is wrong while `seconds` pass (creatures bob): over one of `pointedAt`, or over the
@@ -87,9 +82,8 @@ protected:
         SCOPED_TRACE(step);
         engine::Sprite* bubble = screen->getTutorialBubble();
         ASSERT_TRUE(bubble->isVisible());
-        auto* footer = dynamic_cast<MenuComponent*>(screen->getComponent("MenuComponent"));
-        ASSERT_NE(footer, nullptr);
-        const float footerTop = footer->getMenuPosY() + 0.5f * footer->getNaviHeight();
+        const float footerTop = screen->getBands().footerTop;
+        ASSERT_GT(footerTop, 0.0f);
         for (int i = 0; i < static_cast<int>(seconds * 60.0f); i += 10)
         {
             frames(10);
@@ -98,8 +92,8 @@ protected:
                 treeBox(screen->getTitle()).unionWithRect(NodeBox::world(screen->getBackItem()));
             EXPECT_GT(box.getMinX(), 0.0f);
             EXPECT_LT(box.getMaxX(), test::ProfileWindow::kWidth);
-            EXPECT_LT(box.getMaxY(), header.getMinY()) << "the bubble " << describe(box) << " is on the title row";
-            EXPECT_GT(box.getMinY(), footerTop) << "the bubble " << describe(box) << " is on the footer";
+            EXPECT_TRUE(test::insideBand(box, {footerTop, header.getMinY()}))
+                << "the bubble, off the title row and the footer";
             EXPECT_FALSE(box.intersectsRect(treeBox(screen->getBtnItem())))
                 << "the bubble " << describe(box) << " is on the item button "
                 << describe(treeBox(screen->getBtnItem()));
@@ -160,6 +154,10 @@ TEST_P(AquariumSceneTutorialLayoutTest, TheBubbleLeavesWhatEachStepPointsAtInSig
         expectClear("item button", {screen->getHand()});
         screen->itemTapped();
         frames(10);
+        // The item panel opened: the bubble's lines stay above it, under the title row.
+        const engine::Rect items = NodeBox::world(ItemLayer::getInstance()->getItemArea());
+        EXPECT_TRUE(test::insideBand(screen->getTutorialBubble(), {items.getMaxY(), screen->getBands().topRowBottom}))
+            << "the bubble over the item panel";
         // The egg comes in and the panel closes.
         screen->addTamago(0);
         screen->itemLayerClosed();

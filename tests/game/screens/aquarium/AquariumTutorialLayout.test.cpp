@@ -1,5 +1,7 @@
 #include "game/screens/aquarium/AquariumTutorialLayout.h"
 
+#include "game/screens/LayoutFit.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,10 +49,10 @@ TEST(AquariumTutorialLayout, KeepsTheBubbleAtHomeWhereItCoversNothing)
     EXPECT_FLOAT_EQ(out.bubbleScale, 1.0f);
     // The creatures keep their own lowest place and stay under the bubble.
     EXPECT_FLOAT_EQ(out.catchLow, 264.0f);
-    EXPECT_FLOAT_EQ(out.catchHigh, in.homeY - 60.0f - Layout::kGap - in.catchAbove);
+    EXPECT_FLOAT_EQ(out.catchHigh, in.homeY - 60.0f - LayoutFit::kGap - in.catchAbove);
 }
 
-struct Case
+struct HeightCase
 {
     const char* name;
     float height;
@@ -59,13 +61,13 @@ struct Case
     float catchLow;  // expected
 };
 
-class AquariumTutorialLayoutCases : public ::testing::TestWithParam<Case>
+class AquariumTutorialLayoutCases : public ::testing::TestWithParam<HeightCase>
 {
 };
 
 TEST_P(AquariumTutorialLayoutCases, MovesOnlyAsFarAsItMust)
 {
-    const Case& c = GetParam();
+    const HeightCase& c = GetParam();
     Layout::Input in = tank(c.height);
     if (c.centreTop > 0.0f)
         in.centreTop = c.centreTop;
@@ -75,10 +77,10 @@ TEST_P(AquariumTutorialLayoutCases, MovesOnlyAsFarAsItMust)
         EXPECT_NEAR(out.bubbleScale, c.scale, 0.001f);
     }
     EXPECT_NEAR(out.catchLow, c.catchLow, 0.001f);
-    EXPECT_LE(bubbleTop(out, in), in.ceiling - Layout::kGap + 0.001f);
+    EXPECT_LE(bubbleTop(out, in), in.ceiling - LayoutFit::kGap + 0.001f);
 }
 
-const Case kCases[] = {
+const HeightCase kCases[] = {
     // The bubble rises clear of the creature at the centre and only just fits under the title row; the creatures'
     // own range is under it, so they may come down to just over the item button.
     {"RisesClearOfTheCentre", 480.0f, 0.0f, (406.0f - 290.0f) / 120.0f, 153.0f + 4.0f + 47.0f},
@@ -88,11 +90,11 @@ const Case kCases[] = {
     {"ShrinksToLeaveTheCreaturesABand", 427.0f, 250.0f,
      (353.0f - (204.0f + Layout::kLeastBand + 37.0f + 4.0f)) / 120.0f, 204.0f},
     // A creature reaching almost to the title row: the bubble keeps its least scale under the title row.
-    {"KeepsItsLeastScale", 568.0f, 480.0f, Layout::kLeastScale, 264.0f},
+    {"KeepsItsLeastScale", 568.0f, 480.0f, LayoutFit::kLeastScale, 264.0f},
 };
 
 INSTANTIATE_TEST_SUITE_P(Heights, AquariumTutorialLayoutCases, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& c) { return c.param.name; });
+                         [](const ::testing::TestParamInfo<HeightCase>& c) { return c.param.name; });
 
 // From the shortest screen to the tallest, the bubble stays under the title row and clear of the centre creature,
 // and the catchable creatures stay between the item button and the bubble with room to spread.
@@ -103,14 +105,14 @@ TEST(AquariumTutorialLayout, NeverCoversTheTutorialsCreaturesOnAnyHeight)
         SCOPED_TRACE(height);
         const Layout::Input in = tank(height);
         const Layout::Result out = Layout::compute(in);
-        EXPECT_GE(out.bubbleScale, Layout::kLeastScale);
+        EXPECT_GE(out.bubbleScale, LayoutFit::kLeastScale);
         EXPECT_LE(out.bubbleScale, 1.0f);
-        EXPECT_LE(bubbleTop(out, in), in.ceiling - Layout::kGap + 0.001f);
-        EXPECT_GE(bubbleBottom(out, in), in.centreTop + Layout::kGap - 0.001f);
-        EXPECT_LE(out.catchHigh + in.catchAbove + Layout::kGap, bubbleBottom(out, in) + 0.001f);
-        EXPECT_GE(out.catchLow - in.catchBelow, in.floor + Layout::kGap - 0.001f);
+        EXPECT_LE(bubbleTop(out, in), in.ceiling - LayoutFit::kGap + 0.001f);
+        EXPECT_GE(bubbleBottom(out, in), in.centreTop + LayoutFit::kGap - 0.001f);
+        EXPECT_LE(out.catchHigh + in.catchAbove + LayoutFit::kGap, bubbleBottom(out, in) + 0.001f);
+        EXPECT_GE(out.catchLow - in.catchBelow, in.floor + LayoutFit::kGap - 0.001f);
         EXPECT_GE(out.catchHigh - out.catchLow, Layout::kLeastBand - 0.001f);
-        EXPECT_GE(out.catchLow, std::min(in.catchLow, in.floor + Layout::kGap + in.catchBelow) - 0.001f);
+        EXPECT_GE(out.catchLow, std::min(in.catchLow, in.floor + LayoutFit::kGap + in.catchBelow) - 0.001f);
         EXPECT_LE(out.catchHigh, in.catchHigh + 0.001f);
     }
 }
@@ -121,12 +123,12 @@ TEST(AquariumTutorialLayout, AZeroHeightBubbleOrAnUpsideDownScreenGivesAnOrdered
     in.bubbleHeight = 0.0f;
     Layout::Result out = Layout::compute(in);
     EXPECT_LE(out.catchLow, out.catchHigh);
-    EXPECT_GE(out.bubbleScale, Layout::kLeastScale);
+    EXPECT_GE(out.bubbleScale, LayoutFit::kLeastScale);
 
     in = tank(568.0f);
     in.ceiling = 100.0f; // below the floor
     out = Layout::compute(in);
     EXPECT_LE(out.catchLow, out.catchHigh);
-    EXPECT_GE(out.bubbleScale, Layout::kLeastScale);
+    EXPECT_GE(out.bubbleScale, LayoutFit::kLeastScale);
     EXPECT_LE(out.bubbleScale, 1.0f);
 }

@@ -13,6 +13,7 @@
 
 #include "game/data/ItemStockInfoDM.h"
 #include "game/screens/AquariumFixture.h"
+#include "game/screens/InsideBand.h"
 #include "game/screens/MessageLayer.h"
 #include "game/screens/PopupHolder.h"
 #include "game/screens/StepKill.h"
@@ -195,10 +196,8 @@ TEST_F(ItemLayerTest, CountsAndDescriptionStayClearOfButtonsAndEdges)
         EXPECT_FALSE(counted.intersectsRect(windowBox(panel->getUseButton())));
         EXPECT_FALSE(counted.intersectsRect(windowBox(panel->getCancelButton())));
     }
-    const engine::Rect description = windowBox(panel->getDescriptionLabel());
     const engine::Rect box = windowBox(panel->getDescriptionPanel());
-    EXPECT_GE(description.getMinY(), box.getMinY());
-    EXPECT_LE(description.getMaxY(), box.getMaxY());
+    EXPECT_TRUE(test::insideBand(windowBox(panel->getDescriptionLabel()), {box.getMinY(), box.getMaxY()}));
 }
 
 TEST_F(ItemLayerTest, EggsComeFromTheStockAndTheCountIsSavedAfterTheTank)
@@ -412,8 +411,7 @@ TEST_F(ItemLayerTest, ScrollingTheRowShowsItsBar)
     EXPECT_FALSE(shown.intersectsRect(windowBox(panel->getUseButton())));
     EXPECT_FALSE(shown.intersectsRect(windowBox(panel->getCancelButton())));
     const engine::Rect area = windowBox(panel->getItemArea());
-    EXPECT_GE(shown.getMinY(), area.getMinY());
-    EXPECT_LE(shown.getMaxY(), area.getMaxY());
+    EXPECT_TRUE(test::insideBand(shown, {area.getMinY(), area.getMaxY()}));
     runSeconds(0.7f);
     EXPECT_EQ(bar->getBar()->getScaleY(), 0.0f);
 }
