@@ -39,6 +39,7 @@
 #include "game/screens/Girl.h"
 #include "game/screens/LabWidgets.h"
 #include "game/screens/LayerInput.h"
+#include "game/screens/LayoutFit.h"
 #include "game/screens/MenuComponent.h"
 #include "game/screens/ScreenArt.h"
 #include "game/screens/ScreenFactory.h"
@@ -48,6 +49,7 @@
 #include "game/screens/heroine/PresentLayer.h"
 #include "game/screens/mission/MissionLayer.h"
 
+#include <limits>
 #include <new>
 
 using engine::Vec2;
@@ -57,8 +59,7 @@ namespace
 {
 
 constexpr ScreenArt kArt("GirlScene");
-// Points between the tutorial bubble and the present button under it.
-constexpr float kBubbleGap = 4.0f;
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 std::string moneyText(int money)
 {
@@ -229,19 +230,18 @@ void GirlScene::onEnter()
         return;
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     GameSettings* settings = GameSettings::getInstance();
-    auto* footer = dynamic_cast<MenuComponent*>(getComponent("MenuComponent"));
-    const float naviHeight = footer ? footer->getNaviHeight() : 0.0f;
+    const float headY = m_headBar->getPositionY();
+    m_bands = ScreenBands::measure(this, headY - 0.5f * m_headBar->getContentSize().height);
 
     m_serifuBubble = kArt.image("bg_serif_100.png");
     const engine::Size bubble = m_serifuBubble->getContentSize();
-    m_serifuBubble->setPosition(Vec2(win.width / 2.0f, naviHeight + 0.63f * bubble.height + 50.0f));
+    m_serifuBubble->setPosition(Vec2(win.width / 2.0f, m_bands.footerTop + 0.63f * bubble.height));
     addChild(m_serifuBubble, 10);
     m_serifu = engine::RefPtr<Serifu>::adopt(new Serifu());
     m_serifu->initSerifu(m_serifuBubble);
 
     m_tutorialBubble = kArt.image("bg_tutorial_srif_100.png");
     const float tutorialH = m_tutorialBubble->getContentSize().height;
-    const float headY = m_headBar->getPositionY();
     m_tutorialBubble->setPosition(
         Vec2(win.width / 2.0f, settings->getPadFlg() ? headY - tutorialH : headY - 2.0f * tutorialH));
     m_tutorialBubble->setVisible(false);
@@ -262,16 +262,24 @@ void GirlScene::onEnter()
     m_presentItem->setVisible(false);
     // The tutorial bubble points at the present button with a ring and a hand: it stands above the button rather
     // than over it, which its place under the head bar would be on every phone and tablet.
-    const float aboveButton = m_presentItem->getPositionY() + 0.5f * button.height + kBubbleGap + 0.5f * tutorialH;
-    if (m_tutorialBubble->getPositionY() < aboveButton)
-        m_tutorialBubble->setPositionY(aboveButton);
+    LayoutFit::Input above;
+    above.size = tutorialH;
+    above.centre = m_tutorialBubble->getPositionY();
+    above.floor = m_presentItem->getPositionY() + 0.5f * button.height;
+    above.roof = kInfinity;
+    above.move = LayoutFit::Move::WhenCovering;
+    above.leastScale = 1.0f;
+    m_tutorialBubble->setPositionY(LayoutFit::fit(above).centre);
     // A tablet's design height leaves no room for it between the head bar and the button: it takes the line
     // bubble's place under the button instead, and the line is hidden while it shows.
-    const float headBottom = headY - 0.5f * m_headBar->getContentSize().height;
-    if (m_tutorialBubble->getPositionY() + 0.5f * tutorialH > headBottom - kBubbleGap)
+    if (!LayoutFit::clears(m_tutorialBubble->getPositionY(), tutorialH, -kInfinity, m_bands.topRowBottom))
     {
-        m_tutorialBubble->setPositionY(m_presentItem->getPositionY() - 0.5f * button.height - kBubbleGap -
-                                       0.5f * tutorialH);
+        LayoutFit::Input under = above;
+        under.floor = -kInfinity;
+        under.roof = m_presentItem->getPositionY() - 0.5f * button.height;
+        under.rest = LayoutFit::Rest::UnderRoof;
+        under.move = LayoutFit::Move::Always;
+        m_tutorialBubble->setPositionY(LayoutFit::fit(under).centre);
         m_tutorialOverLine = true;
     }
 
@@ -525,6 +533,7 @@ void GirlScene::presentTapped(engine::Ref*)
     engine::Scene* container = engine::Scene::create();
     if (PresentLayer* popup = PresentLayer::create())
     {
+        popup->setHostBands(m_bands);
         container->addChild(popup);
         LabWidgets::popIn(popup);
     }
@@ -554,7 +563,7 @@ void GirlScene::missionTapped(engine::Ref*)
     m_presentItem->setEnabled(false);
 
     engine::Scene* container = engine::Scene::create();
-    if (MissionLayer* popup = MissionLayer::create())
+    if (MissionLayer* popup = MissionLayer::create(m_bands))
     {
         container->addChild(popup);
         LabWidgets::popIn(popup);

@@ -7,6 +7,7 @@
 
 #include "game/screens/Girl.h"
 #include "game/screens/HeroineStage.h"
+#include "game/screens/ScreenBands.h"
 #include "game/screens/Serifu.h"
 #include "game/screens/heroine/PresentHost.h"
 
@@ -46,6 +47,9 @@ public:
     static GirlScene* create();
     /// A new scene holding a new heroine screen, which becomes the live instance.
     static engine::Scene* createScene();
+    /// The screen's bands, which its popups are handed: the head bar's bottom as its top row, the footer's. Measured
+    /// once on the first entry; zero before it.
+    const ScreenBands& bands() const { return m_bands; }
     /// Love percentage shown for `now` points of `max`; a chapter without points counts as full.
     static float lovePercent(int now, int max);
 
@@ -159,6 +163,7 @@ private:
     engine::Label* m_moneyLabel = nullptr;
     engine::Sprite* m_headBar = nullptr;
     engine::Sprite* m_hand = nullptr;
+    ScreenBands m_bands;
     /// The end of the heroine's first line has been heard (or taken as heard).
     bool m_voiceHeard = false;
     /// The tutorial bubble stands where the line bubble does (tablets), which is hidden while it shows.

@@ -41,6 +41,7 @@
 #include "game/data/ZukanDM.h"
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
+#include "game/screens/LayoutFit.h"
 #include "game/screens/ScreenArt.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
@@ -52,6 +53,7 @@
 #include "game/screens/mission/MissionList.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 
 using engine::Vec2;
@@ -70,7 +72,7 @@ constexpr int kHighlightTag = 100;
 constexpr int kCircleTag = 200;
 constexpr int kColumns = 4;
 constexpr float kPopStep = 0.07f;
-constexpr float kBubbleGap = 4.0f;
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr int kVoiceFallbackType = 500;
 
 engine::Value field(const engine::ValueMap& row, const char* key)
@@ -144,6 +146,8 @@ bool PresentLayer::init()
 {
     if (!engine::Layer::init())
         return false;
+    // Until its host hands its own: a bare window.
+    m_hostBands = ScreenBands::measure(nullptr, engine::Director::getInstance()->getWinSize().height);
     LayerInput::listenToTouches(this);
     setup();
     return true;
@@ -542,28 +546,34 @@ void PresentLayer::lowerBubbleUnderClose()
     // While the hand points at the list, the bubble stands on the panel under its close button, and the give
     // button it would hide waits out of sight until a creature is picked.
     const engine::Size panel = m_bottomPanel->getContentSize();
-    const float closeBottom = m_bottomPanel->getPositionY() - 0.5f * panel.height + m_closeButton->getPositionY() -
-                              0.5f * m_closeButton->getContentSize().height;
-    const float height = m_serifuBg->getContentSize().height;
-    m_serifuBg->setPositionY(std::min(m_serifuBg->getPositionY(), closeBottom - kBubbleGap - 0.5f * height));
+    LayoutFit::Input under;
+    under.size = m_serifuBg->getContentSize().height;
+    under.centre = m_serifuBg->getPositionY();
+    under.floor = -kInfinity;
+    under.roof = m_bottomPanel->getPositionY() - 0.5f * panel.height + m_closeButton->getPositionY() -
+                 0.5f * m_closeButton->getContentSize().height;
+    under.rest = LayoutFit::Rest::UnderRoof;
+    under.move = LayoutFit::Move::WhenCovering;
+    under.leastScale = 1.0f;
+    m_serifuBg->setPositionY(LayoutFit::fit(under).centre);
     m_presentButton->setVisible(false);
 }
 
 void PresentLayer::raiseBubbleAboveStrip()
 {
     // The hand now points at the give button, which the bubble's first place covers on the smaller screens, and the
-    // picked creature's name strip shows: the bubble moves above the strip, smaller where the heroine's head bar
+    // picked creature's name strip shows: the bubble moves above the strip, smaller where the host's top row
     // leaves less room.
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    const float strip = stripTop();
-    float roof = win.height;
-    if (engine::SpriteFrame* head = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("bg_head.png"))
-        roof = win.height - 1.5f * head->getOriginalSize().height + 10.0f;
-    const float height = m_serifuBg->getContentSize().height;
-    const float room = roof - strip - 2.0f * kBubbleGap;
-    const float scale = room < height ? std::max(room / height, 0.5f) : 1.0f;
-    m_serifuBg->setScale(scale);
-    m_serifuBg->setPositionY(strip + kBubbleGap + 0.5f * scale * height);
+    LayoutFit::Input above;
+    above.size = m_serifuBg->getContentSize().height;
+    above.centre = m_serifuBg->getPositionY();
+    above.scale = m_serifuBg->getScale();
+    above.floor = stripTop();
+    above.roof = m_hostBands.topRowBottom;
+    const LayoutFit::Result fitted = LayoutFit::fit(above);
+    m_serifuBg->setScale(fitted.scale);
+    m_serifuBg->setPositionY(fitted.centre);
     // Where the list's rows reach down to it, the list steps aside until the gift is given: the strip shows what
     // was picked.
     if (m_scrollMenu && m_scrollView)
@@ -573,7 +583,7 @@ void PresentLayer::raiseBubbleAboveStrip()
         for (engine::Node* row : m_scrollMenu->getChildren())
             rowsBottom = std::min(rowsBottom, row->convertToWorldSpace(Vec2::ZERO).y);
         rowsBottom = std::max(rowsBottom, m_scrollView->convertToWorldSpace(Vec2::ZERO).y);
-        if (rowsBottom < m_serifuBg->getPositionY() + 0.5f * scale * height)
+        if (rowsBottom < fitted.centre + 0.5f * fitted.scale * above.size)
             m_scrollView->setVisible(false);
     }
 }

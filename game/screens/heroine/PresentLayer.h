@@ -6,6 +6,8 @@
 #include "engine/scene/Layer.h"
 #include "engine/ui/ScrollView.h"
 
+#include "game/screens/ScreenBands.h"
+
 #include <functional>
 #include <string>
 
@@ -55,6 +57,10 @@ public:
     /// waiting experience stored) with the record's name (tests end the process there); the gift's step
     /// reports its writes through `SaveStep::setBoundaryHook`. Empty removes it.
     static void setWriteHook(std::function<void(const std::string& record)> hook);
+
+    /// The bands of the screen it opens over (its top row, its footer), which its tutorial bubble keeps clear of;
+    /// handed before it enters. Without them it keeps clear of the window's edges only.
+    void setHostBands(const ScreenBands& bands) { m_hostBands = bands; }
 
     ~PresentLayer() override;
     bool init() override;
@@ -188,6 +194,7 @@ private:
     void saveRecords();
     void listEnabled(bool enabled);
 
+    ScreenBands m_hostBands;
     engine::LayerColor* m_contentLayer = nullptr;
     engine::MenuItemSprite* m_presentButton = nullptr;
     engine::MenuItemSprite* m_closeButton = nullptr;
