@@ -50,7 +50,7 @@ TEST(AquariumTutorialLayout, KeepsTheBubbleAtHomeWhereItCoversNothing)
     EXPECT_FLOAT_EQ(out.catchHigh, in.homeY - 60.0f - Layout::kGap - in.catchAbove);
 }
 
-struct Case
+struct HeightCase
 {
     const char* name;
     float height;
@@ -59,13 +59,13 @@ struct Case
     float catchLow;  // expected
 };
 
-class AquariumTutorialLayoutCases : public ::testing::TestWithParam<Case>
+class AquariumTutorialLayoutCases : public ::testing::TestWithParam<HeightCase>
 {
 };
 
 TEST_P(AquariumTutorialLayoutCases, MovesOnlyAsFarAsItMust)
 {
-    const Case& c = GetParam();
+    const HeightCase& c = GetParam();
     Layout::Input in = tank(c.height);
     if (c.centreTop > 0.0f)
         in.centreTop = c.centreTop;
@@ -78,7 +78,7 @@ TEST_P(AquariumTutorialLayoutCases, MovesOnlyAsFarAsItMust)
     EXPECT_LE(bubbleTop(out, in), in.ceiling - Layout::kGap + 0.001f);
 }
 
-const Case kCases[] = {
+const HeightCase kCases[] = {
     // The bubble rises clear of the creature at the centre and only just fits under the title row; the creatures'
     // own range is under it, so they may come down to just over the item button.
     {"RisesClearOfTheCentre", 480.0f, 0.0f, (406.0f - 290.0f) / 120.0f, 153.0f + 4.0f + 47.0f},
@@ -92,7 +92,7 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Heights, AquariumTutorialLayoutCases, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& c) { return c.param.name; });
+                         [](const ::testing::TestParamInfo<HeightCase>& c) { return c.param.name; });
 
 // From the shortest screen to the tallest, the bubble stays under the title row and clear of the centre creature,
 // and the catchable creatures stay between the item button and the bubble with room to spread.
