@@ -9,6 +9,7 @@
 #include "game/screens/HeroineStage.h"
 #include "game/screens/ScreenBands.h"
 #include "game/screens/Serifu.h"
+#include "game/screens/TutorialBubble.h"
 #include "game/screens/heroine/PresentHost.h"
 
 namespace engine
@@ -85,8 +86,6 @@ public:
     void presentTapped(engine::Ref* sender);
     void missionTapped(engine::Ref* sender);
     void dispSerifu();
-    /// Pops the tutorial bubble up, hiding the line bubble where it stands in its place.
-    void showTutorialBubble();
     /// Shows the line of the current tutorial step and advances the step.
     void dispTutorial();
 
@@ -107,8 +106,8 @@ public:
     virtual void setGirl(Girl* girl) { m_girl.reset(girl); }
     virtual engine::Sprite* getSerifuBubble() const { return m_serifuBubble; }
     virtual void setSerifuBubble(engine::Sprite* bubble) { m_serifuBubble = bubble; }
-    virtual engine::Sprite* getTutorialBubble() const { return m_tutorialBubble; }
-    virtual void setTutorialBubble(engine::Sprite* bubble) { m_tutorialBubble = bubble; }
+    virtual engine::Sprite* getTutorialBubble() const { return m_tutorialBubble.getSprite(); }
+    virtual void setTutorialBubble(engine::Sprite* bubble) { m_tutorialBubble.attach(bubble); }
     virtual bool getEnteredFlg() const { return m_enteredFlg; }
     virtual void setEnteredFlg(bool flag) { m_enteredFlg = flag; }
     virtual void setMoneyLabel(engine::Label* label) { m_moneyLabel = label; }
@@ -158,7 +157,8 @@ private:
     bool m_presentOpenFlg = true;
     engine::RefPtr<Girl> m_girl;
     engine::Sprite* m_serifuBubble = nullptr;
-    engine::Sprite* m_tutorialBubble = nullptr;
+    /// The first tutorial's bubble: above the present button, or in the line bubble's place where there is no room.
+    TutorialBubble m_tutorialBubble;
     bool m_enteredFlg = false;
     engine::Label* m_moneyLabel = nullptr;
     engine::Sprite* m_headBar = nullptr;
@@ -166,7 +166,4 @@ private:
     ScreenBands m_bands;
     /// The end of the heroine's first line has been heard (or taken as heard).
     bool m_voiceHeard = false;
-    /// The tutorial bubble stands where the line bubble does (tablets), which is hidden while it shows.
-    bool m_tutorialOverLine = false;
-    bool m_lineHiddenForTutorial = false;
 };
