@@ -624,7 +624,8 @@ void GirlScene::dispTutorial()
         {
             engine::Sprite* ring = kArt.frame("img_circle03");
             const engine::Size size = ring->getContentSize();
-            ring->setPosition(Vec2(win.width - 0.4f * size.width, 0.3f * size.height + 50.0f));
+            // Around the last tab, from the foot of the footer.
+            ring->setPosition(Vec2(win.width - 0.4f * size.width, m_bands.bannerTop + 0.3f * size.height));
             addChild(ring, 100, kCornerRingTag);
         }
         break;
