@@ -6,7 +6,7 @@
 
 #include "game/screens/ProfileWindows.h"
 
-#include "support/GlTest.h"
+#include "ui/UiFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -71,23 +71,36 @@ const PlacingCase kPlacings[] = {
     {"StaysUnderWhatDoesNotReachIt", "Tablet", Placing::HangUnder, 427, {}, 120, 293, 1, false},
     {"StaysWhereItClearsTheTarget", "Phone", Placing::KeepOff, 0, {250, 260, 60, 60}, 120, 434, 1, false},
     {"StandsAboveATargetItCovers", "Phone", Placing::KeepOff, 0, {250, 350, 40, 40}, 120, 444, 1, false},
-    {"UnderTheTargetWhereAboveReachesTheTopRow", "SmallPhone", Placing::KeepOff, 0, {250, 260, 60, 60}, 120, 206,
-     1, true},
+    {"UnderTheTargetWhereAboveReachesTheTopRow",
+     "SmallPhone",
+     Placing::KeepOff,
+     0,
+     {250, 260, 60, 60},
+     120,
+     206,
+     1,
+     true},
     {"UnderTheTargetOnTheTabletToo", "Tablet", Placing::KeepOff, 0, {250, 260, 60, 60}, 120, 206, 1, true},
     {"LeftOfAPanelItOverlaps", "Tablet", Placing::KeepLeftOf, 0, {180, 100, 140, 200}, 90, 293, 0.86f, false},
     {"BesideAPanelItDoesNotOverlap", "Phone", Placing::KeepLeftOf, 0, {180, 100, 140, 200}, 120, 434, 1, false},
 };
 
-class TutorialBubblePlacing : public test::GlTest, public ::testing::WithParamInterface<PlacingCase>
+/// A running scene that holds the bubble, as a screen does.
+class BubbleFixture : public test::UiFixture
 {
+protected:
+    engine::RefPtr<engine::Sprite> makeBubble()
+    {
+        engine::RefPtr<engine::Sprite> sprite(engine::Sprite::create());
+        sprite->setTextureRect(engine::Rect(0.0f, 0.0f, kBubbleWidth, kBubbleHeight));
+        scene->addChild(sprite.get());
+        return sprite;
+    }
 };
 
-engine::RefPtr<engine::Sprite> makeBubble()
+class TutorialBubblePlacing : public BubbleFixture, public ::testing::WithParamInterface<PlacingCase>
 {
-    engine::RefPtr<engine::Sprite> sprite(engine::Sprite::create());
-    sprite->setTextureRect(engine::Rect(0.0f, 0.0f, kBubbleWidth, kBubbleHeight));
-    return sprite;
-}
+};
 
 TEST_P(TutorialBubblePlacing, KeepsClearOfWhatItMustNotCover)
 {
@@ -134,7 +147,7 @@ std::string placingName(const ::testing::TestParamInfo<PlacingCase>& placing)
 
 INSTANTIATE_TEST_SUITE_P(Cases, TutorialBubblePlacing, ::testing::ValuesIn(kPlacings), placingName);
 
-using TutorialBubbleTest = test::GlTest;
+using TutorialBubbleTest = BubbleFixture;
 
 TEST_F(TutorialBubbleTest, GoesBackHomeOnceThePanelUnderItCloses)
 {
