@@ -18,9 +18,12 @@
 #include "game/screens/GSUtilScreens.h"
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
+#include "game/screens/LayoutFit.h"
 #include "game/screens/PopupOpeners.h"
+#include "game/screens/ScreenBands.h"
 #include "game/screens/ScreenRegistry.h"
 
+#include <limits>
 #include <new>
 
 namespace
@@ -169,24 +172,15 @@ std::string MessageLayer::textOf(int type)
 namespace
 {
 
-/// The panel of a message of `kind` (an empty sprite, logged, without its image), placed on the screen.
+/// The panel of a message of `kind` (an empty sprite, logged, without its image).
 engine::Sprite* makePanel(Kind kind, int type)
 {
-    const engine::Size win = engine::Director::getInstance()->getWinSize();
     engine::Sprite* panel = engine::Sprite::create(kind == Kind::Notice ? "bg_itemArea.png" : "pop_bg_sho.png");
     if (!panel)
     {
         engine::logWarning("MessageLayer: no panel image for message %d", type);
         panel = engine::Sprite::create();
     }
-    const engine::Size panelSize = panel->getContentSize();
-    if (kind == Kind::Notice)
-        panel->setPosition(engine::Vec2(win.width / 2.0f, win.height * 0.55f));
-    else
-        // Higher on a tablet's shorter screen: 36 points keep the panel's foot clear of the footer's tabs.
-        panel->setPosition(
-            engine::Vec2(win.width / 2.0f, win.height - panelSize.height * 0.8f +
-                                               (GameSettings::getInstance()->getPadFlg() ? 36.0f : 0.0f)));
     return panel;
 }
 
@@ -260,11 +254,36 @@ bool MessageLayer::init(void* data)
     const Kind kind = kindOf(m_msgType);
     const int n = carried(m_msgType);
     engine::Sprite* panel = makePanel(kind, m_msgType);
+    m_panel = panel;
+    placePanel();
     addChild(panel);
     engine::MenuItemSprite* first = addButtons(panel, kind == Kind::Video || kind == Kind::Tank || kind == Kind::Item);
     addPicture(panel, pictureFrame(kind, n), first, n, m_msgType);
     addText(panel, m_msgType);
     return true;
+}
+
+void MessageLayer::onEnter()
+{
+    Layer::onEnter();
+    // Only now is the screen it stands over known.
+    placePanel();
+}
+
+void MessageLayer::placePanel()
+{
+    if (!m_panel)
+        return;
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    LayoutFit::Input clear;
+    clear.size = m_panel->getContentSize().height;
+    clear.centre = kindOf(m_msgType) == Kind::Notice ? win.height * 0.55f : win.height - clear.size * 0.8f;
+    // The panel's foot clears the tabs of the footer of the screen under it, where it has one.
+    clear.floor = ScreenBands::measure(this, win.height).footerTop;
+    clear.roof = std::numeric_limits<float>::infinity();
+    clear.move = LayoutFit::Move::WhenCovering;
+    clear.leastScale = 1.0f;
+    m_panel->setPosition(engine::Vec2(win.width / 2.0f, LayoutFit::fit(clear).centre));
 }
 
 engine::MenuItemSprite* MessageLayer::addButtons(engine::Sprite* panel, bool yesAndStop)

@@ -33,6 +33,7 @@ public:
     bool init() override;
     virtual bool init(void* data);
 
+    void onEnter() override;
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
@@ -55,7 +56,10 @@ private:
     /// Yes and stop side by side, or one OK, at the foot of `panel`; the leftmost button.
     engine::MenuItemSprite* addButtons(engine::Sprite* panel, bool yesAndStop);
     void goToShop();
+    /// The panel where its type puts it, raised where its foot would run into the tabs of the footer under it.
+    void placePanel();
 
     int m_msgType = 0;
+    engine::Sprite* m_panel = nullptr;
     engine::Menu* m_buttons = nullptr;
 };

@@ -57,21 +57,12 @@ namespace
 {
 
 constexpr ScreenArt kArt("GirlScene");
-// Points between the tutorial bubble and the present button under it.
-constexpr float kBubbleGap = 4.0f;
 
 std::string moneyText(int money)
 {
     char text[GSUtil::kFormatNumberBytes];
     GSUtil::formatNumber(money, text);
     return text;
-}
-
-/// The pop every popup and bubble of the screen comes in with.
-engine::Sequence* popSequence(engine::FiniteTimeAction* then)
-{
-    return engine::Sequence::create(engine::ScaleTo::create(0.07f, 1.1f), engine::ScaleTo::create(0.07f, 1.0f), then,
-                                    nullptr);
 }
 
 bool tutorialRuns(int low, int high)
@@ -229,27 +220,29 @@ void GirlScene::onEnter()
         return;
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     GameSettings* settings = GameSettings::getInstance();
-    auto* footer = dynamic_cast<MenuComponent*>(getComponent("MenuComponent"));
-    const float naviHeight = footer ? footer->getNaviHeight() : 0.0f;
+    const float headY = m_headBar->getPositionY();
+    m_bands = ScreenBands::measure(this, headY - 0.5f * m_headBar->getContentSize().height);
 
     m_serifuBubble = kArt.image("bg_serif_100.png");
     const engine::Size bubble = m_serifuBubble->getContentSize();
-    m_serifuBubble->setPosition(Vec2(win.width / 2.0f, naviHeight + 0.63f * bubble.height + 50.0f));
+    m_serifuBubble->setPosition(Vec2(win.width / 2.0f, m_bands.footerTop + 0.63f * bubble.height));
     addChild(m_serifuBubble, 10);
     m_serifu = engine::RefPtr<Serifu>::adopt(new Serifu());
     m_serifu->initSerifu(m_serifuBubble);
 
-    m_tutorialBubble = kArt.image("bg_tutorial_srif_100.png");
-    const float tutorialH = m_tutorialBubble->getContentSize().height;
-    const float headY = m_headBar->getPositionY();
-    m_tutorialBubble->setPosition(
+    engine::Sprite* tutorialBubble = kArt.image("bg_tutorial_srif_100.png");
+    const float tutorialH = tutorialBubble->getContentSize().height;
+    tutorialBubble->setPosition(
         Vec2(win.width / 2.0f, settings->getPadFlg() ? headY - tutorialH : headY - 2.0f * tutorialH));
-    m_tutorialBubble->setVisible(false);
-    addChild(m_tutorialBubble, 10);
+    tutorialBubble->setVisible(false);
+    addChild(tutorialBubble, 10);
+    m_tutorialBubble.attach(tutorialBubble);
+    m_tutorialBubble.setBands(m_bands);
+    m_tutorialBubble.setLineBubble(m_serifuBubble);
     if (!settings->getTutorialMazeruFlg())
     {
         m_tutorialSerifu = engine::RefPtr<Serifu>::adopt(new Serifu());
-        m_tutorialSerifu->initTutorial(m_tutorialBubble);
+        m_tutorialSerifu->initTutorial(tutorialBubble);
     }
 
     if (!settings->getAnnDispFlg())
@@ -261,19 +254,9 @@ void GirlScene::onEnter()
                                     m_serifuBubble->getPositionY() + 0.6f * bubble.height + 0.5f * button.height));
     m_presentItem->setVisible(false);
     // The tutorial bubble points at the present button with a ring and a hand: it stands above the button rather
-    // than over it, which its place under the head bar would be on every phone and tablet.
-    const float aboveButton = m_presentItem->getPositionY() + 0.5f * button.height + kBubbleGap + 0.5f * tutorialH;
-    if (m_tutorialBubble->getPositionY() < aboveButton)
-        m_tutorialBubble->setPositionY(aboveButton);
-    // A tablet's design height leaves no room for it between the head bar and the button: it takes the line
-    // bubble's place under the button instead, and the line is hidden while it shows.
-    const float headBottom = headY - 0.5f * m_headBar->getContentSize().height;
-    if (m_tutorialBubble->getPositionY() + 0.5f * tutorialH > headBottom - kBubbleGap)
-    {
-        m_tutorialBubble->setPositionY(m_presentItem->getPositionY() - 0.5f * button.height - kBubbleGap -
-                                       0.5f * tutorialH);
-        m_tutorialOverLine = true;
-    }
+    // than over it, which its place under the head bar would be on every phone and tablet. A tablet's design height
+    // leaves no room for it there: it takes the line bubble's place under the button, the line hidden meanwhile.
+    m_tutorialBubble.keepOff(m_presentItem->getBoundingBox());
 
     m_missionItem = kArt.button("btn_mission.png", [this](engine::Ref* sender) { missionTapped(sender); });
     m_missionItem->setPosition(Vec2(0.615f * win.width, headY + 2.5f));
@@ -456,7 +439,7 @@ bool GirlScene::onTouchBegan(engine::Touch*, engine::Event*)
 
 void GirlScene::tutorialTouch()
 {
-    if (!m_tutorialSerifu->isSerifuFinished() || !m_tutorialBubble->isVisible())
+    if (!m_tutorialSerifu->isSerifuFinished() || !m_tutorialBubble.isVisible())
     {
         m_tutorialSerifu->finishSerifu();
         return;
@@ -479,10 +462,7 @@ void GirlScene::tutorialTouch()
         // The tutorial's end is saved at once: a kill now must not replay the first tutorial.
         settings->save();
         m_missionItem->setEnabled(true);
-        m_tutorialBubble->setVisible(false);
-        if (m_lineHiddenForTutorial)
-            m_serifuBubble->setVisible(true);
-        m_lineHiddenForTutorial = false;
+        m_tutorialBubble.finish();
     }
 }
 
@@ -507,8 +487,7 @@ void GirlScene::presentTapped(engine::Ref*)
 {
     setFooterEnabled(false);
     GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
-    if (m_tutorialBubble->isVisible())
-        m_tutorialBubble->setVisible(false);
+    m_tutorialBubble.hide();
     if (!GameSettings::getInstance()->getTutorialFlg())
     {
         if (m_hand)
@@ -525,6 +504,7 @@ void GirlScene::presentTapped(engine::Ref*)
     engine::Scene* container = engine::Scene::create();
     if (PresentLayer* popup = PresentLayer::create())
     {
+        popup->setHostBands(m_bands);
         container->addChild(popup);
         LabWidgets::popIn(popup);
     }
@@ -554,7 +534,7 @@ void GirlScene::missionTapped(engine::Ref*)
     m_presentItem->setEnabled(false);
 
     engine::Scene* container = engine::Scene::create();
-    if (MissionLayer* popup = MissionLayer::create())
+    if (MissionLayer* popup = MissionLayer::create(m_bands))
     {
         container->addChild(popup);
         LabWidgets::popIn(popup);
@@ -608,20 +588,8 @@ void GirlScene::voiceFinishDone()
         return;
     m_voiceHeard = true;
     unschedule(static_cast<engine::SEL_SCHEDULE>(&GirlScene::voiceWatchTick));
-    showTutorialBubble();
-    m_tutorialBubble->runAction(popSequence(engine::Sequence::create(
-        engine::DelayTime::create(0.5f), engine::CallFunc::create([this] { dispTutorial(); }), nullptr)));
-}
-
-void GirlScene::showTutorialBubble()
-{
-    if (m_tutorialOverLine && m_serifuBubble->isVisible())
-    {
-        m_serifuBubble->setVisible(false);
-        m_lineHiddenForTutorial = true;
-    }
-    m_tutorialBubble->setVisible(true);
-    m_tutorialBubble->setScale(0.8f);
+    m_tutorialBubble.show(engine::Sequence::create(engine::DelayTime::create(0.5f),
+                                                   engine::CallFunc::create([this] { dispTutorial(); }), nullptr));
 }
 
 void GirlScene::dispTutorial()
@@ -656,7 +624,8 @@ void GirlScene::dispTutorial()
         {
             engine::Sprite* ring = kArt.frame("img_circle03");
             const engine::Size size = ring->getContentSize();
-            ring->setPosition(Vec2(win.width - 0.4f * size.width, 0.3f * size.height + 50.0f));
+            // Around the last tab, from the foot of the footer.
+            ring->setPosition(Vec2(win.width - 0.4f * size.width, m_bands.bannerTop + 0.3f * size.height));
             addChild(ring, 100, kCornerRingTag);
         }
         break;
@@ -718,11 +687,10 @@ void GirlScene::tutorialCloseTapped()
         removeChildByTag(kPresentTag, true);
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     if (!GameSettings::getInstance()->getPadFlg())
-        m_tutorialBubble->setPosition(Vec2(win.width / 2.0f, win.height / 2.0f));
-    showTutorialBubble();
+        m_tutorialBubble.setHome(Vec2(win.width / 2.0f, win.height / 2.0f));
     if (m_tutorialSerifu)
         m_tutorialSerifu->clearSerifu();
-    m_tutorialBubble->runAction(popSequence(engine::Sequence::create(
+    m_tutorialBubble.show(engine::Sequence::create(
         engine::DelayTime::create(0.5f),
         engine::CallFunc::create(
             [this]
@@ -735,5 +703,5 @@ void GirlScene::tutorialCloseTapped()
                 addChild(ring, 100, kRingTag);
                 dispTutorial();
             }),
-        nullptr)));
+        nullptr));
 }

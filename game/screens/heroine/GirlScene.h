@@ -7,7 +7,9 @@
 
 #include "game/screens/Girl.h"
 #include "game/screens/HeroineStage.h"
+#include "game/screens/ScreenBands.h"
 #include "game/screens/Serifu.h"
+#include "game/screens/TutorialBubble.h"
 #include "game/screens/heroine/PresentHost.h"
 
 namespace engine
@@ -46,6 +48,9 @@ public:
     static GirlScene* create();
     /// A new scene holding a new heroine screen, which becomes the live instance.
     static engine::Scene* createScene();
+    /// The screen's bands, which its popups are handed: the head bar's bottom as its top row, the footer's. Measured
+    /// once on the first entry; zero before it.
+    const ScreenBands& bands() const { return m_bands; }
     /// Love percentage shown for `now` points of `max`; a chapter without points counts as full.
     static float lovePercent(int now, int max);
 
@@ -81,8 +86,6 @@ public:
     void presentTapped(engine::Ref* sender);
     void missionTapped(engine::Ref* sender);
     void dispSerifu();
-    /// Pops the tutorial bubble up, hiding the line bubble where it stands in its place.
-    void showTutorialBubble();
     /// Shows the line of the current tutorial step and advances the step.
     void dispTutorial();
 
@@ -103,8 +106,8 @@ public:
     virtual void setGirl(Girl* girl) { m_girl.reset(girl); }
     virtual engine::Sprite* getSerifuBubble() const { return m_serifuBubble; }
     virtual void setSerifuBubble(engine::Sprite* bubble) { m_serifuBubble = bubble; }
-    virtual engine::Sprite* getTutorialBubble() const { return m_tutorialBubble; }
-    virtual void setTutorialBubble(engine::Sprite* bubble) { m_tutorialBubble = bubble; }
+    virtual engine::Sprite* getTutorialBubble() const { return m_tutorialBubble.getSprite(); }
+    virtual void setTutorialBubble(engine::Sprite* bubble) { m_tutorialBubble.attach(bubble); }
     virtual bool getEnteredFlg() const { return m_enteredFlg; }
     virtual void setEnteredFlg(bool flag) { m_enteredFlg = flag; }
     virtual void setMoneyLabel(engine::Label* label) { m_moneyLabel = label; }
@@ -154,14 +157,13 @@ private:
     bool m_presentOpenFlg = true;
     engine::RefPtr<Girl> m_girl;
     engine::Sprite* m_serifuBubble = nullptr;
-    engine::Sprite* m_tutorialBubble = nullptr;
+    /// The first tutorial's bubble: above the present button, or in the line bubble's place where there is no room.
+    TutorialBubble m_tutorialBubble;
     bool m_enteredFlg = false;
     engine::Label* m_moneyLabel = nullptr;
     engine::Sprite* m_headBar = nullptr;
     engine::Sprite* m_hand = nullptr;
+    ScreenBands m_bands;
     /// The end of the heroine's first line has been heard (or taken as heard).
     bool m_voiceHeard = false;
-    /// The tutorial bubble stands where the line bubble does (tablets), which is hidden while it shows.
-    bool m_tutorialOverLine = false;
-    bool m_lineHiddenForTutorial = false;
 };

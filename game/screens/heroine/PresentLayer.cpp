@@ -45,6 +45,7 @@
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/Serifu.h"
+#include "game/screens/TutorialBubble.h"
 #include "game/screens/heroine/PresentHost.h"
 #include "game/screens/heroine/VoiceEventLayer.h"
 #include "game/screens/mission/MissionClearLayer.h"
@@ -70,7 +71,6 @@ constexpr int kHighlightTag = 100;
 constexpr int kCircleTag = 200;
 constexpr int kColumns = 4;
 constexpr float kPopStep = 0.07f;
-constexpr float kBubbleGap = 4.0f;
 constexpr int kVoiceFallbackType = 500;
 
 engine::Value field(const engine::ValueMap& row, const char* key)
@@ -88,6 +88,12 @@ void wrote(const std::string& record)
 {
     if (s_writeHook)
         s_writeHook(record);
+}
+
+/// What a bubble does once it has popped in: a moment's wait, then `then`.
+engine::FiniteTimeAction* afterPop(const std::function<void()>& then)
+{
+    return engine::Sequence::create(engine::DelayTime::create(0.5f), engine::CallFunc::create(then), nullptr);
 }
 
 int capped(long long value, int cap)
@@ -144,6 +150,8 @@ bool PresentLayer::init()
 {
     if (!engine::Layer::init())
         return false;
+    // Until its host hands its own: a bare window.
+    m_bubble.setBands(ScreenBands::measure(nullptr, engine::Director::getInstance()->getWinSize().height));
     LayerInput::listenToTouches(this);
     setup();
     return true;
@@ -186,18 +194,19 @@ void PresentLayer::setup()
     m_descriptionPanel->addChild(m_nameLabel);
 
     m_tutorialDM.reset(TutorialDM::create());
-    m_serifuBg = engine::Sprite::create("bg_tutorial_srif_100.png");
-    if (!m_serifuBg)
+    engine::Sprite* bubble = engine::Sprite::create("bg_tutorial_srif_100.png");
+    if (!bubble)
     {
         engine::logWarning("PresentLayer: no image \"bg_tutorial_srif_100.png\"");
-        m_serifuBg = engine::Sprite::create();
+        bubble = engine::Sprite::create();
     }
     const float bubbleRise = settings()->getPadFlg() ? 2.6f : 3.0f;
-    m_serifuBg->setPosition(Vec2(win.width * 0.5f, win.height - m_serifuBg->getContentSize().height * bubbleRise));
-    m_serifuBg->setVisible(false);
-    addChild(m_serifuBg, 10);
+    bubble->setPosition(Vec2(win.width * 0.5f, win.height - bubble->getContentSize().height * bubbleRise));
+    bubble->setVisible(false);
+    addChild(bubble, 10);
+    m_bubble.attach(bubble);
     m_serifu = engine::RefPtr<Serifu>::adopt(new Serifu());
-    m_serifu->initTutorial(m_serifuBg);
+    m_serifu->initTutorial(bubble);
 
     m_presentButton = kArt.button("btn_present.png", [this](engine::Ref* button) { presentTapped(button); });
     setPresentEnabled(false);
@@ -401,12 +410,12 @@ void PresentLayer::finishStage(int itemCount)
     {
         m_descriptionPanel->setVisible(false);
         setPresentEnabled(false);
-        popIn(m_serifuBg,
-              [this]
-              {
-                  m_serifu->dispTutorialSerifu(m_tutorialDM.get(), 900, 0);
-                  schedule(static_cast<engine::SEL_SCHEDULE>(&PresentLayer::tutorialEndTick), 0.1f);
-              });
+        m_bubble.show(afterPop(
+            [this]
+            {
+                m_serifu->dispTutorialSerifu(m_tutorialDM.get(), 900, 0);
+                schedule(static_cast<engine::SEL_SCHEDULE>(&PresentLayer::tutorialEndTick), 0.1f);
+            }));
     }
 }
 
@@ -441,19 +450,12 @@ void PresentLayer::setPresentEnabled(bool enabled)
     m_presentButton->setOpacity(enabled ? 255 : 120);
 }
 
-void PresentLayer::popIn(engine::Node* node, const std::function<void()>& then)
+void PresentLayer::popIn(engine::Node* node)
 {
     node->setVisible(true);
     node->setScale(0.8f);
-    if (!then)
-    {
-        node->runAction(engine::Sequence::create(engine::ScaleTo::create(kPopStep, 1.1f),
-                                                 engine::ScaleTo::create(kPopStep, 1.0f), nullptr));
-        return;
-    }
     node->runAction(engine::Sequence::create(engine::ScaleTo::create(kPopStep, 1.1f),
-                                             engine::ScaleTo::create(kPopStep, 1.0f), engine::DelayTime::create(0.5f),
-                                             engine::CallFunc::create(then), nullptr));
+                                             engine::ScaleTo::create(kPopStep, 1.0f), nullptr));
 }
 
 void PresentLayer::selectTrevanid(int id)
@@ -502,7 +504,7 @@ void PresentLayer::selectTrevanid(int id)
         setPresentEnabled(true);
     }
     if (!m_descriptionPanel->isVisible() && m_presentButton->isEnabled())
-        popIn(m_descriptionPanel, nullptr);
+        popIn(m_descriptionPanel);
     if (engine::SpriteFrame* frame =
             engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(format("cb_frame_1%02d", id)))
         m_icon->setSpriteFrame(frame);
@@ -537,43 +539,23 @@ void PresentLayer::trevanidTapped(engine::Ref* sender)
     selectTrevanid(item->getTag());
 }
 
-void PresentLayer::lowerBubbleUnderClose()
-{
-    // While the hand points at the list, the bubble stands on the panel under its close button, and the give
-    // button it would hide waits out of sight until a creature is picked.
-    const engine::Size panel = m_bottomPanel->getContentSize();
-    const float closeBottom = m_bottomPanel->getPositionY() - 0.5f * panel.height + m_closeButton->getPositionY() -
-                              0.5f * m_closeButton->getContentSize().height;
-    const float height = m_serifuBg->getContentSize().height;
-    m_serifuBg->setPositionY(std::min(m_serifuBg->getPositionY(), closeBottom - kBubbleGap - 0.5f * height));
-    m_presentButton->setVisible(false);
-}
-
 void PresentLayer::raiseBubbleAboveStrip()
 {
     // The hand now points at the give button, which the bubble's first place covers on the smaller screens, and the
-    // picked creature's name strip shows: the bubble moves above the strip, smaller where the heroine's head bar
+    // picked creature's name strip shows: the bubble moves above the strip, smaller where the host's top row
     // leaves less room.
-    const engine::Size win = engine::Director::getInstance()->getWinSize();
-    const float strip = stripTop();
-    float roof = win.height;
-    if (engine::SpriteFrame* head = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("bg_head.png"))
-        roof = win.height - 1.5f * head->getOriginalSize().height + 10.0f;
-    const float height = m_serifuBg->getContentSize().height;
-    const float room = roof - strip - 2.0f * kBubbleGap;
-    const float scale = room < height ? std::max(room / height, 0.5f) : 1.0f;
-    m_serifuBg->setScale(scale);
-    m_serifuBg->setPositionY(strip + kBubbleGap + 0.5f * scale * height);
+    m_bubble.standOn(stripTop());
     // Where the list's rows reach down to it, the list steps aside until the gift is given: the strip shows what
     // was picked.
     if (m_scrollMenu && m_scrollView)
     {
         // The view clips its rows at its lower edge.
-        float rowsBottom = win.height;
+        float rowsBottom = engine::Director::getInstance()->getWinSize().height;
         for (engine::Node* row : m_scrollMenu->getChildren())
             rowsBottom = std::min(rowsBottom, row->convertToWorldSpace(Vec2::ZERO).y);
         rowsBottom = std::max(rowsBottom, m_scrollView->convertToWorldSpace(Vec2::ZERO).y);
-        if (rowsBottom < m_serifuBg->getPositionY() + 0.5f * scale * height)
+        engine::Sprite* bubble = m_bubble.getSprite();
+        if (rowsBottom < bubble->getPositionY() + 0.5f * m_bubble.getScale() * bubble->getContentSize().height)
             m_scrollView->setVisible(false);
     }
 }
@@ -651,16 +633,21 @@ void PresentLayer::onEnter()
         circle->setPosition(Vec2(size.width * 0.5f, size.height * 0.5f));
         circle->setVisible(false);
         first->addChild(circle);
-        lowerBubbleUnderClose();
-        popIn(m_serifuBg,
-              [this, circle]
-              {
-                  settings()->setTutorialStep(0);
-                  circle->setVisible(true);
-                  m_hand->setVisible(true);
-                  handWobble(m_hand);
-                  startTutorial();
-              });
+        // While the hand points at the list, the bubble stands on the panel under its close button, and the give
+        // button it would hide waits out of sight until a creature is picked.
+        const engine::Size panel = m_bottomPanel->getContentSize();
+        m_bubble.hangUnder(m_bottomPanel->getPositionY() - 0.5f * panel.height + m_closeButton->getPositionY() -
+                           0.5f * m_closeButton->getContentSize().height);
+        m_presentButton->setVisible(false);
+        m_bubble.show(afterPop(
+            [this, circle]
+            {
+                settings()->setTutorialStep(0);
+                circle->setVisible(true);
+                m_hand->setVisible(true);
+                handWobble(m_hand);
+                startTutorial();
+            }));
         m_closeButton->setEnabled(false);
     }
     else
@@ -817,7 +804,7 @@ void PresentLayer::presentTapped(engine::Ref*)
         return;
     if (settings()->getTutorialStep() > 0)
     {
-        m_serifuBg->setVisible(false);
+        m_bubble.hide();
         if (m_hand)
             m_hand->setVisible(false);
         if (engine::Node* circle = m_presentButton->getChildByTag(kCircleTag))

@@ -6,6 +6,9 @@
 #include "engine/scene/Layer.h"
 #include "engine/ui/ScrollView.h"
 
+#include "game/screens/ScreenBands.h"
+#include "game/screens/TutorialBubble.h"
+
 #include <functional>
 #include <string>
 
@@ -55,6 +58,10 @@ public:
     /// waiting experience stored) with the record's name (tests end the process there); the gift's step
     /// reports its writes through `SaveStep::setBoundaryHook`. Empty removes it.
     static void setWriteHook(std::function<void(const std::string& record)> hook);
+
+    /// The bands of the screen it opens over (its top row, its footer), which its tutorial bubble keeps clear of;
+    /// handed before it enters. Without them it keeps clear of the window's edges only.
+    void setHostBands(const ScreenBands& bands) { m_bubble.setBands(bands); }
 
     ~PresentLayer() override;
     bool init() override;
@@ -113,8 +120,8 @@ public:
     virtual void setLastRow(int value) { m_lastRow = value; }
     virtual Serifu* getSerifu() const { return m_serifu.get(); }
     virtual void setSerifu(Serifu* value);
-    virtual engine::Sprite* getSerifuBg() const { return m_serifuBg; }
-    virtual void setSerifuBg(engine::Sprite* value) { m_serifuBg = value; }
+    virtual engine::Sprite* getSerifuBg() const { return m_bubble.getSprite(); }
+    virtual void setSerifuBg(engine::Sprite* value) { m_bubble.attach(value); }
     virtual engine::Sprite* getHand() const { return m_hand; }
     virtual void setHand(engine::Sprite* value) { m_hand = value; }
     virtual bool getHandFlg() const { return m_handFlg; }
@@ -161,11 +168,9 @@ private:
     bool rowsFitInView() const;
     engine::MenuItemSprite* makeItem(int id, int rareLv);
     void setPresentEnabled(bool enabled);
-    void popIn(engine::Node* node, const std::function<void()>& then);
+    void popIn(engine::Node* node);
     void handWobble(engine::Sprite* hand);
     void startTutorial();
-    /// Keeps the tutorial bubble under the close button, the give button hidden, while a creature is to be picked.
-    void lowerBubbleUnderClose();
     /// Moves the tutorial bubble above the picked creature's name strip, clear of the give button.
     void raiseBubbleAboveStrip();
     void tutorialSerifuTick(float dt);
@@ -207,7 +212,8 @@ private:
     float m_scrollPosY = -1.0f;
     int m_lastRow = 0;
     engine::RefPtr<Serifu> m_serifu;
-    engine::Sprite* m_serifuBg = nullptr;
+    /// The tutorial's bubble: under the close button while a creature is to be picked, then above its name strip.
+    TutorialBubble m_bubble;
     engine::Sprite* m_hand = nullptr;
     bool m_handFlg = false;
     engine::RefPtr<MissionDM> m_missionDM;

@@ -19,7 +19,7 @@
 #include "game/data/ZukanDM.h"
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
-#include "game/screens/MenuComponent.h"
+#include "game/screens/LayoutFit.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/TintedButton.h"
@@ -53,9 +53,11 @@ engine::Label* lineLabel(const std::string& text, float size)
 
 } // namespace
 
-MissionLayer* MissionLayer::create()
+MissionLayer* MissionLayer::create(const ScreenBands& host)
 {
     auto* layer = new (std::nothrow) MissionLayer();
+    if (layer)
+        layer->m_hostBands = host;
     return engine::finishCreate(layer, layer && layer->init());
 }
 
@@ -97,12 +99,16 @@ void MissionLayer::setup()
         m_popupBg->setOpacity(0);
     }
     // The panel hangs from the same top on every screen; on a short one it shrinks so that its foot stays
-    // above the banner bar instead of running under it.
-    const float height = std::max(1.0f, m_popupBg->getContentSize().height);
-    const float top = win.height - 0.7f * height * 0.9f + 0.45f * height;
-    const float scale = std::max(0.5f, std::min(0.9f, (top - bannerTop() - 4.0f) / height));
-    m_popupBg->setScale(scale);
-    m_popupBg->setPosition(engine::Vec2(win.width / 2.0f, top - 0.5f * height * scale));
+    // above the host's banner strip instead of running under it.
+    LayoutFit::Input hang;
+    hang.size = std::max(1.0f, m_popupBg->getContentSize().height);
+    hang.floor = m_hostBands.bannerTop;
+    hang.roof = win.height - 0.7f * hang.size * 0.9f + 0.45f * hang.size + LayoutFit::kGap;
+    hang.rest = LayoutFit::Rest::UnderRoof;
+    hang.mostScale = 0.9f;
+    const LayoutFit::Result fitted = LayoutFit::fit(hang);
+    m_popupBg->setScale(fitted.scale);
+    m_popupBg->setPosition(engine::Vec2(win.width / 2.0f, fitted.centre));
     addChild(m_popupBg, -100);
 
     const engine::Size bg = m_popupBg->getContentSize();
@@ -119,13 +125,6 @@ void MissionLayer::setup()
 
     setupMissionList();
     makeLive();
-}
-
-float MissionLayer::bannerTop()
-{
-    GirlScene* heroine = GirlScene::getInstance();
-    auto* footer = heroine ? dynamic_cast<MenuComponent*>(heroine->getComponent("MenuComponent")) : nullptr;
-    return footer ? footer->getMenuPosY() - footer->getNaviHeight() / 2.0f : 0.0f;
 }
 
 void MissionLayer::setupMissionList()

@@ -10,6 +10,7 @@
 #include "game/data/TrevanidLastInfoDM.h"
 #include "game/data/VoiceZukanDM.h"
 #include "game/data/ZukanDM.h"
+#include "game/screens/ScreenBands.h"
 
 namespace engine
 {
@@ -28,8 +29,9 @@ class ScrollViewEx;
 class MissionLayer : public engine::Layer, public engine::LiveInstance<MissionLayer, engine::LiveFrom::MakeLive>
 {
 public:
-    /// Autoreleased and fully built; null when it cannot initialise.
-    static MissionLayer* create();
+    /// Autoreleased and fully built; null when it cannot initialise. `host` holds the bands of the screen it opens
+    /// over, whose banner strip its panel keeps above (none: the window's foot).
+    static MissionLayer* create(const ScreenBands& host = ScreenBands());
 
     ~MissionLayer() override;
     bool init() override;
@@ -53,9 +55,8 @@ private:
 
     void setup();
     void setupMissionList();
-    /// The top of the heroine screen's banner bar (the footer's foot); 0 without one.
-    static float bannerTop();
 
+    ScreenBands m_hostBands;
     engine::Menu* m_menu = nullptr;
     ScrollMenu* m_scrollMenu = nullptr;
     ScrollViewEx* m_scrollView = nullptr;

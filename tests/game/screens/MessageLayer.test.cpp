@@ -5,8 +5,14 @@
 #include "engine/ui/Menu.h"
 
 #include "game/data/AquariumInfoDM.h"
-#include "game/data/GSUtilIOS.h"
 #include "game/data/ItemInfoDM.h"
+#include "game/screens/InsideBand.h"
+#include "game/screens/LayoutFit.h"
+#include "game/screens/MenuComponent.h"
+#include "game/screens/NodeBox.h"
+#include "game/screens/OnProfileWindow.h"
+#include "game/screens/ProfileWindows.h"
+#include "game/screens/ScreenBands.h"
 
 #include "WidgetFixture.h"
 #include "support/LogCapture.h"
@@ -114,25 +120,81 @@ TEST_F(MessageLayerTest, TypesChooseTextPictureAndButtons)
     EXPECT_TRUE(log.contains("MessageLayer: no picture \"item_icon_5\" for message 2005", engine::LogLevel::Warning));
 }
 
-// The picture sits two button heights above the buttons, 20 points higher
-// for item 1; the offer panel 36 points higher on a tablet (clear of the footer).
-TEST_F(MessageLayerTest, PlacesPictureAndPanel)
+// The picture sits two button heights above the buttons, 20 points higher for item 1.
+TEST_F(MessageLayerTest, PlacesThePictureAboveTheButtons)
 {
     MessageLayer* popup = show(1101);
     const float buttonHeight = popup->getButtons()->getChildren().at(0)->getContentSize().height;
     EXPECT_FLOAT_EQ(pictureOf(popup)->getPositionY(), 2.0f * buttonHeight);
     EXPECT_FLOAT_EQ(pictureOf(popup)->getScale(), 0.8f);
-    const float phoneY = panelOf(popup)->getPositionY();
-    EXPECT_FLOAT_EQ(phoneY, 568.0f - panelOf(popup)->getContentSize().height * 0.8f);
-
-    MessageLayer* notice = show(0);
-    EXPECT_FLOAT_EQ(panelOf(notice)->getPositionY(), 568.0f * 0.55f);
-
-    GSUtilIOS::setPadQuery([] { return true; });
-    EXPECT_FLOAT_EQ(panelOf(show(1101))->getPositionY(), phoneY + 36.0f);
-    EXPECT_FLOAT_EQ(panelOf(show(0))->getPositionY(), 568.0f * 0.55f);
-    GSUtilIOS::setPadQuery(nullptr);
 }
+
+namespace
+{
+
+/// The message on the window of each kind of device.
+class MessageLayerProfileTest : public test::OnProfileWindow<MessageLayerTest>
+{
+protected:
+    /// A screen with the footer, on stage.
+    engine::Layer* screenWithFooter()
+    {
+        engine::Layer* screen = engine::Layer::create();
+        int tab = 2;
+        screen->addComponent(MenuComponent::create(&tab));
+        scene->addChild(screen);
+        frame();
+        return screen;
+    }
+
+    /// The message of `type` over `screen`.
+    MessageLayer* showOver(engine::Node* screen, int type)
+    {
+        MessageLayer* popup = MessageLayer::create(&type);
+        engine::Scene* holder = engine::Scene::create();
+        holder->addChild(popup);
+        screen->addChild(holder, 60);
+        frame();
+        return popup;
+    }
+};
+
+} // namespace
+
+// A notice stands a little above the middle, the other panels hang from the top by most of their height; over a
+// screen with the footer, each panel's foot clears the footer's tabs, and one that already did stays in its place.
+TEST_P(MessageLayerProfileTest, ThePanelsFootClearsTheFootersTabs)
+{
+    const float height = GetParam().height;
+    engine::Layer* screen = screenWithFooter();
+    const ScreenBands bands = ScreenBands::measure(screen, height);
+    ASSERT_GT(bands.footerTop, 0.0f);
+    const test::Band aboveTabs{bands.footerTop + LayoutFit::kGap, height};
+    test::LogCapture log; // 2005 has no picture
+    for (int type : {0, 3, 800, 902, 1101, 2005})
+    {
+        SCOPED_TRACE(type);
+        MessageLayer* alone = show(type);
+        const float panelHeight = panelOf(alone)->getContentSize().height;
+        const float place = type < 800 ? 0.55f * height : height - 0.8f * panelHeight;
+        EXPECT_FLOAT_EQ(panelOf(alone)->getPositionY(), place) << "without the footer, where its type puts it";
+        alone->getParent()->removeFromParent();
+        frame();
+
+        MessageLayer* over = showOver(screen, type);
+        engine::Sprite* panel = panelOf(over);
+        EXPECT_TRUE(test::insideBand(NodeBox::world(panel), aboveTabs));
+        if (place - 0.5f * panelHeight >= aboveTabs.low)
+            EXPECT_FLOAT_EQ(panel->getPositionY(), place) << "clear of the tabs already";
+        else
+            EXPECT_FLOAT_EQ(panel->getPositionY() - 0.5f * panelHeight, aboveTabs.low) << "just clear of them";
+        over->getParent()->removeFromParent();
+        frame();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, MessageLayerProfileTest, ::testing::ValuesIn(test::kProfileWindows),
+                         test::profileName);
 
 namespace
 {

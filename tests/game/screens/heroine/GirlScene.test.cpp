@@ -20,8 +20,14 @@
 #include "game/data/GSUtilIOS.h"
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/Girl.h"
+#include "game/screens/InsideBand.h"
+#include "game/screens/LayoutFit.h"
 #include "game/screens/MenuComponent.h"
+#include "game/screens/NodeBox.h"
+#include "game/screens/OnProfileWindow.h"
+#include "game/screens/ProfileWindows.h"
 #include "game/screens/SaveAllSources.h"
+#include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/Serifu.h"
 #include "game/screens/WidgetFixture.h"
@@ -35,6 +41,7 @@
 
 #include <fstream>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -403,28 +410,6 @@ TEST_F(GirlSceneTutorialTest, RunsFromTheGiftToTheEndAndSavesItsEndAtOnce)
     EXPECT_EQ(settings()->getTutorialStep(), -1);
 }
 
-// The bubble that points at the present button with its ring and hand leaves the button in sight.
-TEST_F(GirlSceneTutorialTest, TheFirstLineLeavesThePresentButtonUncovered)
-{
-    for (const bool pad : {false, true})
-    {
-        SCOPED_TRACE(pad ? "tablet" : "phone");
-        settings()->setTutorialStep(20);
-        GSUtilIOS::setPadQuery([pad] { return pad; });
-        GirlScene* screen = enter();
-        ASSERT_NE(screen, nullptr);
-        throughFirstLine(screen);
-        ASSERT_FALSE(HasFatalFailure());
-        frames(30);
-        EXPECT_FALSE(
-            screen->getTutorialBubble()->getBoundingBox().intersectsRect(screen->getPresentItem()->getBoundingBox()));
-        EXPECT_LT(screen->getTutorialBubble()->getBoundingBox().getMaxY(),
-                  screen->getHeadBar()->getPositionY() - 0.5f * screen->getHeadBar()->getContentSize().height)
-            << "and stays under the head bar";
-    }
-    GSUtilIOS::setPadQuery(nullptr);
-}
-
 TEST_F(GirlSceneTutorialTest, ATabletKeepsTheBubbleUnderTheHeadBar)
 {
     GSUtilIOS::setPadQuery([] { return true; });
@@ -434,31 +419,6 @@ TEST_F(GirlSceneTutorialTest, ATabletKeepsTheBubbleUnderTheHeadBar)
     settings()->setTutorialStep(30);
     screen->tutorialCloseTapped();
     EXPECT_EQ(screen->getTutorialBubble()->getPosition(), placed);
-    GSUtilIOS::setPadQuery(nullptr);
-}
-
-/// The tablet's design size, 320 x 427.
-class GirlSceneTabletTest : public GirlSceneTutorialTest
-{
-protected:
-    engine::Size viewSize() const override { return engine::Size(320.0f, 427.0f); }
-};
-
-TEST_F(GirlSceneTabletTest, TheBubbleTakesTheLinesPlaceClearOfTheHeadBarAndTheButtons)
-{
-    GSUtilIOS::setPadQuery([] { return true; });
-    settings()->setTutorialStep(20);
-    GirlScene* screen = enter();
-    ASSERT_NE(screen, nullptr);
-    throughFirstLine(screen);
-    ASSERT_FALSE(HasFatalFailure());
-    frames(30);
-    const engine::Rect bubble = screen->getTutorialBubble()->getBoundingBox();
-    EXPECT_LT(bubble.getMaxY(),
-              screen->getHeadBar()->getPositionY() - 0.5f * screen->getHeadBar()->getContentSize().height);
-    EXPECT_FALSE(bubble.intersectsRect(screen->getPresentItem()->getBoundingBox()));
-    EXPECT_FALSE(bubble.intersectsRect(screen->getMissionItem()->getBoundingBox()));
-    EXPECT_FALSE(screen->getSerifuBubble()->isVisible()) << "the line bubble it stands on waits out of sight";
     GSUtilIOS::setPadQuery(nullptr);
 }
 
@@ -487,5 +447,61 @@ TEST_F(GirlSceneTutorialTest, GoesOnWhateverBecomesOfHerVoice)
         EXPECT_EQ(log.contains("gone without an end"), c.broken);
     }
 }
+
+/// The heroine's screen in her first tutorial on the window of each kind of device.
+class GirlSceneProfileTest : public test::OnProfileWindow<GirlSceneTutorialTest>
+{
+};
+
+// The bubble that points at the present button with its ring and hand leaves the button in sight: above it under
+// the head bar where there is room, else in the line bubble's place under it, the line waiting out of sight.
+TEST_P(GirlSceneProfileTest, TheFirstTutorialBubbleLeavesThePresentButtonAndTheBarsInSight)
+{
+    GirlScene* screen = enter();
+    ASSERT_NE(screen, nullptr);
+    throughFirstLine(screen);
+    ASSERT_FALSE(HasFatalFailure());
+    frames(30);
+    const ScreenBands& bands = screen->bands();
+    const engine::Rect button = NodeBox::world(screen->getPresentItem());
+    const engine::Rect bubble = NodeBox::world(screen->getTutorialBubble());
+    const test::Band above{button.getMaxY(), bands.topRowBottom};
+    const test::Band under{bands.footerTop, button.getMinY()};
+    const bool aboveButton = test::insideBand(bubble, above);
+    EXPECT_TRUE(aboveButton || test::insideBand(bubble, under)) << test::insideBand(bubble, above).message();
+    EXPECT_EQ(screen->getSerifuBubble()->isVisible(), aboveButton) << "the line waits out of sight under it";
+    EXPECT_FALSE(bubble.intersectsRect(NodeBox::world(screen->getMissionItem())));
+}
+
+// In the gift popup over her screen the tutorial bubble first stands under the popup's close button, clear of the
+// creature the hand points at; once it is picked, above its name strip and under her head bar, clear of the give
+// button.
+TEST_P(GirlSceneProfileTest, TheGiftTutorialBubbleLeavesWhatTheHandPointsAtInSight)
+{
+    settings()->setTutorialStep(1);
+    ZukanDM::getInstance()->getDict()->setObject(engine::__String::create("1"), "ZukanID_0");
+    GirlScene* screen = enter();
+    ASSERT_NE(screen, nullptr);
+    screen->presentTapped(nullptr);
+    frames(60);
+    PresentLayer* present = PresentLayer::getInstance();
+    ASSERT_NE(present, nullptr);
+    ASSERT_FALSE(present->getScrollMenu()->getChildren().empty());
+    engine::Node* first = present->getScrollMenu()->getChildren().at(0);
+    const engine::Rect close = NodeBox::world(present->getCloseButton());
+    engine::Rect bubble = NodeBox::world(present->getSerifuBg());
+    EXPECT_TRUE(test::insideBand(bubble, {-std::numeric_limits<float>::infinity(), close.getMinY()}));
+    EXPECT_FALSE(bubble.intersectsRect(NodeBox::world(first)));
+
+    present->trevanidTapped(first);
+    frames(30);
+    bubble = NodeBox::world(present->getSerifuBg());
+    const test::Band aboveStrip{NodeBox::world(present->getDescriptionPanel()).getMaxY(), screen->bands().topRowBottom};
+    EXPECT_TRUE(test::insideBand(bubble, aboveStrip));
+    EXPECT_GE(present->getSerifuBg()->getScale(), LayoutFit::kLeastScale);
+    EXPECT_FALSE(bubble.intersectsRect(NodeBox::world(present->getPresentButton())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, GirlSceneProfileTest, ::testing::ValuesIn(test::kProfileWindows), test::profileName);
 
 } // namespace

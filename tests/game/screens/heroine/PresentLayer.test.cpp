@@ -324,50 +324,6 @@ TEST_F(PresentLayerTest, TheTutorialPointsAtTheFirstCreatureThenThePresentButton
     EXPECT_EQ(host->calls, std::vector<std::string>{"tutorial closed"});
 }
 
-/// The small phone's design size, 320 x 480.
-class PresentLayerSmallPhoneTest : public PresentLayerTest
-{
-protected:
-    engine::Size viewSize() const override { return engine::Size(320.0f, 480.0f); }
-
-    /// `node`'s box in window coordinates (nodes here are neither rotated nor skewed).
-    static engine::Rect windowBox(const engine::Node* node)
-    {
-        const engine::Size size = node->getContentSize();
-        const engine::Vec2 low = node->convertToWorldSpace(engine::Vec2::ZERO);
-        const engine::Vec2 high = node->convertToWorldSpace(engine::Vec2(size.width, size.height));
-        return engine::Rect(low.x, low.y, high.x - low.x, high.y - low.y);
-    }
-};
-
-TEST_F(PresentLayerSmallPhoneTest, TheTutorialBubbleLeavesWhatTheHandPointsAtAndThePickedNameInSight)
-{
-    GameSettings* settings = GameSettings::getInstance();
-    settings->setTutorialFlg(false);
-    settings->setTutorialStep(1);
-    hold(0, 1);
-    PresentLayer* present = openPresent();
-    ASSERT_NE(present, nullptr);
-    frames(60);
-    engine::Node* first = present->getScrollMenu()->getChildren().at(0);
-    engine::Rect bubble = windowBox(present->getSerifuBg());
-    EXPECT_FALSE(bubble.intersectsRect(windowBox(first)));
-    EXPECT_FALSE(bubble.intersectsRect(windowBox(present->getCloseButton())));
-    EXPECT_FALSE(present->getPresentButton()->isVisible()) << "the give button waits for a pick";
-
-    present->trevanidTapped(first);
-    frames(30);
-    bubble = windowBox(present->getSerifuBg());
-    EXPECT_TRUE(present->getPresentButton()->isVisible());
-    EXPECT_FALSE(bubble.intersectsRect(windowBox(present->getPresentButton())));
-    EXPECT_FALSE(bubble.intersectsRect(windowBox(present->getDescriptionPanel())));
-    EXPECT_FALSE(bubble.intersectsRect(windowBox(present->getCloseButton())));
-    if (present->getScrollView()->isVisible())
-    {
-        EXPECT_FALSE(bubble.intersectsRect(windowBox(first)));
-    }
-}
-
 TEST_F(PresentLayerTest, GiftIsStoredAsOneStepCountersFirstThenMoneyAndExperienceThenStock)
 {
     hold(0, 3);
@@ -878,6 +834,36 @@ TEST_P(PresentLayerProfileTest, TheNameStripCoversNoRowOfTheList)
         EXPECT_EQ(present->getScrollView()->isTouchEnabled(), cut);
         present->removeFromParentAndCleanup(true);
         frame();
+    }
+}
+
+// The tutorial bubble leaves what the hand points at in sight: first the creature and the close button, then the
+// give button and the picked creature's name strip.
+TEST_P(PresentLayerProfileTest, TheTutorialBubbleLeavesWhatTheHandPointsAtAndThePickedNameInSight)
+{
+    GameSettings* settings = GameSettings::getInstance();
+    settings->setTutorialFlg(false);
+    settings->setTutorialStep(1);
+    hold(0, 1);
+    PresentLayer* present = openPresent();
+    ASSERT_NE(present, nullptr);
+    frames(60);
+    engine::Node* first = present->getScrollMenu()->getChildren().at(0);
+    engine::Rect bubble = NodeBox::world(present->getSerifuBg());
+    EXPECT_FALSE(bubble.intersectsRect(NodeBox::world(first)));
+    EXPECT_FALSE(bubble.intersectsRect(NodeBox::world(present->getCloseButton())));
+    EXPECT_FALSE(present->getPresentButton()->isVisible()) << "the give button waits for a pick";
+
+    present->trevanidTapped(first);
+    frames(30);
+    bubble = NodeBox::world(present->getSerifuBg());
+    EXPECT_TRUE(present->getPresentButton()->isVisible());
+    EXPECT_FALSE(bubble.intersectsRect(NodeBox::world(present->getPresentButton())));
+    EXPECT_FALSE(bubble.intersectsRect(NodeBox::world(present->getDescriptionPanel())));
+    EXPECT_FALSE(bubble.intersectsRect(NodeBox::world(present->getCloseButton())));
+    if (present->getScrollView()->isVisible())
+    {
+        EXPECT_FALSE(bubble.intersectsRect(NodeBox::world(first)));
     }
 }
 

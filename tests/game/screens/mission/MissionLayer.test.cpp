@@ -8,7 +8,12 @@
 #include "engine/ui/ScrollView.h"
 
 #include "game/data/GameSettings.h"
-#include "game/screens/MenuComponent.h"
+#include "game/screens/InsideBand.h"
+#include "game/screens/LayoutFit.h"
+#include "game/screens/NodeBox.h"
+#include "game/screens/OnProfileWindow.h"
+#include "game/screens/ProfileWindows.h"
+#include "game/screens/ScreenBands.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/StoryFixture.h"
@@ -162,16 +167,13 @@ TEST_F(MissionLayerTest, AtEitherEndTheViewShowsWholeLines)
 namespace
 {
 
-/// The heroine's screen on a window `GetParam()` points tall: the short phone (480), the tablet (427) and the
-/// phone (568).
-class MissionPanelFitTest : public test::WidgetTest, public ::testing::WithParamInterface<float>
+/// The heroine's screen on the window of each kind of device.
+class MissionPanelFitTest : public test::OnProfileWindow<test::WidgetTest>
 {
 protected:
-    engine::Size viewSize() const override { return engine::Size(320.0f, GetParam()); }
-
     void SetUp() override
     {
-        WidgetTest::SetUp();
+        OnProfileWindow::SetUp();
         if (HasFatalFailure())
             return;
         // Chapter 3, past every tutorial.
@@ -183,31 +185,31 @@ protected:
     }
 };
 
-// Opened over the heroine, the list's panel keeps its foot above the banner bar under her footer, and its top
-// where the tall phone has it.
+// Opened over the heroine, the list's panel hangs from where the tall phone has its top and keeps its foot above
+// the banner strip under her footer, shrunk no further than the least scale.
 TEST_P(MissionPanelFitTest, ThePanelEndsAboveTheBanner)
 {
     director->replaceScene(GirlScene::createScene());
     frames(3);
     GirlScene* screen = GirlScene::getInstance();
     ASSERT_NE(screen, nullptr);
+    const ScreenBands bands = screen->bands();
+    ASSERT_GT(bands.bannerTop, 0.0f);
     screen->missionTapped(nullptr);
     frames(10);
     MissionLayer* list = MissionLayer::getInstance();
     ASSERT_NE(list, nullptr);
-    auto* footer = dynamic_cast<MenuComponent*>(screen->getComponent("MenuComponent"));
-    ASSERT_NE(footer, nullptr);
-    const float bannerTop = footer->getMenuPosY() - footer->getNaviHeight() / 2.0f;
     engine::Sprite* panel = list->getPopupBg();
-    const engine::Vec2 foot = panel->convertToWorldSpace(engine::Vec2::ZERO);
-    const engine::Vec2 head = panel->convertToWorldSpace(engine::Vec2(0.0f, panel->getContentSize().height));
-    EXPECT_GE(foot.y, bannerTop);
     const float height = panel->getContentSize().height;
-    EXPECT_NEAR(head.y, GetParam() - 0.63f * height + 0.45f * height, 0.5f);
+    const float top = GetParam().height - 0.63f * height + 0.45f * height;
+    EXPECT_TRUE(test::insideBand(NodeBox::world(panel), {bands.bannerTop + LayoutFit::kGap, top}));
+    EXPECT_NEAR(NodeBox::world(panel).getMaxY(), top, 0.5f);
+    EXPECT_GE(panel->getScale(), LayoutFit::kLeastScale);
+    EXPECT_LE(panel->getScale(), 0.9f);
     list->backTapped(nullptr);
     frames(2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, MissionPanelFitTest, ::testing::Values(480.0f, 427.0f, 568.0f));
+INSTANTIATE_TEST_SUITE_P(Profiles, MissionPanelFitTest, ::testing::ValuesIn(test::kProfileWindows), test::profileName);
 
 } // namespace
