@@ -33,6 +33,15 @@ void TutorialBubble::place(float centreY, float scale)
     m_sprite->setPositionY(centreY);
 }
 
+LayoutFit::Input TutorialBubble::homeSpan() const
+{
+    LayoutFit::Input in;
+    in.size = m_sprite->getContentSize().height;
+    in.centre = m_home.y;
+    in.scale = m_homeScale;
+    return in;
+}
+
 void TutorialBubble::setHome(const engine::Vec2& at, float scale)
 {
     if (!m_sprite)
@@ -75,10 +84,7 @@ void TutorialBubble::keepOff(const engine::Rect& target)
 {
     if (!m_sprite)
         return;
-    LayoutFit::Input in;
-    in.size = m_sprite->getContentSize().height;
-    in.centre = m_home.y;
-    in.scale = m_homeScale;
+    LayoutFit::Input in = homeSpan();
     in.floor = target.getMaxY();
     in.roof = kNoEdge;
     in.move = LayoutFit::Move::WhenCovering;
@@ -121,10 +127,7 @@ void TutorialBubble::standOn(float floor)
 {
     if (!m_sprite)
         return;
-    LayoutFit::Input in;
-    in.size = m_sprite->getContentSize().height;
-    in.centre = m_home.y;
-    in.scale = m_homeScale;
+    LayoutFit::Input in = homeSpan();
     in.floor = floor;
     in.roof = m_bands.topRowBottom;
     const LayoutFit::Result out = LayoutFit::fit(in);
@@ -135,10 +138,7 @@ void TutorialBubble::hangUnder(float roof)
 {
     if (!m_sprite)
         return;
-    LayoutFit::Input in;
-    in.size = m_sprite->getContentSize().height;
-    in.centre = m_home.y;
-    in.scale = m_homeScale;
+    LayoutFit::Input in = homeSpan();
     in.floor = -kNoEdge;
     in.roof = roof;
     in.rest = LayoutFit::Rest::UnderRoof;

@@ -4,6 +4,7 @@
 #include "engine/core/RefPtr.h"
 #include "engine/core/Vec2.h"
 
+#include "game/screens/LayoutFit.h"
 #include "game/screens/ScreenBands.h"
 
 namespace engine
@@ -75,6 +76,8 @@ public:
 
 private:
     void place(float centreY, float scale);
+    /// Its height at home, for a fit up or down; the sprite is set.
+    LayoutFit::Input homeSpan() const;
 
     engine::RefPtr<engine::Sprite> m_sprite;
     engine::RefPtr<engine::Node> m_line;
