@@ -37,6 +37,37 @@ protected:
         return static_cast<engine::MenuItem*>(ShopScene::getInstance()->getGoldMenu()->getChildByTag(pack));
     }
 
+    /// The shop sells one item, 101, for 100 gold.
+    void useOneItem()
+    {
+        useItemTable({engine::Value(engine::ValueMap{{"shop_id", engine::Value(101)},
+                                                     {"name", engine::Value("item")},
+                                                     {"description", engine::Value("about it")},
+                                                     {"money", engine::Value(100)}})});
+    }
+
+    /// Picks item 101, or aquarium 2 on its tab, in `shop`: the buy button it enables, null when it stays off.
+    engine::MenuItemSprite* pick(ShopScene* shop, bool aquarium)
+    {
+        if (aquarium)
+            shop->aquariumTabTapped(tab(1));
+        steps(2);
+        shop->listItemTapped((aquarium ? static_cast<engine::Node*>(shop->getAquariumMenu())
+                                       : static_cast<engine::Node*>(shop->getItemMenu()))
+                                 ->getChildByTag(aquarium ? 2 : 101));
+        steps(20);
+        engine::MenuItemSprite* button = aquarium ? shop->getAquariumBuyButton() : shop->getItemBuyButton();
+        return button && button->isEnabled() ? button : nullptr;
+    }
+
+    /// Taps `button` and runs the frame's scheduled work without drawing: the renderer's threads are not in a
+    /// forked child.
+    void buy(ShopScene* shop, engine::MenuItemSprite* button)
+    {
+        shop->buyTapped(button);
+        director->getScheduler()->update(1.0f / 60.0f);
+    }
+
     /// Runs the child test in a new process of this executable; how it ended.
     static int runChild(const std::string& root, const std::string& copies)
     {
@@ -167,10 +198,7 @@ TEST_F(ShopKillTest, APurchaseWithGoldKilledAtAnyWriteIsWholeOrNotAtAll)
         int price;
     };
     const Case cases[] = {{"item", false, "ItemStockData", 100}, {"aquarium", true, "AquariumData", 4000}};
-    useItemTable({engine::Value(engine::ValueMap{{"shop_id", engine::Value(101)},
-                                                 {"name", engine::Value("item")},
-                                                 {"description", engine::Value("about it")},
-                                                 {"money", engine::Value(100)}})});
+    useOneItem();
     ItemStockInfoDM* stock = ItemStockInfoDM::create();
     stock->getData()->setObject(engine::__String::create("3"), "ItemID_101");
     ASSERT_TRUE(stock->save());
@@ -183,26 +211,13 @@ TEST_F(ShopKillTest, APurchaseWithGoldKilledAtAnyWriteIsWholeOrNotAtAll)
     {
         SCOPED_TRACE(c.name);
         ShopScene* shop = openShop();
-        if (c.aquarium)
-            shop->aquariumTabTapped(tab(1));
-        steps(2);
-        shop->listItemTapped((c.aquarium ? static_cast<engine::Node*>(shop->getAquariumMenu())
-                                         : static_cast<engine::Node*>(shop->getItemMenu()))
-                                 ->getChildByTag(c.aquarium ? 2 : 101));
-        steps(20);
-        engine::MenuItemSprite* button = c.aquarium ? shop->getAquariumBuyButton() : shop->getItemBuyButton();
-        ASSERT_TRUE(button->isEnabled());
+        engine::MenuItemSprite* button = pick(shop, c.aquarium);
+        ASSERT_NE(button, nullptr);
         const test::StepKill records({c.record, "GameData"});
         for (const char* at : {"start", "intent", c.record, "GameData", "done"})
         {
             SCOPED_TRACE(at);
-            ASSERT_TRUE(test::StepKill::kill(at,
-                                             [&]
-                                             {
-                                                 shop->buyTapped(button);
-                                                 // No drawing: the renderer's threads are not in the child.
-                                                 director->getScheduler()->update(1.0f / 60.0f);
-                                             }));
+            ASSERT_TRUE(test::StepKill::kill(at, [&] { buy(shop, button); }));
             const bool bought = std::string(at) != "start";
             if (c.aquarium)
             {
@@ -229,10 +244,7 @@ TEST_F(ShopKillTest, APurchaseAfterAnUnsavedGrantPaysTheGrantOnce)
         bool aquarium;
         int price;
     };
-    useItemTable({engine::Value(engine::ValueMap{{"shop_id", engine::Value(101)},
-                                                 {"name", engine::Value("item")},
-                                                 {"description", engine::Value("about it")},
-                                                 {"money", engine::Value(100)}})});
+    useOneItem();
     AquariumDM* aquariums = AquariumDM::create();
     aquariums->getAquariumData()->setObject(engine::__String::create("0"), "AquariumID_1");
     ASSERT_TRUE(aquariums->save());
@@ -247,24 +259,12 @@ TEST_F(ShopKillTest, APurchaseAfterAnUnsavedGrantPaysTheGrantOnce)
         {
             GameSettings::getInstance()->setItemInfoDM(ItemInfoDM::create());
             shop = openShop();
-            if (c.aquarium)
-                shop->aquariumTabTapped(tab(1));
-            steps(2);
-            shop->listItemTapped((c.aquarium ? static_cast<engine::Node*>(shop->getAquariumMenu())
-                                             : static_cast<engine::Node*>(shop->getItemMenu()))
-                                     ->getChildByTag(c.aquarium ? 2 : 101));
-            steps(20);
-            button = c.aquarium ? shop->getAquariumBuyButton() : shop->getItemBuyButton();
-            ASSERT_TRUE(button->isEnabled());
-        };
-        const auto buy = [&]
-        {
-            shop->buyTapped(button);
-            // No drawing: the renderer's threads are not in the child.
-            director->getScheduler()->update(1.0f / 60.0f);
+            button = pick(shop, c.aquarium);
+            ASSERT_NE(button, nullptr);
         };
         test::GrantBeforeStep::check(
-            prepare, buy, [this] { leaveShop(); }, 5000 - c.price, dir.file(std::string("grant-") + c.name));
+            prepare, [&] { buy(shop, button); }, [this] { leaveShop(); }, 5000 - c.price,
+            dir.file(std::string("grant-") + c.name));
     }
 }
 
@@ -273,10 +273,7 @@ TEST_F(ShopKillTest, APurchaseAfterAnUnsavedGrantPaysTheGrantOnce)
 // purchase and the store redelivers the pack: its gold is on disk once, with the item's price taken.
 TEST_F(ShopKillTest, APackRedeliveredAfterAKilledPurchaseIsCreditedOnce)
 {
-    useItemTable({engine::Value(engine::ValueMap{{"shop_id", engine::Value(101)},
-                                                 {"name", engine::Value("item")},
-                                                 {"description", engine::Value("about it")},
-                                                 {"money", engine::Value(100)}})});
+    useOneItem();
     GameSettings::getInstance()->setMoney(1000);
     ASSERT_TRUE(GameSettings::getInstance()->save());
     test::FullDiskFileUtils* disk = test::FullDiskFileUtils::install();
@@ -293,17 +290,9 @@ TEST_F(ShopKillTest, APackRedeliveredAfterAKilledPurchaseIsCreditedOnce)
     }
     disk->makeRoom();
     shop->itemTabTapped(tab(0));
-    steps(2);
-    shop->listItemTapped(shop->getItemMenu()->getChildByTag(101));
-    steps(20);
-    engine::MenuItemSprite* button = shop->getItemBuyButton();
-    ASSERT_TRUE(button->isEnabled());
-    ASSERT_TRUE(test::StepKill::kill("intent",
-                                     [&]
-                                     {
-                                         shop->buyTapped(button);
-                                         director->getScheduler()->update(1.0f / 60.0f);
-                                     }));
+    engine::MenuItemSprite* button = pick(shop, false);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(test::StepKill::kill("intent", [&] { buy(shop, button); }));
     leaveShop();
 
     // The next start.
