@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 /// Keeps a node between a floor and a roof along one axis of the screen: the one rule every screen uses to keep
 /// a bubble, a panel or a strip clear of its neighbours on every screen height.
 ///
@@ -13,6 +15,8 @@ public:
     static constexpr float kGap = 4.0f;
     /// A fitted node is never drawn smaller than this.
     static constexpr float kLeastScale = 0.5f;
+    /// A floor (negated) or a roof that is not there: only the other edge counts.
+    static constexpr float kNoEdge = std::numeric_limits<float>::infinity();
 
     /// Which edge of its room a moved node keeps to.
     enum class Rest

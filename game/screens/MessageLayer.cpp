@@ -23,7 +23,6 @@
 #include "game/screens/ScreenBands.h"
 #include "game/screens/ScreenRegistry.h"
 
-#include <limits>
 #include <new>
 
 namespace
@@ -280,7 +279,7 @@ void MessageLayer::placePanel()
     clear.centre = kindOf(m_msgType) == Kind::Notice ? win.height * 0.55f : win.height - clear.size * 0.8f;
     // The panel's foot clears the tabs of the footer of the screen under it, where it has one.
     clear.floor = ScreenBands::measure(this, win.height).footerTop;
-    clear.roof = std::numeric_limits<float>::infinity();
+    clear.roof = LayoutFit::kNoEdge;
     clear.move = LayoutFit::Move::WhenCovering;
     clear.leastScale = 1.0f;
     m_panel->setPosition(engine::Vec2(win.width / 2.0f, LayoutFit::fit(clear).centre));

@@ -7,15 +7,6 @@
 
 #include "game/screens/LayoutFit.h"
 
-#include <limits>
-
-namespace
-{
-
-constexpr float kNoEdge = std::numeric_limits<float>::infinity();
-
-} // namespace
-
 void TutorialBubble::attach(engine::Sprite* sprite)
 {
     m_sprite.reset(sprite);
@@ -86,14 +77,14 @@ void TutorialBubble::keepOff(const engine::Rect& target)
         return;
     LayoutFit::Input in = homeSpan();
     in.floor = target.getMaxY();
-    in.roof = kNoEdge;
+    in.roof = LayoutFit::kNoEdge;
     in.move = LayoutFit::Move::WhenCovering;
     in.leastScale = in.mostScale = m_homeScale;
     LayoutFit::Result out = LayoutFit::fit(in);
-    if (!LayoutFit::clears(out.centre, out.scale * in.size, -kNoEdge, m_bands.topRowBottom))
+    if (!LayoutFit::clears(out.centre, out.scale * in.size, -LayoutFit::kNoEdge, m_bands.topRowBottom))
     {
         // No room above it under the top row: under it, where the line bubble stands.
-        in.floor = -kNoEdge;
+        in.floor = -LayoutFit::kNoEdge;
         in.roof = target.getMinY();
         in.rest = LayoutFit::Rest::UnderRoof;
         in.move = LayoutFit::Move::Always;
@@ -112,7 +103,7 @@ bool TutorialBubble::makeRoomAbove(float floor)
     in.centre = m_sprite->getPositionY();
     in.scale = m_scale;
     // Only the panel under it counts for whether it moves; the top row only for how small it gets.
-    if (LayoutFit::clears(in.centre, in.scale * in.size, floor, kNoEdge))
+    if (LayoutFit::clears(in.centre, in.scale * in.size, floor, LayoutFit::kNoEdge))
         return false;
     in.floor = floor;
     in.roof = m_bands.topRowBottom;
@@ -139,7 +130,7 @@ void TutorialBubble::hangUnder(float roof)
     if (!m_sprite)
         return;
     LayoutFit::Input in = homeSpan();
-    in.floor = -kNoEdge;
+    in.floor = -LayoutFit::kNoEdge;
     in.roof = roof;
     in.rest = LayoutFit::Rest::UnderRoof;
     in.move = LayoutFit::Move::WhenCovering;

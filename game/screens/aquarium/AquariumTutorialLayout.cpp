@@ -3,7 +3,6 @@
 #include "game/screens/LayoutFit.h"
 
 #include <algorithm>
-#include <limits>
 
 AquariumTutorialLayout::Result AquariumTutorialLayout::compute(const Input& in)
 {
@@ -33,7 +32,7 @@ AquariumTutorialLayout::Result AquariumTutorialLayout::compute(const Input& in)
     fit.floor = bottom - LayoutFit::kGap;
     fit.roof = in.ceiling;
     LayoutFit::Result placed = LayoutFit::fit(fit);
-    if (!LayoutFit::clears(placed.centre, placed.scale * height, -std::numeric_limits<float>::infinity(), in.ceiling))
+    if (!LayoutFit::clears(placed.centre, placed.scale * height, -LayoutFit::kNoEdge, in.ceiling))
     {
         // A screen too short for all of it: the bubble keeps a readable size and stands under the title row.
         fit.rest = LayoutFit::Rest::UnderRoof;

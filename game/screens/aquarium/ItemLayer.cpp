@@ -33,7 +33,6 @@
 #include "game/screens/aquarium/ScrollBarView.h"
 
 #include <algorithm>
-#include <limits>
 #include <new>
 
 namespace
@@ -233,7 +232,7 @@ void ItemLayer::fitDescription(float roof)
     in.floor = panelTop;
     in.roof = roof;
     // Only the top row decides whether it moves.
-    if (LayoutFit::clears(in.centre, in.size, -std::numeric_limits<float>::infinity(), roof))
+    if (LayoutFit::clears(in.centre, in.size, -LayoutFit::kNoEdge, roof))
         return;
     const LayoutFit::Result out = LayoutFit::fit(in);
     m_descriptionScale = out.scale;

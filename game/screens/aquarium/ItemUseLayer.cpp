@@ -16,7 +16,6 @@
 #include "game/screens/LayoutFit.h"
 #include "game/screens/PopupOpeners.h"
 
-#include <limits>
 #include <new>
 
 namespace
@@ -83,7 +82,7 @@ void ItemUseLayer::onEnter()
     in.size = box.size.height;
     in.centre = box.getMidY();
     in.floor = m_hostBands.footerTop;
-    in.roof = std::numeric_limits<float>::infinity();
+    in.roof = LayoutFit::kNoEdge;
     in.move = LayoutFit::Move::WhenCovering;
     in.leastScale = 1.0f;
     const LayoutFit::Result out = LayoutFit::fit(in);

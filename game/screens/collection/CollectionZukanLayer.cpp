@@ -15,7 +15,6 @@
 #include "game/screens/collection/CollectionWidgets.h"
 #include "game/screens/collection/CollectionZukanSwipeLayer.h"
 
-#include <limits>
 #include <new>
 
 namespace
@@ -112,7 +111,7 @@ void CollectionZukanLayer::keepArrowsAbove(float floor)
         in.centre = arrow->getPositionY();
         in.scale = arrow->getScale();
         in.floor = floor;
-        in.roof = std::numeric_limits<float>::infinity();
+        in.roof = LayoutFit::kNoEdge;
         in.move = LayoutFit::Move::WhenCovering;
         in.leastScale = in.scale;
         in.mostScale = in.scale;

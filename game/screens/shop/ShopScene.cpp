@@ -57,7 +57,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
-#include <limits>
 
 using engine::Vec2;
 
@@ -154,7 +153,7 @@ void placeAbove(engine::Label* label, float y, float floor)
     place.size = label->getContentSize().height;
     place.centre = y;
     place.floor = floor;
-    place.roof = std::numeric_limits<float>::infinity();
+    place.roof = LayoutFit::kNoEdge;
     place.gap = 2.0f;
     place.move = LayoutFit::Move::WhenCovering;
     place.leastScale = 1.0f;
@@ -655,7 +654,7 @@ void ShopScene::placeConfirmLayer()
     span.centre = panelFoot() + 0.5f * span.size;
     span.gap = 0.0f;
     span.move = LayoutFit::Move::WhenCovering;
-    span.floor = -std::numeric_limits<float>::infinity();
+    span.floor = -LayoutFit::kNoEdge;
     span.roof = m_bands.topRowBottom;
     span.rest = LayoutFit::Rest::UnderRoof;
     span.leastScale = 1.0f;
@@ -665,8 +664,8 @@ void ShopScene::placeConfirmLayer()
     // the bar and the tabs and stands on the bar.
     span.size = closeTop() - panelFoot();
     span.centre = panelFoot() + 0.5f * span.size;
-    const float noRoof = std::numeric_limits<float>::infinity();
-    if (m_bands.footerTop <= 0.0f || LayoutFit::clears(span.centre, span.size, m_bands.footerTop, noRoof, 0.0f))
+    if (m_bands.footerTop <= 0.0f ||
+        LayoutFit::clears(span.centre, span.size, m_bands.footerTop, LayoutFit::kNoEdge, 0.0f))
         return;
     span.floor = m_bands.footerTop;
     span.rest = LayoutFit::Rest::OnFloor;

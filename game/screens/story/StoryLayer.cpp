@@ -37,8 +37,6 @@
 #include "game/screens/story/ChapterProgress.h"
 #include "game/screens/story/StoryTitleScene.h"
 
-#include <limits>
-
 namespace
 {
 
@@ -585,7 +583,7 @@ void StoryLayer::showReplayMenu()
     place.size = stack;
     place.centre = (back ? back->getContentSize().height : 0.0f) + 100.0f;
     place.floor = m_bubble->getPositionY() + m_bubble->getContentSize().height / 2.0f;
-    place.roof = std::numeric_limits<float>::infinity();
+    place.roof = LayoutFit::kNoEdge;
     place.gap = padding;
     place.move = LayoutFit::Move::WhenCovering;
     place.leastScale = 1.0f;

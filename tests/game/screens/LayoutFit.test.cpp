@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <ostream>
 
 namespace
@@ -37,7 +36,6 @@ Fit::Input fitInput(float size, float centre, float floor, float roof, Fit::Rest
     return in;
 }
 
-constexpr float kNoRoof = std::numeric_limits<float>::infinity();
 constexpr auto kFloor = Fit::Rest::OnFloor;
 constexpr auto kRoof = Fit::Rest::UnderRoof;
 constexpr auto kAlways = Fit::Move::Always;
@@ -56,7 +54,7 @@ const FitCase kFitCases[] = {
     {"ClearAtItsOwnScaleStays", fitInput(100, 200, 100, 300, kFloor, kCovering, 1.0f, 0.7f), {200, 0.7f, false}},
     {"ReachingTheFloorMoves", fitInput(100, 153, 100, 300, kFloor, kCovering), {154, 1, true}},
     {"ReachingTheRoofMoves", fitInput(100, 247, 100, 300, kRoof, kCovering), {246, 1, true}},
-    {"WithoutARoofOnlyTheFloorCounts", fitInput(100, 1000, 100, kNoRoof, kFloor, kCovering), {1000, 1, false}},
+    {"WithoutARoofOnlyTheFloorCounts", fitInput(100, 1000, 100, Fit::kNoEdge, kFloor, kCovering), {1000, 1, false}},
     {"AZeroSizeTakesTheMostScale", fitInput(0, 250, 100, 300, kFloor, kAlways, 0.9f), {104, 0.9f, true}},
 };
 
