@@ -257,20 +257,27 @@ def main():
                         help="print figures of the includes among a library folder's own files and exit 0")
     arguments = parser.parse_args()
     root = os.path.abspath(arguments.root)
+    # A tree without the engine is a wrong root, never a clean one.
+    if not os.path.isdir(os.path.join(root, "engine")):
+        parser.error("%s holds no engine/ folder (not the repository?)" % root)
     if arguments.report:
         library = arguments.report.strip("/")
         if library not in BUILDS_ON:
             parser.error("%s is not a library folder (%s)" % (arguments.report, ", ".join(BUILDS_ON)))
         report(root, library)
         return 0
-    offences = check_includes(root)
-    if arguments.graph:
-        offences += check_links(arguments.graph)
+    try:
+        offences = check_includes(root)
+        if arguments.graph:
+            offences += check_links(arguments.graph)
+    except OSError as error:
+        print("layering: cannot read %s: %s" % (error.filename, error.strerror), file=sys.stderr)
+        return 1
     for offence in offences:
         print("layering: " + offence, file=sys.stderr)
     if offences:
-        print("layering: %d offence(s). Each library reaches only what it builds on (BUILDS_ON in %s):"
-              % (len(offences), os.path.relpath(os.path.abspath(__file__), root)), file=sys.stderr)
+        print("layering: %d offence(s). Each library reaches only what it builds on (BUILDS_ON in "
+              "tools/check-layering.py) and what those build on:" % len(offences), file=sys.stderr)
         for folder, lower in BUILDS_ON.items():
             print("layering:   %s on %s" % (folder, ", ".join(lower) or "nothing"), file=sys.stderr)
         return 1

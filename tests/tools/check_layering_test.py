@@ -159,6 +159,14 @@ class LayeringCheck(unittest.TestCase):
         self.assertIn("circle of 2: Title lab/Lab", result.stdout)
         self.assertIn("up: game/screens/Title.cpp includes game/screens/lab/Lab.h", result.stdout)
 
+    def test_a_wrong_root_or_a_missing_graph_never_passes(self):
+        code, message = run(os.path.join(self.root, "engine", "core"))
+        self.assertEqual(code, 2)
+        self.assertIn("holds no engine/ folder", message)
+        code, message = run(self.root, os.path.join(self.root, "missing.dot"))
+        self.assertEqual(code, 1)
+        self.assertIn("cannot read %s" % os.path.join(self.root, "missing.dot"), message)
+
     def test_a_graph_without_targets_fails(self):
         code, message = run(self.root, self.write("empty.dot", 'digraph "Project" {\n}\n'))
         self.assertEqual(code, 1)
