@@ -70,8 +70,17 @@ constexpr const char* kFont = "fonts/GameSans-Heavy.ttf";
 constexpr int kHighlightTag = 100;
 constexpr int kCircleTag = 200;
 constexpr int kColumns = 4;
+// A list of this many rows stands still.
+constexpr int kStillRows = 3;
 constexpr float kPopStep = 0.07f;
 constexpr int kVoiceFallbackType = 500;
+
+/// The height of a list cell's picture.
+float cellHeight()
+{
+    engine::SpriteFrame* cell = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("pr_bg_101.png");
+    return cell ? cell->getOriginalSize().height : 0.0f;
+}
 
 engine::Value field(const engine::ValueMap& row, const char* key)
 {
@@ -229,19 +238,21 @@ void PresentLayer::setup()
 
 float PresentLayer::gridTop() const
 {
-    engine::SpriteFrame* cell = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("pr_bg_101.png");
-    const float cellHeight = cell ? cell->getOriginalSize().height : 0.0f;
-    return cellHeight * 1.3f * 10.0f + 50.0f + m_presentButton->getContentSize().height +
+    return cellHeight() * 1.3f * 10.0f + 50.0f + m_presentButton->getContentSize().height +
            m_descriptionPanel->getContentSize().height * 1.5f;
+}
+
+float PresentLayer::rowY(int row, float cellHeight, float top)
+{
+    return top + static_cast<float>(row) * cellHeight * -1.3f;
 }
 
 void PresentLayer::placeItem(engine::Node* item, int index, float top) const
 {
     const engine::Size size = item->getContentSize();
     const int column = index % kColumns;
-    const int row = index / kColumns;
-    item->setPosition(Vec2(static_cast<float>(column) * size.width * 1.05f + 50.0f,
-                           top + static_cast<float>(row) * size.height * -1.3f));
+    item->setPosition(
+        Vec2(static_cast<float>(column) * size.width * 1.05f + 50.0f, rowY(index / kColumns, size.height, top)));
 }
 
 engine::MenuItemSprite* PresentLayer::makeItem(int id, int rareLv)
@@ -343,9 +354,11 @@ void PresentLayer::buildList()
     m_scrollView->setInertiaMaxSpeed(1200.0f);
     m_scrollView->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
     m_scrollView->setBounceEnabled(true);
-    // The view ends on the name strip, so no row stands under it (on the shorter windows the rows reach down to
-    // it); rows below scroll up into sight.
-    m_scrollView->setContentSize(engine::Size(win.width, std::max(win.height - stripTop(), 0.0f)));
+    // Where the three rows that stand without scrolling reach down to the name strip, the view ends on the strip,
+    // so no count lies under it, and rows below scroll up into sight; elsewhere the view is the window.
+    const bool endOnStrip = rowsReachStrip(top, m_contentLayer->getContentSize().height);
+    m_scrollView->setContentSize(
+        engine::Size(win.width, endOnStrip ? std::max(win.height - stripTop(), 0.0f) : win.height));
     m_scrollView->setInnerContainerSize(m_contentLayer->getContentSize());
     m_scrollView->addChild(m_contentLayer);
     m_scrollView->setScrollBarEnabled(false);
@@ -395,7 +408,7 @@ void PresentLayer::finishStage(int itemCount)
     m_menu->setEnabled(true);
     m_closeButton->setEnabled(true);
     m_stageFlg = true;
-    if (lastRow < 3 && rowsFitInView())
+    if (lastRow < kStillRows && rowsFitInView())
     {
         m_scrollView->setTouchEnabled(false);
         m_scrollView->jumpToTop();
@@ -424,6 +437,24 @@ float PresentLayer::stripTop() const
     const engine::Size panel = m_bottomPanel->getContentSize();
     return m_bottomPanel->getPositionY() - 0.5f * panel.height + m_descriptionPanel->getPositionY() +
            0.5f * m_descriptionPanel->getContentSize().height;
+}
+
+bool PresentLayer::rowsReachStrip(float top, float innerHeight) const
+{
+    const float cell = cellHeight();
+    // With the view over the window and the list at its top.
+    const float topInnerY = engine::Director::getInstance()->getWinSize().height - innerHeight;
+    const float thirdRowFoot = topInnerY + rowY(kStillRows - 1, cell, top) - 0.5f * cell;
+    return thirdRowFoot < stripTop();
+}
+
+Vec2 PresentLayer::selectedOnWindow() const
+{
+    if (!m_scrollView)
+        return m_selectedPos;
+    const float viewFloor =
+        m_scrollView->getPositionY() - m_scrollView->getAnchorPoint().y * m_scrollView->getContentSize().height;
+    return Vec2(m_selectedPos.x, m_selectedPos.y + m_scrollView->getInnerContainer()->getPositionY() + viewFloor);
 }
 
 bool PresentLayer::rowsFitInView() const
@@ -564,8 +595,8 @@ void PresentLayer::scrollViewEvent(engine::Ref*, engine::ui::ScrollView::EventTy
 {
     if (!m_presentButton->isEnabled() || !m_scrollView)
         return;
-    const float y = m_selectedPos.y + m_scrollView->getInnerContainer()->getPositionY();
-    if (y >= 50.0f && y <= m_scrollView->getContentSize().height)
+    const float y = selectedOnWindow().y;
+    if (y >= 50.0f && y <= engine::Director::getInstance()->getWinSize().height)
         return;
     if (!m_selectClearFlg)
     {
@@ -1018,8 +1049,7 @@ void PresentLayer::dispLightAction()
 {
     ++m_lightCnt;
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    const float innerY = m_scrollView ? m_scrollView->getInnerContainer()->getPositionY() : 0.0f;
-    const Vec2 start(m_selectedPos.x, m_selectedPos.y + innerY);
+    const Vec2 start = selectedOnWindow();
     const Vec2 middle(start.x + GSUtil::getInstance()->randomFloat(-50.0f, 50.0f), start.y - 60.0f);
     PresentHost* host = PresentHost::getLive();
     engine::ProgressTimer* gauge = host ? host->getLoveGauge() : nullptr;
@@ -1041,7 +1071,7 @@ void PresentLayer::dispLightAction()
         engine::logOnce("PresentLayer.light", engine::LogLevel::Warning, "PresentLayer: no particles light.plist");
         light = engine::Node::create();
     }
-    light->setPosition(m_selectedPos);
+    light->setPosition(start);
     light->setTag(m_presentID);
     (host && host->getStageNode() ? host->getStageNode() : this)->addChild(light, 100);
     const unsigned generation = m_generation;
