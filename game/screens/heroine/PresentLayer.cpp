@@ -70,17 +70,8 @@ constexpr const char* kFont = "fonts/GameSans-Heavy.ttf";
 constexpr int kHighlightTag = 100;
 constexpr int kCircleTag = 200;
 constexpr int kColumns = 4;
-// A list of this many rows stands still.
-constexpr int kStillRows = 3;
 constexpr float kPopStep = 0.07f;
 constexpr int kVoiceFallbackType = 500;
-
-/// The height of a list cell's picture.
-float cellHeight()
-{
-    engine::SpriteFrame* cell = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("pr_bg_101.png");
-    return cell ? cell->getOriginalSize().height : 0.0f;
-}
 
 engine::Value field(const engine::ValueMap& row, const char* key)
 {
@@ -238,21 +229,19 @@ void PresentLayer::setup()
 
 float PresentLayer::gridTop() const
 {
-    return cellHeight() * 1.3f * 10.0f + 50.0f + m_presentButton->getContentSize().height +
+    engine::SpriteFrame* cell = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("pr_bg_101.png");
+    const float cellHeight = cell ? cell->getOriginalSize().height : 0.0f;
+    return cellHeight * 1.3f * 10.0f + 50.0f + m_presentButton->getContentSize().height +
            m_descriptionPanel->getContentSize().height * 1.5f;
-}
-
-float PresentLayer::rowY(int row, float cellHeight, float top)
-{
-    return top + static_cast<float>(row) * cellHeight * -1.3f;
 }
 
 void PresentLayer::placeItem(engine::Node* item, int index, float top) const
 {
     const engine::Size size = item->getContentSize();
     const int column = index % kColumns;
-    item->setPosition(
-        Vec2(static_cast<float>(column) * size.width * 1.05f + 50.0f, rowY(index / kColumns, size.height, top)));
+    const int row = index / kColumns;
+    item->setPosition(Vec2(static_cast<float>(column) * size.width * 1.05f + 50.0f,
+                           top + static_cast<float>(row) * size.height * -1.3f));
 }
 
 engine::MenuItemSprite* PresentLayer::makeItem(int id, int rareLv)
@@ -354,11 +343,9 @@ void PresentLayer::buildList()
     m_scrollView->setInertiaMaxSpeed(1200.0f);
     m_scrollView->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
     m_scrollView->setBounceEnabled(true);
-    // Where the three rows that stand without scrolling reach down to the name strip, the view ends on the strip,
-    // so no count lies under it, and rows below scroll up into sight; elsewhere the view is the window.
-    const bool endOnStrip = rowsReachStrip(top, m_contentLayer->getContentSize().height);
-    m_scrollView->setContentSize(
-        engine::Size(win.width, endOnStrip ? std::max(win.height - stripTop(), 0.0f) : win.height));
+    // The view ends on the name strip, so no row stands under it (on the shorter windows the rows reach down to
+    // it); rows below scroll up into sight. The rules that read the picked cell's height read it on the window.
+    m_scrollView->setContentSize(engine::Size(win.width, std::max(win.height - stripTop(), 0.0f)));
     m_scrollView->setInnerContainerSize(m_contentLayer->getContentSize());
     m_scrollView->addChild(m_contentLayer);
     m_scrollView->setScrollBarEnabled(false);
@@ -408,7 +395,7 @@ void PresentLayer::finishStage(int itemCount)
     m_menu->setEnabled(true);
     m_closeButton->setEnabled(true);
     m_stageFlg = true;
-    if (lastRow < kStillRows && rowsFitInView())
+    if (lastRow < 3 && rowsFitInView())
     {
         m_scrollView->setTouchEnabled(false);
         m_scrollView->jumpToTop();
@@ -437,15 +424,6 @@ float PresentLayer::stripTop() const
     const engine::Size panel = m_bottomPanel->getContentSize();
     return m_bottomPanel->getPositionY() - 0.5f * panel.height + m_descriptionPanel->getPositionY() +
            0.5f * m_descriptionPanel->getContentSize().height;
-}
-
-bool PresentLayer::rowsReachStrip(float top, float innerHeight) const
-{
-    const float cell = cellHeight();
-    // With the view over the window and the list at its top.
-    const float topInnerY = engine::Director::getInstance()->getWinSize().height - innerHeight;
-    const float thirdRowFoot = topInnerY + rowY(kStillRows - 1, cell, top) - 0.5f * cell;
-    return thirdRowFoot < stripTop();
 }
 
 Vec2 PresentLayer::selectedOnWindow() const

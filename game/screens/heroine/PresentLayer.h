@@ -164,11 +164,6 @@ private:
     float gridTop() const;
     /// The top of the picked creature's name strip on the window.
     float stripTop() const;
-    /// The y of `row` in the list's grid of cells `cellHeight` high whose first row stands at `top`.
-    static float rowY(int row, float cellHeight, float top);
-    /// Whether the rows that stand without scrolling, the list at its top in a view over the whole window, reach
-    /// down to the name strip.
-    bool rowsReachStrip(float top, float innerHeight) const;
     /// The picked cell's place on the window, wherever the list's view begins and however far it has scrolled.
     engine::Vec2 selectedOnWindow() const;
     /// Whether every visible row, with the list at its top, stands whole above the view's lower edge.
