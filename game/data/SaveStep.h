@@ -112,6 +112,8 @@ private:
     static std::vector<Write>& waiting();
     /// Puts this step's writes behind the waiting ones.
     void wait();
+    /// Waits (logged with `why`); false.
+    bool waitBehind(const std::string& why);
 
     std::vector<Write> m_writes;
 };

@@ -1,0 +1,94 @@
+#include "game/data/RecordJournal.h"
+
+#include "game/data/ContentInstall.h"
+#include "game/data/SaveStep.h"
+
+#include "DataFixture.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+
+using engine::Value;
+using engine::ValueMap;
+
+/// Starts from the files a process left when it was killed during a write: those kept in
+/// tests/game/data/leftovers/, written by the save step and the content install before they shared a journal.
+class RecordJournalTest : public test::DataTest
+{
+protected:
+    void TearDown() override
+    {
+        SaveStep::forgetProcess();
+        DataTest::TearDown();
+    }
+
+    void startFrom(const std::string& leftover) const
+    {
+        const std::string from = std::string(ENGINE_TEST_SOURCE_DIR) + "/tests/game/data/leftovers/" + leftover;
+        std::error_code error;
+        std::filesystem::copy(
+            from, writable(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, error);
+        ASSERT_FALSE(error) << from << ": " << error.message();
+    }
+
+    static std::string contentName(const std::string& table)
+    {
+        return engine::FileUtils::getBundleIdentifier() + "." + table + ".plist";
+    }
+};
+
+// A gift of three copies for 150 gold, killed once its intent was written, and once its first record was: the
+// first read of the next start finishes it, once.
+TEST_F(RecordJournalTest, AStepIntentOfEarlierFilesIsFinishedAtTheFirstRead)
+{
+    for (const char* leftover : {"step-killed-at-intent", "step-killed-at-MissionSaveData"})
+    {
+        SCOPED_TRACE(leftover);
+        startFrom(leftover);
+        ASSERT_TRUE(files()->isFileExist(recordPath(SaveStep::kIntentRecord)));
+        test::LogCapture log;
+        EXPECT_EQ(GameSettings::getInstance()->getMoney(), 1150);
+        EXPECT_TRUE(log.contains("finished step 1 of a process that ended during it"));
+        EXPECT_TRUE(log.problems().empty());
+        EXPECT_FALSE(files()->isFileExist(recordPath(SaveStep::kIntentRecord)));
+        const Value id("1");
+        EXPECT_EQ(readRecord("GameData"), (ValueMap{{"MoneyKey", Value("1150")}, {SaveStep::kStepKey, id}}));
+        EXPECT_EQ(readRecord("MissionSaveData"), (ValueMap{{"PresentCntkey", Value(10)}, {SaveStep::kStepKey, id}}));
+        EXPECT_EQ(readRecord("ZukanData"), (ValueMap{{"ZukanID_0", Value("0")}, {SaveStep::kStepKey, id}}));
+        GameSettings::resetInstance();
+        SaveStep::forgetProcess();
+    }
+}
+
+// Version "2" of three files over version "1", killed once its intent was written, and once its first file
+// was moved in: the first read of the next start installs it whole with the bonus it brings.
+TEST_F(RecordJournalTest, AnInstallIntentOfEarlierFilesIsFinishedAtTheFirstRead)
+{
+    for (const char* leftover : {"install-killed-at-intent", "install-killed-at-first-file"})
+    {
+        SCOPED_TRACE(leftover);
+        startFrom(leftover);
+        ASSERT_TRUE(files()->isFileExist(recordPath(ContentInstall::kIntentRecord)));
+        test::LogCapture log;
+        EXPECT_EQ(GameSettings::getInstance()->getParseVersion(), "2");
+        EXPECT_TRUE(log.contains("finished installing version 2 (3 files)"));
+        EXPECT_TRUE(log.problems().empty());
+        EXPECT_FALSE(files()->isFileExist(recordPath(ContentInstall::kIntentRecord)));
+        EXPECT_FALSE(files()->isDirectoryExist(ContentInstall::stagingFolder()));
+        EXPECT_EQ(readRecord("GameData"),
+                  (ValueMap{{"ParseVersionkey", Value("2")}, {ContentInstall::kYoyakuPointKey, Value(3000)}}));
+        for (const char* table : {"TrevanidInfo", "AquariumInfo", "ItemIcon_ItemSheet"})
+            EXPECT_EQ(files()->getValueMapFromFile(writable() + contentName(table)),
+                      (ValueMap{{"Version", Value("2")}}))
+                << table;
+        GameSettings::resetInstance();
+    }
+}
+
+} // namespace
