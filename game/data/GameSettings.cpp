@@ -359,6 +359,8 @@ void GameSettings::setParseVersion(const std::string& version)
 
 bool GameSettings::saveParseVersion(const std::string& version, const ValueMap& values)
 {
+    // Not a save step: the install's own journal makes it whole, and a step's intent and id would change the
+    // record an install writes, which earlier versions finish too.
     if (s_instance)
     {
         for (const auto& [key, value] : values)
