@@ -28,11 +28,7 @@ ValueMap readRecordFile(const std::string& path)
         root.getType() == Value::Type::MAP)
         return std::move(root.asValueMap());
 
-    const std::string kept = path + ".corrupt";
-    if (files->renameFile(path, kept))
-        engine::logError("Records: %s is damaged; moved to %s and starting empty", path.c_str(), kept.c_str());
-    else
-        engine::logError("Records: %s is damaged and could not be moved aside; starting empty", path.c_str());
+    RecordJournal::setAside(path, "Records: " + path + " is damaged", "; starting empty");
     return ValueMap();
 }
 

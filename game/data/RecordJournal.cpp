@@ -113,7 +113,7 @@ bool RecordJournal::finishLeftover()
             leftover = Leftover::Failed;
         else
         {
-            setAside(path, refusal);
+            setAside(path, m_intentName + " " + path + " " + refusal, "; " + m_setAsideMeans);
             leftover = Leftover::SetAside;
         }
         m_state = State::Idle;
@@ -143,12 +143,11 @@ bool RecordJournal::removeIntent(const std::string& path)
     return true;
 }
 
-void RecordJournal::setAside(const std::string& path, const std::string& refusal)
+void RecordJournal::setAside(const std::string& path, const std::string& damage, const std::string& after)
 {
     const std::string kept = path + ".corrupt";
     if (engine::FileUtils::getInstance()->renameFile(path, kept))
-        engine::logError("%s %s %s; moved to %s, %s", m_intentName.c_str(), path.c_str(), refusal.c_str(), kept.c_str(),
-                         m_setAsideMeans.c_str());
+        engine::logError("%s; moved to %s%s", damage.c_str(), kept.c_str(), after.c_str());
     else
-        engine::logError("%s %s %s and could not be moved aside", m_intentName.c_str(), path.c_str(), refusal.c_str());
+        engine::logError("%s and could not be moved aside%s", damage.c_str(), after.c_str());
 }

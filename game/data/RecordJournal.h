@@ -69,6 +69,9 @@ public:
     /// True when a journal holds back a write of `record` (`holds`): a save of it outside that journal would
     /// put part of one of its writes on disk.
     static bool holdsBack(const std::string& record);
+    /// Moves the damaged file at `path` aside to "<path>.corrupt", where no later write erases what may still
+    /// be recovered from it. Logs "<damage>; moved to <kept><after>", or that it could not be moved.
+    static void setAside(const std::string& path, const std::string& damage, const std::string& after);
 
     std::string intentPath() const;
     bool hasIntent() const;
@@ -103,7 +106,6 @@ protected:
 
 private:
     bool removeIntent(const std::string& path);
-    void setAside(const std::string& path, const std::string& refusal);
 
     std::string m_intentRecord;
     std::function<std::string(const std::string&)> m_recordPath;

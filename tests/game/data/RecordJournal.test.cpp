@@ -1,6 +1,10 @@
 #include "game/data/RecordJournal.h"
 
+#include "engine/core/RefPtr.h"
+#include "engine/core/__String.h"
+
 #include "game/data/ContentInstall.h"
+#include "game/data/MissionSaveDataDM.h"
 #include "game/data/SaveStep.h"
 
 #include "DataFixture.h"
@@ -23,6 +27,8 @@ class RecordJournalTest : public test::DataTest
 protected:
     void TearDown() override
     {
+        SaveStep::setBoundaryHook(nullptr);
+        ContentInstall::setBoundaryHook(nullptr);
         SaveStep::forgetProcess();
         DataTest::TearDown();
     }
@@ -41,7 +47,65 @@ protected:
     {
         return engine::FileUtils::getBundleIdentifier() + "." + table + ".plist";
     }
+
+    /// The bytes of the kept intent, which is then removed: the write is made again from the records it left.
+    std::string takeIntent(const char* intentRecord) const
+    {
+        const std::string bytes = readBytes(recordPath(intentRecord));
+        EXPECT_FALSE(bytes.empty());
+        files()->removeFile(recordPath(intentRecord));
+        return bytes;
+    }
 };
+
+// The same writes made now write the same intents, byte for byte, so the versions before the journal finish
+// them too.
+TEST_F(RecordJournalTest, TheStepWritesTheIntentEarlierVersionsFinish)
+{
+    startFrom("step-killed-at-intent");
+    const std::string kept = takeIntent(SaveStep::kIntentRecord);
+    GameSettings* settings = GameSettings::getInstance();
+    MissionSaveData* counters = MissionSaveData::getInstance();
+    const ValueMap settingsBefore = settings->getSaveMap();
+    const ValueMap countersBefore = counters->getSaveMap();
+    engine::RefPtr<MissionSaveDataDM> record(counters->getMissionSaveDataDM());
+    counters->setMissionSaveDataDM(nullptr);
+    counters->setPresentCnt(10);
+    counters->setMissionSaveDataDM(record.get());
+    settings->setMoney(1150);
+    ZukanDM::getInstance()->getDict()->setObject(engine::__String::create("0"), "ZukanID_0");
+
+    std::string written;
+    SaveStep::setBoundaryHook(
+        [&](const std::string& boundary)
+        {
+            if (boundary == "intent")
+                written = readBytes(recordPath(SaveStep::kIntentRecord));
+        });
+    SaveStep step;
+    step.addCounters(countersBefore);
+    step.addSettings(settingsBefore);
+    step.addDictionary(ZukanDM::getInstance(), {"ZukanID_0"});
+    EXPECT_TRUE(step.run());
+    EXPECT_EQ(written, kept);
+}
+
+TEST_F(RecordJournalTest, TheInstallWritesTheIntentEarlierVersionsFinish)
+{
+    startFrom("install-killed-at-intent");
+    const std::string kept = takeIntent(ContentInstall::kIntentRecord);
+    std::string written;
+    ContentInstall::setBoundaryHook(
+        [&](const std::string& boundary)
+        {
+            if (boundary == "intent")
+                written = readBytes(recordPath(ContentInstall::kIntentRecord));
+        });
+    EXPECT_TRUE(ContentInstall::install(
+        "2", {contentName("TrevanidInfo"), contentName("AquariumInfo"), contentName("ItemIcon_ItemSheet")},
+        ValueMap{{ContentInstall::kYoyakuPointKey, Value(3000)}}));
+    EXPECT_EQ(written, kept);
+}
 
 // A gift of three copies for 150 gold, killed once its intent was written, and once its first record was: the
 // first read of the next start finishes it, once.
