@@ -48,6 +48,19 @@ protected:
         return engine::FileUtils::getBundleIdentifier() + "." + table + ".plist";
     }
 
+    /// Starts the game from `leftover`: its first read finishes the intent `intentRecord`, with `finished`
+    /// logged and no problem.
+    void startTheGameFrom(const std::string& leftover, const char* intentRecord, const std::string& finished) const
+    {
+        startFrom(leftover);
+        ASSERT_TRUE(files()->isFileExist(recordPath(intentRecord)));
+        test::LogCapture log;
+        GameSettings::getInstance();
+        EXPECT_TRUE(log.contains(finished));
+        EXPECT_TRUE(log.problems().empty());
+        EXPECT_FALSE(files()->isFileExist(recordPath(intentRecord)));
+    }
+
     /// The bytes of the kept intent, which is then removed: the write is made again from the records it left.
     std::string takeIntent(const char* intentRecord) const
     {
@@ -114,13 +127,8 @@ TEST_F(RecordJournalTest, AStepIntentOfEarlierFilesIsFinishedAtTheFirstRead)
     for (const char* leftover : {"step-killed-at-intent", "step-killed-at-MissionSaveData"})
     {
         SCOPED_TRACE(leftover);
-        startFrom(leftover);
-        ASSERT_TRUE(files()->isFileExist(recordPath(SaveStep::kIntentRecord)));
-        test::LogCapture log;
+        startTheGameFrom(leftover, SaveStep::kIntentRecord, "finished step 1 of a process that ended during it");
         EXPECT_EQ(GameSettings::getInstance()->getMoney(), 1150);
-        EXPECT_TRUE(log.contains("finished step 1 of a process that ended during it"));
-        EXPECT_TRUE(log.problems().empty());
-        EXPECT_FALSE(files()->isFileExist(recordPath(SaveStep::kIntentRecord)));
         const Value id("1");
         EXPECT_EQ(readRecord("GameData"), (ValueMap{{"MoneyKey", Value("1150")}, {SaveStep::kStepKey, id}}));
         EXPECT_EQ(readRecord("MissionSaveData"), (ValueMap{{"PresentCntkey", Value(10)}, {SaveStep::kStepKey, id}}));
@@ -137,13 +145,8 @@ TEST_F(RecordJournalTest, AnInstallIntentOfEarlierFilesIsFinishedAtTheFirstRead)
     for (const char* leftover : {"install-killed-at-intent", "install-killed-at-first-file"})
     {
         SCOPED_TRACE(leftover);
-        startFrom(leftover);
-        ASSERT_TRUE(files()->isFileExist(recordPath(ContentInstall::kIntentRecord)));
-        test::LogCapture log;
+        startTheGameFrom(leftover, ContentInstall::kIntentRecord, "finished installing version 2 (3 files)");
         EXPECT_EQ(GameSettings::getInstance()->getParseVersion(), "2");
-        EXPECT_TRUE(log.contains("finished installing version 2 (3 files)"));
-        EXPECT_TRUE(log.problems().empty());
-        EXPECT_FALSE(files()->isFileExist(recordPath(ContentInstall::kIntentRecord)));
         EXPECT_FALSE(files()->isDirectoryExist(ContentInstall::stagingFolder()));
         EXPECT_EQ(readRecord("GameData"),
                   (ValueMap{{"ParseVersionkey", Value("2")}, {ContentInstall::kYoyakuPointKey, Value(3000)}}));
