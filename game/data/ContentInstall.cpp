@@ -5,8 +5,8 @@
 #include "engine/core/Value.h"
 
 #include "game/data/DataFiles.h"
-#include "game/data/GSUtil.h"
 #include "game/data/GameSettings.h"
+#include "game/data/RecordJournal.h"
 
 #include <filesystem>
 
@@ -21,21 +21,6 @@ const char* const kVersionField = "Version";
 const char* const kFilesField = "Files";
 const char* const kValuesField = "Values";
 
-// An install of this process is being written or finished: its own reads must not finish it again.
-bool s_installing = false;
-
-std::function<void(const std::string&)>& installHook()
-{
-    static std::function<void(const std::string&)> hook;
-    return hook;
-}
-
-void reached(const std::string& boundary)
-{
-    if (installHook())
-        installHook()(boundary);
-}
-
 bool endsWith(const std::string& text, const std::string& end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -45,7 +30,7 @@ bool endsWith(const std::string& text, const std::string& end)
 /// leaves the folder; never a record, which an install must not replace.
 bool isContentFileName(const std::string& name)
 {
-    const std::string prefix = GSUtil::getInstance()->getBundleIdentifier() + ".";
+    const std::string prefix = engine::FileUtils::getBundleIdentifier() + ".";
     return name.size() > prefix.size() && name.size() <= 128 && name.compare(0, prefix.size(), prefix) == 0 &&
            name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
            name.find("..") == std::string::npos && (endsWith(name, ".plist") || endsWith(name, ".png"));
@@ -130,46 +115,84 @@ std::string whyNotWhole(const Intent& intent)
     return "";
 }
 
-/// Moves in what is still staged, saves the version and its values, removes the intent and the staging
-/// folder. A file no longer staged was moved in before (`whyNotWhole` has seen it in place).
-bool complete(const Intent& intent, const std::string& intentPath)
+/// The content install's journal.
+class InstallJournal : public RecordJournal
 {
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    const std::string staging = ContentInstall::stagingFolder();
-    for (const std::string& name : intent.names)
+public:
+    // Finished before the steps' (see StepJournal).
+    InstallJournal()
+        : RecordJournal(ContentInstall::kIntentRecord, DataFiles::recordPath, "Content: the install intent",
+                        "the version is fetched again", 0)
     {
-        const std::string staged = staging + name;
-        if (files->isFileExist(staged) && !files->renameFile(staged, files->getWritablePath() + name))
+    }
+
+    /// Moves in what is still staged, then saves the version and its values. A file no longer staged was moved
+    /// in before (`whyNotWhole` has seen it in place).
+    bool apply(const Intent& intent) const
+    {
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        const std::string staging = ContentInstall::stagingFolder();
+        for (const std::string& name : intent.names)
         {
-            engine::logError("Content: %s of version %s could not be moved into place; the install is finished "
-                             "at the next start",
-                             name.c_str(), intent.version.c_str());
+            const std::string staged = staging + name;
+            if (files->isFileExist(staged) && !files->renameFile(staged, files->getWritablePath() + name))
+            {
+                engine::logError("Content: %s of version %s could not be moved into place; the install is "
+                                 "finished at the next start",
+                                 name.c_str(), intent.version.c_str());
+                return false;
+            }
+            reached(name);
+        }
+        if (!GameSettings::saveParseVersion(intent.version, intent.values))
+        {
+            engine::logError("Content: version %s could not be saved; the install is finished at the next start",
+                             intent.version.c_str());
             return false;
         }
-        reached(name);
+        reached("version");
+        return true;
     }
-    if (!GameSettings::saveParseVersion(intent.version, intent.values))
+
+protected:
+    bool applyLeftover(const ValueMap& map, std::string& refusal) override
     {
-        engine::logError("Content: version %s could not be saved; the install is finished at the next start",
-                         intent.version.c_str());
-        return false;
+        m_leftover = Intent();
+        if (!parseIntent(map, m_leftover))
+            refusal = "is damaged";
+        else if (const std::string why = whyNotWhole(m_leftover); !why.empty())
+            refusal = "cannot be finished: " + why;
+        return refusal.empty() && apply(m_leftover);
     }
-    reached("version");
-    if (!files->removeFile(intentPath))
+
+    void leftoverEnded(Leftover leftover) override
     {
-        engine::logError("Content: the install intent %s could not be removed", intentPath.c_str());
-        return false;
+        const std::string staging = ContentInstall::stagingFolder();
+        if (leftover == Leftover::Finished)
+        {
+            reached("done");
+            engine::FileUtils::getInstance()->removeDirectory(staging);
+            engine::logInfo("Content: finished installing version %s (%d files) of a process that ended during it",
+                            m_leftover.version.c_str(), static_cast<int>(m_leftover.names.size()));
+        }
+        // A link is removed, not followed: the next sync stages into a folder of its own. The version stays
+        // unsaved, so the next sync installs it whole again.
+        else if (leftover == Leftover::SetAside && typeOf(withoutSlash(staging)) == std::filesystem::file_type::symlink)
+            engine::FileUtils::getInstance()->removeDirectory(staging);
     }
-    reached("done");
-    files->removeDirectory(staging);
-    return true;
-}
+
+private:
+    Intent m_leftover;
+};
+
+// Never destroyed: a record may be read while the program ends.
+InstallJournal& s_journal = *new InstallJournal();
 
 } // namespace
 
 std::string ContentInstall::stagingFolder()
 {
-    return engine::FileUtils::getInstance()->getWritablePath() + GSUtil::getInstance()->getBundleIdentifier() +
+    return engine::FileUtils::getInstance()->getWritablePath() + engine::FileUtils::getBundleIdentifier() +
            ".ContentSync/";
 }
 
@@ -209,67 +232,27 @@ bool ContentInstall::install(const std::string& version, const std::vector<std::
         engine::logError("Content: %s; version %s not installed", refusal.c_str(), version.c_str());
         return false;
     }
-    s_installing = true;
-    reached("start");
     ValueVector list;
     for (const std::string& name : names)
         list.push_back(Value(name));
-    const std::string intentPath = DataFiles::recordPath(kIntentRecord);
-    bool done = false;
-    if (!files->writeToFile(
-            ValueMap{{kVersionField, Value(version)}, {kFilesField, Value(list)}, {kValuesField, Value(values)}},
-            intentPath))
-        engine::logError("Content: the install intent %s could not be written; nothing installed", intentPath.c_str());
-    else
-    {
-        reached("intent");
-        done = complete(intent, intentPath);
-    }
-    s_installing = false;
-    return done;
+    const RecordJournal::Written written = s_journal.write(
+        ValueMap{{kVersionField, Value(version)}, {kFilesField, Value(list)}, {kValuesField, Value(values)}},
+        [&intent] { return s_journal.apply(intent); });
+    if (written == RecordJournal::Written::NotBegun)
+        engine::logError("Content: the install intent %s could not be written; nothing installed",
+                         s_journal.intentPath().c_str());
+    if (written != RecordJournal::Written::Whole)
+        return false;
+    files->removeDirectory(stagingFolder());
+    return true;
 }
 
 bool ContentInstall::finishLeftover()
 {
-    if (s_installing)
-        return true;
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    const std::string path = DataFiles::recordPath(kIntentRecord);
-    if (!files->isFileExist(path))
-        return true;
-    s_installing = true;
-    Intent intent;
-    bool finished = false;
-    const bool parsed = parseIntent(DataFiles::readRecord(path), intent);
-    // readRecord has already moved a file that does not parse aside.
-    const std::string refusal = !parsed ? "is damaged" : whyNotWhole(intent);
-    if (!refusal.empty())
-    {
-        // The version stays unsaved, so the next sync installs it whole again.
-        const std::string kept = path + ".corrupt";
-        const std::string what = parsed ? "cannot be finished: " + refusal : refusal;
-        if (files->isFileExist(path) && !files->renameFile(path, kept))
-            engine::logError("Content: the install intent %s %s and could not be moved aside", path.c_str(),
-                             what.c_str());
-        else
-            engine::logError("Content: the install intent %s %s; moved to %s, the version is fetched again",
-                             path.c_str(), what.c_str(), kept.c_str());
-        // A link is removed, not followed: the next sync stages into a folder of its own.
-        if (typeOf(withoutSlash(stagingFolder())) == std::filesystem::file_type::symlink)
-            files->removeDirectory(stagingFolder());
-    }
-    else
-    {
-        finished = complete(intent, path);
-        if (finished)
-            engine::logInfo("Content: finished installing version %s (%d files) of a process that ended during it",
-                            intent.version.c_str(), static_cast<int>(intent.names.size()));
-    }
-    s_installing = false;
-    return finished;
+    return s_journal.finishLeftover();
 }
 
 void ContentInstall::setBoundaryHook(std::function<void(const std::string& boundary)> hook)
 {
-    installHook() = std::move(hook);
+    s_journal.setBoundaryHook(std::move(hook));
 }

@@ -10,7 +10,8 @@
 /// Puts a checked content version in place so that a process ended at any moment leaves the earlier version
 /// or the new one, never a mix of both.
 ///
-/// `install` first writes the intent record "ContentInstall": the version, the names of its staged files and
+/// Its intent goes through the install's `RecordJournal`. `install` first writes the intent record
+/// "ContentInstall": the version, the names of its staged files and
 /// the save-map values the version's content record brings. Then it moves each file from the staging folder
 /// into the writable folder, then saves the version with those values in one write
 /// (`GameSettings::saveParseVersion`), then removes the intent and the staging folder. The first record or
@@ -48,6 +49,6 @@ public:
 
     /// Called at each boundary of an install (tests end the process there): "start" before the intent,
     /// "intent" after it, the file's name after each move, "version" once the version is saved, "done" after
-    /// the intent is removed. Empty removes it.
+    /// the intent is removed; the finish of a leftover reaches the same from the moves on. Empty removes it.
     static void setBoundaryHook(std::function<void(const std::string& boundary)> hook);
 };

@@ -5,9 +5,7 @@
 #include "engine/core/PropertyList.h"
 #include "engine/core/StringUtils.h"
 
-#include "game/data/ContentInstall.h"
-#include "game/data/GSUtil.h"
-#include "game/data/SaveStep.h"
+#include "game/data/RecordJournal.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -28,16 +26,9 @@ ValueMap readRecordFile(const std::string& path)
         engine::PropertyList::parse(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()),
                                     root) &&
         root.getType() == Value::Type::MAP)
-    {
-        SaveStep::noteRecord(root.asValueMap());
         return std::move(root.asValueMap());
-    }
 
-    const std::string kept = path + ".corrupt";
-    if (files->renameFile(path, kept))
-        engine::logError("Records: %s is damaged; moved to %s and starting empty", path.c_str(), kept.c_str());
-    else
-        engine::logError("Records: %s is damaged and could not be moved aside; starting empty", path.c_str());
+    RecordJournal::setAside(path, "Records: " + path + " is damaged", "; starting empty");
     return ValueMap();
 }
 
@@ -45,25 +36,24 @@ ValueMap readRecordFile(const std::string& path)
 
 std::string DataFiles::recordPath(const std::string& recordName)
 {
-    std::string bundle = GSUtil::getInstance()->getBundleIdentifier();
-    return engine::FileUtils::getInstance()->getWritablePath() + bundle + "." + recordName + ".svd";
+    return engine::FileUtils::getInstance()->getWritablePath() + engine::FileUtils::getBundleIdentifier() + "." +
+           recordName + ".svd";
 }
 
 std::string DataFiles::downloadedTablePath(const std::string& tableName)
 {
-    std::string bundle = GSUtil::getInstance()->getBundleIdentifier();
-    return engine::FileUtils::getInstance()->getWritablePath() + bundle + "." + tableName + ".plist";
+    return engine::FileUtils::getInstance()->getWritablePath() + engine::FileUtils::getBundleIdentifier() + "." +
+           tableName + ".plist";
 }
 
 ValueMap DataFiles::readRecord(const std::string& path)
 {
-    // A step or a content install a killed process left half done is made whole before any record is read.
-    ContentInstall::finishLeftover();
-    SaveStep::finishLeftover();
+    // A write a killed process left half done is made whole before any record is read.
+    RecordJournal::finishLeftovers();
     ValueMap record = readRecordFile(path);
-    // Steps not on disk yet (an intent that could not be finished, those waiting behind it) are part of
-    // what the play goes on from.
-    SaveStep::applyPending(path, record);
+    // Writes not on disk yet (a step that could not be finished, those waiting behind it) are part of what the
+    // play goes on from.
+    RecordJournal::recordRead(path, record);
     return record;
 }
 
@@ -83,7 +73,7 @@ ValueMap DataFiles::readResourceTable(const std::string& tableName)
 ValueMap DataFiles::readDownloadableTable(const std::string& tableName,
                                           const std::function<bool(const ValueMap&)>& isUsable)
 {
-    ContentInstall::finishLeftover();
+    RecordJournal::finishLeftovers();
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string downloaded = downloadedTablePath(tableName);
     if (files->isFileExist(downloaded))

@@ -19,16 +19,16 @@ public:
 
     /// The record at `path`. A missing file is a new game: an empty map, nothing logged. A file that does not
     /// parse, or whose root is no dictionary, is renamed to "<path>.corrupt" (logged) before the empty map is
-    /// returned, so the next save cannot erase what may still be recovered from it. A step or a content
-    /// install a killed process left half done is finished first (see SaveStep and ContentInstall); a step
-    /// that cannot be finished yet gives the record its values.
+    /// returned, so the next save cannot erase what may still be recovered from it. A write a killed process
+    /// left half done (a step, a content install) is finished first (`RecordJournal::finishLeftovers`); a step
+    /// that cannot be finished yet gives the record its values (`RecordJournal::recordRead`).
     static engine::ValueMap readRecord(const std::string& path);
 
     /// The resource table "<table>.plist" found through the search paths; empty (logged once) when missing.
     static engine::ValueMap readResourceTable(const std::string& tableName);
 
     /// The downloaded copy of a table when it exists and `isUsable` accepts it; otherwise (logged when a
-    /// copy was there) the resource table. A content install left half done is finished first.
+    /// copy was there) the resource table. A write left half done is finished first.
     static engine::ValueMap readDownloadableTable(const std::string& tableName,
                                                   const std::function<bool(const engine::ValueMap&)>& isUsable);
 

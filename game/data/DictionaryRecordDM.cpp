@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 
 #include "game/data/DataFiles.h"
-#include "game/data/SaveStep.h"
+#include "game/data/RecordJournal.h"
 
 DictionaryRecordDM::DictionaryRecordDM(std::string recordName) : m_recordName(std::move(recordName)) {}
 
@@ -46,7 +46,7 @@ engine::__Dictionary* DictionaryRecordDM::load(const std::string& recordName)
 bool DictionaryRecordDM::save()
 {
     // Written by the step that waits to write it, so the step reaches the disk whole.
-    if (SaveStep::holdsBack(m_recordName))
+    if (RecordJournal::holdsBack(m_recordName))
         return false;
     const std::string path = getPath();
     if (m_data->writeToFile(path.c_str()))

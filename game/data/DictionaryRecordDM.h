@@ -25,7 +25,7 @@ public:
     engine::__Dictionary* load(const std::string& recordName);
     /// Writes the held dictionary atomically. False, logged with the path, when the write failed; the
     /// dictionary stays in memory for the next save. Also false while a step that writes the record waits
-    /// (see SaveStep::holdsBack).
+    /// (see RecordJournal::holdsBack).
     bool save();
 
     const std::string& getRecordName() const { return m_recordName; }

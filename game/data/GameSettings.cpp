@@ -359,6 +359,8 @@ void GameSettings::setParseVersion(const std::string& version)
 
 bool GameSettings::saveParseVersion(const std::string& version, const ValueMap& values)
 {
+    // Not a save step: a step may wait in memory behind an unfinished one, and the install's intent may go only
+    // once the version is on disk. The install's own journal makes this write whole.
     if (s_instance)
     {
         for (const auto& [key, value] : values)

@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 
 #include "game/data/DataFiles.h"
-#include "game/data/SaveStep.h"
+#include "game/data/RecordJournal.h"
 
 MapRecordDM::MapRecordDM(std::string recordName) : m_recordName(std::move(recordName)) {}
 
@@ -37,7 +37,7 @@ std::string MapRecordDM::getPath() const
 bool MapRecordDM::save(const engine::ValueMap& map)
 {
     // Written by the step that waits to write it, so the step reaches the disk whole.
-    if (SaveStep::holdsBack(m_recordName))
+    if (RecordJournal::holdsBack(m_recordName))
         return false;
     const std::string path = getPath();
     if (engine::FileUtils::getInstance()->writeToFile(map, path))

@@ -21,7 +21,7 @@ public:
     engine::ValueMap load(const std::string& recordName);
     /// Writes `map` (not the held one) atomically. False, logged with the path, when the write failed; the
     /// file keeps its previous content. Also false while a step that writes the record waits (see
-    /// SaveStep::holdsBack).
+    /// RecordJournal::holdsBack).
     bool save(const engine::ValueMap& map);
 
     std::string getPath() const;

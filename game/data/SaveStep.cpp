@@ -3,18 +3,20 @@
 #include "engine/core/FileUtils.h"
 #include "engine/core/Log.h"
 #include "engine/core/RefPtr.h"
+#include "engine/core/StringUtils.h"
 #include "engine/core/__Dictionary.h"
 #include "engine/core/__String.h"
 
-#include "game/data/ContentInstall.h"
 #include "game/data/DataFiles.h"
 #include "game/data/DictionaryRecordDM.h"
 #include "game/data/GameSettings.h"
 #include "game/data/MissionSaveData.h"
 #include "game/data/MissionSaveDataDM.h"
+#include "game/data/RecordJournal.h"
 
 #include <cctype>
 #include <cstdlib>
+#include <optional>
 
 using engine::Value;
 using engine::ValueMap;
@@ -36,33 +38,8 @@ constexpr unsigned long long kLargestId = 1000000000000000ULL;
 // A step writes a few records; an intent naming more, or larger than any step's, is damage and would stall
 // the start with a read of each record it names.
 constexpr size_t kMostWrites = 64;
-constexpr ssize_t kLargestIntent = 16 * 1024 * 1024;
 
 unsigned long long s_lastId = 0;
-
-// What this process is doing with a step's records.
-enum class Activity
-{
-    Idle,
-    // `run` writes a step: its intent is on disk and is this process's own.
-    Writing,
-    // `finishLeftover` writes a leftover intent's values; the records it reads for that are as the disk holds
-    // them, without the steps waiting behind it.
-    Finishing
-};
-Activity s_activity = Activity::Idle;
-
-std::function<void(const std::string&)>& boundaryHook()
-{
-    static std::function<void(const std::string&)> hook;
-    return hook;
-}
-
-void boundary(const std::string& name)
-{
-    if (boundaryHook())
-        boundaryHook()(name);
-}
 
 /// The number of a decimal step id up to `largest`; 0 when it is none.
 unsigned long long idNumber(const std::string& text, unsigned long long largest = kLargestId)
@@ -138,9 +115,22 @@ struct Intent
     std::vector<std::pair<std::string, ValueMap>> writes;
 };
 
-// The intent that could not be finished yet; its values are given to every record read meanwhile.
-bool s_hasUnfinished = false;
-Intent s_unfinished;
+void put(ValueMap& record, const ValueMap& values)
+{
+    for (const auto& value : values)
+        record[value.first] = value.second;
+}
+
+/// Gives `record` a step's values and id, unless it carries that id or a newer one: then it already holds
+/// them or newer ones. Whether it was given them.
+bool give(ValueMap& record, const ValueMap& values, const std::string& stepId)
+{
+    if (carriedId(record) >= idNumber(stepId))
+        return false;
+    put(record, values);
+    SaveStep::stamp(record, stepId);
+    return true;
+}
 
 /// The intent read back; false when it is not one this version wrote.
 bool parseIntent(const ValueMap& map, Intent& intent)
@@ -161,9 +151,8 @@ bool parseIntent(const ValueMap& map, Intent& intent)
         auto record = fields.find(kRecordField);
         auto values = fields.find(kValuesField);
         if (record == fields.end() || record->second.getType() != Value::Type::STRING ||
-            !isRecordName(record->second.asString()) || record->second.asString() == SaveStep::kIntentRecord ||
-            record->second.asString() == ContentInstall::kIntentRecord || values == fields.end() ||
-            values->second.getType() != Value::Type::MAP)
+            !isRecordName(record->second.asString()) || RecordJournal::isIntentRecord(record->second.asString()) ||
+            values == fields.end() || values->second.getType() != Value::Type::MAP)
             return false;
         // A record named twice would be given only its first values: run never writes such an intent.
         for (const auto& earlier : intent.writes)
@@ -179,18 +168,13 @@ bool parseIntent(const ValueMap& map, Intent& intent)
 bool finish(const Intent& intent)
 {
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    const unsigned long long id = idNumber(intent.id);
     int written = 0;
     for (const auto& write : intent.writes)
     {
         const std::string path = DataFiles::recordPath(write.first);
         ValueMap record = DataFiles::readRecord(path);
-        // A record that carries this step or a later one already holds these values or newer ones.
-        if (carriedId(record) >= id)
+        if (!give(record, write.second, intent.id))
             continue;
-        for (const auto& value : write.second)
-            record[value.first] = value.second;
-        SaveStep::stamp(record, intent.id);
         if (!files->writeToFile(record, path))
         {
             engine::logError("Records: step %s could not be finished: %s was not written; it is tried again at "
@@ -204,6 +188,52 @@ bool finish(const Intent& intent)
                     intent.id.c_str(), written, static_cast<int>(intent.writes.size()));
     return true;
 }
+
+/// The steps' journal. Finished after the content install's, whose version save reads "GameData": that read
+/// finishes a leftover step first, so the install's values land on the older step's.
+class StepJournal : public RecordJournal
+{
+public:
+    StepJournal()
+        : RecordJournal(SaveStep::kIntentRecord, DataFiles::recordPath, "Records: the step intent",
+                        "its step is not finished", 1)
+    {
+    }
+
+    /// The intent that could not be finished yet; its values are given to every record read meanwhile.
+    std::optional<Intent> unfinished;
+
+protected:
+    bool applyLeftover(const ValueMap& map, std::string& refusal) override
+    {
+        Intent intent;
+        if (!parseIntent(map, intent))
+        {
+            refusal = "is damaged";
+            return false;
+        }
+        noteId(idNumber(intent.id));
+        unfinished = std::move(intent);
+        return finish(*unfinished);
+    }
+
+    void leftoverEnded(Leftover leftover) override
+    {
+        if (leftover != Leftover::Failed)
+            unfinished.reset();
+    }
+
+    void recordReadBy(const std::string& path, ValueMap& record) override
+    {
+        SaveStep::noteRecord(record);
+        SaveStep::applyPending(path, record);
+    }
+
+    bool holds(const std::string& record) const override { return SaveStep::holdsBack(record); }
+};
+
+// Never destroyed: a record may be read or saved while the program ends.
+StepJournal& s_journal = *new StepJournal();
 
 } // namespace
 
@@ -220,8 +250,7 @@ void SaveStep::merge(std::vector<Write>& writes, Write write)
     {
         if (held.record != write.record)
             continue;
-        for (auto& value : write.values)
-            held.values[value.first] = std::move(value.second);
+        put(held.values, write.values);
         held.save = std::move(write.save);
         return;
     }
@@ -312,75 +341,60 @@ bool SaveStep::run()
     if (m_writes.empty())
         return true;
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    const std::string intentPath = DataFiles::recordPath(kIntentRecord);
+    const std::string intentPath = s_journal.intentPath();
     // A step an earlier failure left open is finished first. Until it is, this step's intent would erase it.
     finishLeftover();
-    if (files->isFileExist(intentPath))
-    {
-        wait();
-        engine::logError("Records: a step waits behind the unfinished one in %s; it is written with the next "
-                         "step once that one is finished",
-                         intentPath.c_str());
-        return false;
-    }
-    if (!waiting().empty())
-    {
-        std::vector<Write> all = std::move(waiting());
-        waiting().clear();
-        for (Write& write : m_writes)
-            merge(all, std::move(write));
-        m_writes = std::move(all);
-    }
+    if (s_journal.hasIntent())
+        return waitBehind(engine::StringUtils::format("a step waits behind the unfinished one in %s; it is written "
+                                                      "with the next step once that one is finished",
+                                                      intentPath.c_str()));
+    // The steps waiting go out first, with this one.
+    for (Write& write : m_writes)
+        merge(waiting(), std::move(write));
+    m_writes = std::move(waiting());
+    waiting().clear();
 
     // The new id must pass the ones the records carry now, whoever wrote them.
     for (const Write& write : m_writes)
         noteRecord(files->getValueMapFromFile(DataFiles::recordPath(write.record)));
     if (s_lastId >= kLargestId)
-    {
         // Not reached in play (see kLargestRecordId); waiting keeps what the step spent off the disk too.
-        wait();
-        engine::logError("Records: a step waits: no step id is left above the ones the records carry");
-        return false;
-    }
+        return waitBehind("a step waits: no step id is left above the ones the records carry");
     const std::string id = std::to_string(++s_lastId);
-    boundary("start");
 
     ValueVector writes;
     for (const Write& write : m_writes)
         writes.push_back(Value(ValueMap{{kRecordField, Value(write.record)}, {kValuesField, Value(write.values)}}));
-    if (!files->writeToFile(ValueMap{{kIdField, Value(id)}, {kWritesField, Value(writes)}}, intentPath))
-    {
+    const RecordJournal::Written written =
+        s_journal.write(ValueMap{{kIdField, Value(id)}, {kWritesField, Value(writes)}},
+                        [this, &id]
+                        {
+                            bool all = true;
+                            for (const Write& write : m_writes)
+                            {
+                                if (!write.save(id))
+                                {
+                                    all = false;
+                                    engine::logError("Records: step %s could not write %s; the next start finishes it",
+                                                     id.c_str(), write.record.c_str());
+                                }
+                                s_journal.reached(write.record);
+                            }
+                            return all;
+                        });
+    if (written == RecordJournal::Written::NotBegun)
         // Records written without it could be left half the step by the next write that fails.
-        wait();
-        engine::logError("Records: the intent of step %s could not be written to %s; the step waits and is "
-                         "written with the next one",
-                         id.c_str(), intentPath.c_str());
-        return false;
-    }
-    s_activity = Activity::Writing;
-    boundary("intent");
+        return waitBehind(engine::StringUtils::format("the intent of step %s could not be written to %s; the step "
+                                                      "waits and is written with the next one",
+                                                      id.c_str(), intentPath.c_str()));
+    return written == RecordJournal::Written::Whole;
+}
 
-    bool written = true;
-    for (const Write& write : m_writes)
-    {
-        if (!write.save(id))
-        {
-            written = false;
-            engine::logError("Records: step %s could not write %s; the next start finishes it", id.c_str(),
-                             write.record.c_str());
-        }
-        boundary(write.record);
-    }
-    if (written)
-    {
-        if (files->removeFile(intentPath))
-            boundary("done");
-        else
-            engine::logError("Records: the intent of step %s could not be removed from %s", id.c_str(),
-                             intentPath.c_str());
-    }
-    s_activity = Activity::Idle;
-    return written;
+bool SaveStep::waitBehind(const std::string& why)
+{
+    wait();
+    engine::logError("Records: %s", why.c_str());
+    return false;
 }
 
 void SaveStep::stamp(ValueMap& record, const std::string& stepId)
@@ -390,85 +404,33 @@ void SaveStep::stamp(ValueMap& record, const std::string& stepId)
 
 bool SaveStep::finishLeftover()
 {
-    // Reads made while a step is written or finished must not take its intent for a leftover (finishing it
-    // reads each record it names).
-    if (s_activity != Activity::Idle)
-        return true;
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    const std::string path = DataFiles::recordPath(kIntentRecord);
-    if (!files->isFileExist(path))
-    {
-        s_hasUnfinished = false;
-        return true;
-    }
-    s_activity = Activity::Finishing;
-    s_hasUnfinished = false;
-    const ValueMap map = files->getFileSize(path) <= kLargestIntent ? DataFiles::readRecord(path) : ValueMap();
-    Intent intent;
-    bool finished = false;
-    if (!parseIntent(map, intent))
-    {
-        // readRecord has already moved a file that does not parse aside.
-        const std::string kept = path + ".corrupt";
-        if (files->isFileExist(path))
-        {
-            if (files->renameFile(path, kept))
-                engine::logError("Records: the step intent %s is damaged; moved to %s, its step is not finished",
-                                 path.c_str(), kept.c_str());
-            else
-                engine::logError("Records: the step intent %s is damaged and could not be moved aside", path.c_str());
-        }
-    }
-    else
-    {
-        noteId(idNumber(intent.id));
-        finished = finish(intent);
-        if (finished && !files->removeFile(path))
-        {
-            engine::logError("Records: the finished step intent %s could not be removed", path.c_str());
-            finished = false;
-        }
-        if (!finished)
-        {
-            s_hasUnfinished = true;
-            s_unfinished = std::move(intent);
-        }
-    }
-    s_activity = Activity::Idle;
-    return finished;
+    return s_journal.finishLeftover();
 }
 
 void SaveStep::forgetProcess()
 {
     s_lastId = 0;
     waiting().clear();
-    s_hasUnfinished = false;
-    s_unfinished = Intent();
+    s_journal.unfinished.reset();
 }
 
 void SaveStep::applyPending(const std::string& path, ValueMap& record)
 {
     // The leftover's records get its values alone: a waiting step's would reach the disk under its id.
-    if (s_activity == Activity::Finishing)
+    if (s_journal.getState() == RecordJournal::State::Finishing)
         return;
-    if (s_hasUnfinished)
+    if (s_journal.unfinished)
     {
-        const unsigned long long id = idNumber(s_unfinished.id);
-        for (const auto& write : s_unfinished.writes)
+        for (const auto& write : s_journal.unfinished->writes)
         {
-            if (DataFiles::recordPath(write.first) != path || carriedId(record) >= id)
-                continue;
-            for (const auto& value : write.second)
-                record[value.first] = value.second;
-            stamp(record, s_unfinished.id);
+            if (DataFiles::recordPath(write.first) == path)
+                give(record, write.second, s_journal.unfinished->id);
         }
     }
     for (const Write& write : waiting())
     {
-        if (DataFiles::recordPath(write.record) != path)
-            continue;
-        for (const auto& value : write.values)
-            record[value.first] = value.second;
+        if (DataFiles::recordPath(write.record) == path)
+            put(record, write.values);
     }
 }
 
@@ -494,5 +456,5 @@ void SaveStep::noteRecord(const ValueMap& record)
 
 void SaveStep::setBoundaryHook(std::function<void(const std::string& boundary)> hook)
 {
-    boundaryHook() = std::move(hook);
+    s_journal.setBoundaryHook(std::move(hook));
 }

@@ -11,13 +11,13 @@ class DictionaryRecordDM;
 /// One step of play that changes several saved records (a gift, a purchase with gold, a chapter change),
 /// written so that a process ended at any moment leaves it whole or not begun, never doubled.
 ///
-/// `run` first writes the intent record "SaveStep": the step's id and, for each record in write order, every
-/// value the step gives it. Then each record is written from memory with the step's id under `kStepKey`, in
-/// the order added (what the step prepares or grants, then `GameSettings`, then the stock of what was spent);
-/// then the intent is removed. The first record read of a process finishes a leftover intent: each record
-/// named in it that carries neither its id nor a newer one gets its values and the id and is written again,
-/// then the intent is removed. Values are final values, never increments, so a record is never given a step
-/// twice.
+/// Its intent goes through the steps' `RecordJournal`. `run` first writes the intent record "SaveStep": the
+/// step's id and, for each record in write order, every value the step gives it. Then each record is written from
+/// memory with the step's id under `kStepKey`, in the order added (what the step prepares or grants, then
+/// `GameSettings`, then the stock of what was spent); then the intent is removed. The first record read of a process
+/// finishes a leftover intent: each record named in it that carries neither its id nor a newer one gets its values and
+/// the id and is written again, then the intent is removed. Values are final values, never increments, so a record is
+/// never given a step twice.
 ///
 /// There is one intent at a time. While an earlier step's intent cannot be finished (its write failed again),
 /// a later step writes nothing: it waits in memory behind it and goes out, merged with every step waiting
@@ -94,8 +94,8 @@ public:
     static void forgetProcess();
 
     /// Called at each write boundary of a step (tests end the process there): "start" before the intent,
-    /// "intent" after it, the record's name after each record, "done" after the intent is removed. Empty
-    /// removes it.
+    /// "intent" after it, the record's name after each record, "done" after the intent is removed. The finish of
+    /// a leftover reaches none. Empty removes it.
     static void setBoundaryHook(std::function<void(const std::string& boundary)> hook);
 
 private:
@@ -112,6 +112,8 @@ private:
     static std::vector<Write>& waiting();
     /// Puts this step's writes behind the waiting ones.
     void wait();
+    /// Waits (logged with `why`); false.
+    bool waitBehind(const std::string& why);
 
     std::vector<Write> m_writes;
 };

@@ -1,0 +1,161 @@
+#include "game/data/RecordJournal.h"
+
+#include "engine/core/RefPtr.h"
+#include "engine/core/__String.h"
+
+#include "game/data/ContentInstall.h"
+#include "game/data/MissionSaveDataDM.h"
+#include "game/data/SaveStep.h"
+
+#include "DataFixture.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+
+using engine::Value;
+using engine::ValueMap;
+
+/// Starts from the files a process left when it was killed during a write: those kept in
+/// tests/game/data/leftovers/, written by the save step and the content install before they shared a journal.
+class RecordJournalTest : public test::DataTest
+{
+protected:
+    void TearDown() override
+    {
+        SaveStep::setBoundaryHook(nullptr);
+        ContentInstall::setBoundaryHook(nullptr);
+        SaveStep::forgetProcess();
+        DataTest::TearDown();
+    }
+
+    void startFrom(const std::string& leftover) const
+    {
+        const std::string from = std::string(ENGINE_TEST_SOURCE_DIR) + "/tests/game/data/leftovers/" + leftover;
+        std::error_code error;
+        std::filesystem::copy(
+            from, writable(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, error);
+        ASSERT_FALSE(error) << from << ": " << error.message();
+    }
+
+    static std::string contentName(const std::string& table)
+    {
+        return engine::FileUtils::getBundleIdentifier() + "." + table + ".plist";
+    }
+
+    /// Starts the game from `leftover`: its first read finishes the intent `intentRecord`, with `finished`
+    /// logged and no problem.
+    void startTheGameFrom(const std::string& leftover, const char* intentRecord, const std::string& finished) const
+    {
+        startFrom(leftover);
+        ASSERT_TRUE(files()->isFileExist(recordPath(intentRecord)));
+        test::LogCapture log;
+        GameSettings::getInstance();
+        EXPECT_TRUE(log.contains(finished));
+        EXPECT_TRUE(log.problems().empty());
+        EXPECT_FALSE(files()->isFileExist(recordPath(intentRecord)));
+    }
+
+    /// The bytes of the kept intent, which is then removed: the write is made again from the records it left.
+    std::string takeIntent(const char* intentRecord) const
+    {
+        const std::string bytes = readBytes(recordPath(intentRecord));
+        EXPECT_FALSE(bytes.empty());
+        files()->removeFile(recordPath(intentRecord));
+        return bytes;
+    }
+};
+
+// The same writes made now write the same intents, byte for byte, so the versions before the journal finish
+// them too.
+TEST_F(RecordJournalTest, TheStepWritesTheIntentEarlierVersionsFinish)
+{
+    startFrom("step-killed-at-intent");
+    const std::string kept = takeIntent(SaveStep::kIntentRecord);
+    GameSettings* settings = GameSettings::getInstance();
+    MissionSaveData* counters = MissionSaveData::getInstance();
+    const ValueMap settingsBefore = settings->getSaveMap();
+    const ValueMap countersBefore = counters->getSaveMap();
+    engine::RefPtr<MissionSaveDataDM> record(counters->getMissionSaveDataDM());
+    counters->setMissionSaveDataDM(nullptr);
+    counters->setPresentCnt(10);
+    counters->setMissionSaveDataDM(record.get());
+    settings->setMoney(1150);
+    ZukanDM::getInstance()->getDict()->setObject(engine::__String::create("0"), "ZukanID_0");
+
+    std::string written;
+    SaveStep::setBoundaryHook(
+        [&](const std::string& boundary)
+        {
+            if (boundary == "intent")
+                written = readBytes(recordPath(SaveStep::kIntentRecord));
+        });
+    SaveStep step;
+    step.addCounters(countersBefore);
+    step.addSettings(settingsBefore);
+    step.addDictionary(ZukanDM::getInstance(), {"ZukanID_0"});
+    EXPECT_TRUE(step.run());
+    EXPECT_EQ(written, kept);
+}
+
+TEST_F(RecordJournalTest, TheInstallWritesTheIntentEarlierVersionsFinish)
+{
+    startFrom("install-killed-at-intent");
+    const std::string kept = takeIntent(ContentInstall::kIntentRecord);
+    std::string written;
+    ContentInstall::setBoundaryHook(
+        [&](const std::string& boundary)
+        {
+            if (boundary == "intent")
+                written = readBytes(recordPath(ContentInstall::kIntentRecord));
+        });
+    EXPECT_TRUE(ContentInstall::install(
+        "2", {contentName("TrevanidInfo"), contentName("AquariumInfo"), contentName("ItemIcon_ItemSheet")},
+        ValueMap{{ContentInstall::kYoyakuPointKey, Value(3000)}}));
+    EXPECT_EQ(written, kept);
+}
+
+// A gift of three copies for 150 gold, killed once its intent was written, and once its first record was: the
+// first read of the next start finishes it, once.
+TEST_F(RecordJournalTest, AStepIntentOfEarlierFilesIsFinishedAtTheFirstRead)
+{
+    for (const char* leftover : {"step-killed-at-intent", "step-killed-at-MissionSaveData"})
+    {
+        SCOPED_TRACE(leftover);
+        startTheGameFrom(leftover, SaveStep::kIntentRecord, "finished step 1 of a process that ended during it");
+        EXPECT_EQ(GameSettings::getInstance()->getMoney(), 1150);
+        const Value id("1");
+        EXPECT_EQ(readRecord("GameData"), (ValueMap{{"MoneyKey", Value("1150")}, {SaveStep::kStepKey, id}}));
+        EXPECT_EQ(readRecord("MissionSaveData"), (ValueMap{{"PresentCntkey", Value(10)}, {SaveStep::kStepKey, id}}));
+        EXPECT_EQ(readRecord("ZukanData"), (ValueMap{{"ZukanID_0", Value("0")}, {SaveStep::kStepKey, id}}));
+        GameSettings::resetInstance();
+        SaveStep::forgetProcess();
+    }
+}
+
+// Version "2" of three files over version "1", killed once its intent was written, and once its first file
+// was moved in: the first read of the next start installs it whole with the bonus it brings.
+TEST_F(RecordJournalTest, AnInstallIntentOfEarlierFilesIsFinishedAtTheFirstRead)
+{
+    for (const char* leftover : {"install-killed-at-intent", "install-killed-at-first-file"})
+    {
+        SCOPED_TRACE(leftover);
+        startTheGameFrom(leftover, ContentInstall::kIntentRecord, "finished installing version 2 (3 files)");
+        EXPECT_EQ(GameSettings::getInstance()->getParseVersion(), "2");
+        EXPECT_FALSE(files()->isDirectoryExist(ContentInstall::stagingFolder()));
+        EXPECT_EQ(readRecord("GameData"),
+                  (ValueMap{{"ParseVersionkey", Value("2")}, {ContentInstall::kYoyakuPointKey, Value(3000)}}));
+        for (const char* table : {"TrevanidInfo", "AquariumInfo", "ItemIcon_ItemSheet"})
+            EXPECT_EQ(files()->getValueMapFromFile(writable() + contentName(table)),
+                      (ValueMap{{"Version", Value("2")}}))
+                << table;
+        GameSettings::resetInstance();
+    }
+}
+
+} // namespace
