@@ -57,10 +57,6 @@ protected:
 
     Vector<Node*> m_protectedChildren;
     bool m_reorderProtectedChildDirty = false;
-
-private:
-    // The exit notices, cleanup and unlinking a removed protected child gets.
-    void detachProtectedChild(Node* child, bool cleanup);
 };
 
 } // namespace engine
