@@ -630,17 +630,19 @@ void Node::removeAllChildrenWithCleanup(bool cleanup)
 
 void Node::removeFromList(Vector<Node*>& list, ChildList kind, Node* child, bool cleanup)
 {
-    if (!holds(child, kind))
+    if (!child)
         return;
-    // A list being emptied is not searched: its entry goes when the emptying ends.
+    // A list being emptied is not searched, so that the emptying stays linear: its entry goes when the
+    // emptying ends. Otherwise the child is found before it is read: a node long gone is simply not there.
     ssize_t index = -1;
     if (!isBeingEmptied(kind))
     {
         index = list.getIndex(child);
         if (index == -1)
-            return; // a parent link set by hand, without an entry
+            return;
     }
-    detachFromList(list, kind, child, index, cleanup);
+    if (holds(child, kind))
+        detachFromList(list, kind, child, index, cleanup);
 }
 
 void Node::detachFromList(Vector<Node*>& list, ChildList kind, Node* child, ssize_t index, bool cleanup)

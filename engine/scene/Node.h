@@ -190,11 +190,18 @@ public:
     virtual void removeFromParentAndCleanup(bool cleanup);
     /// A removal asked for again while the child's removal is under way (from
     /// its own or another node's notices) does nothing: the one under way
-    /// sends the child's notices once and takes it out.
+    /// sends the child's notices once and takes it out. A child on its way
+    /// out gets no notice of this node's own lifecycle (a notice may remove,
+    /// re-add or clean up this node), and no second cleanup from its removal.
+    /// The removing node is kept alive until its removal returns.
     virtual void removeChild(Node* child, bool cleanup = true);
     virtual void removeChildByTag(int tag, bool cleanup = true);
     virtual void removeChildByName(const std::string& name, bool cleanup = true);
     virtual void removeAllChildren();
+    /// Takes out every child the list holds when the removal reaches it and
+    /// keeps any a notice adds meanwhile. Until it returns, getChildren()
+    /// still lists the children taken out (their parent is null); the
+    /// lookups skip them.
     virtual void removeAllChildrenWithCleanup(bool cleanup);
     /// Gives `child` a new local z and moves it behind its siblings of that z.
     /// Nothing happens when `child` is not a child of this node.

@@ -719,26 +719,25 @@ TEST_P(RemoverTest, AChildOnItsWayOutIsNotEnteredWhenTheRemoverIsAddedBack)
 // The exit of "a" takes "b" out and drops the last reference to it besides the removal's own.
 TEST_P(RemoverTest, ASiblingReleasedByAnExitGoesWhenNothingHoldsIt)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
+    build();
+    Leaver* sibling = b.get();
+    a->setOnExitCallback(
+        [this, sibling]()
         {
-            build();
-            Leaver* sibling = b.get();
-            const bool overProtectedList = overProtected(GetParam());
-            a->setOnExitCallback(
-                [this, sibling, overProtectedList]()
-                {
-                    if (overProtectedList)
-                        remover->removeProtectedChild(sibling, true);
-                    else
-                        remover->removeChild(sibling, true);
-                    b = nullptr;
-                });
-            frame();
-            remove(remover, GetParam(), a.get());
-            std::exit(a->exits == 1 && list().empty() && !b ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+            if (overProtected(GetParam()))
+                remover->removeProtectedChild(sibling, true);
+            else
+                remover->removeChild(sibling, true);
+            EXPECT_EQ(sibling->exits, 1);
+            b = nullptr;
+        });
+    frame();
+
+    remove(remover, GetParam(), a.get());
+
+    expectLeftOnce(a.get());
+    EXPECT_TRUE(list().empty());
+    EXPECT_EQ(a->getReferenceCount(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, RemoverTest, ::testing::ValuesIn(kShapes), shapeName);
