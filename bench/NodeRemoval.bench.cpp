@@ -1,7 +1,7 @@
 // Removing all n children of a running node, quietly, with an exit notice that
-// takes a sibling out (moving every later entry down one place), and with one
-// that asks for the removal of all again: the time per child should stay flat
-// as n grows.
+// takes a sibling out (moving every later entry down one place), with one that
+// asks for the removal of all again, and with every other child's exit taking
+// out the next one: the time per child should stay flat as n grows.
 #include "engine/core/PoolManager.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
@@ -17,7 +17,8 @@ enum class Notice
 {
     None,
     TakesTheSecondOut, // the first child's exit removes the second
-    EmptiesTheParent   // the first child's exit removes all children again
+    EmptiesTheParent,  // the first child's exit removes all children again
+    TakesTheNextOut    // each even child's exit removes the child after it
 };
 
 void removeAll(benchmark::State& state, Notice notice)
@@ -41,6 +42,14 @@ void removeAll(benchmark::State& state, Notice notice)
         else if (notice == Notice::EmptiesTheParent && count > 0)
         {
             children.at(0)->setOnExitCallback([root]() { root->removeAllChildren(); });
+        }
+        else if (notice == Notice::TakesTheNextOut)
+        {
+            for (int64_t i = 0; i + 1 < count; i += 2)
+            {
+                engine::Node* next = children.at(i + 1);
+                children.at(i)->setOnExitCallback([root, next]() { root->removeChild(next, true); });
+            }
         }
         engine::PoolManager::getInstance()->getCurrentPool()->clear();
         state.ResumeTiming();
@@ -73,6 +82,12 @@ void BM_RemoveAllAskedForAgainFromAnExit(benchmark::State& state)
     removeAll(state, Notice::EmptiesTheParent);
 }
 BENCHMARK(BM_RemoveAllAskedForAgainFromAnExit)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity();
+
+void BM_RemoveAllWhileEachEvenExitTakesTheNextOut(benchmark::State& state)
+{
+    removeAll(state, Notice::TakesTheNextOut);
+}
+BENCHMARK(BM_RemoveAllWhileEachEvenExitTakesTheNextOut)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity();
 
 } // namespace
 

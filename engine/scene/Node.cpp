@@ -31,9 +31,9 @@ namespace
 // Tie-break among siblings of equal local z; the first child ever added gets 1.
 int s_globalOrderOfArrival = 1;
 
-// Counts the removals of a child begun so far; a child stamped later than a
-// removal of all began was taken out (and perhaps put back) meanwhile.
-uint64_t s_removalCount = 0;
+// Ticks at every cleanup; a node stamped later than a removal began was
+// cleaned up meanwhile.
+uint64_t s_noticeClock = 0;
 
 constexpr float kDegreesToRadians = 0.01745329238f;
 constexpr float kRadiansToDegrees = 57.29578018f;
@@ -418,6 +418,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     m_transformUpdated = true;
     m_reorderChildDirty = true;
     m_children.pushBack(child);
+    joinList(child, ChildList::Ordinary);
     child->m_localZOrder = localZOrder;
 
     if (setTag)
@@ -450,7 +451,7 @@ Node* Node::getChildByTag(int tag) const
 {
     for (Node* child : m_children)
     {
-        if (child && child->m_tag == tag)
+        if (child && child->m_tag == tag && inList(child, ChildList::Ordinary))
             return child;
     }
     return nullptr;
@@ -461,7 +462,7 @@ Node* Node::getChildByName(const std::string& name) const
     const size_t hash = std::hash<std::string>()(name);
     for (Node* child : m_children)
     {
-        if (child->m_hashOfName == hash && child->m_name == name)
+        if (child->m_hashOfName == hash && child->m_name == name && inList(child, ChildList::Ordinary))
             return child;
     }
     return nullptr;
@@ -540,6 +541,8 @@ bool Node::doEnumerate(std::string name, const std::function<bool(Node*)>& callb
     const Vector<Node*> children = m_children;
     for (Node* child : children)
     {
+        if (!inList(child, ChildList::Ordinary))
+            continue; // taken out by a removal of all that has not ended
         bool matched = false;
         try
         {
@@ -595,11 +598,7 @@ void Node::removeFromParentAndCleanup(bool cleanup)
 
 void Node::removeChild(Node* child, bool cleanup)
 {
-    if (m_children.empty())
-        return;
-    const ssize_t index = m_children.getIndex(child);
-    if (index != -1 && !isLeaving(child))
-        detachChild(child, index, cleanup);
+    removeFromList(m_children, ChildList::Ordinary, child, cleanup);
 }
 
 void Node::removeChildByTag(int tag, bool cleanup)
@@ -616,27 +615,7 @@ void Node::removeChildByName(const std::string& name, bool cleanup)
 
 void Node::detachChild(Node* child, ssize_t index, bool doCleanup)
 {
-    // Held across the notices, which may drop the list's reference.
-    RefPtr<Node> keep(child);
-    markLeaving(child, true);
-    if (m_running)
-    {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
-    child->removeFromPhysicsWorld();
-    if (child->m_physicsBodyAssociatedWith > 0)
-        addPhysicsBodyCount(-child->m_physicsBodyAssociatedWith);
-    if (doCleanup)
-        child->cleanup();
-    child->setParent(nullptr);
-    markLeaving(child, false);
-
-    // The notices above may have changed the list.
-    if (index >= m_children.size() || m_children.at(index) != child)
-        index = m_children.getIndex(child);
-    if (index != -1)
-        m_children.erase(index);
+    detachFromList(m_children, ChildList::Ordinary, child, index, doCleanup);
 }
 
 void Node::removeAllChildren()
@@ -646,62 +625,117 @@ void Node::removeAllChildren()
 
 void Node::removeAllChildrenWithCleanup(bool cleanup)
 {
-    const Vector<Node*> children = m_children;
-    const uint64_t since = removalCount();
-    for (ssize_t i = 0; i < children.size(); ++i)
+    removeAllFromList(m_children, ChildList::Ordinary, cleanup);
+}
+
+void Node::removeFromList(Vector<Node*>& list, ChildList kind, Node* child, bool cleanup)
+{
+    if (!child)
+        return;
+    // A list being emptied is not searched, so that the emptying stays linear: its entry goes when the
+    // emptying ends. Otherwise the child is found before it is read: a node long gone is simply not there.
+    ssize_t index = -1;
+    if (!isBeingEmptied(kind))
     {
-        Node* child = children.at(i);
+        index = list.getIndex(child);
+        if (index == -1)
+            return;
+    }
+    if (holds(child, kind))
+        detachFromList(list, kind, child, index, cleanup);
+}
+
+void Node::detachFromList(Vector<Node*>& list, ChildList kind, Node* child, ssize_t index, bool cleanup)
+{
+    // Held across the notices, which may drop every other reference to either.
+    const RefPtr<Node> self = holdDuringNotices();
+    const RefPtr<Node> keep(child);
+    sendRemovalNotices(child, kind, cleanup, s_noticeClock);
+
+    // Erasing from the middle of a list being emptied, once per notice, would make its emptying quadratic.
+    if (isBeingEmptied(kind))
+        return;
+    // The notices may have changed the list.
+    if (index < 0 || index >= list.size() || list.at(index) != child)
+        index = list.getIndex(child);
+    if (index != -1)
+        list.erase(index);
+}
+
+void Node::removeAllFromList(Vector<Node*>& list, ChildList kind, bool cleanup)
+{
+    const RefPtr<Node> self = holdDuringNotices();
+    const Vector<Node*> children = list;
+    const uint64_t since = s_noticeClock;
+    int& emptying = m_listsBeingEmptied[static_cast<int>(kind)];
+    ++emptying;
+    for (Node* child : children)
+    {
         // An earlier child's notice took this one out (and may have put it elsewhere), or a removal this one
         // runs inside of is taking it out: it is not ours to take.
-        if (!stillHolds(m_children, children, i, since))
-            continue;
-        markLeaving(child, true);
-        if (m_running)
-        {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
+        if (holds(child, kind))
+            sendRemovalNotices(child, kind, cleanup, since);
+    }
+    --emptying;
+    eraseTakenOut(list, kind, children);
+}
+
+void Node::sendRemovalNotices(Node* child, ChildList kind, bool cleanup, uint64_t since)
+{
+    // Marked for the length of its removal: a removal asked for again meanwhile, and the notices of this node's
+    // own removal, leave the child to this one.
+    child->m_leaving = true;
+    if (m_running)
+    {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (kind == ChildList::Ordinary)
+    {
         child->removeFromPhysicsWorld();
         if (child->m_physicsBodyAssociatedWith > 0)
             addPhysicsBodyCount(-child->m_physicsBodyAssociatedWith);
-        if (cleanup)
-            child->cleanup();
-        child->setParent(nullptr);
-        markLeaving(child, false);
     }
-    eraseTakenOut(m_children, children);
+    else if (PhysicsBody* body = child->getPhysicsBody())
+    {
+        // Only a protected child's own body: its subtree stays in the world.
+        body->removeFromWorld();
+    }
+    // The cleanup of this node, run by a notice since the removal began, may have reached it first.
+    if (cleanup && !cleanedSince(child, since))
+        child->cleanup();
+    child->setParent(nullptr);
+    child->m_leaving = false;
 }
 
-bool Node::stillHolds(const Vector<Node*>& list, const Vector<Node*>& taken, ssize_t index, uint64_t since) const
+RefPtr<Node> Node::holdDuringNotices()
 {
-    Node* child = taken.at(index);
-    if (child->m_parent != this || child->m_leaving)
-        return false;
-    // Never taken out since the copy: it is where the copy found it.
-    if (child->m_leftAt <= since)
-        return true;
-    // Taken out and added back, perhaps to this node's other list.
-    return (index < list.size() && list.at(index) == child) || list.getIndex(child) != -1;
+    // Nothing to hold while the node is being destroyed.
+    return getReferenceCount() > 0 ? RefPtr<Node>(this) : RefPtr<Node>();
 }
 
-void Node::markLeaving(Node* child, bool leaving)
+void Node::joinList(Node* child, ChildList kind)
 {
-    child->m_leaving = leaving;
-    if (leaving)
-        child->m_leftAt = ++s_removalCount;
+    child->m_list = kind;
+    child->m_cleanedAt = 0;
 }
 
-uint64_t Node::removalCount()
+uint64_t Node::noticeClock()
 {
-    return s_removalCount;
+    return s_noticeClock;
 }
 
-void Node::eraseTakenOut(Vector<Node*>& list, const Vector<Node*>& taken) const
+bool Node::cleanedSince(const Node* node, uint64_t since)
+{
+    return node->m_cleanedAt > since;
+}
+
+void Node::eraseTakenOut(Vector<Node*>& list, ChildList kind, const Vector<Node*>& taken) const
 {
     // Still ours after the removal: a child an outer removal is in the middle
     // of taking out (it erases the entry itself), and one a notice added or
     // added back meanwhile, which stays a properly added child.
-    const auto ours = [this](const Node* child) { return child->m_parent == this; };
+    const auto ours = [this, kind](const Node* child) { return inList(child, kind); };
     if (std::none_of(list.begin(), list.end(), ours))
     {
         list.clear();
@@ -755,18 +789,16 @@ Scene* Node::getScene() const
 }
 
 // --- lifecycle --------------------------------------------------------------
-// Children are walked over a retaining copy: a notice may change the list.
 
 void Node::onEnter()
 {
+    m_cleanedAt = 0;
     if (m_onEnterCallback)
         m_onEnterCallback();
     if (m_componentContainer && !m_componentContainer->isEmpty())
         m_componentContainer->onEnter();
     m_transitionFinished = false;
-    const Vector<Node*> children = m_children;
-    for (Node* child : children)
-        child->onEnter();
+    notifyChildren(m_children, ChildList::Ordinary, [](Node* child) { child->onEnter(); });
     resume();
     m_running = true;
 }
@@ -776,18 +808,14 @@ void Node::onEnterTransitionDidFinish()
     if (m_onEnterTransitionDidFinishCallback)
         m_onEnterTransitionDidFinishCallback();
     m_transitionFinished = true;
-    const Vector<Node*> children = m_children;
-    for (Node* child : children)
-        child->onEnterTransitionDidFinish();
+    notifyChildren(m_children, ChildList::Ordinary, [](Node* child) { child->onEnterTransitionDidFinish(); });
 }
 
 void Node::onExitTransitionDidStart()
 {
     if (m_onExitTransitionDidStartCallback)
         m_onExitTransitionDidStartCallback();
-    const Vector<Node*> children = m_children;
-    for (Node* child : children)
-        child->onExitTransitionDidStart();
+    notifyChildren(m_children, ChildList::Ordinary, [](Node* child) { child->onExitTransitionDidStart(); });
 }
 
 void Node::onExit()
@@ -798,18 +826,26 @@ void Node::onExit()
         m_componentContainer->onExit();
     pause();
     m_running = false;
-    const Vector<Node*> children = m_children;
-    for (Node* child : children)
-        child->onExit();
+    notifyChildren(m_children, ChildList::Ordinary, [](Node* child) { child->onExit(); });
 }
 
 void Node::cleanup()
 {
+    const uint64_t since = m_cleanedAt = ++s_noticeClock;
     stopAllActions();
     unscheduleAllCallbacks();
-    const Vector<Node*> children = m_children;
-    for (Node* child : children)
-        child->cleanup();
+    cleanUpChildren(m_children, ChildList::Ordinary, since);
+}
+
+void Node::cleanUpChildren(const Vector<Node*>& list, ChildList kind, uint64_t since) const
+{
+    // A notice of an earlier child may have removed, and so cleaned up, a later one.
+    notifyChildren(list, kind,
+                   [since](Node* child)
+                   {
+                       if (!cleanedSince(child, since))
+                           child->cleanup();
+                   });
 }
 
 // --- drawing ----------------------------------------------------------------

@@ -190,11 +190,18 @@ public:
     virtual void removeFromParentAndCleanup(bool cleanup);
     /// A removal asked for again while the child's removal is under way (from
     /// its own or another node's notices) does nothing: the one under way
-    /// sends the child's notices once and takes it out.
+    /// sends the child's notices once and takes it out. A child on its way
+    /// out gets no notice of this node's own lifecycle (a notice may remove,
+    /// re-add or clean up this node), and no second cleanup from its removal.
+    /// The removing node is kept alive until its removal returns.
     virtual void removeChild(Node* child, bool cleanup = true);
     virtual void removeChildByTag(int tag, bool cleanup = true);
     virtual void removeChildByName(const std::string& name, bool cleanup = true);
     virtual void removeAllChildren();
+    /// Takes out every child the list holds when the removal reaches it and
+    /// keeps any a notice adds meanwhile. Until it returns, getChildren()
+    /// still lists the children taken out (their parent is null); the
+    /// lookups skip them.
     virtual void removeAllChildrenWithCleanup(bool cleanup);
     /// Gives `child` a new local z and moves it behind its siblings of that z.
     /// Nothing happens when `child` is not a child of this node.
@@ -415,21 +422,66 @@ protected:
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     /// Logs and returns false when `child` can't be added to this node.
     bool canAddChild(const Node* child) const;
+    /// A node's two child lists: the ordinary one and a protected node's own.
+    enum class ChildList : uint8_t
+    {
+        Ordinary,
+        Protected
+    };
+    /// Whether `child` is in this node's list of `kind`: a removal of all leaves the entries of the children it
+    /// took out until it ends, and a notice may have moved one to the other list.
+    bool inList(const Node* child, ChildList kind) const
+    {
+        return child && child->m_parent == this && child->m_list == kind;
+    }
+    /// Whether `child` is in this node's list of `kind` and not in the middle of its removal.
+    bool holds(const Node* child, ChildList kind) const { return inList(child, kind) && !child->m_leaving; }
+    /// Takes `child` out of `list`, this node's list of `kind`; nothing when it is not there or its removal is
+    /// under way already (asked for again from a notice, which leaves it to the removal under way).
+    void removeFromList(Vector<Node*>& list, ChildList kind, Node* child, bool cleanup);
+    /// The removal notices of `child`, then its entry erased (`index` is where it was; a notice may move it).
+    void detachFromList(Vector<Node*>& list, ChildList kind, Node* child, ssize_t index, bool cleanup);
+    /// Takes out, in order, every child `list` holds when the removal reaches it, keeping any a notice adds
+    /// meanwhile. The list keeps the entries of the children taken out (unlinked) until the removal ends, so
+    /// that it stays linear whatever the notices take out.
+    void removeAllFromList(Vector<Node*>& list, ChildList kind, bool cleanup);
     /// Ends a removal of every child of `list` (a child list of this node), `taken` being its copy from
     /// before the removal's notices: drops the nodes taken out, keeping any a notice added meanwhile.
-    void eraseTakenOut(Vector<Node*>& list, const Vector<Node*>& taken) const;
-    /// Whether entry `index` of `taken` (the copy of `list` from before a removal of all, which began when the
-    /// removal count stood at `since`) is still in `list`, a child list of this node, and not in the middle of
-    /// its removal: a notice of an earlier child may have moved it elsewhere, even to this node's other list.
-    /// Constant time unless the child was taken out and added back since.
-    bool stillHolds(const Vector<Node*>& list, const Vector<Node*>& taken, ssize_t index, uint64_t since) const;
-    /// Marks `child` as in the middle of its removal from its parent (its notices, cleanup and unlinking), or
-    /// no longer; a removal asked for again meanwhile leaves the child to the one under way.
-    static void markLeaving(Node* child, bool leaving);
+    void eraseTakenOut(Vector<Node*>& list, ChildList kind, const Vector<Node*>& taken) const;
+    bool isBeingEmptied(ChildList kind) const { return m_listsBeingEmptied[static_cast<int>(kind)] > 0; }
+    /// Records that `child` was just added to its parent's list of `kind`.
+    static void joinList(Node* child, ChildList kind);
     static bool isLeaving(const Node* child) { return child->m_leaving; }
-    /// How many removals of a child have begun so far, in the whole scene graph.
-    static uint64_t removalCount();
+    /// The clock cleanups are stamped with.
+    static uint64_t noticeClock();
+    /// Whether `node` was cleaned up after the notice clock showed `since`, and not added or entered again.
+    static bool cleanedSince(const Node* node, uint64_t since);
+    /// Sends `notice` to every child of `list`, this node's list of `kind`, that is still in it and not in the
+    /// middle of its removal when the notice reaches it: that removal sends the child's notices itself.
+    /// Walks a retaining copy, as a notice may change the list.
+    template <class Notice> void notifyChildren(const Vector<Node*>& list, ChildList kind, Notice notice) const
+    {
+        Vector<Node*> children(list.size());
+        for (Node* child : list)
+        {
+            if (holds(child, kind))
+                children.pushBack(child);
+        }
+        for (Node* child : children)
+        {
+            if (!child->m_leaving)
+                notice(child);
+        }
+    }
+    /// The cleanup of the children of `list`, a cleanup of this node having started at `since`.
+    void cleanUpChildren(const Vector<Node*>& list, ChildList kind, uint64_t since) const;
     void detachChild(Node* child, ssize_t index, bool doCleanup);
+    /// The notices of one child's removal, the same for every removal and list: its exit notices while this
+    /// node runs, its physics bodies out of their world, its cleanup when asked and not had since `since`,
+    /// its parent link cleared.
+    void sendRemovalNotices(Node* child, ChildList kind, bool cleanup, uint64_t since);
+    /// A reference that keeps this node alive across notices; null while it is being destroyed.
+    RefPtr<Node> holdDuringNotices();
     bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,
                               const std::function<bool(Node*)>& callback) const;
@@ -494,8 +546,10 @@ protected:
     RefPtr<ActionManager> m_actionManager;
     RefPtr<EventDispatcher> m_eventDispatcher;
     bool m_running = false;
-    bool m_leaving = false; // its removal from its parent is under way
-    uint64_t m_leftAt = 0;  // the removal count when its last removal began
+    bool m_leaving = false;                 // its removal from its parent is under way
+    ChildList m_list = ChildList::Ordinary; // the parent's list it is in
+    uint64_t m_cleanedAt = 0;               // the notice clock at its last cleanup; 0 once added or entered
+    int m_listsBeingEmptied[2] = {0, 0};    // removals of all under way, per list of this node
     bool m_visible = true;
     bool m_ignoreAnchorPointForPosition = false;
     bool m_reorderChildDirty = false;

@@ -1,10 +1,8 @@
 #include "engine/scene/ProtectedNode.h"
 
 #include "engine/core/Create.h"
-#include "engine/core/RefPtr.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/physics/PhysicsBody.h"
 
 #include <algorithm>
 #include <new>
@@ -56,6 +54,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag)
 
     m_reorderProtectedChildDirty = true;
     m_protectedChildren.pushBack(child);
+    joinList(child, ChildList::Protected);
     child->setLocalZOrder(localZOrder);
     child->setTag(tag);
     child->setParent(this);
@@ -89,37 +88,15 @@ Node* ProtectedNode::getProtectedChildByTag(int tag)
 {
     for (Node* child : m_protectedChildren)
     {
-        if (child && child->getTag() == tag)
+        if (child && child->getTag() == tag && inList(child, ChildList::Protected))
             return child;
     }
     return nullptr;
 }
 
-void ProtectedNode::detachProtectedChild(Node* child, bool cleanup)
-{
-    markLeaving(child, true);
-    if (m_running)
-    {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
-    // Only the child's own body: its subtree stays in the world.
-    if (PhysicsBody* body = child->getPhysicsBody())
-        body->removeFromWorld();
-    if (cleanup)
-        child->cleanup();
-    child->setParent(nullptr);
-    markLeaving(child, false);
-}
-
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup)
 {
-    if (m_protectedChildren.empty() || !m_protectedChildren.contains(child) || isLeaving(child))
-        return;
-    // Held across the notices, which may drop the list's reference.
-    RefPtr<Node> keep(child);
-    detachProtectedChild(child, cleanup);
-    m_protectedChildren.eraseObject(child);
+    removeFromList(m_protectedChildren, ChildList::Protected, child, cleanup);
 }
 
 void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup)
@@ -135,17 +112,7 @@ void ProtectedNode::removeAllProtectedChildren()
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup)
 {
-    const Vector<Node*> children = m_protectedChildren;
-    const uint64_t since = removalCount();
-    for (ssize_t i = 0; i < children.size(); ++i)
-    {
-        // An earlier child's notice took this one out already, perhaps into the ordinary children, or a removal
-        // this one runs inside of is taking it out.
-        if (!stillHolds(m_protectedChildren, children, i, since))
-            continue;
-        detachProtectedChild(children.at(i), cleanup);
-    }
-    eraseTakenOut(m_protectedChildren, children);
+    removeAllFromList(m_protectedChildren, ChildList::Protected, cleanup);
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder)
@@ -228,41 +195,32 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 void ProtectedNode::onEnter()
 {
     Node::onEnter();
-    const Vector<Node*> children = m_protectedChildren;
-    for (Node* child : children)
-        child->onEnter();
+    notifyChildren(m_protectedChildren, ChildList::Protected, [](Node* child) { child->onEnter(); });
 }
 
 void ProtectedNode::onEnterTransitionDidFinish()
 {
     Node::onEnterTransitionDidFinish();
-    const Vector<Node*> children = m_protectedChildren;
-    for (Node* child : children)
-        child->onEnterTransitionDidFinish();
+    notifyChildren(m_protectedChildren, ChildList::Protected, [](Node* child) { child->onEnterTransitionDidFinish(); });
 }
 
 void ProtectedNode::onExitTransitionDidStart()
 {
     Node::onExitTransitionDidStart();
-    const Vector<Node*> children = m_protectedChildren;
-    for (Node* child : children)
-        child->onExitTransitionDidStart();
+    notifyChildren(m_protectedChildren, ChildList::Protected, [](Node* child) { child->onExitTransitionDidStart(); });
 }
 
 void ProtectedNode::onExit()
 {
     Node::onExit();
-    const Vector<Node*> children = m_protectedChildren;
-    for (Node* child : children)
-        child->onExit();
+    notifyChildren(m_protectedChildren, ChildList::Protected, [](Node* child) { child->onExit(); });
 }
 
 void ProtectedNode::cleanup()
 {
+    const uint64_t since = noticeClock();
     Node::cleanup();
-    const Vector<Node*> children = m_protectedChildren;
-    for (Node* child : children)
-        child->cleanup();
+    cleanUpChildren(m_protectedChildren, ChildList::Protected, since);
 }
 
 void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity)

@@ -31,6 +31,7 @@ public:
     virtual void removeProtectedChild(Node* child, bool cleanup = true);
     virtual void removeProtectedChildByTag(int tag, bool cleanup = true);
     virtual void removeAllProtectedChildren();
+    /// Like removeAllChildrenWithCleanup, over the protected list.
     virtual void removeAllProtectedChildrenWithCleanup(bool cleanup);
     virtual void reorderProtectedChild(Node* child, int localZOrder);
     virtual void sortAllProtectedChildren();
@@ -57,10 +58,6 @@ protected:
 
     Vector<Node*> m_protectedChildren;
     bool m_reorderProtectedChildDirty = false;
-
-private:
-    // The exit notices, cleanup and unlinking a removed protected child gets.
-    void detachProtectedChild(Node* child, bool cleanup);
 };
 
 } // namespace engine

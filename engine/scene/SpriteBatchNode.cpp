@@ -221,21 +221,26 @@ void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite)
 
 void SpriteBatchNode::removeChild(Node* child, bool cleanup)
 {
-    // One whose removal is under way (asked for again from a notice) left the atlas already.
+    // One whose removal is under way (asked for again from a notice) left the atlas already, and so did
+    // every sprite of a removal of all under way.
     if (!child || child->getParent() != this || isLeaving(child))
         return;
-    removeSpriteFromAtlas(static_cast<Sprite*>(child));
+    auto* sprite = static_cast<Sprite*>(child);
+    if (sprite->getBatchNode() == this)
+        removeSpriteFromAtlas(sprite);
     Node::removeChild(child, cleanup);
 }
 
 void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup)
 {
+    // Every sprite leaves the atlas before the notices run: one a notice adds meanwhile joins the emptied
+    // atlas and stays, quad and all.
     for (Sprite* sprite : m_descendants)
         sprite->setBatchNode(nullptr);
-    Node::removeAllChildrenWithCleanup(cleanup);
     m_descendants.clear();
     if (m_textureAtlas)
         m_textureAtlas->removeAllQuads();
+    Node::removeAllChildrenWithCleanup(cleanup);
 }
 
 void SpriteBatchNode::reorderChild(Node* child, int localZOrder)

@@ -55,6 +55,8 @@ public:
     void addChild(Node* child, int localZOrder, int tag) override;
     void addChild(Node* child, int localZOrder, const std::string& name) override;
     void removeChild(Node* child, bool cleanup = true) override;
+    /// Empties the atlas before the children's notices run, so that sprites a
+    /// notice adds meanwhile stay with their quads.
     void removeAllChildrenWithCleanup(bool cleanup) override;
     /// Does nothing when the z order does not change.
     void reorderChild(Node* child, int localZOrder) override;

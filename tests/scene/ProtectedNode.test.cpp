@@ -552,4 +552,299 @@ TEST_P(ReentrantRemovalTest, EachChildLeavesOnceAndTheTreeStaysWhole)
 INSTANTIATE_TEST_SUITE_P(Table, ReentrantRemovalTest, ::testing::ValuesIn(kReentrantCases),
                          [](const ::testing::TestParamInfo<ReentrantCase>& entry) { return entry.param.name; });
 
+// A notice that changes the tree around the remover: the removal in each of its shapes, over each list.
+enum class Shape
+{
+    AllChildren,  // removeAllChildren
+    OneChild,     // removeChild of "a"
+    AllProtected, // removeAllProtectedChildren
+    OneProtected, // removeProtectedChild of "a"
+};
+
+bool takesAll(Shape shape)
+{
+    return shape == Shape::AllChildren || shape == Shape::AllProtected;
+}
+
+bool overProtected(Shape shape)
+{
+    return shape == Shape::AllProtected || shape == Shape::OneProtected;
+}
+
+void remove(ProtectedNode* node, Shape shape, Node* a)
+{
+    switch (shape)
+    {
+    case Shape::AllChildren:
+        node->removeAllChildren();
+        break;
+    case Shape::OneChild:
+        node->removeChild(a, true);
+        break;
+    case Shape::AllProtected:
+        node->removeAllProtectedChildren();
+        break;
+    case Shape::OneProtected:
+        node->removeProtectedChild(a, true);
+        break;
+    }
+}
+
+const Shape kShapes[] = {Shape::AllChildren, Shape::OneChild, Shape::AllProtected, Shape::OneProtected};
+
+std::string shapeName(const ::testing::TestParamInfo<Shape>& entry)
+{
+    const char* names[] = {"AllChildren", "OneChild", "AllProtected", "OneProtected"};
+    return names[static_cast<int>(entry.param)];
+}
+
+/// A running protected node "remover" under "holder", under the running scene, with the Leavers "a" and "b"
+/// in the list the shape removes from; the list and the test hold each Leaver.
+class RemoverTest : public test::SceneFixture, public ::testing::WithParamInterface<Shape>
+{
+protected:
+    void build()
+    {
+        engine::Scene* scene = runScene();
+        holder = Node::create();
+        scene->addChild(holder);
+        remover = ProtectedNode::create();
+        holder->addChild(remover);
+        a = engine::RefPtr<Leaver>(Leaver::create("a"));
+        b = engine::RefPtr<Leaver>(Leaver::create("b"));
+        for (Leaver* child : {a.get(), b.get()})
+        {
+            if (overProtected(GetParam()))
+                remover->addProtectedChild(child);
+            else
+                remover->addChild(child);
+        }
+    }
+    const engine::Vector<Node*>& list() const
+    {
+        return overProtected(GetParam()) ? remover->getProtectedChildren() : remover->getChildren();
+    }
+    static void expectLeftOnce(const Leaver* child)
+    {
+        SCOPED_TRACE(child->getName());
+        EXPECT_EQ(child->exitStarts, 1);
+        EXPECT_EQ(child->exits, 1);
+        EXPECT_EQ(child->cleanups, 1);
+        EXPECT_FALSE(child->isRunning());
+    }
+
+    Node* holder = nullptr;
+    ProtectedNode* remover = nullptr;
+    engine::RefPtr<Leaver> a;
+    engine::RefPtr<Leaver> b;
+};
+
+// The exit of "a" takes out the remover, or the node above it, whose list held the remover's last reference.
+TEST_P(RemoverTest, SurvivesAnExitThatDropsItsLastReference)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool grandparent : {false, true})
+    {
+        SCOPED_TRACE(grandparent ? "the holder leaves the scene" : "the remover leaves the holder");
+        EXPECT_EXIT(
+            {
+                build();
+                Node* leaving = grandparent ? holder : remover;
+                a->setOnExitCallback([leaving]() { leaving->removeFromParent(); });
+                frame(); // drains the pool: the lists alone hold the remover and the holder
+                remove(remover, GetParam(), a.get());
+                const bool whole = a->exits == 1 && a->cleanups == 1 && a->getParent() == nullptr && !a->isRunning() &&
+                                   b->exits == 1 && b->cleanups == 1 && !b->isRunning();
+                std::exit(whole ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// The same exit with the remover kept alive: each child gets one exit and one cleanup, whichever of the two
+// removals (of the child, of the remover) reaches it first.
+TEST_P(RemoverTest, EachChildLeavesOnceWhenTheRemoverLeavesFromAnExit)
+{
+    build();
+    engine::RefPtr<ProtectedNode> keep(remover);
+    a->setOnExitCallback([this]() { remover->removeFromParent(); });
+    frame();
+
+    remove(remover, GetParam(), a.get());
+
+    expectLeftOnce(a.get());
+    expectLeftOnce(b.get());
+    EXPECT_EQ(a->getParent(), nullptr);
+    EXPECT_EQ(remover->getParent(), nullptr);
+    EXPECT_FALSE(remover->isRunning());
+    if (takesAll(GetParam()))
+    {
+        EXPECT_EQ(b->getParent(), nullptr);
+        EXPECT_TRUE(list().empty());
+    }
+    else
+    {
+        EXPECT_EQ(b->getParent(), remover);
+        EXPECT_EQ(list().size(), 1);
+    }
+    EXPECT_EQ(a->getReferenceCount(), 1u) << "only the test holds it";
+}
+
+// The exit of "a" takes the remover out and puts it back: "a" is not entered again on its way out, and "b" leaves
+// (or stays) running like any child of a running node.
+TEST_P(RemoverTest, AChildOnItsWayOutIsNotEnteredWhenTheRemoverIsAddedBack)
+{
+    build();
+    engine::RefPtr<ProtectedNode> keep(remover);
+    a->setOnExitCallback(
+        [this]()
+        {
+            remover->removeFromParent();
+            holder->addChild(remover);
+        });
+    frame();
+
+    remove(remover, GetParam(), a.get());
+
+    expectLeftOnce(a.get());
+    EXPECT_EQ(a->getParent(), nullptr);
+    EXPECT_TRUE(remover->isRunning());
+    EXPECT_EQ(remover->getParent(), holder);
+    EXPECT_EQ(b->isRunning(), !takesAll(GetParam()));
+    EXPECT_EQ(b->getParent(), takesAll(GetParam()) ? nullptr : remover);
+    EXPECT_EQ(std::count(list().begin(), list().end(), a.get()), 0);
+    frame();
+}
+
+// The exit of "a" takes "b" out and drops the last reference to it besides the removal's own.
+TEST_P(RemoverTest, ASiblingReleasedByAnExitGoesWhenNothingHoldsIt)
+{
+    build();
+    Leaver* sibling = b.get();
+    a->setOnExitCallback(
+        [this, sibling]()
+        {
+            if (overProtected(GetParam()))
+                remover->removeProtectedChild(sibling, true);
+            else
+                remover->removeChild(sibling, true);
+            EXPECT_EQ(sibling->exits, 1);
+            b = nullptr;
+        });
+    frame();
+
+    remove(remover, GetParam(), a.get());
+
+    expectLeftOnce(a.get());
+    EXPECT_TRUE(list().empty());
+    EXPECT_EQ(a->getReferenceCount(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RemoverTest, ::testing::ValuesIn(kShapes), shapeName);
+
+// Over each list: the exit of "b" moves the remover under "a", which the removal of all took out already.
+TEST_F(ProtectedNodeTest, ARemoverMovedUnderAChildItTookOutStaysThere)
+{
+    for (const bool isProtected : {false, true})
+    {
+        SCOPED_TRACE(isProtected ? "protected" : "ordinary");
+        engine::Scene* scene = runScene();
+        engine::RefPtr<ProtectedNode> remover(ProtectedNode::create());
+        scene->addChild(remover.get());
+        engine::RefPtr<Leaver> a(Leaver::create("a"));
+        engine::RefPtr<Leaver> b(Leaver::create("b"));
+        for (Leaver* child : {a.get(), b.get()})
+        {
+            if (isProtected)
+                remover->addProtectedChild(child);
+            else
+                remover->addChild(child);
+        }
+        b->setOnExitCallback(
+            [&remover, &a]()
+            {
+                remover->removeFromParent();
+                a->addChild(remover.get());
+            });
+        frame();
+
+        test::LogCapture capture;
+        if (isProtected)
+            remover->removeAllProtectedChildren();
+        else
+            remover->removeAllChildren();
+
+        EXPECT_EQ(capture.problems(), std::vector<std::string>{});
+        EXPECT_EQ(remover->getParent(), a.get());
+        EXPECT_EQ(a->getParent(), nullptr);
+        EXPECT_EQ(b->getParent(), nullptr);
+        EXPECT_TRUE(remover->getChildren().empty());
+        EXPECT_TRUE(remover->getProtectedChildren().empty());
+        EXPECT_EQ(a->exits + b->exits, 2);
+        EXPECT_EQ(a->cleanups + b->cleanups, 2);
+        EXPECT_EQ(a->getReferenceCount(), 1u) << "no cycle through the remover's list";
+        a->removeAllChildren();
+        EXPECT_EQ(remover->getReferenceCount(), 1u);
+    }
+}
+
+// Every other child's exit takes the next one out: the list keeps every entry until the removal of all ends (so
+// the removal never shifts the list), the lookups no longer find the children taken out, and each child leaves
+// once.
+TEST_F(ProtectedNodeTest, EntriesTakenOutByNoticesGoWhenTheRemovalOfAllEnds)
+{
+    for (const bool isProtected : {false, true})
+    {
+        SCOPED_TRACE(isProtected ? "protected" : "ordinary");
+        engine::Scene* scene = runScene();
+        auto* node = ProtectedNode::create();
+        scene->addChild(node);
+        const engine::Vector<Node*>& list = isProtected ? node->getProtectedChildren() : node->getChildren();
+        std::vector<engine::RefPtr<Leaver>> children;
+        for (int i = 0; i < 6; ++i)
+        {
+            children.emplace_back(Leaver::create("n" + std::to_string(i)));
+            children.back()->setTag(i);
+            if (isProtected)
+                node->addProtectedChild(children.back().get());
+            else
+                node->addChild(children.back().get());
+        }
+        std::vector<ssize_t> sizesSeen;
+        for (size_t i = 0; i + 1 < children.size(); i += 2)
+        {
+            Leaver* next = children[i + 1].get();
+            children[i]->setOnExitCallback(
+                [&, node, next]()
+                {
+                    if (isProtected)
+                        node->removeProtectedChild(next, true);
+                    else
+                        node->removeChild(next, true);
+                    sizesSeen.push_back(list.size());
+                    const int tag = next->getTag();
+                    EXPECT_EQ(isProtected ? node->getProtectedChildByTag(tag) : node->getChildByTag(tag), nullptr);
+                    EXPECT_EQ(node->getChildByName(next->getName()), nullptr);
+                });
+        }
+        frame();
+
+        if (isProtected)
+            node->removeAllProtectedChildren();
+        else
+            node->removeAllChildren();
+
+        EXPECT_EQ(sizesSeen, (std::vector<ssize_t>{6, 6, 6}));
+        EXPECT_TRUE(list.empty());
+        for (const auto& child : children)
+        {
+            SCOPED_TRACE(child->getName());
+            EXPECT_EQ(child->exits, 1);
+            EXPECT_EQ(child->cleanups, 1);
+            EXPECT_EQ(child->getParent(), nullptr);
+            EXPECT_EQ(child->getReferenceCount(), 1u);
+        }
+    }
+}
+
 } // namespace

@@ -280,6 +280,74 @@ TEST_F(SpriteBatchNodeTest, ARemovalAskedForAgainFromTheExitTakesTheQuadsOnce)
     }
 }
 
+// Sprites that a notice of a removal of all adds to the batch stay, with their quads: they are drawn, and
+// removing them later takes their quads without a refusal.
+TEST_F(SpriteBatchNodeTest, SpritesANoticeAddsDuringARemovalOfAllKeepTheirQuads)
+{
+    enum class Notice
+    {
+        ExitOfTheFirstAddsANewOne,       // sprite 1's exit adds sprite 3
+        ExitOfTheSecondAddsANewOne,      // sprite 2's exit adds sprite 3
+        ExitOfTheSecondAddsBackTheFirst, // sprite 2's exit puts sprite 1 back
+    };
+    struct Case
+    {
+        const char* name;
+        Notice notice;
+        std::vector<int> left;
+    };
+    const Case cases[] = {
+        {"exit adds", Notice::ExitOfTheFirstAddsANewOne, {3}},
+        {"last exit adds", Notice::ExitOfTheSecondAddsANewOne, {3}},
+        {"exit adds back", Notice::ExitOfTheSecondAddsBackTheFirst, {1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        engine::Scene* scene = runScene();
+        SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture, 0);
+        scene->addChild(batch);
+        Sprite* one = sprite(1);
+        Sprite* two = sprite(2);
+        batch->addChild(one, 0);
+        batch->addChild(two, 0);
+        for (Sprite* s : {one, two})
+            s->setPosition(32, 32);
+        engine::RefPtr<Sprite> three(sprite(3));
+        three->setPosition(32, 32);
+        engine::RefPtr<Sprite> oneRef(one);
+        switch (c.notice)
+        {
+        case Notice::ExitOfTheFirstAddsANewOne:
+            one->setOnExitCallback([batch, &three]() { batch->addChild(three.get(), 0); });
+            break;
+        case Notice::ExitOfTheSecondAddsANewOne:
+            two->setOnExitCallback([batch, &three]() { batch->addChild(three.get(), 0); });
+            break;
+        case Notice::ExitOfTheSecondAddsBackTheFirst:
+            two->setOnExitCallback([batch, one]() { batch->addChild(one, 0); });
+            break;
+        }
+        frame();
+
+        test::LogCapture capture;
+        batch->removeAllChildren();
+        EXPECT_EQ(atlasOrder(batch), c.left);
+        ASSERT_EQ(batch->getChildrenCount(), 1);
+        auto* kept = static_cast<Sprite*>(batch->getChildren().at(0));
+        EXPECT_EQ(kept->getBatchNode(), batch);
+        frame();
+        const std::vector<uint8_t> withTheKeptOne = readPixels();
+
+        batch->removeChild(kept, true);
+        EXPECT_EQ(atlasOrder(batch), std::vector<int>{});
+        frame();
+        EXPECT_NE(readPixels(), withTheKeptOne) << "the kept sprite was drawn";
+        EXPECT_EQ(capture.problems(), std::vector<std::string>{});
+        one->setOnExitCallback(nullptr);
+    }
+}
+
 TEST_F(SpriteBatchNodeTest, AtlasGrowsByAThird)
 {
     SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture, 0);
