@@ -30,11 +30,13 @@ ALLOWED = dict(ENGINE_LOWER)
 for top in ENGINE_TOP:
     ALLOWED[top] = list(ENGINE_LOWER)
 ALLOWED.update({
+    # The page reader runs as a program of its own: it stands on nothing of the engine.
+    "game/pagereader": [],
     "game/data": ENGINE,
     "game/services": ENGINE,
     "game/content": ENGINE + ["game/data"],
-    "game/screens": ENGINE + ["game/data", "game/services"],
-    "app": ENGINE + ["game/data", "game/services", "game/screens"],
+    "game/screens": ENGINE + ["game/data", "game/services", "game/pagereader"],
+    "app": ENGINE + ["game/data", "game/services", "game/pagereader", "game/screens"],
 })
 
 # Folders outside those that count as one of them: the UI library's image tool, run while it builds.
@@ -45,6 +47,9 @@ TARGET_FOLDER = {"engine_" + folder.split("/")[1]: folder for folder in ENGINE}
 TARGET_FOLDER.update({
     "engine_ui_bar_images": "engine/ui",
     "ui_bar_images": "engine/ui",
+    "game_page_text": "game/pagereader",
+    "game_page_tree": "game/pagereader",
+    "page-reader": "game/pagereader",
     "game_data": "game/data",
     "game_services": "game/services",
     "game_content": "game/content",
@@ -147,7 +152,7 @@ def main():
         print("layering: " + offence, file=sys.stderr)
     if offences:
         print("layering: %d offence(s). Order: core < json < renderer < scene < text < {ui, platform, audio, "
-              "network} < game/{data, services} < game/{content, screens} < app." % len(offences), file=sys.stderr)
+              "network} < game/{data, services} < game/{content, screens} < app; game/pagereader < game/screens." % len(offences), file=sys.stderr)
         return 1
     return 0
 

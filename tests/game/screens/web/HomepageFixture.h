@@ -3,11 +3,11 @@
 #include "engine/core/ApplicationProtocol.h"
 #include "engine/core/Scheduler.h"
 #include "engine/network/HttpClient.h"
-#include "engine/scene/AsyncTaskPool.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/text/Label.h"
 
 #include "game/screens/web/HomepageViewController.h"
+#include "game/screens/web/PageReader.h"
 
 #include "support/LocalHttpServer.h"
 #include "tests/game/screens/DialogFixture.h"
@@ -143,7 +143,7 @@ protected:
             if (done())
                 return true;
             engine::network::HttpClient::waitUntilIdle(5.0);
-            engine::AsyncTaskPool::waitUntilIdle(5.0); // the page is read there, as a scripted play waits
+            PageReader::waitUntilIdle(60.0); // as a scripted play waits for the page's reader
             frame();
         }
         return done();
