@@ -5,6 +5,7 @@
 // executable, and ends it when the page takes too long or is left: the parser has no limit of its own on depth,
 // time or memory and stops the process where its own checks fail, so it runs here, bounded by this process's
 // limits, and whatever happens here stays here.
+#include "game/pagereader/FileWrite.h"
 #include "game/pagereader/HtmlTreeText.h"
 #include "game/pagereader/ReaderExit.h"
 #include "game/pagereader/WebPageText.h"
@@ -126,21 +127,6 @@ bool readInput(std::string& input)
     }
 }
 
-bool writeAll(const std::string& bytes)
-{
-    size_t written = 0;
-    while (written < bytes.size())
-    {
-        const ssize_t put = ::write(STDOUT_FILENO, bytes.data() + written, bytes.size() - written);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        written += static_cast<size_t>(put);
-    }
-    return true;
-}
-
 ReaderExit readPage(unsigned long memoryMib)
 {
     if (!setLimits(memoryMib))
@@ -160,7 +146,7 @@ ReaderExit readPage(unsigned long memoryMib)
     options.max_errors = 0;
     s_output = gumbo_parse_with_options(&options, input.data() + lineEnd + 1, input.size() - lineEnd - 1);
     const WebPageText page = HtmlTreeText::read(s_output->document, pageUrl);
-    return writeAll(page.toFrames()) ? ReaderExit::Read : ReaderExit::Io;
+    return FileWrite::all(STDOUT_FILENO, page.toFrames()) ? ReaderExit::Read : ReaderExit::Io;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "game/screens/web/PageReader.h"
 
+#include "game/pagereader/FileWrite.h"
 #include "game/pagereader/ReaderExit.h"
 
 #include <fcntl.h>
@@ -39,19 +40,16 @@ std::string& programSetting()
     return path;
 }
 
-bool writeAll(int file, const std::string& bytes)
+// A memory file closed on exec, numbered above the standard three: the reader's three are made from it by
+// duplication, which a file already numbered 0, 1 or 2 would defeat (a game started with one of them closed).
+int memoryFile(const char* name)
 {
-    size_t written = 0;
-    while (written < bytes.size())
-    {
-        const ssize_t put = ::write(file, bytes.data() + written, bytes.size() - written);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        written += static_cast<size_t>(put);
-    }
-    return true;
+    const int file = memfd_create(name, MFD_CLOEXEC);
+    if (file < 0 || file > STDERR_FILENO)
+        return file;
+    const int above = fcntl(file, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(file);
+    return above;
 }
 
 // The whole of a memory file the reader wrote; false when it holds more than `limit` bytes or cannot be read.
@@ -116,14 +114,14 @@ PageReader::PageReader(const std::string& html, const std::string& pageUrl) : m_
                                                         std::chrono::duration<double>(m_deadlineSeconds));
     // The page goes in and the answer comes out through memory files: nothing to feed or drain while it reads,
     // and the reader's file-size limit caps its answer.
-    const int input = memfd_create("page", MFD_CLOEXEC);
-    m_answer = memfd_create("page-answer", MFD_CLOEXEC);
-    m_errors = memfd_create("page-errors", MFD_CLOEXEC);
+    const int input = memoryFile("page");
+    m_answer = memoryFile("page-answer");
+    m_errors = memoryFile("page-errors");
     std::string address = pageUrl;
     address.erase(std::remove_if(address.begin(), address.end(), [](char c) { return c == '\n' || c == '\r'; }),
                   address.end());
-    if (input < 0 || m_answer < 0 || m_errors < 0 || !writeAll(input, address + "\n") || !writeAll(input, html) ||
-        lseek(input, 0, SEEK_SET) != 0)
+    if (input < 0 || m_answer < 0 || m_errors < 0 || !FileWrite::all(input, address + "\n") ||
+        !FileWrite::all(input, html) || lseek(input, 0, SEEK_SET) != 0)
     {
         const int error = errno;
         if (input >= 0)
@@ -167,6 +165,7 @@ PageReader::PageReader(const std::string& html, const std::string& pageUrl) : m_
         fail("the reader " + program + " cannot be started: " + std::strerror(error));
         return;
     }
+    m_parent = getpid();
     static const bool stopsAtExit = std::atexit([] { PageReader::stopAll(); }) == 0;
     (void)stopsAtExit;
     link();
@@ -308,9 +307,13 @@ void PageReader::stop()
     if (m_pid > 0)
     {
         unlink();
-        kill(m_pid, SIGKILL);
-        while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR)
+        // A forked copy of the game ends only readers of its own, never its parent's.
+        if (getpid() == m_parent)
         {
+            kill(m_pid, SIGKILL);
+            while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR)
+            {
+            }
         }
         m_pid = -1;
     }

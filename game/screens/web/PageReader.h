@@ -94,6 +94,8 @@ private:
     WebPageText m_page;
     std::string m_failure;
     pid_t m_pid = -1;
+    // The process that started the reader.
+    pid_t m_parent = -1;
     int m_answer = -1;
     int m_errors = -1;
     std::chrono::steady_clock::time_point m_deadline;

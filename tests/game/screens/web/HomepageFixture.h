@@ -134,6 +134,19 @@ protected:
     }
     HomepageViewController* open() { return open(server.url("/")); }
 
+    /// Serves `html` as a page at `path`.
+    void serve(const std::string& path, const std::string& html)
+    {
+        server.route(path,
+                     [html](const test::LocalHttpServer::Request&)
+                     {
+                         test::LocalHttpServer::Reply reply;
+                         reply.headers = {{"Content-Type", "text/html"}};
+                         reply.body = html;
+                         return reply;
+                     });
+    }
+
     /// Lets the answers go and runs frames until `done` holds (the Director is paused under the page).
     bool until(const std::function<bool()>& done)
     {

@@ -10,6 +10,7 @@
 #include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"
 #include "tests/game/screens/web/HomepageFixture.h"
+#include "tests/game/screens/web/HostilePages.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -271,33 +272,6 @@ TEST_F(HomepageViewTest, ClosingTheLastPageResumesOnlyWhatThePagesPaused)
 namespace
 {
 
-std::string manyTimes(const std::string& text, size_t times)
-{
-    std::string out;
-    out.reserve(text.size() * times);
-    for (size_t i = 0; i < times; ++i)
-        out += text;
-    return out;
-}
-
-// Pages within the fetch's 2 MB on which the parser nests without end, goes quadratic or stops the process.
-std::vector<std::pair<std::string, std::string>> hostileFetchedPages()
-{
-    std::string attributes = "<p";
-    for (int i = 0; i < 80000; ++i)
-        attributes += " a" + std::to_string(i) + "=x";
-    std::string noise;
-    for (unsigned i = 0; noise.size() < (size_t{2} << 20) - 64; i = i * 1103515245u + 12345u)
-        noise += (i >> 16) % 2 ? "<table><td><select><math>" : "<div><b><svg><p>text";
-    return {
-        {"/attributes", attributes + ">text"},
-        {"/bodies", manyTimes("<body a>", 10000)},
-        {"/assertion", "<select><select><table><select><select><math><select><mi><select><table>"},
-        {"/noise", noise},
-        {"/nested", manyTimes("<div>", 400000) + "bottom"},
-    };
-}
-
 struct DeadlineRestorer
 {
     ~DeadlineRestorer() { PageReader::setDeadline(PageReader::kDefaultDeadlineSeconds); }
@@ -311,16 +285,9 @@ TEST_F(HomepageViewTest, AHostilePageEndsByTheDeadlineWhileTheGameDraws)
 {
     DeadlineRestorer restore;
     PageReader::setDeadline(2.0);
-    for (const auto& [path, html] : hostileFetchedPages())
+    for (const auto& [path, html] : test::hostilePages(400000))
     {
-        server.route(path,
-                     [html = html](const test::LocalHttpServer::Request&)
-                     {
-                         test::LocalHttpServer::Reply reply;
-                         reply.headers = {{"Content-Type", "text/html"}};
-                         reply.body = html;
-                         return reply;
-                     });
+        serve(path, html);
         test::LogCapture log;
         engine::RefPtr<HomepageViewController> page(open(server.url(path)));
         ASSERT_TRUE(until([] { return !PageReader::getRunningProcessIds().empty(); }) || page->isLoaded() ||
@@ -342,7 +309,7 @@ TEST_F(HomepageViewTest, AHostilePageEndsByTheDeadlineWhileTheGameDraws)
             EXPECT_EQ(alert->getMessage(), HomepageViewController::kOfflineMessage);
             tapButton(alert, 0);
         }
-        if (path == "/assertion")
+        if (std::string(path) == test::kAssertionPath)
         {
             EXPECT_TRUE(log.contains("could not be read: the parser gave up")) << path;
         }
@@ -356,15 +323,9 @@ TEST_F(HomepageViewTest, LeavingThePageEndsItsReaderAtOnce)
 {
     DeadlineRestorer restore;
     PageReader::setDeadline(600.0);
-    for (const auto& [path, html] : hostileFetchedPages())
+    for (const auto& [path, html] : test::hostilePages(400000))
     {
-        server.route(path,
-                     [html = html](const test::LocalHttpServer::Request&)
-                     {
-                         test::LocalHttpServer::Reply reply;
-                         reply.body = html;
-                         return reply;
-                     });
+        serve(path, html);
         engine::RefPtr<HomepageViewController> page(open(server.url(path)));
         for (int i = 0; i < 100 && PageReader::getRunningProcessIds().empty() && !page->hasFailed(); ++i)
         {

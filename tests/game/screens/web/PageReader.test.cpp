@@ -2,6 +2,7 @@
 
 #include "tests/game/pagereader/DirectRead.h"
 #include "tests/game/screens/web/HomepageFixture.h"
+#include "tests/game/screens/web/HostilePages.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,15 +26,6 @@ namespace
 {
 
 constexpr const char* kPageUrl = "http://maker.example/dir/page.html";
-
-std::string repeatedPart(const std::string& text, size_t times)
-{
-    std::string out;
-    out.reserve(text.size() * times);
-    for (size_t i = 0; i < times; ++i)
-        out += text;
-    return out;
-}
 
 // Whether the process is gone: neither running nor left as a zombie.
 bool processIsGone(pid_t process)
@@ -52,50 +43,6 @@ struct ReaderSettings
         PageReader::setProgram("");
     }
 };
-
-// The hostile pages: nesting without end, quadratic corners of the parser, its own checks failing, noise.
-struct HostilePage
-{
-    const char* name;
-    std::string html;
-};
-
-std::string randomTags(size_t bytes)
-{
-    static const char* const tags[] = {"div",   "p",      "table", "tr",      "td", "select", "option",   "math",
-                                       "mi",    "svg",    "b",     "i",       "a",  "li",     "template", "frameset",
-                                       "title", "script", "form",  "caption", "ul", "span",   "font",     "body"};
-    std::mt19937 random(85);
-    std::string html;
-    while (html.size() < bytes)
-    {
-        const char* tag = tags[random() % (sizeof tags / sizeof tags[0])];
-        html += random() % 3 == 0 ? std::string("</") + tag + ">" : std::string("<") + tag + ">";
-        if (random() % 4 == 0)
-            html += "text ";
-    }
-    html.resize(bytes);
-    return html;
-}
-
-std::vector<HostilePage> hostilePages(bool underTheFetchCap)
-{
-    std::string attributes = "<p";
-    for (int i = 0; i < 80000; ++i)
-        attributes += " a" + std::to_string(i) + "=x";
-    attributes += ">text";
-    std::vector<HostilePage> pages{
-        {"80,000 attributes on one tag", attributes},
-        {"10,000 <body a> tags", repeatedPart("<body a>", 10000)},
-        {"the parser's own check failing", "<select><select><table><select><select><math><select><mi><select><table>"},
-        {"2 MB of random tags", randomTags(size_t{2} << 20)},
-    };
-    if (underTheFetchCap)
-        pages.push_back({"400,000 nested <div>", repeatedPart("<div>", 400000) + "bottom"});
-    else
-        pages.push_back({"1,000,000 nested <div>", repeatedPart("<div>", 1000000) + "bottom"});
-    return pages;
-}
 
 // Ordinary pages, sloppy ones included, come back exactly as the parser's whole tree reads.
 TEST(PageReader, OrdinaryPagesReadAsTheParsersWholeTree)
@@ -130,7 +77,7 @@ TEST(PageReader, OrdinaryPagesReadAsTheParsersWholeTree)
         // Links over blocks and links in links.
         "<a href=\"../up.html\"><h2>Heading link</h2><p>with a paragraph</p></a>"
         "<a href=\"/outer\">outer <a href=\"/inner\">inner</a></a><a href=\"#top\">here</a>",
-        repeatedPart("<div class=\"row\"><p>text <b>bold</b> <a href=x>link</a><br></p></div>", 2000),
+        test::repeated("<div class=\"row\"><p>text <b>bold</b> <a href=x>link</a><br></p></div>", 2000),
     };
     for (const std::string& html : pages)
     {
@@ -150,20 +97,20 @@ TEST(PageReader, HostilePagesEndByTheDeadline)
 {
     ReaderSettings restore;
     PageReader::setDeadline(2.0);
-    for (const HostilePage& page : hostilePages(false))
+    for (const test::HostilePage& page : test::hostilePages(1000000))
     {
         PageReader reader(page.html, kPageUrl);
         const pid_t process = reader.getProcessId();
-        ASSERT_GT(process, 0) << page.name << ": " << reader.getFailure();
+        ASSERT_GT(process, 0) << page.path << ": " << reader.getFailure();
         const PageReader::State state = reader.wait();
-        EXPECT_NE(state, PageReader::State::Reading) << page.name;
-        EXPECT_EQ(reader.getProcessId(), -1) << page.name;
-        EXPECT_TRUE(processIsGone(process)) << page.name;
+        EXPECT_NE(state, PageReader::State::Reading) << page.path;
+        EXPECT_EQ(reader.getProcessId(), -1) << page.path;
+        EXPECT_TRUE(processIsGone(process)) << page.path;
         if (state == PageReader::State::Failed)
         {
-            EXPECT_FALSE(reader.getFailure().empty()) << page.name;
+            EXPECT_FALSE(reader.getFailure().empty()) << page.path;
         }
-        if (std::string(page.name) == "the parser's own check failing")
+        if (std::string(page.path) == test::kAssertionPath)
         {
             EXPECT_NE(reader.getFailure().find("the parser gave up"), std::string::npos) << reader.getFailure();
         }
@@ -176,7 +123,7 @@ TEST(PageReader, APagePastItsDeadlineFailsSayingSo)
     ReaderSettings restore;
     PageReader::setDeadline(0.5);
     // Minutes of the parser's work, whatever the machine: the deadline comes first.
-    PageReader reader(hostilePages(false)[0].html, kPageUrl);
+    PageReader reader(test::attributesPage(), kPageUrl);
     EXPECT_EQ(reader.wait(), PageReader::State::Failed);
     EXPECT_EQ(reader.getFailure(), "the reader took longer than 0.5 s");
 }
@@ -184,20 +131,20 @@ TEST(PageReader, APagePastItsDeadlineFailsSayingSo)
 // A reader still reading when its page is left ends then: no process, no zombie.
 TEST(PageReader, AReaderLeftEndsAtOnce)
 {
-    for (const HostilePage& page : hostilePages(false))
+    for (const test::HostilePage& page : test::hostilePages(1000000))
     {
         pid_t process = -1;
         {
             PageReader reader(page.html, kPageUrl);
             process = reader.getProcessId();
-            ASSERT_GT(process, 0) << page.name;
+            ASSERT_GT(process, 0) << page.path;
             reader.poll();
         }
-        EXPECT_TRUE(processIsGone(process)) << page.name;
+        EXPECT_TRUE(processIsGone(process)) << page.path;
         PageReader cancelled(page.html, kPageUrl);
         process = cancelled.getProcessId();
         cancelled.cancel();
-        EXPECT_TRUE(processIsGone(process)) << page.name;
+        EXPECT_TRUE(processIsGone(process)) << page.path;
         EXPECT_EQ(cancelled.getState(), PageReader::State::Failed);
     }
 }
@@ -206,7 +153,7 @@ TEST(PageReader, APageNeedingMoreMemoryThanTheReaderMayHaveFails)
 {
     ReaderSettings restore;
     PageReader::setMemoryMib(16);
-    PageReader reader(repeatedPart("<p><b>bold</b> <a href=x>link</a>", 60000), kPageUrl);
+    PageReader reader(test::repeated("<p><b>bold</b> <a href=x>link</a>", 60000), kPageUrl);
     EXPECT_EQ(reader.wait(), PageReader::State::Failed);
     EXPECT_EQ(reader.getFailure(), "the page needs more memory than the reader may have");
 }
@@ -308,7 +255,7 @@ TEST(PageReader, TheReaderHoldsNoDescriptorOfTheGame)
     // The real reader, once it is reading (past its start-up, which opens its libraries): exactly its three.
     PageReader::setProgram("");
     PageReader::setDeadline(600.0);
-    PageReader slow(hostilePages(false)[0].html, kPageUrl);
+    PageReader slow(test::attributesPage(), kPageUrl);
     while (slow.poll() == PageReader::State::Reading && cpuTicks(slow.getProcessId()) < 20)
         usleep(10000);
     ASSERT_EQ(slow.getState(), PageReader::State::Reading) << slow.getFailure();
@@ -364,7 +311,7 @@ TEST(PageReader, TwoHundredPagesInARowLeaveNoDescriptorOrProcess)
     {
         PageReader reader(test::kPage, kPageUrl);
         ASSERT_EQ(reader.wait(), PageReader::State::Read) << i << ": " << reader.getFailure();
-        PageReader left(hostilePages(false)[0].html, kPageUrl);
+        PageReader left(test::attributesPage(), kPageUrl);
     }
     EXPECT_EQ(openDescriptors(), before);
     EXPECT_TRUE(PageReader::getRunningProcessIds().empty());
@@ -380,7 +327,7 @@ TEST(PageReader, ChildExitsWithAReaderRunning)
     if (!file)
         GTEST_SKIP() << "run by GameExitWithAReaderRunningLeavesNoProcess";
     PageReader::setDeadline(600.0);
-    auto* reader = new PageReader(hostilePages(false)[0].html, kPageUrl); // never deleted: the exit ends it
+    auto* reader = new PageReader(test::attributesPage(), kPageUrl); // never deleted: the exit ends it
     std::ofstream(file) << reader->getProcessId() << "\n";
     std::exit(0);
 }
