@@ -55,14 +55,18 @@ with tempfile.TemporaryDirectory() as root:
     write(root, "engine/ui/Peer.cpp", '  #  include "engine/platform/Device.h"\n')
     write(root, "engine/text/Game.cpp", '#include "game/data/Save.h"\n')
     write(root, "game/data/Up.cpp", '#include "game/screens/Title.h"\n')
+    # The page reader is a program of its own: nothing of the engine or the screens.
+    write(root, "game/pagereader/Reader.cpp", '#include "engine/core/Ref.h"\n')
     code, message = run(root)
     expect(code == 1, "planted includes pass")
     for line in ('engine/core/Bad.cpp:1: engine/core includes "engine/scene/Node.h"',
                  'engine/ui/Peer.cpp:1: engine/ui includes "engine/platform/Device.h"',
                  'engine/text/Game.cpp:1: engine/text includes "game/data/Save.h"',
-                 'game/data/Up.cpp:1: game/data includes "game/screens/Title.h"'):
+                 'game/data/Up.cpp:1: game/data includes "game/screens/Title.h"',
+                 'game/pagereader/Reader.cpp:1: game/pagereader includes "engine/core/Ref.h"'):
         expect(line in message, "no offence for " + line + " in:\n" + message)
-    for name in ("engine/core/Bad.cpp", "engine/ui/Peer.cpp", "engine/text/Game.cpp", "game/data/Up.cpp"):
+    for name in ("engine/core/Bad.cpp", "engine/ui/Peer.cpp", "engine/text/Game.cpp", "game/data/Up.cpp",
+                 "game/pagereader/Reader.cpp"):
         os.remove(os.path.join(root, name))
 
     # An engine library linking one above it and the game.
