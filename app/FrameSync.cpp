@@ -6,6 +6,8 @@
 #include "engine/scene/AsyncTaskPool.h"
 #include "engine/scene/Director.h"
 
+#include "game/screens/web/PageReader.h"
+
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -32,6 +34,11 @@ bool FrameSync::waitForWorkers(double timeoutSeconds, std::string& busy)
     if (!engine::AsyncTaskPool::waitUntilIdle(timeoutSeconds))
     {
         busy = "task pool";
+        return false;
+    }
+    if (!PageReader::waitUntilIdle(timeoutSeconds))
+    {
+        busy = "page reader";
         return false;
     }
     return true;

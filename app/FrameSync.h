@@ -4,8 +4,8 @@
 
 /// What makes a scripted play repeat exactly: before each frame, every
 /// worker thread whose results reach the engine thread (HTTP worker, texture
-/// loader, audio decoders, task pool) has finished what it was given, so its
-/// callbacks land in the same frame every run; and sound is mixed through
+/// loader, audio decoders, task pool) and every page reader process has
+/// finished what it was given, so its results land in the same frame every run; and sound is mixed through
 /// the audio engine's loopback output by exactly the length of each frame.
 class FrameSync
 {
@@ -15,7 +15,7 @@ public:
     static constexpr double kWaitSeconds = 60.0;
     static constexpr int kSampleRate = 44100;
 
-    /// Waits for the four kinds of worker; false with `busy` naming the
+    /// Waits for the five kinds of worker; false with `busy` naming the
     /// first one still at work after the bound.
     static bool waitForWorkers(double timeoutSeconds, std::string& busy);
 

@@ -35,8 +35,11 @@ BUILDS_ON = {
     "engine/network": ["engine/json"],
     "game/data": ["engine/json"],
     "game/services": ["engine/json"],
+    # The page reader runs as a program of its own: it stands on nothing of the engine.
+    "game/pagereader": [],
     "game/content": ["engine/renderer", "game/data"],
-    "game/screens": ["engine/ui", "engine/platform", "engine/audio", "engine/network", "game/data", "game/services"],
+    "game/screens": ["engine/ui", "engine/platform", "engine/audio", "engine/network", "game/data", "game/services",
+                     "game/pagereader"],
     "app": ["game/screens"],
 }
 ENGINE = [folder for folder in BUILDS_ON if folder.startswith("engine/")]
@@ -62,6 +65,9 @@ TARGET_FOLDER = {"engine_" + folder.split("/")[1]: folder for folder in ENGINE}
 TARGET_FOLDER.update({
     "engine_ui_bar_images": "engine/ui",
     "ui_bar_images": "engine/ui",
+    "game_page_text": "game/pagereader",
+    "game_page_tree": "game/pagereader",
+    "page-reader": "game/pagereader",
     "game_data": "game/data",
     "game_services": "game/services",
     "game_content": "game/content",

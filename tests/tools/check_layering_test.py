@@ -86,6 +86,8 @@ PLANTED_INCLUDES = [
      'engine/renderer/Json.cpp:1: engine/renderer includes "engine/json/Json.h"'),
     ("data on the screens", "game/data/Up.cpp", '#include "game/screens/Title.h"\n',
      'game/data/Up.cpp:1: game/data includes "game/screens/Title.h"'),
+    ("the page reader on the engine", "game/pagereader/Reader.cpp", '#include "engine/core/Ref.h"\n',
+     'game/pagereader/Reader.cpp:1: game/pagereader includes "engine/core/Ref.h"'),
     ("the bar tool on the platform", "tools/ui_bar_images/Up.cpp", '#include "engine/platform/Device.h"\n',
      'tools/ui_bar_images/Up.cpp:1: engine/ui includes "engine/platform/Device.h"'),
 ]

@@ -6,7 +6,6 @@
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
-#include "engine/scene/AsyncTaskPool.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/EventListenerCustom.h"
@@ -17,11 +16,11 @@
 
 #include "game/data/GSUtilIOS.h"
 #include "game/data/Localizable.h"
+#include "game/screens/web/PageReader.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <mutex>
 #include <new>
 
 const engine::Color3B HomepageViewController::kPageBarColor(249, 214, 52);
@@ -29,15 +28,6 @@ const engine::Color3B HomepageViewController::kPageBarColor(249, 214, 52);
 const engine::Color4B HomepageViewController::kPageTitleColor(87, 87, 87, 255);
 const engine::Color4B HomepageViewController::kTextColor(51, 51, 51, 255);
 const engine::Color4B HomepageViewController::kLinkColor(0, 102, 204, 255);
-
-// A page being read off the engine thread: the reader fills it in, the page takes it after a frame.
-struct HomepageViewController::PageReading
-{
-    std::mutex mutex;
-    bool done = false;
-    WebPageText text;
-    long code = 0;
-};
 
 namespace
 {
@@ -187,7 +177,7 @@ void HomepageViewController::loadRequest()
     ++m_loads;
     s_networkActivity = true;
     // Loading the page again while it loads goes on with the load under way.
-    if ((m_request && m_request->getUrl() == m_url) || m_reading)
+    if ((m_request && m_request->getUrl() == m_url) || m_reader)
         return;
     cancelLoad();
     engine::network::HttpClient* client = engine::network::HttpClient::getInstance();
@@ -214,7 +204,7 @@ void HomepageViewController::loadRequest()
 void HomepageViewController::cancelLoad()
 {
     m_loadToken.reset();
-    m_reading.reset(); // a page still being read is dropped when read
+    m_reader.reset(); // a page still being read: its reader ends now
     // The transfer ends too: a page that never ends would hold every later request behind it.
     if (m_request)
         m_request->cancel();
@@ -223,16 +213,22 @@ void HomepageViewController::cancelLoad()
 
 void HomepageViewController::takeAnswer()
 {
-    if (m_reading)
+    if (m_reader)
     {
-        std::unique_lock<std::mutex> lock(m_reading->mutex);
-        if (!m_reading->done)
+        const PageReader::State state = m_reader->poll();
+        if (state == PageReader::State::Reading)
             return;
-        m_text = std::move(m_reading->text);
-        const long code = m_reading->code;
-        lock.unlock();
-        m_reading.reset();
-        pageRead(code);
+        if (state == PageReader::State::Failed)
+        {
+            engine::logInfo("HomepageViewController: \"%s\" could not be read: %s", m_titleName.c_str(),
+                            m_reader->getFailure().c_str());
+            m_reader.reset();
+            loadFailed();
+            return;
+        }
+        m_text = m_reader->getPage();
+        m_reader.reset();
+        pageRead(m_readCode);
         return;
     }
     if (!m_request)
@@ -246,38 +242,24 @@ void HomepageViewController::pageArrived(engine::network::HttpResponse* response
     cancelLoad();
     if (!response->isSucceed())
     {
-        dismissProgress();
-        s_networkActivity = false;
         // The reason names the address's host, which may come from the services settings: not logged.
         engine::logInfo("HomepageViewController: \"%s\" could not be loaded", m_titleName.c_str());
-        m_failed = true;
-        offLineAlert();
+        loadFailed();
         return;
     }
-    // An error page is a page too: it is shown, as a browser would. A large one takes the parser a good part
-    // of a second, so it is read off the engine thread and taken after a frame once read; the indicators stay
-    // until then.
+    // An error page is a page too: it is shown, as a browser would. The page is read in a process of its own
+    // and taken on a later frame; the indicators stay until then.
     const std::vector<char>& body = response->getResponseData();
-    const long code = static_cast<long>(response->getResponseCode());
-    engine::AsyncTaskPool* pool = engine::AsyncTaskPool::getInstance();
-    if (!pool)
-    {
-        m_text = WebPageText::parse(std::string(body.begin(), body.end()), m_url);
-        pageRead(code);
-        return;
-    }
-    auto reading = std::make_shared<PageReading>();
-    reading->code = code;
-    m_reading = reading;
-    pool->enqueue(
-        engine::AsyncTaskPool::TaskType::TASK_OTHER, [](void*) {}, nullptr,
-        [reading, html = std::string(body.begin(), body.end()), url = m_url]
-        {
-            WebPageText text = WebPageText::parse(html, url);
-            std::lock_guard<std::mutex> lock(reading->mutex);
-            reading->text = std::move(text);
-            reading->done = true;
-        });
+    m_readCode = static_cast<long>(response->getResponseCode());
+    m_reader = std::make_unique<PageReader>(std::string(body.begin(), body.end()), m_url);
+}
+
+void HomepageViewController::loadFailed()
+{
+    dismissProgress();
+    s_networkActivity = false;
+    m_failed = true;
+    offLineAlert();
 }
 
 void HomepageViewController::pageRead(long code)

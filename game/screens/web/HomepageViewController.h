@@ -4,8 +4,8 @@
 #include "engine/core/Rect.h"
 #include "engine/core/RefPtr.h"
 
+#include "game/pagereader/WebPageText.h"
 #include "game/screens/web/BaseViewController.h"
-#include "game/screens/web/WebPageText.h"
 
 #include <memory>
 #include <string>
@@ -26,11 +26,15 @@ class HttpResponse;
 /// and the network activity indicator on.
 ///
 /// The answer is taken each drawn frame, as the scheduler stands still under
-/// the page; the received page is read on the engine's task pool and shown
-/// on the first drawn frame after it has been read, the indicators staying
-/// until then. When the network monitor reports the internet unreachable, or
-/// the page cannot be fetched in time, the indicators end and the offline
-/// alert is shown. Closing the page ends its transfer. Main thread only.
+/// the page; the received page is read by the page reader in a process of its
+/// own (`PageReader`) and shown on the first drawn frame after it has been
+/// read, the indicators staying until then. When the network monitor reports
+/// the internet unreachable, or the page cannot be fetched in time, or the
+/// reader fails on it (one log line says why), the indicators end and the
+/// offline alert is shown. Closing the page ends its transfer and its reader.
+/// Main thread only.
+class PageReader;
+
 class HomepageViewController : public BaseViewController
 {
 public:
@@ -97,6 +101,8 @@ private:
     void pageArrived(engine::network::HttpResponse* response);
     /// Shows the page once its text has been read.
     void pageRead(long code);
+    /// Ends the indicators and shows the offline alert.
+    void loadFailed();
     void showPage();
     bool openLink(const std::string& url);
 
@@ -109,9 +115,9 @@ private:
     engine::RefPtr<engine::network::HttpRequest> m_request;
     // The load's answer counts only while this lives: a new load, a close or the page's end drops it.
     std::shared_ptr<char> m_loadToken;
-    struct PageReading;
     // The received page while it is read; dropped like the answer.
-    std::shared_ptr<PageReading> m_reading;
+    std::unique_ptr<PageReader> m_reader;
+    long m_readCode = 0;
     engine::RefPtr<engine::EventListener> m_afterDraw;
     engine::Node* m_address = nullptr;
     engine::Node* m_content = nullptr;

@@ -3,11 +3,11 @@
 #include "engine/core/ApplicationProtocol.h"
 #include "engine/core/Scheduler.h"
 #include "engine/network/HttpClient.h"
-#include "engine/scene/AsyncTaskPool.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/text/Label.h"
 
 #include "game/screens/web/HomepageViewController.h"
+#include "game/screens/web/PageReader.h"
 
 #include "support/LocalHttpServer.h"
 #include "tests/game/screens/DialogFixture.h"
@@ -134,6 +134,19 @@ protected:
     }
     HomepageViewController* open() { return open(server.url("/")); }
 
+    /// Serves `html` as a page at `path`.
+    void serve(const std::string& path, const std::string& html)
+    {
+        server.route(path,
+                     [html](const test::LocalHttpServer::Request&)
+                     {
+                         test::LocalHttpServer::Reply reply;
+                         reply.headers = {{"Content-Type", "text/html"}};
+                         reply.body = html;
+                         return reply;
+                     });
+    }
+
     /// Lets the answers go and runs frames until `done` holds (the Director is paused under the page).
     bool until(const std::function<bool()>& done)
     {
@@ -143,7 +156,7 @@ protected:
             if (done())
                 return true;
             engine::network::HttpClient::waitUntilIdle(5.0);
-            engine::AsyncTaskPool::waitUntilIdle(5.0); // the page is read there, as a scripted play waits
+            PageReader::waitUntilIdle(60.0); // as a scripted play waits for the page's reader
             frame();
         }
         return done();

@@ -4,15 +4,21 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/text/Label.h"
 
+#include "game/screens/web/PageReader.h"
+
 #include "support/Eventually.h"
 #include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"
 #include "tests/game/screens/web/HomepageFixture.h"
+#include "tests/game/screens/web/HostilePages.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <cerrno>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 using engine::Color4B;
@@ -262,3 +268,76 @@ TEST_F(HomepageViewTest, ClosingTheLastPageResumesOnlyWhatThePagesPaused)
 }
 
 } // namespace
+
+namespace
+{
+
+struct DeadlineRestorer
+{
+    ~DeadlineRestorer() { PageReader::setDeadline(PageReader::kDefaultDeadlineSeconds); }
+};
+
+} // namespace
+
+// However the page treats the parser, the game draws its frames while the page is read, and the read ends by the
+// deadline: shown, or the page's load-failure path with one line saying why.
+TEST_F(HomepageViewTest, AHostilePageEndsByTheDeadlineWhileTheGameDraws)
+{
+    DeadlineRestorer restore;
+    PageReader::setDeadline(2.0);
+    for (const auto& [path, html] : test::hostilePages(400000))
+    {
+        serve(path, html);
+        test::LogCapture log;
+        engine::RefPtr<HomepageViewController> page(open(server.url(path)));
+        ASSERT_TRUE(until([] { return !PageReader::getRunningProcessIds().empty(); }) || page->isLoaded() ||
+                    page->hasFailed())
+            << path;
+        const unsigned drawn = director->getTotalFrames();
+        for (int i = 0; i < 3; ++i)
+            frame();
+        EXPECT_EQ(director->getTotalFrames(), drawn + 3) << path;
+        ASSERT_TRUE(until([&page] { return page->isLoaded() || page->hasFailed(); })) << path;
+        EXPECT_TRUE(PageReader::getRunningProcessIds().empty()) << path;
+        EXPECT_FALSE(page->isProgressShown()) << path;
+        EXPECT_FALSE(HomepageViewController::isNetworkActivityIndicatorVisible()) << path;
+        if (page->hasFailed())
+        {
+            EXPECT_EQ(log.count("could not be read: "), 1u) << path;
+            engine::DVLAlertController* alert = topAlert();
+            ASSERT_NE(alert, nullptr) << path;
+            EXPECT_EQ(alert->getMessage(), HomepageViewController::kOfflineMessage);
+            tapButton(alert, 0);
+        }
+        if (std::string(path) == test::kAssertionPath)
+        {
+            EXPECT_TRUE(log.contains("could not be read: the parser gave up")) << path;
+        }
+        EXPECT_TRUE(log.problems().empty()) << path;
+        page->close();
+    }
+}
+
+// Leaving the page while its reader reads ends the reader then and there.
+TEST_F(HomepageViewTest, LeavingThePageEndsItsReaderAtOnce)
+{
+    DeadlineRestorer restore;
+    PageReader::setDeadline(600.0);
+    for (const auto& [path, html] : test::hostilePages(400000))
+    {
+        serve(path, html);
+        engine::RefPtr<HomepageViewController> page(open(server.url(path)));
+        for (int i = 0; i < 100 && PageReader::getRunningProcessIds().empty() && !page->hasFailed(); ++i)
+        {
+            engine::network::HttpClient::waitUntilIdle(5.0);
+            frame();
+        }
+        const std::vector<pid_t> readers = PageReader::getRunningProcessIds();
+        page->close();
+        EXPECT_TRUE(PageReader::getRunningProcessIds().empty()) << path;
+        for (pid_t reader : readers)
+            EXPECT_TRUE(kill(reader, 0) != 0 && errno == ESRCH) << path << ": the reader is still there";
+        frame();
+        EXPECT_FALSE(page->isLoaded()) << path;
+    }
+}

@@ -65,27 +65,4 @@ TEST_F(HomepageViewTest, APageLoadEndsAtItsTimeLimitWithTheNetworkAlert)
     page->close();
 }
 
-// A page nested as deep as the page cap allows is read off the engine thread in bounded time and shown.
-TEST_F(HomepageViewTest, APageNestedAsDeepAsTheCapAllowsIsShown)
-{
-    server.route("/deep",
-                 [](const test::LocalHttpServer::Request&)
-                 {
-                     test::LocalHttpServer::Reply reply;
-                     reply.headers = {{"Content-Type", "text/html"}};
-                     reply.body = "<title>Deep</title>";
-                     for (int i = 0; i < 400000; ++i)
-                         reply.body += "<div>";
-                     reply.body += "bottom";
-                     return reply;
-                 });
-    engine::RefPtr<HomepageViewController> page(open(server.url("/deep")));
-    ASSERT_TRUE(until([&page] { return page->isLoaded(); }));
-    EXPECT_EQ(page->getPageText().getTitle(), "Deep");
-    EXPECT_EQ(page->getPageText().getText(), "bottom\n");
-    EXPECT_FALSE(page->isProgressShown());
-    EXPECT_FALSE(HomepageViewController::isNetworkActivityIndicatorVisible());
-    page->close();
-}
-
 } // namespace
