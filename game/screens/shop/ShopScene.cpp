@@ -66,8 +66,8 @@ namespace
 constexpr float kVolume = 0.2f;
 /// Room kept between a text and what lies under it.
 constexpr float kTextGap = 2.0f;
-/// On a tablet the confirmation layer is drawn smaller and lower than on the phones, as the footer's tabs and the
-/// list take the same points of a shorter design window; the fits of `placeConfirmLayer` then keep it between them.
+/// On the tablet's shorter design window the confirmation layer is drawn smaller and lower than on the phones; the
+/// fits of `placeConfirmLayer` then keep its panel between the tabs and the footer's bar.
 constexpr float kTabletConfirmScale = 0.86f;
 constexpr float kTabletConfirmDrop = 20.0f;
 const engine::Color4B kBlack(0, 0, 0, 255);
