@@ -28,13 +28,17 @@ std::string writeCookieFile(int64_t lines)
 void readCookieFile(benchmark::State& state)
 {
     const std::string path = writeCookieFile(state.range(0));
+    size_t comparisons = 0;
     for (auto _ : state)
     {
         engine::network::HttpCookie jar(path);
         benchmark::DoNotOptimize(jar.getCookies().size());
+        comparisons = jar.getDomainComparisons();
     }
     std::remove(path.c_str());
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    // Flat as n grows when each line is found by the index, about n / 2 when the look-up walks the jar.
+    state.counters["comparisons_per_line"] = static_cast<double>(comparisons) / static_cast<double>(state.range(0));
 }
 
 } // namespace

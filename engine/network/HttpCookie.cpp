@@ -121,7 +121,6 @@ void HttpCookie::updateOrAddCookie(const CookieInfo* cookie)
         return;
     }
     readFileOnce();
-    ++m_domainComparisons;
     const auto [same, added] = m_byDomain.emplace(cookie->domain, m_cookies.size());
     if (added)
         m_cookies.push_back(*cookie);

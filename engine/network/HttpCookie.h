@@ -61,8 +61,9 @@ public:
     /// Every cookie in the jar, in jar order.
     std::vector<CookieInfo> getCookies();
 
-    /// Domains compared while finding the cookie to overwrite, since the jar was made: about one per cookie
-    /// stored, however many the jar holds (for tests and benchmarks of a long cookie file).
+    /// Pairs of domains compared for equality while finding the cookie to overwrite, since the jar was made:
+    /// each comparison the look-up makes is counted, so a look-up that walks the jar shows as one per cookie
+    /// walked past (for tests and benchmarks of a long cookie file).
     size_t getDomainComparisons() const { return m_domainComparisons; }
 
     /// Writes the jar to the file, replacing it whole; false (and the old
@@ -77,13 +78,25 @@ public:
     static bool fromLine(const std::string& line, CookieInfo* cookie);
 
 private:
+    // Domain equality for the index, counting each comparison made in `*count`.
+    struct CountedEqual
+    {
+        size_t* count;
+        bool operator()(const std::string& a, const std::string& b) const
+        {
+            ++*count;
+            return a == b;
+        }
+    };
+
     void readFileOnce();
 
     std::string m_fileName;
     std::vector<CookieInfo> m_cookies;
-    // Index in m_cookies of the cookie of each domain: a long file is read in linear time.
-    std::unordered_map<std::string, size_t> m_byDomain;
     size_t m_domainComparisons = 0;
+    // Index in m_cookies of the cookie of each domain: a long file is read in linear time.
+    std::unordered_map<std::string, size_t, std::hash<std::string>, CountedEqual> m_byDomain{
+        0, std::hash<std::string>(), CountedEqual{&m_domainComparisons}};
     bool m_fileRead = false;
 };
 

@@ -226,6 +226,7 @@ TEST(HttpCookie, OneCookiePerDomainInInsertionOrderWrittenAsNetscapeLines)
 
 // A long cookie file is read on the HTTP worker before the first transfer: each line costs about one domain
 // comparison, however many cookies come before it, and the last line for a domain wins in the first one's place.
+// A line that overwrites has compared its domain at least once, so the count is bounded below as well as above.
 TEST(HttpCookie, ALongFileIsReadWithOneComparisonPerLine)
 {
     struct Case
@@ -252,6 +253,8 @@ TEST(HttpCookie, ALongFileIsReadWithOneComparisonPerLine)
         EXPECT_EQ(cookies.front().domain, "site0.example");
         EXPECT_EQ(cookies.back().domain, "site" + std::to_string(c.domains - 1) + ".example");
         EXPECT_EQ(cookies.back().value, "v" + std::to_string(c.repeats - 1));
+        const size_t overwrites = lines - c.domains;
+        EXPECT_GE(jar.getDomainComparisons(), overwrites) << overwrites << " lines overwrite a cookie";
         EXPECT_LE(jar.getDomainComparisons(), 2 * lines) << lines << " lines";
     }
 }
