@@ -3,8 +3,9 @@
 // from the title to the lab and on to the heroine tab; she greets, a tap gives her voiced line (its voice
 // unlocked on disk), the present button opens the gift popup, the gift fills the gauge to 100 % and pays its
 // money, the new voice's event announces itself and is shared, and back on the heroine screen the mission check
-// finds every mission done and the mission clear screen follows. Two runs draw the same frames. Twenty rounds
-// between the lab and the heroine leave one music stream.
+// finds every mission done and the mission clear screen follows. Two runs draw the same frames. On the tall phone
+// a creature picked in the gift list's third row stays picked through a drag and is given. Twenty rounds between
+// the lab and the heroine leave one music stream.
 #include "engine/core/FileUtils.h"
 #include "engine/core/RefPtr.h"
 #include "engine/renderer/Image.h"
@@ -71,8 +72,9 @@ screenshot 7-clear
 // The unlocked line the heroine says in the voice event, quoted in the share text.
 const char* const kSharedLine = "今天的天气真好，我们一起去看海吧！";
 
-/// A game in chapter 3 at 90 % love; `more` adds to or overrides its game record.
-std::string chapterThreeSaves(const test::TempDir& dir, const engine::ValueMap& more = {})
+/// A game in chapter 3 at 90 % love holding `zukan`'s creatures; `more` adds to or overrides its game record.
+std::string chapterThreeSaves(const test::TempDir& dir, const engine::ValueMap& more = {},
+                              const engine::ValueMap& zukan = {{"ZukanID_0", engine::Value("3")}})
 {
     const fs::path saves = dir.file("saves");
     fs::create_directories(saves);
@@ -85,7 +87,7 @@ std::string chapterThreeSaves(const test::TempDir& dir, const engine::ValueMap& 
     for (const auto& [key, value] : more)
         game[key] = value;
     EXPECT_TRUE(files->writeValueMapToFile(game, prefix + ".GameData.svd"));
-    EXPECT_TRUE(files->writeValueMapToFile({{"ZukanID_0", engine::Value("3")}}, prefix + ".ZukanData.svd"));
+    EXPECT_TRUE(files->writeValueMapToFile(zukan, prefix + ".ZukanData.svd"));
     // Chapter 3 asks for 8 gifts, 4 plain and 1 rare, one each of creatures 1 and 2, and 10 % of the voices: all
     // met but the eighth gift, and two voices heard so the line and the gift's voice make four of 37.
     EXPECT_TRUE(files->writeValueMapToFile({{"PresentCntkey", engine::Value(7)},
@@ -130,6 +132,61 @@ TEST(HeroinePlay, GreetingLineGiftAndVoiceEvent)
         EXPECT_NE(test::fileBytes(out + "/caches/shares/share-1.txt").find(kSharedLine), std::string::npos);
     }
     EXPECT_TRUE(shots[0] == shots[1]) << "two runs draw the same frames";
+}
+
+// The gift popup over 13 plain creatures (ids 0-12, listed in id order, four rows) on the tall phone, whose
+// window shows three rows whole: creature 8 leads the third row. Picked, it stays picked while the list is pushed
+// up 20 points and then pulled 20 past its top, whence it bounces back; the give button then gives it, and the
+// gift's light leaves from its cell.
+const char* const kThirdRowGift = R"(expect-scene TitleScene 60
+wait 10
+tap 160 240
+expect-scene LabScene 120
+wait 60
+tap 32 76
+expect-scene GirlScene 60
+wait 120
+tap-frame bg_serif_100.png
+wait 10
+tap-frame bg_serif_100.png
+wait 200
+tap-frame icn_present.png
+wait 60
+tap-frame cb_frame_108
+wait 30
+screenshot 1-picked
+drag 300 460 300 480 10
+wait 60
+drag 300 480 300 440 10
+wait 90
+screenshot 2-dragged
+tap-frame btn_present.png
+wait 3
+screenshot 3-light
+wait 2
+expect-save ZukanData ZukanID_8 0
+wait 60
+screenshot 4-given
+)";
+
+TEST(HeroinePlay, AThirdRowPickKeptThroughADragIsGiven)
+{
+    test::TempDir dir;
+    engine::ValueMap zukan;
+    for (int id = 0; id <= 12; ++id)
+        zukan["ZukanID_" + std::to_string(id)] = engine::Value("1");
+    const std::string saves =
+        chapterThreeSaves(dir, {{"NowExpPointKey", engine::Value("10")}, {"LovePointKey", engine::Value("10")}}, zukan);
+    const std::string script = dir.file("gift.play");
+    std::ofstream(script) << kThirdRowGift;
+    std::string output;
+    EXPECT_EQ(test::runPlay("--script " + script + " --out " + dir.file("gift") + " --saves " + saves +
+                                " --seed 3 --local-time 2030-05-01T20:00 --profile phone --scene TitleScene",
+                            output),
+              0)
+        << output;
+    for (const char* shot : {"/1-picked.png", "/2-dragged.png", "/3-light.png", "/4-given.png"})
+        EXPECT_GT(test::fileBytes(dir.file("gift") + shot).size(), 1000u) << shot;
 }
 
 /// From the title to the lab, then `rounds` times to the heroine tab (32, 76) and back through the footer's lab

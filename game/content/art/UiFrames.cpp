@@ -96,10 +96,10 @@ void labCard(cairo_t* cr, double w, double h, int n)
                random.range(2, 5));
     }
     cairo_restore(cr);
-    // Name plate along the top edge.
+    // The name along the edge the lab's timer plate leaves free: the fourth card's plate stands along its top.
     TextStyle name = outlined(12, darker(frames[n], 0.5), 3);
     name.maxWidth = w - 30;
-    drawText(cr, SharedNames::aquariumNames()[n], w / 2, 16, name);
+    drawText(cr, SharedNames::aquariumNames()[n], w / 2, n == 3 ? h - 16 : 16, name);
 }
 
 void meter(cairo_t* cr, double w, double h)

@@ -344,7 +344,7 @@ void PresentLayer::buildList()
     m_scrollView->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
     m_scrollView->setBounceEnabled(true);
     // The view ends on the name strip, so no row stands under it (on the shorter windows the rows reach down to
-    // it); rows below scroll up into sight.
+    // it); rows below scroll up into sight. The rules that read the picked cell's height read it on the window.
     m_scrollView->setContentSize(engine::Size(win.width, std::max(win.height - stripTop(), 0.0f)));
     m_scrollView->setInnerContainerSize(m_contentLayer->getContentSize());
     m_scrollView->addChild(m_contentLayer);
@@ -424,6 +424,15 @@ float PresentLayer::stripTop() const
     const engine::Size panel = m_bottomPanel->getContentSize();
     return m_bottomPanel->getPositionY() - 0.5f * panel.height + m_descriptionPanel->getPositionY() +
            0.5f * m_descriptionPanel->getContentSize().height;
+}
+
+Vec2 PresentLayer::selectedOnWindow() const
+{
+    if (!m_scrollView)
+        return m_selectedPos;
+    const float viewFloor =
+        m_scrollView->getPositionY() - m_scrollView->getAnchorPoint().y * m_scrollView->getContentSize().height;
+    return Vec2(m_selectedPos.x, m_selectedPos.y + m_scrollView->getInnerContainer()->getPositionY() + viewFloor);
 }
 
 bool PresentLayer::rowsFitInView() const
@@ -564,8 +573,8 @@ void PresentLayer::scrollViewEvent(engine::Ref*, engine::ui::ScrollView::EventTy
 {
     if (!m_presentButton->isEnabled() || !m_scrollView)
         return;
-    const float y = m_selectedPos.y + m_scrollView->getInnerContainer()->getPositionY();
-    if (y >= 50.0f && y <= m_scrollView->getContentSize().height)
+    const float y = selectedOnWindow().y;
+    if (y >= 50.0f && y <= engine::Director::getInstance()->getWinSize().height)
         return;
     if (!m_selectClearFlg)
     {
@@ -1018,8 +1027,7 @@ void PresentLayer::dispLightAction()
 {
     ++m_lightCnt;
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    const float innerY = m_scrollView ? m_scrollView->getInnerContainer()->getPositionY() : 0.0f;
-    const Vec2 start(m_selectedPos.x, m_selectedPos.y + innerY);
+    const Vec2 start = selectedOnWindow();
     const Vec2 middle(start.x + GSUtil::getInstance()->randomFloat(-50.0f, 50.0f), start.y - 60.0f);
     PresentHost* host = PresentHost::getLive();
     engine::ProgressTimer* gauge = host ? host->getLoveGauge() : nullptr;
@@ -1041,7 +1049,7 @@ void PresentLayer::dispLightAction()
         engine::logOnce("PresentLayer.light", engine::LogLevel::Warning, "PresentLayer: no particles light.plist");
         light = engine::Node::create();
     }
-    light->setPosition(m_selectedPos);
+    light->setPosition(start);
     light->setTag(m_presentID);
     (host && host->getStageNode() ? host->getStageNode() : this)->addChild(light, 100);
     const unsigned generation = m_generation;

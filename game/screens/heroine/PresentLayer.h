@@ -164,6 +164,8 @@ private:
     float gridTop() const;
     /// The top of the picked creature's name strip on the window.
     float stripTop() const;
+    /// The picked cell's place on the window, wherever the list's view begins and however far it has scrolled.
+    engine::Vec2 selectedOnWindow() const;
     /// Whether every visible row, with the list at its top, stands whole above the view's lower edge.
     bool rowsFitInView() const;
     engine::MenuItemSprite* makeItem(int id, int rareLv);

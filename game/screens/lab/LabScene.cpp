@@ -97,9 +97,10 @@ void fitPlateLine(engine::Node* plate)
     auto* level = dynamic_cast<engine::Label*>(plate->getChildByTag(kLevelTag));
     if (!name || !level)
         return;
-    // A space after the name, whatever the two widths: measured from the name's middle, a two-digit level
-    // stood well apart from it.
-    const float levelX = name->getContentSize().width + kPlateSpace;
+    // Measured from the name's middle; a name wider than twice the level would run under it, so the level then
+    // follows the name a space apart.
+    const float nameWidth = name->getContentSize().width;
+    const float levelX = std::max(0.5f * nameWidth + level->getContentSize().width, nameWidth + kPlateSpace);
     LayoutFit::Input line;
     line.size = levelX + level->getContentSize().width;
     line.floor = name->getPositionX();
@@ -127,8 +128,7 @@ const CardPlace kCardPlaces[kCards] = {
     {{240, 140}, {250, 198}, {100, 20}},
     {{60, 268}, {70, 300}, {100, 16}},
     {{87, 136}, {87, 189}, {100, 18}},
-    // On the card's foot like the others: along its top edge the plate covered the name the card carries.
-    {{220, 302}, {224, 338}, {160, 20}},
+    {{220, 302}, {224, 338}, {160, 116}},
 };
 
 void setFooterEnabled(engine::Node* screen, bool enabled)

@@ -766,6 +766,59 @@ TEST(ArtCatalogue, TankFloorShowsAboveTheFooter)
     }
 }
 
+// The lab puts the fourth card's timer plate along the card's top edge (its right end 160 points in, its middle
+// 116 up) and writes the tank's name on it: the picture carries its own name where no plate lies over it.
+TEST(ArtCatalogue, LabCardsCarryTheirNameClearOfTheirTimerPlate)
+{
+    const content::Picture* plate = findFrame("bg_timer.png");
+    ASSERT_NE(plate, nullptr);
+    struct Case
+    {
+        int card;
+        double plateRight;
+        double plateMiddle;
+    };
+    for (const Case& c : {Case{0, 100, 20}, Case{1, 100, 16}, Case{2, 100, 18}, Case{3, 160, 116}})
+    {
+        const content::Picture* card = findFrame(format("Aquarium10%d.png", c.card));
+        ASSERT_NE(card, nullptr);
+        for (const double scale : {1.0, 2.0})
+        {
+            SCOPED_TRACE(::testing::Message() << "card " << c.card << " at scale " << scale);
+            const Rendering r = render(*card, scale);
+            // The name's white fill, counted inside the glass (the frame's gloss is not writing), on rows from
+            // `top` to `bottom` points down the picture.
+            auto writing = [&](double left, double right, double top, double bottom)
+            {
+                const double inset = 7;
+                const int x0 = static_cast<int>(std::max(left, inset) * scale);
+                const int x1 = static_cast<int>(std::min(right, card->width - inset) * scale);
+                const int y0 = static_cast<int>(std::max(top, inset) * scale);
+                const int y1 = static_cast<int>(std::min(bottom, card->height - inset) * scale);
+                int count = 0;
+                for (int y = y0; y < y1; ++y)
+                {
+                    for (int x = x0; x < x1; ++x)
+                    {
+                        const uint32_t p = r.at(x, y);
+                        count += (p >> 24) == 0xFF && (p & 0xFF) >= 0xF0 && ((p >> 8) & 0xFF) >= 0xF0 &&
+                                         ((p >> 16) & 0xFF) >= 0xF0
+                                     ? 1
+                                     : 0;
+                    }
+                }
+                return count;
+            };
+            EXPECT_GT(writing(0, card->width, 0, card->height), 20) << "the card carries its name";
+            EXPECT_EQ(writing(c.plateRight - plate->width, c.plateRight,
+                              card->height - c.plateMiddle - 0.5 * plate->height,
+                              card->height - c.plateMiddle + 0.5 * plate->height),
+                      0)
+                << "the plate lies over the name";
+        }
+    }
+}
+
 TEST(ArtCatalogue, FamiliesThatSwapPicturesShareOneSize)
 {
     std::vector<content::Picture> files = content::imageFiles();

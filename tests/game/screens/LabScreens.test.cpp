@@ -1008,27 +1008,19 @@ protected:
     }
 };
 
-/// Each card's name and level lie side by side on its timer plate, at level 1 and once levelled up to 10, the
-/// level a space after the name; the plate stands on the card's foot, clear of the name the card's picture
-/// carries along its top edge.
+/// Each card's name and level lie side by side on its timer plate, at level 1 and once levelled up to 10.
 void expectPlateTextOnThePlates(LabScene* lab)
 {
     for (int i = 0; i < 4; ++i)
     {
         SCOPED_TRACE(i);
-        engine::Node* card = lab->getAquariumLayer()->getChildByTag(i);
-        engine::Node* plate = card->getChildren().at(0);
+        engine::Node* plate = lab->getAquariumLayer()->getChildByTag(i)->getChildren().at(0);
         const engine::Rect box = windowBox(plate);
-        const engine::Rect cardBox = windowBox(card);
-        EXPECT_LE(box.getMinY() - cardBox.getMinY(), 0.1f * cardBox.size.height) << "the plate is off the card's foot";
-        EXPECT_LE(NodeBox::withDescendants(plate, true).getMaxY(), cardBox.getMidY())
-            << "the plate and its words reach the card's top half";
         const engine::Rect name = windowBox(plate->getChildren().at(0));
         const engine::Rect level = windowBox(plate->getChildByTag(100));
         EXPECT_GE(name.getMinX(), box.getMinX() - 0.01f);
         EXPECT_LE(level.getMaxX(), box.getMaxX() + 0.01f) << "the level ends past the plate";
         EXPECT_LE(name.getMaxX(), level.getMinX() + 0.01f) << "the name runs under the level";
-        EXPECT_LE(level.getMinX() - name.getMaxX(), 3.01f) << "a gap before the level";
         EXPECT_GE(plate->getChildren().at(0)->getScale(), 0.7f) << "and it stays readable";
     }
 }
@@ -1080,6 +1072,17 @@ protected:
     }
 };
 
+/// Every label with text drawn in `node`'s tree.
+void collectVisibleLabels(engine::Node* node, std::vector<engine::Label*>& labels)
+{
+    if (!node->isVisible())
+        return;
+    if (auto* label = dynamic_cast<engine::Label*>(node); label && !label->getString().empty())
+        labels.push_back(label);
+    for (engine::Node* child : node->getChildren())
+        collectVisibleLabels(child, labels);
+}
+
 } // namespace
 
 // The lab's bands are its top row's foot and the footer bar's top; every card, with its plate and the plate's
@@ -1103,6 +1106,50 @@ TEST_P(LabProfileTest, CardsStandBetweenTheTopRowAndTheFooterAndInFromTheSides)
         EXPECT_GE(whole.getMinX(), LayoutFit::kGap - 0.01f);
         EXPECT_LE(whole.getMaxX(), test::ProfileWindow::kWidth - LayoutFit::kGap + 0.01f);
     }
+}
+
+// Each timer plate stands at its place on its card, the fourth along the card's top edge (whose picture carries
+// its name elsewhere). The level stands at the name's x + half the name's width + its own width, and only where
+// that would put it over the name (or closer than a space) a space after the name.
+TEST_P(LabProfileTest, PlatesAndLevelsStandWhereTheirRulesPutThem)
+{
+    openAquariums({1, 2, 3});
+    const Vec2 plates[] = {{100, 20}, {100, 16}, {100, 18}, {160, 116}};
+    int atTheirRule = 0;
+    for (const int aquariumLevel : {1, 10})
+    {
+        SCOPED_TRACE(aquariumLevel);
+        for (int i = 0; i < 4; ++i)
+            settings()->setAquariumLevel(i, aquariumLevel);
+        LabScene* lab = enterLab();
+        ASSERT_NE(lab, nullptr);
+        for (int i = 0; i < 4; ++i)
+        {
+            SCOPED_TRACE(i);
+            engine::Node* plate = lab->getAquariumLayer()->getChildByTag(i)->getChildren().at(0);
+            EXPECT_EQ(plate->getPosition(), plates[i]);
+            engine::Node* name = plate->getChildren().at(0);
+            engine::Node* level = plate->getChildByTag(100);
+            const float nameWidth = name->getContentSize().width;
+            const float rule = 0.5f * nameWidth + level->getContentSize().width;
+            const bool overName = rule < nameWidth + 3.0f;
+            atTheirRule += overName ? 0 : 1;
+            EXPECT_NEAR(level->getPositionX(),
+                        name->getPositionX() + name->getScale() * (overName ? nameWidth + 3.0f : rule), 0.01f);
+            EXPECT_EQ(level->getPositionY(), name->getPositionY());
+            EXPECT_LE(windowBox(name).getMaxX(), windowBox(level).getMinX() + 0.01f);
+        }
+        // No word of a plate over another label of the lab.
+        std::vector<engine::Label*> labels;
+        collectVisibleLabels(lab, labels);
+        for (size_t a = 0; a < labels.size(); ++a)
+        {
+            for (size_t b = a + 1; b < labels.size(); ++b)
+                EXPECT_FALSE(windowBox(labels[a]).intersectsRect(windowBox(labels[b])))
+                    << labels[a]->getString() << " and " << labels[b]->getString();
+        }
+    }
+    EXPECT_GT(atTheirRule, 0) << "no level stood at its rule's place";
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, LabProfileTest, ::testing::ValuesIn(test::kProfileWindows), test::profileName);

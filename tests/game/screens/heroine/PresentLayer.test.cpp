@@ -794,6 +794,38 @@ namespace
 /// The gift popup on the window of each kind of device.
 class PresentLayerProfileTest : public test::OnProfileWindow<PresentLayerTest>
 {
+protected:
+    /// Opens the popup over 13 creatures (four rows, so the list scrolls on every window) and taps the first
+    /// creature of the third row.
+    PresentLayer* openWithThirdRowPicked()
+    {
+        for (int id = 0; id < 13; ++id)
+            hold(id, 3);
+        PresentLayer* present = openPresent();
+        if (!present)
+            return nullptr;
+        EXPECT_TRUE(present->getScrollView()->isTouchEnabled());
+        // The content moves as far as the finger, no further.
+        present->getScrollView()->setInertiaScrollEnabled(false);
+        present->trevanidTapped(present->getScrollMenu()->getChildren().at(8));
+        frames(10);
+        EXPECT_TRUE(present->getPresentButton()->isEnabled());
+        return present;
+    }
+
+    /// Drags the list by `by` points from the height `y` (up when positive), right of the cells, and lets it
+    /// settle.
+    void drag(float y, float by)
+    {
+        down(300.0f, y);
+        for (int step = 1; step <= 4; ++step)
+        {
+            move(300.0f, y + by * static_cast<float>(step) / 4.0f);
+            frame();
+        }
+        up(300.0f, y + by);
+        frames(60);
+    }
 };
 
 } // namespace
@@ -865,6 +897,47 @@ TEST_P(PresentLayerProfileTest, TheTutorialBubbleLeavesWhatTheHandPointsAtAndThe
     {
         EXPECT_FALSE(bubble.intersectsRect(NodeBox::world(first)));
     }
+}
+
+// A pick in the third row is kept while the list is dragged a little either way, the pull past its top
+// bouncing back: the pick's window place stays between 50 and the window's top.
+TEST_P(PresentLayerProfileTest, AThirdRowPickStaysThroughADragAndTheBounce)
+{
+    PresentLayer* present = openWithThirdRowPicked();
+    ASSERT_NE(present, nullptr);
+    engine::Node* picked = present->getScrollMenu()->getChildren().at(8);
+    const float y = GetParam().height - 40.0f;
+    // Pulled down past the list's top, then pushed up.
+    for (const float by : {-20.0f, 20.0f})
+    {
+        SCOPED_TRACE(by);
+        drag(y, by);
+        EXPECT_EQ(present->getSelectID(), picked->getTag());
+        EXPECT_TRUE(picked->getChildByTag(100)->isVisible()) << "the highlight";
+        EXPECT_TRUE(present->getDescriptionPanel()->isVisible()) << "the name strip";
+        EXPECT_TRUE(present->getPresentButton()->isEnabled()) << "the give button";
+        EXPECT_EQ(present->getPresentButton()->getOpacity(), 255);
+    }
+}
+
+// The gift's light starts at the picked cell's place on the window, wherever the list's view begins and however
+// far it was scrolled.
+TEST_P(PresentLayerProfileTest, TheLightLeavesFromThePickedCell)
+{
+    PresentLayer* present = openWithThirdRowPicked();
+    ASSERT_NE(present, nullptr);
+    engine::Node* picked = present->getScrollMenu()->getChildren().at(8);
+    drag(GetParam().height - 40.0f, 20.0f);
+    ASSERT_TRUE(present->getPresentButton()->isEnabled());
+    const engine::Vec2 cell = picked->getParent()->convertToWorldSpace(picked->getPosition());
+    present->presentTapped(present->getPresentButton());
+    engine::Node* light = host->getStageNode()->getChildByTag(picked->getTag());
+    ASSERT_NE(light, nullptr);
+    EXPECT_NEAR(light->getPositionX(), cell.x, 0.01f);
+    EXPECT_NEAR(light->getPositionY(), cell.y, 0.01f);
+    // Its first step along the path leaves from there.
+    frame();
+    EXPECT_LT(light->getPosition().distance(cell), 15.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, PresentLayerProfileTest, ::testing::ValuesIn(test::kProfileWindows),
