@@ -36,7 +36,7 @@ struct ScreenBands
     /// The highest what stands over the screen reaches: under the top row, or the window's top without one.
     float top() const { return hasTopRow() ? topRowBottom : height; }
     /// The lowest it reaches: over the banner strip, or the window's foot without the footer.
-    float bottom() const { return hasFooter() ? bannerTop : 0.0f; }
+    float bottom() const { return bannerTop != -LayoutFit::kNoEdge ? bannerTop : 0.0f; }
 
     /// The lowest bottom edge of `nodes` (null ones left out) in world space; `LayoutFit::kNoEdge` when there is
     /// none.
