@@ -152,7 +152,7 @@ void MenuComponent::setup()
     owner->addChild(m_bannerAd, kZOrder);
 }
 
-MenuComponent* MenuComponent::findFor(engine::Node* node)
+MenuComponent* MenuComponent::findFor(const engine::Node* node)
 {
     for (; node; node = node->getParent())
     {
@@ -160,6 +160,18 @@ MenuComponent* MenuComponent::findFor(engine::Node* node)
             return footer;
     }
     return nullptr;
+}
+
+ScreenBands MenuComponent::measureBands(const engine::Node* screen, float topRowBottom)
+{
+    ScreenBands bands = ScreenBands::window(topRowBottom);
+    const MenuComponent* footer = findFor(screen);
+    if (const engine::Node* owner = footer ? footer->getOwner() : nullptr)
+    {
+        bands.footerTop = owner->convertToWorldSpace(engine::Vec2(0.0f, footer->getBarTop())).y;
+        bands.bannerTop = owner->convertToWorldSpace(engine::Vec2(0.0f, footer->getBannerTop())).y;
+    }
+    return bands;
 }
 
 float MenuComponent::getBarTop() const

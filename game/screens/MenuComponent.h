@@ -2,6 +2,8 @@
 
 #include "engine/scene/Component.h"
 
+#include "game/screens/ScreenBands.h"
+
 #include <string>
 
 namespace engine
@@ -57,7 +59,10 @@ public:
     /// The screen each tab leads to, by class name.
     static const char* targetOf(int tab);
     /// The footer of the screen that holds `node`: the one on `node` or on its nearest ancestor; null when none.
-    static MenuComponent* findFor(engine::Node* node);
+    static MenuComponent* findFor(const engine::Node* node);
+    /// The bands of `screen`, whose top row ends at `topRowBottom` (`LayoutFit::kNoEdge`: it has none): the
+    /// window's, with the footer's bar and banner strip where `screen` or its nearest ancestor has the footer.
+    static ScreenBands measureBands(const engine::Node* screen, float topRowBottom = LayoutFit::kNoEdge);
     /// The top of the bar with its tabs in its owner's space, which panels over the screen keep above; 0 before
     /// `setup`.
     float getBarTop() const;

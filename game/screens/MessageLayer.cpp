@@ -19,8 +19,8 @@
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
 #include "game/screens/LayoutFit.h"
+#include "game/screens/MenuComponent.h"
 #include "game/screens/PopupOpeners.h"
-#include "game/screens/ScreenBands.h"
 #include "game/screens/ScreenRegistry.h"
 
 #include <new>
@@ -274,15 +274,11 @@ void MessageLayer::placePanel()
     if (!m_panel)
         return;
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    LayoutFit::Input clear;
-    clear.size = m_panel->getContentSize().height;
-    clear.centre = kindOf(m_msgType) == Kind::Notice ? win.height * 0.55f : win.height - clear.size * 0.8f;
+    const float height = m_panel->getContentSize().height;
+    const float centre = kindOf(m_msgType) == Kind::Notice ? win.height * 0.55f : win.height - height * 0.8f;
     // The panel's foot clears the tabs of the footer of the screen under it, where it has one.
-    clear.floor = ScreenBands::measure(this, win.height).footerTop;
-    clear.roof = LayoutFit::kNoEdge;
-    clear.move = LayoutFit::Move::WhenCovering;
-    clear.leastScale = 1.0f;
-    m_panel->setPosition(engine::Vec2(win.width / 2.0f, LayoutFit::fit(clear).centre));
+    const float footerTop = MenuComponent::measureBands(this).footerTop;
+    m_panel->setPosition(engine::Vec2(win.width / 2.0f, LayoutFit::keepAbove({height, centre}, footerTop).centre));
 }
 
 engine::MenuItemSprite* MessageLayer::addButtons(engine::Sprite* panel, bool yesAndStop)

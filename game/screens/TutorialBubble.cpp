@@ -24,13 +24,9 @@ void TutorialBubble::place(float centreY, float scale)
     m_sprite->setPositionY(centreY);
 }
 
-LayoutFit::Input TutorialBubble::homeSpan() const
+LayoutFit::Span TutorialBubble::homeSpan() const
 {
-    LayoutFit::Input in;
-    in.size = m_sprite->getContentSize().height;
-    in.centre = m_home.y;
-    in.scale = m_homeScale;
-    return in;
+    return {m_sprite->getContentSize().height, m_home.y, m_homeScale};
 }
 
 void TutorialBubble::setHome(const engine::Vec2& at, float scale)
@@ -61,13 +57,7 @@ void TutorialBubble::keepLeftOf(const engine::Rect& target)
                            m_homeScale * size.width, m_homeScale * size.height);
     if (!box.intersectsRect(target))
         return;
-    LayoutFit::Input in;
-    in.size = size.width;
-    in.centre = m_home.x;
-    in.scale = m_homeScale;
-    in.floor = 0.0f;
-    in.roof = target.getMinX();
-    const LayoutFit::Result out = LayoutFit::fit(in);
+    const LayoutFit::Result out = LayoutFit::standOn({size.width, m_home.x, m_homeScale}, 0.0f, target.getMinX());
     setHome(engine::Vec2(out.centre, m_home.y), out.scale);
 }
 
@@ -75,20 +65,12 @@ void TutorialBubble::keepOff(const engine::Rect& target)
 {
     if (!m_sprite)
         return;
-    LayoutFit::Input in = homeSpan();
-    in.floor = target.getMaxY();
-    in.roof = LayoutFit::kNoEdge;
-    in.move = LayoutFit::Move::WhenCovering;
-    in.leastScale = in.mostScale = m_homeScale;
-    LayoutFit::Result out = LayoutFit::fit(in);
-    if (!LayoutFit::clears(out.centre, out.scale * in.size, -LayoutFit::kNoEdge, m_bands.topRowBottom))
+    const LayoutFit::Span home = homeSpan();
+    LayoutFit::Result out = LayoutFit::keepAbove(home, target.getMaxY());
+    if (!LayoutFit::clears(out.centre, out.scale * home.size, -LayoutFit::kNoEdge, m_bands.top()))
     {
         // No room above it under the top row: under it, where the line bubble stands.
-        in.floor = -LayoutFit::kNoEdge;
-        in.roof = target.getMinY();
-        in.rest = LayoutFit::Rest::UnderRoof;
-        in.move = LayoutFit::Move::Always;
-        out = LayoutFit::fit(in);
+        out = LayoutFit::hangFrom(home, target.getMinY(), -LayoutFit::kNoEdge, m_homeScale);
         m_overLine = true;
     }
     setHome(engine::Vec2(m_home.x, out.centre), out.scale);
@@ -98,17 +80,11 @@ bool TutorialBubble::makeRoomAbove(float floor)
 {
     if (!m_sprite)
         return false;
-    LayoutFit::Input in;
-    in.size = m_sprite->getContentSize().height;
-    in.centre = m_sprite->getPositionY();
-    in.scale = m_scale;
+    const LayoutFit::Span now{m_sprite->getContentSize().height, m_sprite->getPositionY(), m_scale};
     // Only the panel under it counts for whether it moves; the top row only for how small it gets.
-    if (LayoutFit::clears(in.centre, in.scale * in.size, floor, LayoutFit::kNoEdge))
+    if (!LayoutFit::keepAbove(now, floor).moved)
         return false;
-    in.floor = floor;
-    in.roof = m_bands.topRowBottom;
-    in.mostScale = m_homeScale;
-    const LayoutFit::Result out = LayoutFit::fit(in);
+    const LayoutFit::Result out = LayoutFit::standOn(now, floor, m_bands.top(), m_homeScale);
     place(out.centre, out.scale);
     m_away = true;
     return true;
@@ -118,10 +94,7 @@ void TutorialBubble::standOn(float floor)
 {
     if (!m_sprite)
         return;
-    LayoutFit::Input in = homeSpan();
-    in.floor = floor;
-    in.roof = m_bands.topRowBottom;
-    const LayoutFit::Result out = LayoutFit::fit(in);
+    const LayoutFit::Result out = LayoutFit::standOn(homeSpan(), floor, m_bands.top());
     setHome(engine::Vec2(m_home.x, out.centre), out.scale);
 }
 
@@ -129,13 +102,7 @@ void TutorialBubble::hangUnder(float roof)
 {
     if (!m_sprite)
         return;
-    LayoutFit::Input in = homeSpan();
-    in.floor = -LayoutFit::kNoEdge;
-    in.roof = roof;
-    in.rest = LayoutFit::Rest::UnderRoof;
-    in.move = LayoutFit::Move::WhenCovering;
-    in.leastScale = in.mostScale = m_homeScale;
-    const LayoutFit::Result out = LayoutFit::fit(in);
+    const LayoutFit::Result out = LayoutFit::keepUnder(homeSpan(), roof);
     if (out.moved)
         setHome(engine::Vec2(m_home.x, out.centre), out.scale);
 }

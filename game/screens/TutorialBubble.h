@@ -77,7 +77,7 @@ public:
 private:
     void place(float centreY, float scale);
     /// Its height at home, for a fit up or down; the sprite is set.
-    LayoutFit::Input homeSpan() const;
+    LayoutFit::Span homeSpan() const;
 
     engine::RefPtr<engine::Sprite> m_sprite;
     engine::RefPtr<engine::Node> m_line;

@@ -88,6 +88,9 @@ constexpr int kZOrderCeiling = 1 << 20;
 constexpr int kCircleTag = 100;
 constexpr int kTutorialEgg = 100;
 constexpr int kFirstEgg = 101;
+/// The count line ("饲养数" and the count) stands this far under the title plate's foot, centred; the row it
+/// closes is the tank's top row.
+constexpr float kCountLineDrop = 20.0f;
 // How far a bobbing creature strays from its place, with a point for the spline's curve.
 constexpr float kBobReach = 6.0f;
 constexpr float kVideoPollSeconds = 1.0f;
@@ -377,12 +380,12 @@ void AquariumScene::addTitle()
 
     engine::Label* caption = makeOutlinedLabel("饲养数", 14);
     caption->setAnchorPoint(Vec2(0.0f, 0.5f));
-    caption->setPosition(Vec2(10.0f, -20.0f));
+    caption->setPosition(Vec2(10.0f, -kCountLineDrop));
     m_title->addChild(caption);
     m_cntLabel = makeOutlinedLabel("", 14);
     m_cntLabel->setAnchorPoint(Vec2(0.0f, 0.5f));
     m_cntLabel->setColor(engine::Color3B(255, 255, 0));
-    m_cntLabel->setPosition(Vec2(caption->getPositionX() + caption->getContentSize().width * 1.1f, -20.0f));
+    m_cntLabel->setPosition(Vec2(caption->getPositionX() + caption->getContentSize().width * 1.1f, -kCountLineDrop));
     m_title->addChild(m_cntLabel);
     showCount(static_cast<int>(m_trevanidLayer->getChildrenCount()));
 }
@@ -432,7 +435,7 @@ void AquariumScene::onEnter()
     const int no = settings->getAquariumNo();
     m_trevanidList = m_aquariumInfoDM->getTrevanidList(no, m_aquariumLevel);
     // The footer built itself in the base class's onEnter.
-    m_bands = ScreenBands::measure(this, titleRowBottom());
+    m_bands = MenuComponent::measureBands(this, titleRowBottom());
     const float barHeight = m_bands.footerTop - m_bands.bannerTop;
 
     const auto buttonCallback = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type)
@@ -471,7 +474,7 @@ void AquariumScene::onEnter()
     addChild(m_btnNavi, 10);
 
     m_bgMazeru = frameSprite("bg_mazeru.png");
-    const float panelScale = settings->getPadFlg() ? 0.8f : 1.0f;
+    const float panelScale = settings->getPadFlg() ? ItemLayer::kTabletScale : 1.0f;
     m_bgMazeru->setScale(panelScale);
     const engine::Size panel = m_bgMazeru->getContentSize();
     // A twentieth of the picture lies past the right edge: its clear side margin, so the panel docks to the edge.
@@ -552,7 +555,7 @@ void AquariumScene::layOutFirstTutorial()
     in.bubbleHeight = bubble->getContentSize().height;
     in.homeY = bubble->getPositionY();
     in.floor = m_btnItem->getPositionY() + 0.5f * m_btnItem->getContentSize().height;
-    in.ceiling = m_bands.topRowBottom;
+    in.ceiling = m_bands.top();
     if (m_backItem)
         in.ceiling = std::min(in.ceiling, m_backItem->getBoundingBox().getMinY());
     in.centreTop = 0.5f * win.height + tutorialCreatureHalfHeight() + kBobReach;
@@ -639,10 +642,9 @@ void AquariumScene::keepCreatureBesideMixingPanel(Trevanid* creature)
 float AquariumScene::titleRowBottom() const
 {
     if (!m_title)
-        return winSize().height;
-    // The count line hangs under the title plate.
+        return LayoutFit::kNoEdge;
     const float countHeight = m_cntLabel ? m_cntLabel->getContentSize().height : 0.0f;
-    return m_title->getPositionY() - 0.5f * m_title->getContentSize().height - 20.0f - 0.5f * countHeight;
+    return m_title->getPositionY() - 0.5f * m_title->getContentSize().height - kCountLineDrop - 0.5f * countHeight;
 }
 
 void AquariumScene::showBubble(const std::function<void()>& then)

@@ -27,16 +27,12 @@ AquariumTutorialLayout::Result AquariumTutorialLayout::compute(const Input& in)
         high = bandTop(bottom);
     }
 
-    LayoutFit::Input fit;
-    fit.size = height;
-    fit.floor = bottom - LayoutFit::kGap;
-    fit.roof = in.ceiling;
-    LayoutFit::Result placed = LayoutFit::fit(fit);
-    if (!LayoutFit::clears(placed.centre, placed.scale * height, -LayoutFit::kNoEdge, in.ceiling))
+    LayoutFit::Result placed = LayoutFit::standAt({height}, bottom, in.ceiling);
+    // A screen too short for all of it: the bubble keeps a readable size and stands under the title row.
+    const LayoutFit::Result under = LayoutFit::keepUnder({height, placed.centre, placed.scale}, in.ceiling);
+    if (under.moved)
     {
-        // A screen too short for all of it: the bubble keeps a readable size and stands under the title row.
-        fit.rest = LayoutFit::Rest::UnderRoof;
-        placed = LayoutFit::fit(fit);
+        placed = under;
         high = bandTop(placed.centre - 0.5f * placed.scale * height);
     }
 

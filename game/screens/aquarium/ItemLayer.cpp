@@ -141,8 +141,7 @@ void ItemLayer::setup()
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     m_itemArea = makeSprite("bg_itemArea.png");
     const engine::Size panel = m_itemArea->getContentSize();
-    // As the mixing panel, smaller on a tablet, whose design height leaves too little room above it.
-    const float areaScale = settings()->getPadFlg() ? 0.8f : 1.0f;
+    const float areaScale = settings()->getPadFlg() ? kTabletScale : 1.0f;
     m_itemArea->setScale(areaScale);
     m_itemArea->setPosition(engine::Vec2(win.width / 2.0f, panel.height * areaScale / 2.0f + 112.5f));
     addChild(m_itemArea);
@@ -211,7 +210,7 @@ void ItemLayer::setup()
 
 void ItemLayer::setHostBands(const ScreenBands& bands)
 {
-    fitDescription(bands.topRowBottom);
+    fitDescription(bands.top());
 }
 
 void ItemLayer::setTutorialBubble(engine::Sprite* bubble)
@@ -226,15 +225,12 @@ void ItemLayer::fitDescription(float roof)
     const float areaScale = m_itemArea->getScaleY();
     const float areaHeight = m_itemArea->getContentSize().height;
     const float panelTop = m_itemArea->getPositionY() + 0.5f * areaHeight * areaScale;
-    LayoutFit::Input in;
-    in.size = m_descriptionPanel->getContentSize().height * areaScale;
-    in.centre = panelTop + (m_descriptionPanel->getPositionY() - areaHeight) * areaScale;
-    in.floor = panelTop;
-    in.roof = roof;
+    const LayoutFit::Span strip{m_descriptionPanel->getContentSize().height * areaScale,
+                                panelTop + (m_descriptionPanel->getPositionY() - areaHeight) * areaScale};
     // Only the top row decides whether it moves.
-    if (LayoutFit::clears(in.centre, in.size, -LayoutFit::kNoEdge, roof))
+    if (!LayoutFit::keepUnder(strip, roof).moved)
         return;
-    const LayoutFit::Result out = LayoutFit::fit(in);
+    const LayoutFit::Result out = LayoutFit::standOn(strip, panelTop, roof);
     m_descriptionScale = out.scale;
     m_descriptionPanel->setPositionY(areaHeight + (out.centre - panelTop) / areaScale);
     m_descriptionPanel->setScale(out.scale);

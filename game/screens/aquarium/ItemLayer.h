@@ -42,6 +42,9 @@ public:
     static constexpr int kRingTag = 104;
     static constexpr int kQuestionTag = 200;
     static constexpr int kIconTag = 201;
+    /// The scale of the tank's panels over the footer (this one and the mixing panel) on a tablet, whose design
+    /// window is the shortest: at full size they would leave too little room above them.
+    static constexpr float kTabletScale = 0.8f;
 
     static ItemLayer* create();
 

@@ -73,21 +73,14 @@ void ItemUseLayer::onTouchEnded(engine::Touch*, engine::Event*) {}
 void ItemUseLayer::onEnter()
 {
     Layer::onEnter();
-    if (m_hostBands.footerTop <= 0.0f || !m_bgSprite)
+    if (!m_bgSprite)
         return;
-    // The popup covers the screen at rest, so its space is the screen's. On the shorter screens the centred
-    // panel's foot would lie on the footer's tabs.
+    // The popup covers the screen at rest, so its space is the screen's. The panel's foot keeps clear of the
+    // footer's tabs.
     const engine::Rect box = m_bgSprite->getBoundingBox();
-    LayoutFit::Input in;
-    in.size = box.size.height;
-    in.centre = box.getMidY();
-    in.floor = m_hostBands.footerTop;
-    in.roof = LayoutFit::kNoEdge;
-    in.move = LayoutFit::Move::WhenCovering;
-    in.leastScale = 1.0f;
-    const LayoutFit::Result out = LayoutFit::fit(in);
+    const LayoutFit::Result out = LayoutFit::keepAbove({box.size.height, box.getMidY()}, m_hostBands.footerTop);
     if (out.moved)
-        m_bgSprite->setPositionY(m_bgSprite->getPositionY() + out.centre - in.centre);
+        m_bgSprite->setPositionY(m_bgSprite->getPositionY() + out.centre - box.getMidY());
 }
 
 void ItemUseLayer::setup()

@@ -156,7 +156,7 @@ void CollectionAnSwipeLayer::onEnter()
     addChild(m_titleSprite, 1);
 
     buildButtons(m_textBox->getPositionY());
-    m_bands = ScreenBands::measure(this, CollectionWidgets::topRowBottom(m_titleSprite, m_backItem));
+    m_bands = MenuComponent::measureBands(this, CollectionWidgets::topRowBottom(m_titleSprite, m_backItem));
     buildPages();
 
     m_dimLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 120));

@@ -93,7 +93,7 @@ public:
     engine::MenuItemSprite* getZoomItem() const { return m_zoomItem; }
     engine::MenuItemSprite* getProfileItem() const { return m_profileItem; }
     /// The gallery's bands, its title and back button as the top row; measured on its first entry.
-    ScreenBands bands() const { return m_bands; }
+    const ScreenBands& getBands() const { return m_bands; }
     /// The page whose tag is `tag`, or null.
     CollectionAnLayer* pageWithTag(int tag) const;
     /// The page shown now.

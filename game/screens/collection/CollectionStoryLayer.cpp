@@ -195,7 +195,7 @@ void CollectionStoryLayer::onEnter()
     const float offset = settings->getStoryListOffsetY();
 
     // The window ends where the footer's bar begins, which the footer builds on its first entry.
-    m_bands = ScreenBands::measure(this, m_bands.topRowBottom);
+    m_bands = MenuComponent::measureBands(this, m_bands.topRowBottom);
     const float windowTop = m_bands.topRowBottom;
     const float roomBottom = std::min(m_bands.footerTop, windowTop);
     // Where the window's edges rest on the list, at its top and at its end, they cut no row's text in two: the

@@ -50,7 +50,7 @@ public:
     ScrollViewEx* getScrollView() const { return m_scrollView; }
     engine::MenuItemSprite* getBackItem() const { return m_backItem; }
     /// The list's bands, its title and back button as the top row; the footer's measured on its first entry.
-    ScreenBands bands() const { return m_bands; }
+    const ScreenBands& getBands() const { return m_bands; }
 
     void setup();
     void storyTapped(engine::Ref* sender);

@@ -98,17 +98,12 @@ void CollectionVoice::setup()
 
 void CollectionVoice::setHostBands(const ScreenBands& host)
 {
-    // On short windows the panel ran under the banner bar at the bottom and up to the gallery's back button.
+    // The panel hangs from where it was placed, or from under the host's top row where that is lower, and keeps
+    // above the banner strip: smaller where the room between them is short.
     const float height = m_panel->getContentSize().height;
-    LayoutFit::Input in;
-    in.size = height;
-    in.centre = m_panel->getPositionY();
-    in.scale = m_panel->getScale();
-    in.floor = host.bannerTop;
-    // Never higher than where it was placed.
-    in.roof = std::min(in.centre + height / 2.0f + LayoutFit::kGap, host.topRowBottom);
-    in.rest = LayoutFit::Rest::UnderRoof;
-    const LayoutFit::Result fit = LayoutFit::fit(in);
+    const float centre = m_panel->getPositionY();
+    const float top = std::min(centre + height / 2.0f, host.top() - LayoutFit::kGap);
+    const LayoutFit::Result fit = LayoutFit::hangAt({height, centre, m_panel->getScale()}, top, host.bottom());
     m_panel->setScale(fit.scale);
     m_panel->setPositionY(fit.centre);
 }

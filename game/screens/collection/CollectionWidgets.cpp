@@ -88,7 +88,7 @@ engine::MenuItemSprite* CollectionWidgets::backButton(float titleY, const engine
 float CollectionWidgets::topRowBottom(const engine::Node* title, const engine::Node* back)
 {
     const float top = engine::Director::getInstance()->getWinSize().height;
-    return std::min(top, ScreenBands::lowestBottom({title, back}, top));
+    return std::min(top, ScreenBands::lowestBottom({title, back}));
 }
 
 engine::Menu* CollectionWidgets::windowMenu()

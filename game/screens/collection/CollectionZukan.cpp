@@ -114,7 +114,7 @@ void CollectionZukan::onEnter()
         return;
     }
     m_setupFlg = true;
-    m_bands = ScreenBands::measure(this, CollectionWidgets::topRowBottom(m_titleSprite, m_backItem));
+    m_bands = MenuComponent::measureBands(this, CollectionWidgets::topRowBottom(m_titleSprite, m_backItem));
     setStage();
     const float width = engine::Director::getInstance()->getWinSize().width;
     for (engine::Node* cell : m_scrollMenu->getChildren())

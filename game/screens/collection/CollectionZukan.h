@@ -86,7 +86,7 @@ public:
     engine::LayerColor* getListLayer() const { return m_listLayer; }
     engine::MenuItemSprite* getBackItem() const { return m_backItem; }
     /// The grid's bands, its title and back button as the top row; measured on its first entry.
-    ScreenBands bands() const { return m_bands; }
+    const ScreenBands& getBands() const { return m_bands; }
     TrevanidLastInfoDM* getTrevanidLastInfoDM() const { return m_trevanidLastInfoDM.get(); }
     TrevanidDM* getTrevanidDM() const { return m_trevanidDM.get(); }
 

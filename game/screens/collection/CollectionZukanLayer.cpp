@@ -106,17 +106,8 @@ void CollectionZukanLayer::keepArrowsAbove(float floor)
         if (!arrow)
             continue;
         // Only the panel under them counts: above, they stand over their own picture.
-        LayoutFit::Input in;
-        in.size = arrow->getContentSize().height;
-        in.centre = arrow->getPositionY();
-        in.scale = arrow->getScale();
-        in.floor = floor;
-        in.roof = LayoutFit::kNoEdge;
-        in.move = LayoutFit::Move::WhenCovering;
-        in.leastScale = in.scale;
-        in.mostScale = in.scale;
-        const LayoutFit::Result fit = LayoutFit::fit(in);
-        arrow->setPositionY(fit.centre);
+        const LayoutFit::Span span{arrow->getContentSize().height, arrow->getPositionY(), arrow->getScale()};
+        arrow->setPositionY(LayoutFit::keepAbove(span, floor).centre);
     }
 }
 

@@ -172,7 +172,7 @@ void CollectionZukanSwipeLayer::onEnter()
         m_backItem = CollectionWidgets::backButton(
             title->getPositionY(), [this](engine::Ref* sender) { backTapped(sender); }, kScreen);
         m_menu->addChild(m_backItem);
-        m_bands = ScreenBands::measure(this, CollectionWidgets::topRowBottom(title, m_backItem));
+        m_bands = MenuComponent::measureBands(this, CollectionWidgets::topRowBottom(title, m_backItem));
 
         const engine::Size win = engine::Director::getInstance()->getWinSize();
         const float panelHeight = m_descriptionBg->getContentSize().height;

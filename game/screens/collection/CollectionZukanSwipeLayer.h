@@ -81,7 +81,7 @@ public:
     engine::PagedScrollLayer* getPager() const { return m_pager; }
     engine::MenuItemSprite* getBackItem() const { return m_backItem; }
     /// The screen's bands, its title and back button as the top row; measured on its first entry.
-    ScreenBands bands() const { return m_bands; }
+    const ScreenBands& getBands() const { return m_bands; }
     /// The page tagged `tag`, or null.
     CollectionZukanLayer* pageWithTag(int tag) const;
 

@@ -337,7 +337,7 @@ void SettingLayer::onEnter()
         return;
     m_builtFlg = true;
     // The footer builds its bar in its own first onEnter, which has run by now: its top is known.
-    m_bands = ScreenBands::measure(this, CollectionWidgets::topRowBottom(m_titleSprite, m_backItem));
+    m_bands = MenuComponent::measureBands(this, CollectionWidgets::topRowBottom(m_titleSprite, m_backItem));
     m_settingView = makeView(m_settingMenu, m_settingPanel, 0.0f);
     m_creditView = makeView(m_creditMenu, m_creditPanel, engine::Director::getInstance()->getWinSize().width);
 }

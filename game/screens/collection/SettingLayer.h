@@ -52,7 +52,7 @@ public:
     ScrollMenu* getCreditMenu() const { return m_creditMenu; }
     engine::MenuItemSprite* getBackItem() const { return m_backItem; }
     /// The screen's bands, its title and back button as the top row; measured on its first entry.
-    ScreenBands bands() const { return m_bands; }
+    const ScreenBands& getBands() const { return m_bands; }
     engine::MenuItemToggle* getBgmToggle() const { return m_bgmToggle; }
     engine::MenuItemToggle* getSeToggle() const { return m_seToggle; }
     engine::MenuItemToggle* getNotificationToggle() const { return m_notificationToggle; }

@@ -221,7 +221,7 @@ void GirlScene::onEnter()
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     GameSettings* settings = GameSettings::getInstance();
     const float headY = m_headBar->getPositionY();
-    m_bands = ScreenBands::measure(this, headY - 0.5f * m_headBar->getContentSize().height);
+    m_bands = MenuComponent::measureBands(this, headY - 0.5f * m_headBar->getContentSize().height);
 
     m_serifuBubble = kArt.image("bg_serif_100.png");
     const engine::Size bubble = m_serifuBubble->getContentSize();
@@ -534,8 +534,9 @@ void GirlScene::missionTapped(engine::Ref*)
     m_presentItem->setEnabled(false);
 
     engine::Scene* container = engine::Scene::create();
-    if (MissionLayer* popup = MissionLayer::create(m_bands))
+    if (MissionLayer* popup = MissionLayer::create())
     {
+        popup->setHostBands(m_bands);
         container->addChild(popup);
         LabWidgets::popIn(popup);
     }

@@ -50,7 +50,7 @@ public:
     static engine::Scene* createScene();
     /// The screen's bands, which its popups are handed: the head bar's bottom as its top row, the footer's. Measured
     /// once on the first entry; zero before it.
-    const ScreenBands& bands() const { return m_bands; }
+    const ScreenBands& getBands() const { return m_bands; }
     /// Love percentage shown for `now` points of `max`; a chapter without points counts as full.
     static float lovePercent(int now, int max);
 

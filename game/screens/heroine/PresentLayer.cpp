@@ -69,6 +69,10 @@ std::function<void(const std::string&)> s_writeHook;
 constexpr const char* kFont = "fonts/GameSans-Heavy.ttf";
 constexpr int kHighlightTag = 100;
 constexpr int kCircleTag = 200;
+/// The tutorial bubble's home centre lies this many of its own heights under the window's top; fewer on a
+/// tablet, whose shorter design window would bring it down onto the list's rows.
+constexpr float kBubbleDrop = 3.0f;
+constexpr float kTabletBubbleDrop = 2.6f;
 constexpr int kColumns = 4;
 constexpr float kPopStep = 0.07f;
 constexpr int kVoiceFallbackType = 500;
@@ -150,8 +154,8 @@ bool PresentLayer::init()
 {
     if (!engine::Layer::init())
         return false;
-    // Until its host hands its own: a bare window.
-    m_bubble.setBands(ScreenBands::measure(nullptr, engine::Director::getInstance()->getWinSize().height));
+    // Until its host hands its own.
+    m_bubble.setBands(ScreenBands::window());
     LayerInput::listenToTouches(this);
     setup();
     return true;
@@ -188,7 +192,7 @@ void PresentLayer::setup()
         m_nameLabel = engine::Label::create();
     m_nameLabel->setScale(0.6f);
     m_nameLabel->setTextColor(engine::Color4B(0, 0, 0, 255));
-    // Centred in the strip, level with the icon: at the strip's foot it read as fallen out of the strip.
+    // Centred in the strip, level with the icon.
     m_nameLabel->setAnchorPoint(Vec2(0.5f, 0.5f));
     m_nameLabel->setPosition(Vec2(description.width * 0.5f, description.height * 0.5f));
     m_descriptionPanel->addChild(m_nameLabel);
@@ -200,8 +204,8 @@ void PresentLayer::setup()
         engine::logWarning("PresentLayer: no image \"bg_tutorial_srif_100.png\"");
         bubble = engine::Sprite::create();
     }
-    const float bubbleRise = settings()->getPadFlg() ? 2.6f : 3.0f;
-    bubble->setPosition(Vec2(win.width * 0.5f, win.height - bubble->getContentSize().height * bubbleRise));
+    const float bubbleDrop = settings()->getPadFlg() ? kTabletBubbleDrop : kBubbleDrop;
+    bubble->setPosition(Vec2(win.width * 0.5f, win.height - bubble->getContentSize().height * bubbleDrop));
     bubble->setVisible(false);
     addChild(bubble, 10);
     m_bubble.attach(bubble);

@@ -98,20 +98,12 @@ void fitPlateLine(engine::Node* plate)
     if (!name || !level)
         return;
     // Measured from the name's middle; a name wider than twice the level would run under it, so the level then
-    // follows the name a space apart.
+    // follows the name a space apart. The plate's own spaces stand in for the gap, and the line shrinks as far as
+    // the plate needs.
     const float nameWidth = name->getContentSize().width;
     const float levelX = std::max(0.5f * nameWidth + level->getContentSize().width, nameWidth + kPlateSpace);
-    LayoutFit::Input line;
-    line.size = levelX + level->getContentSize().width;
-    line.floor = name->getPositionX();
-    line.roof = plate->getContentSize().width - kPlateSpace;
-    line.centre = line.floor + 0.5f * line.size;
-    line.move = LayoutFit::Move::WhenCovering;
-    // The plate's own spaces stand in for the gap, and the line shrinks as far as the plate needs.
-    line.gap = 0.0f;
-    line.leastScale = 0.0f;
-    // A plate without a picture has no width to fit into.
-    const float scale = line.roof > line.floor ? LayoutFit::fit(line).scale : 1.0f;
+    const float scale = LayoutFit::scaleToFit(levelX + level->getContentSize().width, name->getPositionX(),
+                                              plate->getContentSize().width - kPlateSpace);
     name->setScale(scale);
     level->setScale(scale);
     level->setPosition(Vec2(name->getPositionX() + scale * levelX, name->getPositionY()));
@@ -259,9 +251,7 @@ void LabScene::onEnter()
     GameSettings* settings = GameSettings::getInstance();
     // The footer is built by now.
     const engine::Node* levelup = m_levelupMenu->getChildren().empty() ? nullptr : m_levelupMenu->getChildren().at(0);
-    m_bands =
-        ScreenBands::measure(this, ScreenBands::lowestBottom({m_title, m_pointsPlate, levelup},
-                                                             engine::Director::getInstance()->getWinSize().height));
+    m_bands = MenuComponent::measureBands(this, ScreenBands::lowestBottom({m_title, m_pointsPlate, levelup}));
 
     const bool tall = settings->getTallScreenFlg();
     m_positions.clear();
@@ -353,16 +343,9 @@ void LabScene::keepInWindow(engine::Node* card)
     // A card placed flush with the window's side would put its plate's text on the edge: it comes in by the gap
     // (the places are the same on every width, the windows are not).
     const engine::Rect box = NodeBox::withDescendants(card, true);
-    LayoutFit::Input across;
-    across.size = box.size.width;
-    across.centre = box.getMidX();
-    across.floor = 0.0f;
-    across.roof = engine::Director::getInstance()->getWinSize().width;
-    across.rest = box.getMinX() < LayoutFit::kGap ? LayoutFit::Rest::OnFloor : LayoutFit::Rest::UnderRoof;
-    across.move = LayoutFit::Move::WhenCovering;
-    across.leastScale = 1.0f;
-    const LayoutFit::Result fitted = LayoutFit::fit(across);
-    card->setPositionX(card->getPositionX() + (fitted.centre - across.centre));
+    const float width = engine::Director::getInstance()->getWinSize().width;
+    const LayoutFit::Result fitted = LayoutFit::keepBetween({box.size.width, box.getMidX()}, 0.0f, width);
+    card->setPositionX(card->getPositionX() + (fitted.centre - box.getMidX()));
 }
 
 void LabScene::onEnterTransitionDidFinish()

@@ -69,7 +69,7 @@ public:
 
     /// The lab's bands: its top row (the title, the points plate and the level-up button) and the footer's,
     /// measured on entry; what is opened over the lab is handed these.
-    const ScreenBands& bands() const { return m_bands; }
+    const ScreenBands& getBands() const { return m_bands; }
 
     /// Card `i` shows level `level`.
     void setCardLevel(int i, int level);

@@ -53,11 +53,9 @@ engine::Label* lineLabel(const std::string& text, float size)
 
 } // namespace
 
-MissionLayer* MissionLayer::create(const ScreenBands& host)
+MissionLayer* MissionLayer::create()
 {
     auto* layer = new (std::nothrow) MissionLayer();
-    if (layer)
-        layer->m_hostBands = host;
     return engine::finishCreate(layer, layer && layer->init());
 }
 
@@ -81,6 +79,25 @@ void MissionLayer::onTouchMoved(engine::Touch*, engine::Event*) {}
 
 void MissionLayer::onTouchEnded(engine::Touch*, engine::Event*) {}
 
+void MissionLayer::setHostBands(const ScreenBands& host)
+{
+    m_hostBands = host;
+    if (m_popupBg)
+        placePanel();
+}
+
+void MissionLayer::placePanel()
+{
+    // The panel hangs from the same top on every screen, that of a panel at 0.9 centred 0.63 of its height under
+    // the window's top; it keeps above the host's banner strip, smaller where the room is short.
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    const float height = std::max(1.0f, m_popupBg->getContentSize().height);
+    const float top = win.height - 0.7f * height * 0.9f + 0.45f * height;
+    const LayoutFit::Result fitted = LayoutFit::hangAt({height}, top, m_hostBands.bottom(), kMostScale);
+    m_popupBg->setScale(fitted.scale);
+    m_popupBg->setPosition(engine::Vec2(win.width / 2.0f, fitted.centre));
+}
+
 void MissionLayer::setup()
 {
     m_zukan.reset(ZukanDM::create());
@@ -89,7 +106,6 @@ void MissionLayer::setup()
     m_finals.reset(TrevanidLastInfoDM::create());
     m_kinds.reset(TrevanidDM::create());
 
-    const engine::Size win = engine::Director::getInstance()->getWinSize();
     m_popupBg = engine::Sprite::create("pop_bg_mis.png");
     if (!m_popupBg)
     {
@@ -98,17 +114,7 @@ void MissionLayer::setup()
         m_popupBg->setTextureRect(engine::Rect(0.0f, 0.0f, 300.0f, 440.0f));
         m_popupBg->setOpacity(0);
     }
-    // The panel hangs from the same top on every screen; on a short one it shrinks so that its foot stays
-    // above the host's banner strip instead of running under it.
-    LayoutFit::Input hang;
-    hang.size = std::max(1.0f, m_popupBg->getContentSize().height);
-    hang.floor = m_hostBands.bannerTop;
-    hang.roof = win.height - 0.7f * hang.size * 0.9f + 0.45f * hang.size + LayoutFit::kGap;
-    hang.rest = LayoutFit::Rest::UnderRoof;
-    hang.mostScale = 0.9f;
-    const LayoutFit::Result fitted = LayoutFit::fit(hang);
-    m_popupBg->setScale(fitted.scale);
-    m_popupBg->setPosition(engine::Vec2(win.width / 2.0f, fitted.centre));
+    placePanel();
     addChild(m_popupBg, -100);
 
     const engine::Size bg = m_popupBg->getContentSize();

@@ -29,9 +29,9 @@ class ScrollViewEx;
 class MissionLayer : public engine::Layer, public engine::LiveInstance<MissionLayer, engine::LiveFrom::MakeLive>
 {
 public:
-    /// Autoreleased and fully built; null when it cannot initialise. `host` holds the bands of the screen it opens
-    /// over, whose banner strip its panel keeps above (none: the window's foot).
-    static MissionLayer* create(const ScreenBands& host = ScreenBands());
+    /// Autoreleased and fully built; null when it cannot initialise. Its panel keeps above the window's foot
+    /// until `setHostBands`.
+    static MissionLayer* create();
 
     ~MissionLayer() override;
     bool init() override;
@@ -47,14 +47,20 @@ public:
     /// Sized to the list as counted from the chapter's row.
     engine::LayerColor* getListLayer() const { return m_listLayer; }
 
+    /// The bands of the screen it opens over: its panel keeps above their banner strip.
+    void setHostBands(const ScreenBands& host);
     /// Tells the opener to close the popup.
     void backTapped(engine::Ref* sender);
 
 private:
     MissionLayer() = default;
 
+    /// The panel's most scale, where the room holds it.
+    static constexpr float kMostScale = 0.9f;
+
     void setup();
     void setupMissionList();
+    void placePanel();
 
     ScreenBands m_hostBands;
     engine::Menu* m_menu = nullptr;

@@ -64,6 +64,12 @@ namespace
 {
 
 constexpr float kVolume = 0.2f;
+/// Room kept between a text and what lies under it.
+constexpr float kTextGap = 2.0f;
+/// On the tablet's shorter design window the confirmation layer is drawn smaller and lower than on the phones; the
+/// fits of `placeConfirmLayer` then keep its panel between the tabs and the footer's bar.
+constexpr float kTabletConfirmScale = 0.86f;
+constexpr float kTabletConfirmDrop = 20.0f;
 const engine::Color4B kBlack(0, 0, 0, 255);
 const engine::Color3B kGrey(166, 166, 166);
 const engine::Color3B kWhite(255, 255, 255);
@@ -149,15 +155,7 @@ float topInPanel(const engine::Node* button)
 /// label's own height, which on some screens is too small to clear what lies under it).
 void placeAbove(engine::Label* label, float y, float floor)
 {
-    LayoutFit::Input place;
-    place.size = label->getContentSize().height;
-    place.centre = y;
-    place.floor = floor;
-    place.roof = LayoutFit::kNoEdge;
-    place.gap = 2.0f;
-    place.move = LayoutFit::Move::WhenCovering;
-    place.leastScale = 1.0f;
-    label->setPositionY(LayoutFit::fit(place).centre);
+    label->setPositionY(LayoutFit::keepAbove({label->getContentSize().height, y}, floor, kTextGap).centre);
 }
 
 int packGold(int pack)
@@ -511,10 +509,10 @@ ScrollViewEx* ShopScene::makeScrollView(ScrollMenu* menu, engine::LayerColor* li
     ScrollViewEx* view = ScrollViewEx::create(menu);
     if (!view)
         return nullptr;
-    // The list's window runs from under the tabs (not from their middle, where scrolled rows showed half-hidden
-    // between them) down to the footer's top edge, so its last row can be scrolled into sight. At rest its rows
-    // stand where they did: the list's top margin shrinks by what the window lost. The window is whole row steps
-    // plus the gap above a row tall, so at either end of its scroll the rows stop in a gap, none cut in two.
+    // The list's window runs from the tabs' foot, so that no scrolled row shows between them, down to the footer's
+    // top edge, so that its last row can be scrolled into sight. At rest its rows stand as if the window began at
+    // the tabs' middle: the list's top margin shrinks by the lift. The window is whole row steps plus the gap above
+    // a row tall, so at either end of its scroll the rows stop in a gap, none cut in two.
     float tabsHalf = 0.0f;
     for (engine::Node* tab : m_tabMenu->getChildren())
         tabsHalf = std::max(tabsHalf, 0.5f * tab->getContentSize().height * tab->getScaleY());
@@ -639,42 +637,33 @@ void ShopScene::placeConfirmLayer()
 {
     if (!GameSettings::getInstance()->getPadFlg())
         return;
-    m_confirmLayer->setScale(0.86f);
-    m_confirmLayer->setPositionY(-20.0f);
-    // On the tablet's short window the panel's close button reached up onto the tabs: the panel hangs from them.
+    m_confirmLayer->setScale(kTabletConfirmScale);
+    m_confirmLayer->setPositionY(-kTabletConfirmDrop);
+    // The panel, from its foot to its close button's top, lies between the footer's bar and the tabs, touching
+    // them at most: it hangs from the tabs where it reaches them, and where it then reaches the bar it shrinks
+    // to the room between them and stands on the bar.
     engine::Node* menu = m_confirmPanel->getChildByTag(kItemMenuTag);
     engine::Node* close = menu && menu->getChildrenCount() > 0 ? menu->getChildren().at(0) : nullptr;
     if (!close)
         return;
     const auto closeTop = [close] { return close->convertToWorldSpace(Vec2(0.0f, close->getContentSize().height)).y; };
     const auto panelFoot = [this] { return m_confirmPanel->convertToWorldSpace(Vec2::ZERO).y; };
-    // From the panel's foot to the close button's top, touching the tabs and the bar at most.
-    LayoutFit::Input span;
-    span.size = closeTop() - panelFoot();
-    span.centre = panelFoot() + 0.5f * span.size;
-    span.gap = 0.0f;
-    span.move = LayoutFit::Move::WhenCovering;
-    span.floor = -LayoutFit::kNoEdge;
-    span.roof = m_bands.topRowBottom;
-    span.rest = LayoutFit::Rest::UnderRoof;
-    span.leastScale = 1.0f;
-    LayoutFit::Result fitted = LayoutFit::fit(span);
-    m_confirmLayer->setPositionY(m_confirmLayer->getPositionY() + (fitted.centre - span.centre));
-    // Lowered that far, its foot and buttons went under the footer's bar: the panel shrinks to the room between
-    // the bar and the tabs and stands on the bar.
-    span.size = closeTop() - panelFoot();
-    span.centre = panelFoot() + 0.5f * span.size;
-    if (m_bands.footerTop <= 0.0f ||
-        LayoutFit::clears(span.centre, span.size, m_bands.footerTop, LayoutFit::kNoEdge, 0.0f))
+    const auto span = [&]
+    {
+        const float foot = panelFoot();
+        const float size = closeTop() - foot;
+        return LayoutFit::Span{size, foot + 0.5f * size};
+    };
+    LayoutFit::Span panel = span();
+    const LayoutFit::Result hung = LayoutFit::keepUnder(panel, m_bands.top(), 0.0f);
+    m_confirmLayer->setPositionY(m_confirmLayer->getPositionY() + (hung.centre - panel.centre));
+    panel = span();
+    if (!LayoutFit::keepAbove(panel, m_bands.footerTop, 0.0f).moved)
         return;
-    span.floor = m_bands.footerTop;
-    span.rest = LayoutFit::Rest::OnFloor;
-    span.move = LayoutFit::Move::Always;
-    span.leastScale = LayoutFit::kLeastScale;
-    fitted = LayoutFit::fit(span);
+    const LayoutFit::Result fitted = LayoutFit::standOn(panel, m_bands.footerTop, m_bands.top(), 1.0f, 0.0f);
     m_confirmLayer->setScale(m_confirmLayer->getScale() * fitted.scale);
     m_confirmLayer->setPositionY(m_confirmLayer->getPositionY() +
-                                 (fitted.centre - 0.5f * fitted.scale * span.size - panelFoot()));
+                                 (fitted.centre - 0.5f * fitted.scale * panel.size - panelFoot()));
 }
 
 void ShopScene::onEnter()
@@ -688,11 +677,10 @@ void ShopScene::onEnter()
         return;
     m_setupFlg = true;
     // The footer is built by now.
-    float topRowBottom =
-        ScreenBands::lowestBottom({m_title, m_goldHeader}, engine::Director::getInstance()->getWinSize().height);
+    float topRowBottom = ScreenBands::lowestBottom({m_title, m_goldHeader});
     for (const engine::Node* tab : m_tabMenu->getChildren())
         topRowBottom = std::min(topRowBottom, NodeBox::world(tab).getMinY());
-    m_bands = ScreenBands::measure(this, topRowBottom);
+    m_bands = MenuComponent::measureBands(this, topRowBottom);
     buildScrollViews();
     buildConfirmPanel();
     if (PaidGold::payInHeld() > 0)

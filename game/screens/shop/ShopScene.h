@@ -132,7 +132,7 @@ public:
 
     /// The shop's bands: its top rows (the title, the gold header and the tabs) and the footer's, measured on the
     /// first entry, when the lists and the panel are placed between them.
-    const ScreenBands& bands() const { return m_bands; }
+    const ScreenBands& getBands() const { return m_bands; }
     engine::Menu* getTabMenu() const { return m_tabMenu; }
     ScrollMenu* getAquariumMenu() const { return m_aquariumMenu; }
     ScrollMenu* getItemMenu() const { return m_itemMenu; }

@@ -579,15 +579,10 @@ void StoryLayer::showReplayMenu()
     float stack = -padding;
     for (engine::MenuItem* item : items)
         stack += item->getContentSize().height + padding;
-    LayoutFit::Input place;
-    place.size = stack;
-    place.centre = (back ? back->getContentSize().height : 0.0f) + 100.0f;
-    place.floor = m_bubble->getPositionY() + m_bubble->getContentSize().height / 2.0f;
-    place.roof = LayoutFit::kNoEdge;
-    place.gap = padding;
-    place.move = LayoutFit::Move::WhenCovering;
-    place.leastScale = 1.0f;
-    menu->setPosition(engine::Vec2(winSize().width / 2.0f, LayoutFit::fit(place).centre));
+    const float centre = (back ? back->getContentSize().height : 0.0f) + 100.0f;
+    const float bubbleTop = m_bubble->getPositionY() + m_bubble->getContentSize().height / 2.0f;
+    menu->setPosition(
+        engine::Vec2(winSize().width / 2.0f, LayoutFit::keepAbove({stack, centre}, bubbleTop, padding).centre));
     addChild(menu, 20);
 }
 

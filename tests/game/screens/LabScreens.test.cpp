@@ -1092,7 +1092,7 @@ TEST_P(LabProfileTest, CardsStandBetweenTheTopRowAndTheFooterAndInFromTheSides)
     openAquariums({1});
     LabScene* lab = enterLab();
     ASSERT_NE(lab, nullptr);
-    const ScreenBands& bands = lab->bands();
+    const ScreenBands& bands = lab->getBands();
     const auto* footer = dynamic_cast<MenuComponent*>(lab->getComponent("MenuComponent"));
     ASSERT_NE(footer, nullptr);
     EXPECT_FLOAT_EQ(bands.footerTop, NodeBox::world(footer->getNaviBg()).getMaxY());

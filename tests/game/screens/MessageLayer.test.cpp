@@ -167,7 +167,7 @@ TEST_P(MessageLayerProfileTest, ThePanelsFootClearsTheFootersTabs)
 {
     const float height = GetParam().height;
     engine::Layer* screen = screenWithFooter();
-    const ScreenBands bands = ScreenBands::measure(screen, height);
+    const ScreenBands bands = MenuComponent::measureBands(screen);
     ASSERT_GT(bands.footerTop, 0.0f);
     const test::Band aboveTabs{bands.footerTop + LayoutFit::kGap, height};
     test::LogCapture log; // 2005 has no picture

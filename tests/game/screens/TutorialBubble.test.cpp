@@ -44,6 +44,8 @@ struct PlacingCase
     float y;
     float scale;
     bool overLine;
+    /// The scale at home before the placing (the aquarium's bubble is homed smaller on short windows).
+    float homeScale = 1.0f;
 };
 
 void PrintTo(const PlacingCase& c, std::ostream* out)
@@ -60,7 +62,8 @@ float windowHeight(const char* profile)
     return 0.0f;
 }
 
-// Homes: y 346 on the small phone, 434 on the phone, 293 on the tablet; x 120 (20..220).
+// Homes: y 346 on the small phone, 434 on the phone, 293 on the tablet; x 120 (20..220); scale 1 unless a row
+// gives a smaller one.
 const PlacingCase kPlacings[] = {
     {"ClearOfAPanelStays", "Phone", Placing::MakeRoomAbove, 320, {}, 120, 434, 1, false},
     {"APanelReachingItLiftsItAndItShrinks", "SmallPhone", Placing::MakeRoomAbove, 320, {}, 120, 370, 0.92f, false},
@@ -83,6 +86,21 @@ const PlacingCase kPlacings[] = {
     {"UnderTheTargetOnTheTabletToo", "Tablet", Placing::KeepOff, 0, {250, 260, 60, 60}, 120, 206, 1, true},
     {"LeftOfAPanelItOverlaps", "Tablet", Placing::KeepLeftOf, 0, {180, 100, 140, 200}, 90, 293, 0.86f, false},
     {"BesideAPanelItDoesNotOverlap", "Phone", Placing::KeepLeftOf, 0, {180, 100, 140, 200}, 120, 434, 1, false},
+    // Homed at 0.8 (394..474 on the phone): the placings keep that scale, or shrink it only for want of room.
+    {"OverAPanelNeverLargerThanAtHome", "Phone", Placing::MakeRoomAbove, 400, {}, 120, 444, 0.8f, false, 0.8f},
+    {"OverAPanelSmallerStillWhereTheRoomAsks",
+     "SmallPhone",
+     Placing::MakeRoomAbove,
+     340,
+     {},
+     120,
+     380,
+     0.72f,
+     false,
+     0.8f},
+    {"AboveATargetAtItsHomeScale", "Phone", Placing::KeepOff, 0, {250, 380, 40, 40}, 120, 464, 0.8f, false, 0.8f},
+    {"UnderATargetAtItsHomeScale", "SmallPhone", Placing::KeepOff, 0, {250, 300, 60, 60}, 120, 256, 0.8f, true, 0.8f},
+    {"HangsUnderAtItsHomeScale", "Phone", Placing::HangUnder, 468, {}, 120, 424, 0.8f, false, 0.8f},
 };
 
 /// A running scene that holds the bubble, as a screen does.
@@ -114,11 +132,12 @@ TEST_P(TutorialBubblePlacing, KeepsClearOfWhatItMustNotCover)
     TutorialBubble bubble;
     bubble.attach(sprite.get());
     bubble.setBands(bands);
-    bubble.setHome(engine::Vec2(120.0f, bands.topRowBottom - 24.0f - 0.5f * kBubbleHeight));
+    bubble.setHome(engine::Vec2(120.0f, bands.topRowBottom - 24.0f - 0.5f * kBubbleHeight), c.homeScale);
+    const float before = sprite->getPositionY();
     switch (c.placing)
     {
     case Placing::MakeRoomAbove:
-        EXPECT_EQ(bubble.makeRoomAbove(c.edge), c.y != bubble.getSprite()->getPositionY());
+        EXPECT_EQ(bubble.makeRoomAbove(c.edge), c.y != before);
         break;
     case Placing::StandOn:
         bubble.standOn(c.edge);

@@ -462,7 +462,7 @@ TEST_P(GirlSceneProfileTest, TheFirstTutorialBubbleLeavesThePresentButtonAndTheB
     throughFirstLine(screen);
     ASSERT_FALSE(HasFatalFailure());
     frames(30);
-    const ScreenBands& bands = screen->bands();
+    const ScreenBands& bands = screen->getBands();
     const engine::Rect button = NodeBox::world(screen->getPresentItem());
     const engine::Rect bubble = NodeBox::world(screen->getTutorialBubble());
     const test::Band above{button.getMaxY(), bands.topRowBottom};
@@ -496,7 +496,8 @@ TEST_P(GirlSceneProfileTest, TheGiftTutorialBubbleLeavesWhatTheHandPointsAtInSig
     present->trevanidTapped(first);
     frames(30);
     bubble = NodeBox::world(present->getSerifuBg());
-    const test::Band aboveStrip{NodeBox::world(present->getDescriptionPanel()).getMaxY(), screen->bands().topRowBottom};
+    const test::Band aboveStrip{NodeBox::world(present->getDescriptionPanel()).getMaxY(),
+                                screen->getBands().topRowBottom};
     EXPECT_TRUE(test::insideBand(bubble, aboveStrip));
     EXPECT_GE(present->getSerifuBg()->getScale(), LayoutFit::kLeastScale);
     EXPECT_FALSE(bubble.intersectsRect(NodeBox::world(present->getPresentButton())));

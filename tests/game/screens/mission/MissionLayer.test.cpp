@@ -193,7 +193,7 @@ TEST_P(MissionPanelFitTest, ThePanelEndsAboveTheBanner)
     frames(3);
     GirlScene* screen = GirlScene::getInstance();
     ASSERT_NE(screen, nullptr);
-    const ScreenBands bands = screen->bands();
+    const ScreenBands bands = screen->getBands();
     ASSERT_GT(bands.bannerTop, 0.0f);
     screen->missionTapped(nullptr);
     frames(10);

@@ -450,10 +450,10 @@ TEST_P(ShopSceneProfileTest, ItsBandsAreTheTabsFootAndTheFootersBar)
     float tabsBottom = GetParam().height;
     for (engine::Node* toggle : shop->getTabMenu()->getChildren())
         tabsBottom = std::min(tabsBottom, NodeBox::world(toggle).getMinY());
-    EXPECT_FLOAT_EQ(shop->bands().topRowBottom, tabsBottom);
-    EXPECT_FLOAT_EQ(shop->bands().footerTop, NodeBox::world(footer->getNaviBg()).getMaxY());
-    EXPECT_FLOAT_EQ(shop->bands().bannerTop, NodeBox::world(footer->getNaviBg()).getMinY());
-    EXPECT_EQ(shop->bands().height, GetParam().height);
+    EXPECT_FLOAT_EQ(shop->getBands().topRowBottom, tabsBottom);
+    EXPECT_FLOAT_EQ(shop->getBands().footerTop, NodeBox::world(footer->getNaviBg()).getMaxY());
+    EXPECT_FLOAT_EQ(shop->getBands().bannerTop, NodeBox::world(footer->getNaviBg()).getMinY());
+    EXPECT_EQ(shop->getBands().height, GetParam().height);
 }
 
 // The confirmation panel, with its buttons, stands whole between the tabs and the footer's bar, for an item and
@@ -463,7 +463,7 @@ TEST_P(ShopSceneProfileTest, TheConfirmationPanelStandsBetweenTheTabsAndTheFoote
     setMoney(5000);
     ShopScene* shop = openShop();
     ASSERT_NE(shop, nullptr);
-    const test::Band room{shop->bands().footerTop, shop->bands().topRowBottom};
+    const test::Band room{shop->getBands().footerTop, shop->getBands().topRowBottom};
     for (int tab : {0, 1})
     {
         SCOPED_TRACE(tab);
@@ -506,7 +506,7 @@ TEST_P(ShopSceneProfileTest, ListsScrollUnderTheTabsAndStopBetweenRows)
                   item(105, Value(10)), item(106, Value(10)), item(107, Value(10)), item(108, Value(10))});
     ShopScene* shop = openShop();
     ASSERT_NE(shop, nullptr);
-    const ScreenBands& bands = shop->bands();
+    const ScreenBands& bands = shop->getBands();
     for (ScrollViewEx* view : {shop->getItemScrollView(), shop->getAquariumScrollView()})
     {
         const engine::Rect window = view->getViewRectInWorld();
