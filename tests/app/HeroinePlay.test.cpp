@@ -24,9 +24,8 @@ namespace
 
 namespace fs = std::filesystem;
 
-// (32, 76) is the heroine tab, (160, 300) the line bubble, (280, 265) the present button, (48, 362) the gift
-// popup's first creature and (160, 100) its give button.
-const char* const kVisit = R"(expect-scene TitleScene 60
+// From the title through the lab to the heroine's screen, two seconds on.
+const char* const kToTheHeroine = R"(expect-scene TitleScene 60
 wait 10
 tap 160 240
 expect-scene LabScene 120
@@ -34,7 +33,11 @@ wait 60
 tap 32 76
 expect-scene GirlScene 60
 wait 120
-screenshot 1-greeting
+)";
+
+// (32, 76) is the heroine tab, (160, 300) the line bubble, (280, 265) the present button, (48, 362) the gift
+// popup's first creature and (160, 100) its give button.
+const char* const kVisit = R"(screenshot 1-greeting
 tap 160 300
 wait 10
 tap 160 300
@@ -106,7 +109,7 @@ TEST(HeroinePlay, GreetingLineGiftAndVoiceEvent)
     test::TempDir dir;
     const std::string saves = chapterThreeSaves(dir);
     const std::string script = dir.file("visit.play");
-    std::ofstream(script) << kVisit;
+    std::ofstream(script) << kToTheHeroine << kVisit;
     std::string shots[2];
     for (int pass = 0; pass < 2; ++pass)
     {
@@ -138,15 +141,7 @@ TEST(HeroinePlay, GreetingLineGiftAndVoiceEvent)
 // window shows three rows whole: creature 8 leads the third row. Picked, it stays picked while the list is pushed
 // up 20 points and then pulled 20 past its top, whence it bounces back; the give button then gives it, and the
 // gift's light leaves from its cell.
-const char* const kThirdRowGift = R"(expect-scene TitleScene 60
-wait 10
-tap 160 240
-expect-scene LabScene 120
-wait 60
-tap 32 76
-expect-scene GirlScene 60
-wait 120
-tap-frame bg_serif_100.png
+const char* const kThirdRowGift = R"(tap-frame bg_serif_100.png
 wait 10
 tap-frame bg_serif_100.png
 wait 200
@@ -178,7 +173,7 @@ TEST(HeroinePlay, AThirdRowPickKeptThroughADragIsGiven)
     const std::string saves =
         chapterThreeSaves(dir, {{"NowExpPointKey", engine::Value("10")}, {"LovePointKey", engine::Value("10")}}, zukan);
     const std::string script = dir.file("gift.play");
-    std::ofstream(script) << kThirdRowGift;
+    std::ofstream(script) << kToTheHeroine << kThirdRowGift;
     std::string output;
     EXPECT_EQ(test::runPlay("--script " + script + " --out " + dir.file("gift") + " --saves " + saves +
                                 " --seed 3 --local-time 2030-05-01T20:00 --profile phone --scene TitleScene",

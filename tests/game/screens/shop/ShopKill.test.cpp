@@ -3,6 +3,7 @@
 #include "game/data/SaveStep.h"
 #include "game/screens/shop/ShopScene.h"
 
+#include "support/ChildTest.h"
 #include "support/FullDiskFileUtils.h"
 #include "support/LogCapture.h"
 #include "support/SaveSnapshot.h"
@@ -71,21 +72,8 @@ protected:
     /// Runs the child test in a new process of this executable; how it ended.
     static int runChild(const std::string& root, const std::string& copies)
     {
-        const pid_t child = fork();
-        if (child == 0)
-        {
-            setenv(kDirVariable, root.c_str(), 1);
-            setenv(kCopiesVariable, copies.c_str(), 1);
-            // The child runs one test whatever shard of the executable this process is.
-            unsetenv("GTEST_TOTAL_SHARDS");
-            unsetenv("GTEST_SHARD_INDEX");
-            execl("/proc/self/exe", "/proc/self/exe", "--gtest_filter=ShopKillTest.ChildBuysTheBigPack", nullptr);
-            _exit(127);
-        }
-        int status = 0;
-        if (child < 0 || waitpid(child, &status, 0) != child)
-            return -1;
-        return status;
+        return test::runTestInChild("ShopKillTest.ChildBuysTheBigPack",
+                                    {{kDirVariable, root}, {kCopiesVariable, copies}});
     }
 };
 

@@ -1,5 +1,6 @@
 #include "game/screens/web/PageReader.h"
 
+#include "support/ChildTest.h"
 #include "tests/game/pagereader/DirectRead.h"
 #include "tests/game/screens/web/HomepageFixture.h"
 #include "tests/game/screens/web/HostilePages.h"
@@ -337,17 +338,7 @@ TEST(PageReader, GameExitWithAReaderRunningLeavesNoProcess)
     std::string folder = (std::filesystem::temp_directory_path() / "page-exit-XXXXXX").string();
     ASSERT_NE(mkdtemp(folder.data()), nullptr);
     const std::string file = folder + "/reader-pid";
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        setenv(kExitVariable, file.c_str(), 1);
-        unsetenv("GTEST_TOTAL_SHARDS");
-        unsetenv("GTEST_SHARD_INDEX");
-        execl("/proc/self/exe", "/proc/self/exe", "--gtest_filter=PageReader.ChildExitsWithAReaderRunning", nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const int status = test::runTestInChild("PageReader.ChildExitsWithAReaderRunning", {{kExitVariable, file}});
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     pid_t reader = -1;
     std::ifstream(file) >> reader;
