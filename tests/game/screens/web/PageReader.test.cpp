@@ -1,6 +1,7 @@
 #include "game/screens/web/PageReader.h"
 
 #include "support/ChildTest.h"
+#include "support/Eventually.h"
 #include "tests/game/pagereader/DirectRead.h"
 #include "tests/game/screens/web/HomepageFixture.h"
 #include "tests/game/screens/web/HostilePages.h"
@@ -257,8 +258,8 @@ TEST(PageReader, TheReaderHoldsNoDescriptorOfTheGame)
     PageReader::setProgram("");
     PageReader::setDeadline(600.0);
     PageReader slow(test::attributesPage(), kPageUrl);
-    while (slow.poll() == PageReader::State::Reading && cpuTicks(slow.getProcessId()) < 20)
-        usleep(10000);
+    EXPECT_TRUE(test::eventually(
+        [&] { return slow.poll() != PageReader::State::Reading || cpuTicks(slow.getProcessId()) >= 20; }));
     ASSERT_EQ(slow.getState(), PageReader::State::Reading) << slow.getFailure();
     std::vector<std::string> held;
     for (const auto& entry :
