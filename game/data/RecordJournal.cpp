@@ -1,14 +1,10 @@
 #include "game/data/RecordJournal.h"
 
 #include "engine/core/FileUtils.h"
+#include "engine/core/KeepAside.h"
 #include "engine/core/Log.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -16,44 +12,6 @@ using engine::ValueMap;
 
 namespace
 {
-
-// Renames `from` to `to` unless something already stands at `to`: false with EEXIST then, or with the error.
-bool moveToFreeName(const std::string& from, const std::string& to, int& error)
-{
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    error = errno;
-    if (error != EINVAL && error != ENOSYS)
-        return false;
-    // A file system that cannot rename without replacing: the folder is the game's alone (it holds its lock).
-    struct stat standing
-    {
-    };
-    if (lstat(to.c_str(), &standing) == 0)
-    {
-        error = EEXIST;
-        return false;
-    }
-    if (std::rename(from.c_str(), to.c_str()) == 0)
-        return true;
-    error = errno;
-    return false;
-}
-
-// Moves `from` to the first free "<base>.N" (N from 1; `base` is `from` when empty): the name it took, or empty
-// with the error.
-std::string moveToFirstFreeNumber(const std::string& from, int& error, const std::string& base = std::string())
-{
-    const std::string stem = (base.empty() ? from : base) + ".";
-    for (unsigned long number = 1;; ++number)
-    {
-        const std::string to = stem + std::to_string(number);
-        if (moveToFreeName(from, to, error))
-            return to;
-        if (error != EEXIST)
-            return std::string();
-    }
-}
 
 // Larger than any intent a write makes: a larger file is damage, and is set aside unread.
 constexpr ssize_t kLargestIntent = 16 * 1024 * 1024;
@@ -189,28 +147,17 @@ bool RecordJournal::removeIntent(const std::string& path)
 
 void RecordJournal::setAside(const std::string& path, const std::string& damage, const std::string& after)
 {
-    // A copy kept earlier may be the only one of a player's progress: nothing replaces it. It moves to the
-    // first free "<kept>.N" (1 the oldest), and the newest damage takes "<path>.corrupt".
-    const std::string kept = path + ".corrupt";
-    std::string earlier;
-    int error = 0;
-    struct stat standing
-    {
-    };
-    if (lstat(kept.c_str(), &standing) == 0)
-    {
-        earlier = moveToFirstFreeNumber(kept, error);
-        if (earlier.empty())
-            engine::logError("Records: the copy kept at %s cannot make room: %s", kept.c_str(), std::strerror(error));
-    }
-    std::string to = kept;
-    if (!moveToFreeName(path, kept, error))
-        to = error == EEXIST ? moveToFirstFreeNumber(path, error, kept) : std::string();
-    if (to.empty())
-        engine::logError("%s and could not be moved aside: %s%s", damage.c_str(), std::strerror(error), after.c_str());
-    else if (earlier.empty())
-        engine::logError("%s; moved to %s%s", damage.c_str(), to.c_str(), after.c_str());
+    // A copy kept earlier may be the only one of a player's progress: nothing replaces it.
+    const engine::KeptAside moved = engine::keepAside(path);
+    if (moved.earlierError != 0)
+        engine::logError("Records: the copy kept at %s.corrupt cannot make room: %s", path.c_str(),
+                         std::strerror(moved.earlierError));
+    if (moved.to.empty())
+        engine::logError("%s and could not be moved aside: %s%s", damage.c_str(), std::strerror(moved.error),
+                         after.c_str());
+    else if (moved.earlier.empty())
+        engine::logError("%s; moved to %s%s", damage.c_str(), moved.to.c_str(), after.c_str());
     else
-        engine::logError("%s; moved to %s, and the copy kept there before to %s%s", damage.c_str(), to.c_str(),
-                         earlier.c_str(), after.c_str());
+        engine::logError("%s; moved to %s, and the copy kept there before to %s%s", damage.c_str(), moved.to.c_str(),
+                         moved.earlier.c_str(), after.c_str());
 }
