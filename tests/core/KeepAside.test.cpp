@@ -7,24 +7,21 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <string>
 
 namespace
 {
 
-std::string keptBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 // Where no numbered name can be made (a name at the file system's limit), the copy kept before stays where it
 // is and the damaged file stays in place: nothing is replaced, and both errors are reported.
 TEST(KeepAside, ACopyThatCannotMakeRoomIsNeitherReplacedNorRemoved)
 {
+    auto keptBytes = [](const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
     test::TempDir dir;
     // "<name>.corrupt" is 255 bytes, the longest name; "<name>.corrupt.1" is too long.
     const std::string path = dir.file(std::string(255 - 8, 'r'));
