@@ -2,6 +2,7 @@
 
 #include "engine/core/AtomicWrite.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/KeepAside.h"
 #include "engine/core/Log.h"
 #include "engine/core/PropertyList.h"
 
@@ -161,13 +162,21 @@ void UserDefault::load()
         root.getType() != Value::Type::MAP)
     {
         // Kept aside: the next flush would otherwise write over what may still be recovered from it.
-        const std::string kept = m_storePath + ".corrupt";
-        if (fileUtils->renameFile(m_storePath, kept))
+        // A copy kept by an earlier damage is never replaced.
+        const KeptAside kept = keepAside(m_storePath);
+        if (kept.earlierError != 0)
+            logWarning("UserDefault: the copy kept at %s.corrupt cannot make room: %s", m_storePath.c_str(),
+                       std::strerror(kept.earlierError));
+        if (kept.to.empty())
+            logWarning("UserDefault: %s is not a settings file and could not be moved aside (%s); starting empty",
+                       m_storePath.c_str(), std::strerror(kept.error));
+        else if (kept.earlier.empty())
             logWarning("UserDefault: %s is not a settings file; starting empty (kept as %s)", m_storePath.c_str(),
-                       kept.c_str());
+                       kept.to.c_str());
         else
-            logWarning("UserDefault: %s is not a settings file and could not be moved aside; starting empty",
-                       m_storePath.c_str());
+            logWarning("UserDefault: %s is not a settings file; starting empty (kept as %s, the copy kept there "
+                       "before moved to %s)",
+                       m_storePath.c_str(), kept.to.c_str(), kept.earlier.c_str());
         return;
     }
     m_values = std::move(root.asValueMap());

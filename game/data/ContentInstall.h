@@ -43,8 +43,8 @@ public:
 
     /// Finishes a leftover intent (see above). True when there was none or it is finished; false (logged) when
     /// it is damaged, names a file that is neither staged nor in place, or a link (moved aside to
-    /// "<intent>.corrupt", the version unsaved), or a file could not be moved. Does nothing while an install
-    /// of this process runs.
+    /// "<intent>.corrupt", an earlier copy kept, the version unsaved), or a file could not be moved. Does nothing while
+    /// an install of this process runs.
     static bool finishLeftover();
 
     /// Called at each boundary of an install (tests end the process there): "start" before the intent,

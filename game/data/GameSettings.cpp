@@ -76,6 +76,20 @@ GameSettings::GameSettings()
     if (m_gameDataDM)
         m_saveMap = m_gameDataDM->getData();
     boundLoadedNumbers();
+    loveFromPoints();
+}
+
+void GameSettings::loveFromPoints()
+{
+    // Without a capacity the heroine screen has not set this chapter's gauge yet: the saved figure stands.
+    const int capacity = getExpPoint();
+    if (capacity <= 0)
+        return;
+    const int love = static_cast<int>(lovePercent(getNowExpPoint(), capacity));
+    if (love == getLovePoint())
+        return;
+    engine::log("GameSettings: saved love %d%% does not match its points; %d%% used", getLovePoint(), love);
+    writeDecimal("LovePointKey", love);
 }
 
 void GameSettings::boundLoadedNumbers()
@@ -304,6 +318,13 @@ void GameSettings::setLovePoint(int percent)
 {
     writeDecimal("LovePointKey", percent);
     save();
+}
+
+float GameSettings::lovePercent(int now, int max)
+{
+    if (max <= 0)
+        return 100.0f;
+    return static_cast<float>(now) / static_cast<float>(max) * 100.0f;
 }
 
 bool GameSettings::getStoryCompFlg() const

@@ -84,9 +84,13 @@ public:
     /// Whether the device is a tablet. The setter does nothing.
     virtual bool getPadFlg() const;
     virtual void setPadFlg(bool) {}
-    /// The love gauge percentage (0-100); the setter saves at once.
+    /// The love gauge percentage (0-100); the setter saves at once. Loaded as the points give it once the
+    /// chapter's capacity is known (`lovePercent`): the gauge saves it after the points it shows, so a process
+    /// ended in between leaves the saved figure behind them.
     virtual int getLovePoint() const;
     virtual void setLovePoint(int percent);
+    /// Love percentage shown for `now` points of `max`; a chapter without points counts as full.
+    static float lovePercent(int now, int max);
     virtual bool getVoiceCompFlg() const;
     virtual void setVoiceCompFlg(bool complete);
     /// yyyymmdd of the cached store prices (key-value store).
@@ -203,6 +207,8 @@ private:
     void writeFlag(const std::string& key, bool value) { writeDecimal(key, value ? 1 : 0); }
     /// Brings the saved gold and creature counts into the range the game can hold, one warning per value.
     void boundLoadedNumbers();
+    /// Takes the love percentage from the points (see `getLovePoint`).
+    void loveFromPoints();
     void boundNumber(const std::string& key, int lowest, int highest);
 
     int m_screenType = 4;

@@ -1,9 +1,11 @@
 #include "game/data/RecordJournal.h"
 
 #include "engine/core/FileUtils.h"
+#include "engine/core/KeepAside.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 using engine::ValueMap;
@@ -145,9 +147,17 @@ bool RecordJournal::removeIntent(const std::string& path)
 
 void RecordJournal::setAside(const std::string& path, const std::string& damage, const std::string& after)
 {
-    const std::string kept = path + ".corrupt";
-    if (engine::FileUtils::getInstance()->renameFile(path, kept))
-        engine::logError("%s; moved to %s%s", damage.c_str(), kept.c_str(), after.c_str());
+    // A copy kept earlier may be the only one of a player's progress: nothing replaces it.
+    const engine::KeptAside moved = engine::keepAside(path);
+    if (moved.earlierError != 0)
+        engine::logError("Records: the copy kept at %s.corrupt cannot make room: %s", path.c_str(),
+                         std::strerror(moved.earlierError));
+    if (moved.to.empty())
+        engine::logError("%s and could not be moved aside: %s%s", damage.c_str(), std::strerror(moved.error),
+                         after.c_str());
+    else if (moved.earlier.empty())
+        engine::logError("%s; moved to %s%s", damage.c_str(), moved.to.c_str(), after.c_str());
     else
-        engine::logError("%s and could not be moved aside%s", damage.c_str(), after.c_str());
+        engine::logError("%s; moved to %s, and the copy kept there before to %s%s", damage.c_str(), moved.to.c_str(),
+                         moved.earlier.c_str(), after.c_str());
 }

@@ -12,8 +12,8 @@
 /// first record or downloaded table read of a process finishes a leftover intent (`finishLeftovers`): the kind
 /// applies it again from the files, leaving what is already in place as it is, and the intent is removed. An
 /// intent the kind cannot read back, or can no longer apply whole, is moved aside to "<intent>.corrupt" and
-/// applies nothing. While a journal writes or finishes its own intent, the reads that makes do not take it for
-/// a leftover (`getState`).
+/// applies nothing (an earlier copy there is kept: see `setAside`). While a journal writes or finishes its own intent,
+/// the reads that makes do not take it for a leftover (`getState`).
 ///
 /// Each kind derives from it and supplies what its intent holds and how it is applied. Its journal lives as
 /// long as the program; leftovers are finished in the order of the journals' ranks. Main thread only.
@@ -70,7 +70,10 @@ public:
     /// put part of one of its writes on disk.
     static bool holdsBack(const std::string& record);
     /// Moves the damaged file at `path` aside to "<path>.corrupt", where no later write erases what may still
-    /// be recovered from it. Logs "<damage>; moved to <kept><after>", or that it could not be moved.
+    /// be recovered from it. A copy kept there by an earlier damage first moves on to the first free
+    /// "<path>.corrupt.N" (N from 1, so the numbers follow the copies' age); a kept copy is never replaced or
+    /// removed. Logs "<damage>; moved to <kept><after>", naming where the earlier copy went, or that it could
+    /// not be moved.
     static void setAside(const std::string& path, const std::string& damage, const std::string& after);
 
     std::string intentPath() const;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/FileUtils.h"
+#include "engine/core/KeepAside.h"
 #include "engine/core/Log.h"
 #include "engine/core/PropertyList.h"
 #include "engine/core/Value.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace engine
@@ -508,13 +510,21 @@ void LocalStore::load()
     {
         // Kept aside, and the transactions that still hold written back at once: the next write of the queue
         // would otherwise erase what may be recovered from the file, and a paid one would never be credited.
-        const std::string kept = m_stateFile + ".corrupt";
-        if (files->renameFile(m_stateFile, kept))
+        // A copy kept by an earlier damage is never replaced.
+        const KeptAside kept = keepAside(m_stateFile);
+        if (kept.earlierError != 0)
+            logWarning("LocalStore: the copy kept at %s.corrupt cannot make room: %s", m_stateFile.c_str(),
+                       std::strerror(kept.earlierError));
+        if (kept.to.empty())
+            logWarning("LocalStore: %s is damaged and could not be moved aside (%s); %zu transactions recovered",
+                       m_stateFile.c_str(), std::strerror(kept.error), m_queue.size());
+        else if (kept.earlier.empty())
             logWarning("LocalStore: %s is damaged; kept as %s, %zu transactions recovered", m_stateFile.c_str(),
-                       kept.c_str(), m_queue.size());
+                       kept.to.c_str(), m_queue.size());
         else
-            logWarning("LocalStore: %s is damaged and could not be moved aside; %zu transactions recovered",
-                       m_stateFile.c_str(), m_queue.size());
+            logWarning("LocalStore: %s is damaged; kept as %s (the copy kept there before moved to %s), %zu "
+                       "transactions recovered",
+                       m_stateFile.c_str(), kept.to.c_str(), kept.earlier.c_str(), m_queue.size());
         save();
     }
     logInfo("LocalStore: %zu unfinished transactions from the last run", m_queue.size());

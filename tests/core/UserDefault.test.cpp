@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -160,6 +162,37 @@ TEST_F(UserDefaultTest, CorruptStoreStartsEmptyIsKeptAsideAndIsReplacedOnFlush)
     EXPECT_TRUE(log.contains("is not a settings file; starting empty", engine::LogLevel::Warning));
     EXPECT_EQ(log.count("is not a settings file"), 1u);
     EXPECT_EQ(slurp(m_dir.file("documents/UserDefault.plist.corrupt")), "garbage") << "the flush wrote over it";
+}
+
+// Settings damaged again after they were written anew: the copy kept the first time moves on to
+// "<file>.corrupt.N" in the order the damages came, and the newest is at "<file>.corrupt".
+TEST_F(UserDefaultTest, EachDamageOfTheStoreKeepsEveryCopyKeptBefore)
+{
+    fs::create_directories(m_dir.file("documents"));
+    const std::string path = m_dir.file("documents/UserDefault.plist");
+    const std::string kept = path + ".corrupt";
+    const std::string damages[] = {"first damage", "<plist><array/></plist>", "third"};
+    for (size_t n = 0; n < std::size(damages); ++n)
+    {
+        std::ofstream(path) << damages[n];
+        test::LogCapture log;
+        EXPECT_EQ(store()->getIntegerForKey("A", 9), 9) << n;
+        store()->setIntegerForKey("A", 1);
+        EXPECT_TRUE(store()->flush());
+        reopen();
+        EXPECT_EQ(log.problems().size(), 1u) << n;
+        if (n > 0)
+        {
+            EXPECT_TRUE(log.contains("kept as " + kept + ", the copy kept there before moved to " + kept + "." +
+                                         std::to_string(n),
+                                     engine::LogLevel::Warning))
+                << n;
+        }
+        EXPECT_EQ(slurp(kept), damages[n]) << n;
+        for (size_t earlier = 0; earlier < n; ++earlier)
+            EXPECT_EQ(slurp(kept + "." + std::to_string(earlier + 1)), damages[earlier]) << n;
+        EXPECT_FALSE(fs::exists(kept + "." + std::to_string(n + 1))) << n;
+    }
 }
 
 TEST_F(UserDefaultTest, LegacyValueWinsAndMovesIntoTheStore)

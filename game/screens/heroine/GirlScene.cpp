@@ -92,9 +92,7 @@ engine::Scene* GirlScene::createScene()
 
 float GirlScene::lovePercent(int now, int max)
 {
-    if (max <= 0)
-        return 100.0f;
-    return static_cast<float>(now) / static_cast<float>(max) * 100.0f;
+    return GameSettings::lovePercent(now, max);
 }
 
 GirlScene::~GirlScene()

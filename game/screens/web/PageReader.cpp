@@ -21,7 +21,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -38,6 +37,29 @@ std::string& programSetting()
 {
     static std::string path;
     return path;
+}
+
+std::string& executableLink()
+{
+    static std::string link = PageReader::kExecutableLink;
+    return link;
+}
+
+// waitid's id type for a process descriptor (the C library's headers lack it).
+const idtype_t kByProcessFile = static_cast<idtype_t>(3);
+
+// A descriptor of the process `pid`, which only ever names that process; -1 with errno set when there is none.
+int processFile(pid_t pid)
+{
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+// The wait status of a child's end as waitid reports it.
+int waitStatus(const siginfo_t& end)
+{
+    if (end.si_code == CLD_EXITED)
+        return (end.si_status & 0xff) << 8;
+    return end.si_status & 0x7f;
 }
 
 // A memory file closed on exec, numbered above the standard three: the reader's three are made from it by
@@ -130,7 +152,14 @@ PageReader::PageReader(const std::string& html, const std::string& pageUrl) : m_
         return;
     }
 
-    const std::string program = getProgram();
+    std::string why;
+    const std::string program = findProgram(why);
+    if (program.empty())
+    {
+        close(input);
+        fail("the reader cannot be found: " + why);
+        return;
+    }
     std::vector<std::string> arguments{program, std::to_string(getpid())};
     if (s_memoryMib > 0)
         arguments.push_back(std::to_string(s_memoryMib));
@@ -166,6 +195,20 @@ PageReader::PageReader(const std::string& html, const std::string& pageUrl) : m_
         return;
     }
     m_parent = getpid();
+    // Every signal and wait goes through this descriptor: once the reader is reaped, by us or by other code
+    // (a SIGCHLD handler, SIGCHLD ignored), its id may name another process, the descriptor never does.
+    m_process = processFile(m_pid);
+    siginfo_t end{};
+    if (m_process < 0 || waitid(kByProcessFile, m_process, &end, WEXITED | WNOHANG | WNOWAIT) != 0)
+    {
+        const int failure = errno;
+        endUnwatched();
+        // Gone already (reaped by other code), or no descriptor to be had.
+        fail(std::string(failure == ESRCH || failure == ECHILD ? "the reader's end cannot be seen: "
+                                                               : "the reader cannot be watched: ") +
+             std::strerror(failure));
+        return;
+    }
     static const bool stopsAtExit = std::atexit([] { PageReader::stopAll(); }) == 0;
     (void)stopsAtExit;
     link();
@@ -180,23 +223,21 @@ PageReader::State PageReader::poll()
 {
     if (m_state != State::Reading)
         return m_state;
-    int status = 0;
-    pid_t done = 0;
+    siginfo_t end{};
+    int done = 0;
     do
-        done = waitpid(m_pid, &status, WNOHANG);
+        done = waitid(kByProcessFile, m_process, &end, WEXITED | WNOHANG);
     while (done < 0 && errno == EINTR);
-    if (done == m_pid)
+    if (done == 0 && end.si_pid != 0)
     {
-        unlink();
-        m_pid = -1;
-        ended(status);
+        forget();
+        ended(waitStatus(end));
     }
     else if (done < 0)
     {
         // Reaped by someone else (SIGCHLD ignored): what it wrote cannot be trusted to be whole.
         const int error = errno;
-        unlink();
-        m_pid = -1;
+        forget();
         fail(std::string("the reader's end cannot be seen: ") + std::strerror(error));
     }
     else if (std::chrono::steady_clock::now() >= m_deadline)
@@ -214,8 +255,6 @@ PageReader::State PageReader::wait()
 
 PageReader::State PageReader::waitUntil(std::chrono::steady_clock::time_point limit)
 {
-    // A descriptor that becomes readable when the process ends (the C library's declaration lacks C linkage).
-    const int process = m_state == State::Reading ? static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0)) : -1;
     while (poll() == State::Reading)
     {
         const auto now = std::chrono::steady_clock::now();
@@ -223,16 +262,10 @@ PageReader::State PageReader::waitUntil(std::chrono::steady_clock::time_point li
         if (now >= limit)
             break;
         const long long milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1;
-        if (process >= 0)
-        {
-            pollfd ready{process, POLLIN, 0};
-            ::poll(&ready, 1, static_cast<int>(std::min<long long>(milliseconds, 1000)));
-        }
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The process descriptor becomes readable when the reader ends.
+        pollfd ready{m_process, POLLIN, 0};
+        ::poll(&ready, 1, static_cast<int>(std::min<long long>(milliseconds, 1000)));
     }
-    if (process >= 0)
-        close(process);
     return m_state;
 }
 
@@ -304,20 +337,42 @@ void PageReader::fail(const std::string& why)
 
 void PageReader::stop()
 {
-    if (m_pid > 0)
+    // A forked copy of the game ends only readers of its own, never its parent's.
+    if (m_process >= 0 && getpid() == m_parent)
     {
-        unlink();
-        // A forked copy of the game ends only readers of its own, never its parent's.
-        if (getpid() == m_parent)
+        // Both fail harmlessly (ESRCH, ECHILD) when other code has reaped the reader.
+        syscall(SYS_pidfd_send_signal, m_process, SIGKILL, nullptr, 0);
+        siginfo_t end{};
+        while (waitid(kByProcessFile, m_process, &end, WEXITED) < 0 && errno == EINTR)
         {
-            kill(m_pid, SIGKILL);
-            while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR)
-            {
-            }
         }
-        m_pid = -1;
     }
+    forget();
     closeFiles();
+}
+
+void PageReader::forget()
+{
+    unlink();
+    if (m_process >= 0)
+        close(m_process);
+    m_process = -1;
+    m_pid = -1;
+}
+
+void PageReader::endUnwatched()
+{
+    // Only while it is still our child and not reaped can its id name nothing else.
+    siginfo_t end{};
+    if (waitid(P_PID, static_cast<id_t>(m_pid), &end, WEXITED | WNOHANG | WNOWAIT) == 0)
+    {
+        if (end.si_pid == 0)
+            kill(m_pid, SIGKILL);
+        while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR)
+        {
+        }
+    }
+    forget();
 }
 
 void PageReader::closeFiles()
@@ -382,10 +437,38 @@ void PageReader::setProgram(const std::string& path)
 
 std::string PageReader::getProgram()
 {
+    std::string why;
+    return findProgram(why);
+}
+
+void PageReader::setExecutableLink(const std::string& link)
+{
+    executableLink() = link.empty() ? kExecutableLink : link;
+}
+
+std::string PageReader::findProgram(std::string& why)
+{
+    // Never a name the system looks up in the working directory or the PATH: what stands there is not ours.
     if (!programSetting().empty())
-        return programSetting();
+    {
+        if (std::filesystem::path(programSetting()).is_absolute())
+            return programSetting();
+        why = "the reader " + programSetting() + " is not named by an absolute path";
+        return std::string();
+    }
     std::error_code failure;
-    return (std::filesystem::read_symlink("/proc/self/exe", failure).parent_path() / kProgramName).string();
+    const std::filesystem::path game = std::filesystem::read_symlink(executableLink(), failure);
+    if (failure)
+    {
+        why = "the game's own path cannot be read (" + executableLink() + ": " + failure.message() + ")";
+        return std::string();
+    }
+    if (!game.is_absolute())
+    {
+        why = "the game's own path " + game.string() + " is not absolute";
+        return std::string();
+    }
+    return (game.parent_path() / kProgramName).string();
 }
 
 bool PageReader::waitUntilIdle(double timeoutSeconds)

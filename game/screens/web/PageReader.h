@@ -21,7 +21,9 @@
 /// takes what there is, so the game draws its frames while a page is read.
 /// A reader that passes its deadline, or whose object ends first, is ended
 /// at once (killed and reaped); so is every reader still running when the
-/// game exits (`std::exit` included).
+/// game exits (`std::exit` included). It is signalled and waited for only
+/// through a descriptor of its process, so a reader other code has reaped is
+/// never confused with a process that took its id.
 class PageReader
 {
 public:
@@ -33,6 +35,8 @@ public:
     };
 
     static constexpr const char* kProgramName = "page-reader";
+    /// The link the system keeps to this process's executable.
+    static constexpr const char* kExecutableLink = "/proc/self/exe";
     static constexpr double kDefaultDeadlineSeconds = 10.0;
 
     /// Starts reading `html` of the page at `pageUrl` (relative links
@@ -66,9 +70,14 @@ public:
     /// The address space a reader may take beyond what it starts with, in MiB (0: the reader's default, 1 GiB),
     /// for readers started afterwards.
     static void setMemoryMib(unsigned long mib);
-    /// The program run as the reader: empty for `page-reader` beside this process's executable.
+    /// The program run as the reader, by an absolute path only: empty for `page-reader` beside this process's
+    /// executable (found through `kExecutableLink`). A relative path, or an executable whose path cannot be
+    /// read, starts no reader: every read fails saying why.
     static void setProgram(const std::string& path);
+    /// The reader's path; empty when there is none (see `setProgram`).
     static std::string getProgram();
+    /// The link read for this process's executable (tests); empty for `kExecutableLink`.
+    static void setExecutableLink(const std::string& link);
 
     /// Waits until every reader has ended (each at most until its deadline), as a scripted play does before a
     /// frame; false when one still runs after `timeoutSeconds`.
@@ -84,6 +93,12 @@ private:
     void fail(const std::string& why);
     /// Kills and reaps the process, closes what is left open.
     void stop();
+    /// Drops the process: out of the running list, its descriptor closed.
+    void forget();
+    /// Ends a reader whose descriptor could not be taken, if it is still our unreaped child.
+    void endUnwatched();
+    /// The reader's absolute path, or empty with `why`.
+    static std::string findProgram(std::string& why);
     void closeFiles();
     void link();
     void unlink();
@@ -94,6 +109,8 @@ private:
     WebPageText m_page;
     std::string m_failure;
     pid_t m_pid = -1;
+    // A descriptor of the reader's process (pidfd), taken at its start: it never names another process.
+    int m_process = -1;
     // The process that started the reader.
     pid_t m_parent = -1;
     int m_answer = -1;

@@ -4,6 +4,7 @@
 #include "engine/core/__String.h"
 
 #include "game/data/ContentInstall.h"
+#include "game/data/DataFiles.h"
 #include "game/data/MissionSaveDataDM.h"
 #include "game/data/SaveStep.h"
 
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
 
 namespace
 {
@@ -155,6 +159,58 @@ TEST_F(RecordJournalTest, AnInstallIntentOfEarlierFilesIsFinishedAtTheFirstRead)
                       (ValueMap{{"Version", Value("2")}}))
                 << table;
         GameSettings::resetInstance();
+    }
+}
+
+// A record damaged again after it was rebuilt, and an intent damaged again, never lose a copy kept before: the
+// newest damage is at "<file>.corrupt", each earlier one at "<file>.corrupt.N" in the order they came, and the
+// log says where each went.
+TEST_F(RecordJournalTest, EachDamageOfARecordOrAnIntentKeepsEveryCopyKeptBefore)
+{
+    struct Kind
+    {
+        const char* name;
+        std::string path;
+        std::function<void()> start;
+    };
+    const Kind kinds[] = {
+        {"record", recordPath("ZukanData"), [this] { DataFiles::readRecord(recordPath("ZukanData")); }},
+        {"step intent", recordPath(SaveStep::kIntentRecord), [] { SaveStep::finishLeftover(); }},
+        {"install intent", recordPath(ContentInstall::kIntentRecord), [] { ContentInstall::finishLeftover(); }},
+    };
+    const std::string damages[] = {"first damage", "<?xml version=\"1.0\"?><plist><array/></plist>", "", "fourth"};
+    for (const Kind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.name);
+        const std::string kept = kind.path + ".corrupt";
+        std::map<std::string, std::string> expected;
+        for (size_t n = 0; n < std::size(damages); ++n)
+        {
+            writeBytes(kind.path, damages[n]);
+            test::LogCapture log;
+            kind.start();
+            EXPECT_FALSE(std::filesystem::exists(kind.path));
+            if (n > 0)
+            {
+                expected[kept + "." + std::to_string(n)] = damages[n - 1];
+                EXPECT_TRUE(log.contains("moved to " + kept + ", and the copy kept there before to " + kept + "." +
+                                             std::to_string(n),
+                                         engine::LogLevel::Error))
+                    << n;
+            }
+            else
+            {
+                EXPECT_TRUE(log.contains("moved to " + kept, engine::LogLevel::Error));
+            }
+            expected[kept] = damages[n];
+            std::map<std::string, std::string> found;
+            for (const auto& entry : std::filesystem::directory_iterator(writable()))
+            {
+                if (entry.path().string().rfind(kept, 0) == 0)
+                    found[entry.path().string()] = readBytes(entry.path().string());
+            }
+            EXPECT_EQ(found, expected) << "after damage " << n + 1;
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -338,6 +339,34 @@ TEST_F(LocalStoreTest, DamagedQueueIsKeptAsideAndWhatStillVerifiesIsRecovered)
     const std::string fresh = store->transactions().back().transactionIdentifier;
     EXPECT_NE(fresh, paid.transactionIdentifier);
     EXPECT_NE(fresh, dropped) << "the id counter was recovered too";
+}
+
+// A queue damaged again after it was written anew: the copy kept the first time moves on to
+// "<file>.corrupt.N" in the order the damages came, and the newest is at "<file>.corrupt".
+TEST_F(LocalStoreTest, EachDamageOfTheQueueKeepsEveryCopyKeptBefore)
+{
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string queue = dir.file("queue.plist");
+    const std::string kept = queue + ".corrupt";
+    const std::string damages[] = {"first damage", "<plist><array/></plist>", "third"};
+    for (size_t n = 0; n < std::size(damages); ++n)
+    {
+        ASSERT_TRUE(files->writeStringToFile(damages[n], queue));
+        test::LogCapture log;
+        open();
+        EXPECT_EQ(log.problems().size(), 1u) << n;
+        if (n > 0)
+        {
+            EXPECT_TRUE(log.contains("kept as " + kept + " (the copy kept there before moved to " + kept + "." +
+                                         std::to_string(n) + ")",
+                                     engine::LogLevel::Warning))
+                << n;
+        }
+        EXPECT_EQ(files->getStringFromFile(kept), damages[n]) << n;
+        for (size_t earlier = 0; earlier < n; ++earlier)
+            EXPECT_EQ(files->getStringFromFile(kept + "." + std::to_string(earlier + 1)), damages[earlier]) << n;
+        EXPECT_FALSE(files->isFileExist(kept + "." + std::to_string(n + 1))) << n;
+    }
 }
 
 } // namespace

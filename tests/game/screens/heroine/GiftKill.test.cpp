@@ -4,18 +4,23 @@
 
 #include "game/data/DataFiles.h"
 #include "game/screens/GSUtilScreens.h"
+#include "game/screens/heroine/GirlScene.h"
+#include "game/screens/mission/MissionList.h"
 
 #include "GiftFixture.h"
 #include "support/FullDiskFileUtils.h"
 #include "support/LogCapture.h"
 #include "support/SaveSnapshot.h"
 #include "tests/game/screens/GrantBeforeStep.h"
+#include "tests/game/screens/StepKill.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -200,6 +205,76 @@ TEST_F(GiftKillTest, AGiftAfterAnUnsavedGrantPaysTheGrantOnce)
     test::GrantBeforeStep::check(
         prepare, [&] { present->presentTapped(present->getPresentButton()); }, [this] { restage(); }, 1150,
         dir.file("grant"));
+}
+
+// A kill after any write of a gift (each write of its step, each save of the gauge as it counts up), then a new
+// start: the missions panel and the heroine screen show one love percentage, the one the points give.
+TEST_F(GiftKillTest, AfterAKillAtAnyWriteTheMissionsAndTheHeroineShowOneLovePercent)
+{
+    GameSettings::getInstance()->setLovePoint(10); // as the heroine screen stored it for 100 of 1000 points
+    holdThreeSaved(0);                             // the gift: 30 points, 10% to 13%, one percent every 10 frames
+    const test::StepKill records({kRecords[0], kRecords[1], kRecords[2], kRecords[3]});
+    PresentLayer* present = nullptr;
+    const auto restart = []
+    {
+        GameSettings::resetInstance();
+        MissionSaveData::resetInstance();
+        ZukanDM::resetInstance();
+        VoiceZukanDM::resetInstance();
+        SaveStep::forgetProcess();
+    };
+    const auto give = [&] { present->presentTapped(present->getPresentButton()); };
+    const auto killedAfterFrames = [&](int count)
+    {
+        return [&, count]
+        {
+            const pid_t child = fork();
+            if (child == 0)
+            {
+                give();
+                for (int frame = 0; frame < count; ++frame)
+                    director->getScheduler()->update(1.0f / 60.0f);
+                raise(SIGKILL);
+            }
+            int status = 0;
+            return child > 0 && waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+                   WTERMSIG(status) == SIGKILL;
+        };
+    };
+    struct Moment
+    {
+        std::string name;
+        std::function<bool()> kill;
+        const char* love;
+    };
+    std::vector<Moment> moments;
+    for (const char* boundary : {"start", "intent", "MissionSaveData", "GameData", "ZukanData", "done"})
+        moments.push_back({boundary, [&, boundary] { return bool(test::StepKill::kill(boundary, give)); },
+                           std::string(boundary) == "start" ? "10%" : "13%"});
+    for (int count : {1, 12, 25, 31})
+        moments.push_back({"frame " + std::to_string(count), killedAfterFrames(count), "13%"});
+
+    for (const Moment& moment : moments)
+    {
+        SCOPED_TRACE(moment.name);
+        records.restore();
+        restart();
+        restage();
+        host->money = GameSettings::getInstance()->getMoney();
+        present = openPresent();
+        ASSERT_NE(present, nullptr);
+        present->selectTrevanid(0);
+        ASSERT_TRUE(moment.kill());
+
+        restart();
+        const std::vector<MissionList::Line> missions = MissionList::build();
+        ASSERT_FALSE(missions.empty());
+        EXPECT_EQ(missions.front().progress, moment.love);
+        director->replaceScene(GirlScene::createScene());
+        frames(3);
+        ASSERT_NE(GirlScene::getInstance(), nullptr);
+        EXPECT_EQ(GirlScene::getInstance()->getLoveLabel()->getString(), moment.love);
+    }
 }
 
 } // namespace

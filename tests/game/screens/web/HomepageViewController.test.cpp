@@ -341,3 +341,31 @@ TEST_F(HomepageViewTest, LeavingThePageEndsItsReaderAtOnce)
         EXPECT_FALSE(page->isLoaded()) << path;
     }
 }
+
+// With the game's own path unreadable (no /proc), every page takes the load-failure path, one line saying why.
+TEST_F(HomepageViewTest, WithoutTheGamesOwnPathEveryPageTakesTheLoadFailurePath)
+{
+    struct LinkRestorer
+    {
+        ~LinkRestorer() { PageReader::setExecutableLink(""); }
+    } restore;
+    PageReader::setExecutableLink("/nonexistent/proc/self/exe");
+    for (int i = 0; i < 2; ++i)
+    {
+        test::LogCapture log;
+        engine::RefPtr<HomepageViewController> page(open());
+        ASSERT_TRUE(until([&page] { return page->isLoaded() || page->hasFailed(); })) << i;
+        EXPECT_TRUE(page->hasFailed()) << i;
+        EXPECT_EQ(log.count("could not be read: the reader cannot be found: the game's own path cannot be read "
+                            "(/nonexistent/proc/self/exe: No such file or directory)"),
+                  1u)
+            << i;
+        EXPECT_TRUE(PageReader::getRunningProcessIds().empty());
+        engine::DVLAlertController* alert = topAlert();
+        ASSERT_NE(alert, nullptr) << i;
+        EXPECT_EQ(alert->getMessage(), HomepageViewController::kOfflineMessage);
+        EXPECT_TRUE(log.problems().empty()) << i;
+        tapButton(alert, 0);
+        page->close();
+    }
+}

@@ -8,18 +8,25 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/sched.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,6 +50,7 @@ struct ReaderSettings
         PageReader::setDeadline(PageReader::kDefaultDeadlineSeconds);
         PageReader::setMemoryMib(0);
         PageReader::setProgram("");
+        PageReader::setExecutableLink("");
     }
 };
 
@@ -216,6 +224,165 @@ TEST(PageReader, EveryWayTheReaderCanFailIsNamed)
     PageReader missing("<p>page", kPageUrl);
     EXPECT_EQ(missing.getState(), PageReader::State::Failed);
     EXPECT_EQ(missing.getFailure(), "the reader /nonexistent/page-reader cannot be started: No such file or directory");
+}
+
+// Without the game's own path no reader starts: not the one that stands in the working directory, not one named
+// relatively. Each read fails at once, saying why.
+TEST(PageReader, WithoutTheGamesOwnPathNoReaderStartsFromTheWorkingDirectory)
+{
+    ReaderSettings restore;
+    FakeReader planted("touch started; exit 0"); // run from its folder, it leaves a mark there
+    const std::filesystem::path folder = std::filesystem::path(planted.path()).parent_path();
+    std::filesystem::copy_file(planted.path(), folder / PageReader::kProgramName);
+    std::filesystem::create_symlink("bin/game", folder / "relative-exe");
+    struct WorkingDirectory
+    {
+        std::filesystem::path before = std::filesystem::current_path();
+        ~WorkingDirectory() { std::filesystem::current_path(before); }
+    } back;
+    std::filesystem::current_path(folder);
+    const struct
+    {
+        std::string link;
+        std::string program;
+        std::string failure;
+    } cases[] = {
+        {"/nonexistent/proc/self/exe", "",
+         "the game's own path cannot be read (/nonexistent/proc/self/exe: No such file or directory)"},
+        {(folder / "relative-exe").string(), "", "the game's own path bin/game is not absolute"},
+        {"", PageReader::kProgramName, "the reader page-reader is not named by an absolute path"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.failure);
+        PageReader::setExecutableLink(c.link);
+        PageReader::setProgram(c.program);
+        EXPECT_EQ(PageReader::getProgram(), "");
+        PageReader reader("<p>page", kPageUrl);
+        EXPECT_EQ(reader.wait(), PageReader::State::Failed);
+        EXPECT_EQ(reader.getFailure(), "the reader cannot be found: " + c.failure);
+        EXPECT_FALSE(std::filesystem::exists(folder / "started")) << "the working directory's page-reader ran";
+        EXPECT_TRUE(PageReader::getRunningProcessIds().empty());
+    }
+}
+
+// Starts a process that waits for ever at the id `id` of this process's pid namespace: its id, or -1 (errno set).
+pid_t occupy(pid_t id)
+{
+    clone_args args{};
+    args.exit_signal = SIGCHLD;
+    pid_t wanted = id;
+    args.set_tid = reinterpret_cast<uint64_t>(&wanted);
+    args.set_tid_size = 1;
+    const long child = syscall(SYS_clone3, &args, sizeof args);
+    if (child == 0)
+    {
+        for (;;)
+            pause();
+    }
+    return static_cast<pid_t>(child);
+}
+
+// Runs `body` as the first process of a new pid namespace, where no other process takes ids: its exit code;
+// kNoNamespace when there is no such namespace to be had.
+constexpr int kNoNamespace = 99;
+int inOwnPidNamespace(const std::function<int()>& body)
+{
+    const pid_t outer = fork();
+    if (outer == 0)
+    {
+        if (unshare(CLONE_NEWPID) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWPID) != 0)
+            _exit(kNoNamespace);
+        const pid_t first = fork();
+        if (first == 0)
+            _exit(body());
+        int status = 0;
+        _exit(first > 0 && waitpid(first, &status, 0) == first && WIFEXITED(status) ? WEXITSTATUS(status) : 98);
+    }
+    int status = 0;
+    if (outer < 0 || waitpid(outer, &status, 0) != outer || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// A reader that other code reaped (a library's SIGCHLD handler, or SIGCHLD ignored), whose id a new process then
+// took: leaving the page, cancelling the read or its deadline never touches that process.
+TEST(PageReader, AReaderReapedElsewhereLeavesTheProcessThatTookItsIdAlone)
+{
+    enum class Reaper
+    {
+        Handler,
+        Ignored
+    };
+    enum class Ender
+    {
+        Destructor,
+        Cancel,
+        Deadline
+    };
+    // The reader ends once it is let go through the pipe: never before the test has its id.
+    FakeReader fake("read line < \"$(dirname \"$0\")/go\"; exit 0");
+    const std::string go = (std::filesystem::path(fake.path()).parent_path() / "go").string();
+    ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
+    for (Reaper reaper : {Reaper::Handler, Reaper::Ignored})
+    {
+        for (Ender ender : {Ender::Destructor, Ender::Cancel, Ender::Deadline})
+        {
+            SCOPED_TRACE(std::string(reaper == Reaper::Handler ? "reaped by waitpid(-1)" : "SIGCHLD ignored") +
+                         ", ended by " +
+                         (ender == Ender::Destructor ? "its end"
+                          : ender == Ender::Cancel   ? "cancel"
+                                                     : "its deadline"));
+            const int code = inOwnPidNamespace(
+                [&]
+                {
+                    if (reaper == Reaper::Ignored)
+                        signal(SIGCHLD, SIG_IGN);
+                    PageReader::setProgram(fake.path());
+                    PageReader::setDeadline(ender == Ender::Deadline ? 0.001 : 600.0);
+                    const auto started = std::chrono::steady_clock::now();
+                    auto reader = std::make_unique<PageReader>("<p>page", kPageUrl);
+                    const pid_t id = reader->getProcessId();
+                    if (id <= 0)
+                        return 20;
+                    std::ofstream(go) << "go\n";
+                    if (reaper == Reaper::Handler && waitpid(-1, nullptr, 0) != id)
+                        return 21;
+                    // With SIGCHLD ignored the id is free once the reader has ended.
+                    pid_t taken = -1;
+                    const bool free = test::eventually(
+                        [&]
+                        {
+                            taken = occupy(id);
+                            return taken >= 0 || errno != EEXIST;
+                        });
+                    if (!free || taken < 0)
+                        return 22;
+                    if (taken != id)
+                        return 23;
+                    while (std::chrono::steady_clock::now() < started + std::chrono::milliseconds(2))
+                    {
+                    }
+                    if (ender == Ender::Destructor)
+                        reader.reset();
+                    else if (ender == Ender::Cancel)
+                        reader->cancel();
+                    else if (reader->poll() != PageReader::State::Failed)
+                        return 24;
+                    siginfo_t state{};
+                    const bool alive =
+                        waitid(P_PID, static_cast<id_t>(taken), &state, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                        state.si_pid == 0;
+                    kill(taken, SIGKILL);
+                    waitpid(taken, nullptr, 0);
+                    return alive ? 0 : 10;
+                });
+            if (code == kNoNamespace)
+                GTEST_SKIP() << "no pid namespace can be made here";
+            EXPECT_EQ(code, 0) << "10: the process that took the reader's id was killed; 20-24: the case could not "
+                                  "be set up";
+        }
+    }
 }
 
 // Clock ticks of CPU time the process has used.
