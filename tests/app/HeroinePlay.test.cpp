@@ -204,9 +204,15 @@ screenshot 3-picked-at-end
 tap-frame btn_present.png
 wait 5
 expect-save ZukanData ZukanID_12 0
-wait 90
+expect-scene VoiceEventLayer 240
+wait 200
+tap 160 240
+wait 300
+tap 160 240
+expect-scene GirlScene 120
+wait 60
 screenshot 4-given-at-end
-drag 312 425 312 245 3
+drag 312 370 312 190 3
 wait 120
 screenshot 5-flicked-to-start
 tap-frame cb_frame_100

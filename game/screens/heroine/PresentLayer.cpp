@@ -244,7 +244,12 @@ void PresentLayer::setup()
 void PresentLayer::setHostBands(const ScreenBands& bands)
 {
     m_bubble.setBands(bands);
-    m_viewTop = std::min(bands.top(), engine::Director::getInstance()->getWinSize().height);
+    // The list's view ends halfway up the host's top row: rows slide under the row, cut where it covers them, and
+    // never show above it.
+    const float windowTop = engine::Director::getInstance()->getWinSize().height;
+    m_viewTop = bands.hasTopRow()
+                    ? std::min(0.5f * (bands.topRowBottom + std::min(bands.topRowTop, windowTop)), windowTop)
+                    : windowTop;
     if (!m_scrollView)
         return;
     fitView();

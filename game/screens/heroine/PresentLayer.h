@@ -226,7 +226,7 @@ private:
     engine::RefPtr<VoiceZukanDM> m_voiceZukanDM;
     int m_lightTickCnt = 0;
     float m_scrollPosY = -1.0f;
-    /// The top of the list's view: the foot of the host's top row, or the window's top.
+    /// The top of the list's view: halfway up the host's top row, or the window's top.
     float m_viewTop = 0.0f;
     /// How far the lowest drawn part of a list item (its count) hangs under the item's foot.
     float m_cellHang = 0.0f;

@@ -1018,9 +1018,14 @@ TEST_P(PresentLayerProfileTest, TheListScrollsOverTheRowsHeldAndNoFurther)
             hold(id, 3);
         PresentLayer* present = PresentLayer::create();
         ASSERT_NE(present, nullptr);
-        const float viewTop = bands ? height - 72.0f : height;
+        // The view ends halfway up the head bar.
+        const float viewTop = bands ? height - 41.0f : height;
         if (bands)
-            present->setHostBands(ScreenBands::window(viewTop));
+        {
+            ScreenBands headBar = ScreenBands::window(height - 72.0f);
+            headBar.topRowTop = height - 10.0f;
+            present->setHostBands(headBar);
+        }
         scene->addChild(present, 60);
         frame();
         ScrollViewEx* view = present->getScrollView();
