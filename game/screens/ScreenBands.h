@@ -21,6 +21,8 @@ struct ScreenBands
     float height = 0.0f;
     /// The bottom edge of the screen's top row (its title and back button, or the heroine's head bar).
     float topRowBottom = LayoutFit::kNoEdge;
+    /// The top edge of that row, where the screen measures it (`LayoutFit::kNoEdge` otherwise).
+    float topRowTop = LayoutFit::kNoEdge;
     /// The top of the footer's bar with its tabs.
     float footerTop = -LayoutFit::kNoEdge;
     /// The top of the banner strip under the footer's bar (the bar's foot).

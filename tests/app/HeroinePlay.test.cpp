@@ -184,6 +184,83 @@ TEST(HeroinePlay, AThirdRowPickKeptThroughADragIsGiven)
         EXPECT_GT(test::fileBytes(dir.file("gift") + shot).size(), 1000u) << shot;
 }
 
+// The gift popup, her line heard, over 14 plain creatures (ids 0-13, four rows, the last of two). A hard flick up sends
+// the list to its end, where its last row rests above the name strip; creature 12 there is picked and given, and
+// creature 13 after it is picked in its place, the list still at its end. A hard flick down brings the first row back,
+// where creature 0 is picked and given: the list is three rows now.
+const char* const kFlickedGifts = R"(tap-frame bg_serif_100.png
+wait 10
+tap-frame bg_serif_100.png
+wait 200
+tap-frame icn_present.png
+wait 60
+screenshot 1-list
+drag 312 245 312 425 3
+wait 120
+screenshot 2-flicked-to-end
+tap-frame cb_frame_112
+wait 30
+screenshot 3-picked-at-end
+tap-frame btn_present.png
+wait 5
+expect-save ZukanData ZukanID_12 0
+expect-scene VoiceEventLayer 240
+wait 200
+tap 160 240
+wait 300
+tap 160 240
+expect-scene GirlScene 120
+wait 60
+screenshot 4-given-at-end
+drag 312 370 312 190 3
+wait 120
+screenshot 5-flicked-to-start
+tap-frame cb_frame_100
+wait 30
+tap-frame btn_present.png
+wait 5
+expect-save ZukanData ZukanID_0 0
+wait 90
+screenshot 6-given-at-start
+)";
+
+/// Plays `kFlickedGifts` on the device `profile`.
+void playFlickedGifts(const std::string& profile)
+{
+    test::TempDir dir;
+    engine::ValueMap zukan;
+    for (int id = 0; id <= 13; ++id)
+        zukan["ZukanID_" + std::to_string(id)] = engine::Value("1");
+    const std::string saves =
+        chapterThreeSaves(dir, {{"NowExpPointKey", engine::Value("10")}, {"LovePointKey", engine::Value("10")}}, zukan);
+    const std::string script = dir.file("flick.play");
+    std::ofstream(script) << kToTheHeroine << kFlickedGifts;
+    std::string output;
+    EXPECT_EQ(test::runPlay("--script " + script + " --out " + dir.file("flick") + " --saves " + saves +
+                                " --seed 3 --local-time 2030-05-01T20:00 --profile " + profile + " --scene TitleScene",
+                            output),
+              0)
+        << output;
+    for (const char* shot : {"/1-list.png", "/2-flicked-to-end.png", "/3-picked-at-end.png", "/4-given-at-end.png",
+                             "/5-flicked-to-start.png", "/6-given-at-start.png"})
+        EXPECT_GT(test::fileBytes(dir.file("flick") + shot).size(), 1000u) << shot;
+}
+
+TEST(HeroinePlay, AListFlickedToItsEndAndBackGivesAfterEachFlickOnTheSmallPhone)
+{
+    playFlickedGifts("320x480");
+}
+
+TEST(HeroinePlay, AListFlickedToItsEndAndBackGivesAfterEachFlickOnThePhone)
+{
+    playFlickedGifts("phone");
+}
+
+TEST(HeroinePlay, AListFlickedToItsEndAndBackGivesAfterEachFlickOnTheTablet)
+{
+    playFlickedGifts("tablet");
+}
+
 /// From the title to the lab, then `rounds` times to the heroine tab (32, 76) and back through the footer's lab
 /// tab (97, 75), each screen held until its own music plays after the old one's 1 s fade (the lab's "BGMRoom"
 /// checked). Every tenth tab change shows an interstitial, which the next tap closes.

@@ -220,6 +220,7 @@ void GirlScene::onEnter()
     GameSettings* settings = GameSettings::getInstance();
     const float headY = m_headBar->getPositionY();
     m_bands = MenuComponent::measureBands(this, headY - 0.5f * m_headBar->getContentSize().height);
+    m_bands.topRowTop = headY + 0.5f * m_headBar->getContentSize().height;
 
     m_serifuBubble = kArt.image("bg_serif_100.png");
     const engine::Size bubble = m_serifuBubble->getContentSize();

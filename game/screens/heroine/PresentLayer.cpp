@@ -74,6 +74,10 @@ constexpr int kCircleTag = 200;
 constexpr float kBubbleDrop = 3.0f;
 constexpr float kTabletBubbleDrop = 2.6f;
 constexpr int kColumns = 4;
+/// Rows stand this many cell heights apart.
+constexpr float kRowPitch = 1.3f;
+/// With the list at its start, the first row's centre stands this far under the window's top.
+constexpr float kTopGap = 120.0f;
 constexpr float kPopStep = 0.07f;
 constexpr int kVoiceFallbackType = 500;
 
@@ -98,6 +102,11 @@ void wrote(const std::string& record)
 engine::FiniteTimeAction* afterPop(const std::function<void()>& then)
 {
     return engine::Sequence::create(engine::DelayTime::create(0.5f), engine::CallFunc::create(then), nullptr);
+}
+
+int rowsOf(int items)
+{
+    return (items + kColumns - 1) / kColumns;
 }
 
 int capped(long long value, int cap)
@@ -156,6 +165,7 @@ bool PresentLayer::init()
         return false;
     // Until its host hands its own.
     m_bubble.setBands(ScreenBands::window());
+    m_viewTop = engine::Director::getInstance()->getWinSize().height;
     LayerInput::listenToTouches(this);
     setup();
     return true;
@@ -231,12 +241,91 @@ void PresentLayer::setup()
 
 // ---- The list ----
 
-float PresentLayer::gridTop() const
+void PresentLayer::setHostBands(const ScreenBands& bands)
+{
+    m_bubble.setBands(bands);
+    // The list's view ends halfway up the host's top row: rows slide under the row, cut where it covers them, and
+    // never show above it.
+    const float windowTop = engine::Director::getInstance()->getWinSize().height;
+    m_viewTop = bands.hasTopRow()
+                    ? std::min(0.5f * (bands.topRowBottom + std::min(bands.topRowTop, windowTop)), windowTop)
+                    : windowTop;
+    if (!m_scrollView)
+        return;
+    fitView();
+    fitRows();
+    m_scrollView->jumpToTop();
+    m_scrollView->setTouchEnabled(listScrolls());
+}
+
+float PresentLayer::viewHeight() const
+{
+    // The view ends on the name strip, so no row stands under it, and under the host's top row, so no row shows
+    // above it; rows beyond scroll into sight.
+    return std::max(m_viewTop - stripTop(), 0.0f);
+}
+
+float PresentLayer::gapAboveFirstRow() const
+{
+    // With the list at its start the first row stands kTopGap under the window's top.
+    return std::max(m_viewTop - (engine::Director::getInstance()->getWinSize().height - kTopGap), 0.0f);
+}
+
+void PresentLayer::fitView()
+{
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    m_scrollView->setPosition(Vec2(0.0f, m_viewTop));
+    m_scrollView->setContentSize(engine::Size(win.width, viewHeight()));
+}
+
+void PresentLayer::fitRows()
+{
+    int shown = 0;
+    for (engine::Node* item : m_scrollMenu->getChildren())
+        shown += item->isVisible() ? 1 : 0;
+    const float top = gridTop(rowsOf(shown));
+    int index = 0;
+    for (engine::Node* item : m_scrollMenu->getChildren())
+    {
+        if (item->isVisible())
+            placeItem(item, index++, top);
+    }
+    const engine::Size size(engine::Director::getInstance()->getWinSize().width, top + gapAboveFirstRow());
+    if (m_contentLayer)
+        m_contentLayer->removeFromParentAndCleanup(true);
+    m_contentLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0));
+    m_contentLayer->setContentSize(size);
+    m_scrollView->setInnerContainerSize(size);
+    m_scrollView->addChild(m_contentLayer);
+}
+
+float PresentLayer::gridTop(int rows) const
 {
     engine::SpriteFrame* cell = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("pr_bg_101.png");
-    const float cellHeight = cell ? cell->getOriginalSize().height : 0.0f;
-    return cellHeight * 1.3f * 10.0f + 50.0f + m_presentButton->getContentSize().height +
-           m_descriptionPanel->getContentSize().height * 1.5f;
+    const float pitch = (cell ? cell->getOriginalSize().height : 0.0f) * kRowPitch;
+    // Where a full list's last row rests at the end of its scroll on a view the window's size: just above the
+    // name strip. Every list's last row rests there, so the list scrolls over the rows held and no further.
+    // Higher where the row's counts would hang into the strip.
+    const float halfCell = 0.5f * pitch / kRowPitch;
+    const float lastRowRest = std::max(pitch + 50.0f + m_presentButton->getContentSize().height +
+                                           m_descriptionPanel->getContentSize().height * 1.5f,
+                                       stripTop() + m_cellHang + halfCell);
+    const float top = lastRowRest - stripTop() + static_cast<float>(std::max(rows, 1) - 1) * pitch;
+    // With the list at its start the first row stands in its place, however few rows there are.
+    return std::max(top, viewHeight() - gapAboveFirstRow());
+}
+
+float PresentLayer::scrollRange() const
+{
+    if (!m_scrollView)
+        return 0.0f;
+    return std::max(m_scrollView->getInnerContainerSize().height - m_scrollView->getContentSize().height, 0.0f);
+}
+
+void PresentLayer::restoreScrollPos()
+{
+    // A gift that emptied a row shortened the list: the saved place is kept inside the new range.
+    m_scrollView->getInnerContainer()->setPosition(Vec2(0.0f, std::clamp(m_scrollPosY, -scrollRange(), 0.0f)));
 }
 
 void PresentLayer::placeItem(engine::Node* item, int index, float top) const
@@ -245,7 +334,7 @@ void PresentLayer::placeItem(engine::Node* item, int index, float top) const
     const int column = index % kColumns;
     const int row = index / kColumns;
     item->setPosition(Vec2(static_cast<float>(column) * size.width * 1.05f + 50.0f,
-                           top + static_cast<float>(row) * size.height * -1.3f));
+                           top - static_cast<float>(row) * size.height * kRowPitch));
 }
 
 engine::MenuItemSprite* PresentLayer::makeItem(int id, int rareLv)
@@ -314,9 +403,7 @@ void PresentLayer::setStage()
 
 void PresentLayer::buildList()
 {
-    const engine::Size win = engine::Director::getInstance()->getWinSize();
-    const float top = gridTop();
-    engine::Vector<engine::MenuItem*> items;
+    std::vector<std::pair<int, int>> listed; // id and rareLv, in list order
     std::vector<bool> taken(kCreatureIds, false);
     for (int rareLv = 4; rareLv >= 1; --rareLv)
     {
@@ -325,9 +412,7 @@ void PresentLayer::buildList()
             if (taken[id] || getStockCnt(id) <= 0 || field(m_lastInfoDM->getInfoById(id), "rareLv").asInt() != rareLv)
                 continue;
             taken[id] = true;
-            engine::MenuItemSprite* item = makeItem(id, rareLv);
-            placeItem(item, static_cast<int>(items.size()), top);
-            items.pushBack(item);
+            listed.emplace_back(id, rareLv);
         }
     }
     for (int id = 0; id < kCreatureIds; ++id)
@@ -335,23 +420,27 @@ void PresentLayer::buildList()
         if (!taken[id] && getStockCnt(id) > 0)
             engine::logWarning("PresentLayer: creature %d has no rarity 1-4; it is not listed", id);
     }
+    engine::Vector<engine::MenuItem*> items;
+    m_cellHang = 0.0f;
+    for (const auto& [id, rareLv] : listed)
+    {
+        engine::MenuItemSprite* item = makeItem(id, rareLv);
+        for (const engine::Node* child : item->getChildren())
+            m_cellHang = std::max(m_cellHang, -child->getBoundingBox().getMinY());
+        items.pushBack(item);
+    }
 
-    m_contentLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0));
-    m_contentLayer->setContentSize(engine::Size(win.width, top + 120.0f));
     m_scrollMenu = ScrollMenu::createWithArray(items);
     m_scrollMenu->setPosition(getPosition());
     m_scrollMenu->setContentSize(getContentSize());
     m_scrollView = ScrollViewEx::create(m_scrollMenu);
     m_scrollView->setAnchorPoint(Vec2(0.0f, 1.0f));
-    m_scrollView->setPosition(Vec2(0.0f, win.height));
     m_scrollView->setInertiaMaxSpeed(1200.0f);
     m_scrollView->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
     m_scrollView->setBounceEnabled(true);
-    // The view ends on the name strip, so no row stands under it (on the shorter windows the rows reach down to
-    // it); rows below scroll up into sight. The rules that read the picked cell's height read it on the window.
-    m_scrollView->setContentSize(engine::Size(win.width, std::max(win.height - stripTop(), 0.0f)));
-    m_scrollView->setInnerContainerSize(m_contentLayer->getContentSize());
-    m_scrollView->addChild(m_contentLayer);
+    // The rules that read the picked cell's height read it on the window, wherever the view begins.
+    fitView();
+    fitRows();
     m_scrollView->setScrollBarEnabled(false);
     m_scrollView->addEventListener([this](engine::Ref* sender, engine::ui::ScrollView::EventType type)
                                    { scrollViewEvent(sender, type); });
@@ -361,28 +450,19 @@ void PresentLayer::buildList()
 
 void PresentLayer::layoutAgain()
 {
-    const float top = gridTop();
+    // A gift that emptied a row shortens the list.
+    fitRows();
     int shown = 0;
     for (engine::Node* item : m_scrollMenu->getChildren())
-    {
-        if (item->isVisible())
-            placeItem(item, shown++, top);
-    }
-    const engine::Size size = m_contentLayer->getContentSize();
-    m_contentLayer->removeFromParentAndCleanup(true);
-    m_contentLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0));
-    m_contentLayer->setContentSize(size);
-    m_scrollView->setInnerContainerSize(size);
-    m_scrollView->addChild(m_contentLayer);
+        shown += item->isVisible() ? 1 : 0;
     finishStage(shown);
 }
 
 void PresentLayer::finishStage(int itemCount)
 {
     const int lastRow = itemCount > 0 ? (itemCount - 1) / kColumns : 0;
-    engine::Node* inner = m_scrollView->getInnerContainer();
     if (lastRow == m_lastRow)
-        inner->setPosition(Vec2(0.0f, m_scrollPosY));
+        restoreScrollPos();
     else
         m_scrollView->jumpToTop();
     if (m_nextSelectID < 0)
@@ -393,13 +473,14 @@ void PresentLayer::finishStage(int itemCount)
     else
     {
         selectTrevanid(m_nextSelectID);
-        inner->setPosition(Vec2(0.0f, m_scrollPosY));
+        restoreScrollPos();
     }
     m_lastRow = lastRow;
     m_menu->setEnabled(true);
     m_closeButton->setEnabled(true);
     m_stageFlg = true;
-    if (lastRow < 3 && rowsFitInView())
+    // Rows that stand whole above the strip with the list at its start do not scroll: three rows on the tall phone.
+    if (!listScrolls())
     {
         m_scrollView->setTouchEnabled(false);
         m_scrollView->jumpToTop();
@@ -437,24 +518,6 @@ Vec2 PresentLayer::selectedOnWindow() const
     const float viewFloor =
         m_scrollView->getPositionY() - m_scrollView->getAnchorPoint().y * m_scrollView->getContentSize().height;
     return Vec2(m_selectedPos.x, m_selectedPos.y + m_scrollView->getInnerContainer()->getPositionY() + viewFloor);
-}
-
-bool PresentLayer::rowsFitInView() const
-{
-    if (!m_scrollView || !m_scrollMenu)
-        return true;
-    // Measured with the list at its top, where a list that does not scroll stays.
-    const float innerHeight = m_scrollView->getInnerContainerSize().height;
-    const float topInnerY = m_scrollView->getContentSize().height - innerHeight;
-    for (const engine::Node* item : m_scrollMenu->getChildren())
-    {
-        if (!item->isVisible())
-            continue;
-        const float bottom = topInnerY + item->getPositionY() - 0.5f * item->getContentSize().height;
-        if (bottom < 0.0f)
-            return false;
-    }
-    return true;
 }
 
 void PresentLayer::setPresentEnabled(bool enabled)
@@ -610,7 +673,7 @@ void PresentLayer::onEnter()
     {
         if (m_scrollPosY <= 0.0f && m_scrollView && m_selectID >= 0)
         {
-            m_scrollView->getInnerContainer()->setPosition(Vec2(0.0f, m_scrollPosY));
+            restoreScrollPos();
             selectTrevanid(m_selectID);
         }
         const int waiting = settings()->getWaitExpPoint();
@@ -989,7 +1052,7 @@ void PresentLayer::listBackAfterWaitingPoints()
     if (m_scrollMenu)
         m_scrollMenu->setEnabled(true);
     if (m_scrollView)
-        m_scrollView->setTouchEnabled(m_lastRow >= 3);
+        m_scrollView->setTouchEnabled(listScrolls());
 }
 
 void PresentLayer::gaugeIncTick(float)

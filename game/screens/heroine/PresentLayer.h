@@ -59,9 +59,10 @@ public:
     /// reports its writes through `SaveStep::setBoundaryHook`. Empty removes it.
     static void setWriteHook(std::function<void(const std::string& record)> hook);
 
-    /// The bands of the screen it opens over (its top row, its footer), which its tutorial bubble keeps clear of;
-    /// handed before it enters. Without them it keeps clear of the window's edges only.
-    void setHostBands(const ScreenBands& bands) { m_bubble.setBands(bands); }
+    /// The bands of the screen it opens over (its top row, its footer), which its tutorial bubble keeps clear of and
+    /// under whose top row its list's view ends; handed before it enters. Without them it keeps clear of the
+    /// window's edges only.
+    void setHostBands(const ScreenBands& bands);
 
     ~PresentLayer() override;
     bool init() override;
@@ -161,13 +162,26 @@ private:
     void layoutAgain();
     void finishStage(int itemCount);
     void placeItem(engine::Node* item, int index, float top) const;
-    float gridTop() const;
+    /// The first row's height in the list for `rows` rows: at the end of the scroll the last row rests just above
+    /// the name strip, at its start the first row stands where it always does.
+    float gridTop(int rows) const;
+    /// How far the list's content reaches above its first row.
+    float gapAboveFirstRow() const;
+    /// The height of the list's view: from the name strip to the host's top row.
+    float viewHeight() const;
+    /// Sizes and places the list's view between the name strip and the host's top row.
+    void fitView();
+    /// Lays the visible items out for their rows and sizes the list's content to them.
+    void fitRows();
+    /// How far the list scrolls: 0 when its rows stand whole above the strip.
+    float scrollRange() const;
+    bool listScrolls() const { return scrollRange() > 0.5f; }
+    /// Moves the list to the saved scroll position, kept inside the list's range.
+    void restoreScrollPos();
     /// The top of the picked creature's name strip on the window.
     float stripTop() const;
     /// The picked cell's place on the window, wherever the list's view begins and however far it has scrolled.
     engine::Vec2 selectedOnWindow() const;
-    /// Whether every visible row, with the list at its top, stands whole above the view's lower edge.
-    bool rowsFitInView() const;
     engine::MenuItemSprite* makeItem(int id, int rareLv);
     void setPresentEnabled(bool enabled);
     void popIn(engine::Node* node);
@@ -212,6 +226,10 @@ private:
     engine::RefPtr<VoiceZukanDM> m_voiceZukanDM;
     int m_lightTickCnt = 0;
     float m_scrollPosY = -1.0f;
+    /// The top of the list's view: halfway up the host's top row, or the window's top.
+    float m_viewTop = 0.0f;
+    /// How far the lowest drawn part of a list item (its count) hangs under the item's foot.
+    float m_cellHang = 0.0f;
     int m_lastRow = 0;
     engine::RefPtr<Serifu> m_serifu;
     /// The tutorial's bubble: under the close button while a creature is to be picked, then above its name strip.

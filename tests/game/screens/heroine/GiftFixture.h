@@ -73,7 +73,7 @@ public:
 /// The gift popup over a stand-in heroine screen, with the game's art and the creature, voice and mission
 /// tables of each test: creatures 0-15 (0: rarity 1, type 10, 10 points and 50 money a copy, voice type 3;
 /// 1: rarity 2, type 11, 1000 points; 2: rarity 3, type 12, voice type 301; 3: rarity 4, type 13, voice
-/// type 310; 4-15 like 0), voices 0-1 (type 3), 5 (type 301), 6 (type 500), 7 (type 310) and a reaction
+/// type 310; 4-39 like 0), voices 0-1 (type 3), 5 (type 301), 6 (type 500), 7 (type 310) and a reaction
 /// line of each type (ids 100-103), chapter 3.
 class GiftTest : public WidgetTest
 {
@@ -120,7 +120,7 @@ protected:
                                    giftRow({{"id", "1"}, {"type", "11"}, {"rareLv", "2"}}),
                                    giftRow({{"id", "2"}, {"type", "12"}, {"rareLv", "3"}}),
                                    giftRow({{"id", "3"}, {"type", "13"}, {"rareLv", "4"}})};
-        for (int id = 4; id < 16; ++id)
+        for (int id = 4; id < PresentLayer::kCreatureIds; ++id)
             finals.push_back(giftRow({{"id", std::to_string(id)}, {"type", "10"}, {"rareLv", "1"}}));
         writeTable("TrevanidLastInfo", "status", finals);
         writeTable(

@@ -218,7 +218,8 @@ TEST_F(PresentLayerTest, AnEmptyListSaysItsLineAndThenATapAnywhereCloses)
 // tapping another creature brings them back for it.
 TEST_F(PresentLayerTest, ScrollingTheSelectionOutOfViewDisablesThePresentButtonUntilAnotherTap)
 {
-    for (int id = 0; id < 13; ++id)
+    // Five rows: at the end of the scroll the first row stands above the window's top.
+    for (int id = 0; id < 20; ++id)
         hold(id, 1);
     PresentLayer* present = openPresent();
     ASSERT_NE(present, nullptr);
@@ -813,6 +814,64 @@ protected:
         return present;
     }
 
+    /// Opens the popup over `held` creatures (ids 0 to held - 1, three copies each), four to a row.
+    PresentLayer* openHolding(int held)
+    {
+        clearCollections();
+        for (int id = 0; id < held; ++id)
+            hold(id, 3);
+        return openPresent();
+    }
+
+    /// The top of the name strip on the window.
+    static float stripTop(const PresentLayer* present)
+    {
+        return NodeBox::world(present->getDescriptionPanel()).getMaxY();
+    }
+
+    /// How far the list scrolls.
+    static float scrollRange(const PresentLayer* present)
+    {
+        const ScrollViewEx* view = present->getScrollView();
+        return view->getInnerContainerSize().height - view->getContentSize().height;
+    }
+
+    /// Whether some row of the list shows in its view.
+    static bool aRowShows(const PresentLayer* present)
+    {
+        const engine::Rect view = NodeBox::world(present->getScrollView());
+        for (const engine::Node* item : present->getScrollMenu()->getChildren())
+        {
+            const engine::Rect box = NodeBox::world(item);
+            if (item->isVisible() && std::min(box.getMaxY(), view.getMaxY()) - std::max(box.getMinY(), view.getMinY()) >
+                                         0.5f * box.size.height)
+                return true;
+        }
+        return false;
+    }
+
+    /// A hard flick from the height `y` by `by` points (up when positive) in three frames, right of the cells; then
+    /// up to 4 s for the list to come to rest, some row showing on every frame. False when it never rests.
+    bool flick(const PresentLayer* present, float y, float by)
+    {
+        down(312.0f, y);
+        for (int step = 1; step <= 3; ++step)
+        {
+            move(312.0f, y + by * static_cast<float>(step) / 3.0f);
+            frame();
+        }
+        up(312.0f, y + by);
+        const ScrollViewEx* view = present->getScrollView();
+        for (int i = 0; i < 240; ++i)
+        {
+            frame();
+            EXPECT_TRUE(aRowShows(present)) << "frame " << i << " after the flick";
+            if (!view->isInertiaScrolling() && !view->isAutoScrolling() && !view->isBouncingBack())
+                return true;
+        }
+        return false;
+    }
+
     /// Drags the list by `by` points from the height `y` (up when positive), right of the cells, and lets it
     /// settle.
     void drag(float y, float by)
@@ -938,6 +997,168 @@ TEST_P(PresentLayerProfileTest, TheLightLeavesFromThePickedCell)
     // Its first step along the path leaves from there.
     frame();
     EXPECT_LT(light->getPosition().distance(cell), 15.0f);
+}
+
+// The list scrolls over the rows held and no further: at the end of its scroll the last row, its counts too, rests
+// just above the name strip (closer than the gap between two rows), at its start the first row stands 120 points
+// under the window's top as it always has, and rows that stand whole above the strip at the start do not scroll:
+// three rows on the tall phone, two on the small phone, one on the tablet. The view ends under the host's top row,
+// whether the host hands its bands or not.
+TEST_P(PresentLayerProfileTest, TheListScrollsOverTheRowsHeldAndNoFurther)
+{
+    const float height = GetParam().height;
+    const int rowsInView = GetParam().tablet ? 1 : GetParam().tall() ? 3 : 2;
+    for (int held = 1; held <= PresentLayer::kCreatureIds; ++held)
+    {
+        // Every list under a head bar as tall as the heroine's; a few under none.
+        const bool bands = held > 3;
+        SCOPED_TRACE(testing::Message() << held << (bands ? " under a head bar" : ""));
+        clearCollections();
+        for (int id = 0; id < held; ++id)
+            hold(id, 3);
+        PresentLayer* present = PresentLayer::create();
+        ASSERT_NE(present, nullptr);
+        // The view ends halfway up the head bar.
+        const float viewTop = bands ? height - 41.0f : height;
+        if (bands)
+        {
+            ScreenBands headBar = ScreenBands::window(height - 72.0f);
+            headBar.topRowTop = height - 10.0f;
+            present->setHostBands(headBar);
+        }
+        scene->addChild(present, 60);
+        frame();
+        ScrollViewEx* view = present->getScrollView();
+        EXPECT_NEAR(NodeBox::world(view).getMaxY(), viewTop, 0.01f) << "the view's top";
+        const engine::Node* first = present->getScrollMenu()->getChildren().front();
+        const engine::Node* last = present->getScrollMenu()->getChildren().back();
+        const float strip = stripTop(present);
+        const float range = scrollRange(present);
+        const int rows = (held + 3) / 4;
+
+        view->jumpToTop();
+        EXPECT_NEAR(NodeBox::world(first).getMidY(), height - 120.0f, 0.01f) << "the first row at the start";
+        if (rows <= rowsInView)
+        {
+            EXPECT_FLOAT_EQ(range, 0.0f);
+            EXPECT_FALSE(view->isTouchEnabled());
+            EXPECT_GE(NodeBox::world(last).getMinY(), strip) << "every row whole above the strip";
+            EXPECT_GE(NodeBox::world(countLabel(last)).getMinY(), strip - 0.01f) << "its count too";
+            present->removeFromParentAndCleanup(true);
+            frame();
+            continue;
+        }
+        EXPECT_GT(range, 0.0f);
+        EXPECT_TRUE(view->isTouchEnabled());
+        EXPECT_LT(NodeBox::world(last).getMinY(), strip) << "the last row is cut at the start";
+
+        // The inner container's foot on the view's: the end of the scroll.
+        view->getInnerContainer()->setPositionY(0.0f);
+        const float foot = NodeBox::world(last).getMinY();
+        EXPECT_GE(foot, strip - 0.01f) << "the last row above the strip";
+        EXPECT_LT(foot - strip, 0.3f * last->getContentSize().height) << "and just above it";
+        EXPECT_GE(NodeBox::world(countLabel(last)).getMinY(), strip - 0.01f) << "its count too";
+        EXPECT_LE(NodeBox::world(last).getMaxY(), viewTop);
+        present->removeFromParentAndCleanup(true);
+        frame();
+    }
+}
+
+// A hard flick sends a four-row list (and a full one) toward its end: it may bounce but some row shows on every
+// frame, and one flick or more brings it to rest at its end, the last row above the strip, the pick of a creature
+// there kept. Flicks back bring the first row back to its place. A four-row list takes one flick each way.
+TEST_P(PresentLayerProfileTest, AHardFlickRestsAtTheListsEndAndOneBackAtItsStart)
+{
+    const float height = GetParam().height;
+    for (const int held : {13, 14, PresentLayer::kCreatureIds})
+    {
+        SCOPED_TRACE(held);
+        PresentLayer* present = openHolding(held);
+        ASSERT_NE(present, nullptr);
+        const ScrollViewEx* view = present->getScrollView();
+        const engine::Node* inner = view->getInnerContainer();
+        engine::Node* last = present->getScrollMenu()->getChildren().back();
+        const float y = stripTop(present) + 8.0f;
+        int flicks = 0;
+        while (std::abs(inner->getPositionY()) > 0.01f && flicks < 10)
+        {
+            ++flicks;
+            ASSERT_TRUE(flick(present, y, 180.0f));
+        }
+        EXPECT_NEAR(inner->getPositionY(), 0.0f, 0.01f) << "at the end";
+        if (held <= 16)
+        {
+            EXPECT_EQ(flicks, 1);
+        }
+        EXPECT_GE(NodeBox::world(last).getMinY(), stripTop(present) - 0.01f);
+
+        present->trevanidTapped(last);
+        frames(10);
+        EXPECT_TRUE(present->getPresentButton()->isEnabled()) << "the last row's creature picked at the end";
+
+        flicks = 0;
+        while (std::abs(inner->getPositionY() + scrollRange(present)) > 0.01f && flicks < 10)
+        {
+            ++flicks;
+            ASSERT_TRUE(flick(present, height - 8.0f, -180.0f));
+        }
+        EXPECT_NEAR(inner->getPositionY(), -scrollRange(present), 0.01f) << "at the start";
+        if (held <= 16)
+        {
+            EXPECT_EQ(flicks, 1);
+        }
+        EXPECT_NEAR(NodeBox::world(present->getScrollMenu()->getChildren().front()).getMidY(), height - 120.0f, 0.01f);
+        present->removeFromParentAndCleanup(true);
+        frame();
+    }
+}
+
+// A gift that empties the last row shortens the list; the saved scroll place is kept inside the shorter range. Given
+// from the start of a five-row list, the list stands at the start of its four rows; given at its end, at their end.
+TEST_P(PresentLayerProfileTest, AGiftThatEmptiesARowShortensTheListAndKeepsItsPlaceInRange)
+{
+    const float height = GetParam().height;
+    for (const bool atEnd : {false, true})
+    {
+        SCOPED_TRACE(atEnd);
+        PresentLayer* present = openHolding(17);
+        ASSERT_NE(present, nullptr);
+        GameSettings::getInstance()->setAnnDispFlg(false);
+        ScrollViewEx* view = present->getScrollView();
+        const float before = scrollRange(present);
+        view->getInnerContainer()->setPositionY(atEnd ? 0.0f : -before);
+        // A creature of the second row, which another follows.
+        engine::Node* picked = present->getScrollMenu()->getChildren().at(5);
+        const int next = present->getScrollMenu()->getChildren().at(6)->getTag();
+        give(present, picked->getTag());
+        EXPECT_EQ(present->getSelectID(), next);
+        const float after = scrollRange(present);
+        EXPECT_NEAR(before - after, 1.3f * picked->getContentSize().height, 0.01f) << "a row shorter";
+        const float innerY = view->getInnerContainer()->getPositionY();
+        EXPECT_NEAR(innerY, atEnd ? 0.0f : -after, 0.01f);
+        const std::vector<engine::Node*> shown = [&]
+        {
+            std::vector<engine::Node*> nodes;
+            for (engine::Node* item : present->getScrollMenu()->getChildren())
+                if (item->isVisible())
+                    nodes.push_back(item);
+            return nodes;
+        }();
+        ASSERT_EQ(shown.size(), 16u);
+        if (atEnd)
+        {
+            const float foot = NodeBox::world(shown.back()).getMinY();
+            EXPECT_GE(foot, stripTop(present) - 0.01f);
+            EXPECT_LT(foot - stripTop(present), 0.3f * picked->getContentSize().height);
+        }
+        else
+        {
+            EXPECT_NEAR(NodeBox::world(shown.front()).getMidY(), height - 120.0f, 0.01f);
+        }
+        EXPECT_TRUE(present->getPresentButton()->isEnabled()) << "the next creature ready to give";
+        present->removeFromParentAndCleanup(true);
+        frame();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, PresentLayerProfileTest, ::testing::ValuesIn(test::kProfileWindows),
