@@ -61,7 +61,11 @@ def ninja(path):
         f = l.rstrip('\n').split('\t')
         if len(f) >= 4:
             last[f[3]] = (int(f[0]), int(f[1]))
-    return last
+    # A step with several outputs has a line for each: keep one (the shortest name).
+    steps = {}
+    for out, times in sorted(last.items(), key=lambda item: len(item[0])):
+        steps.setdefault(times, out)
+    return {out: times for times, out in steps.items()}
 for build in ('asan', 'tsan'):
     steps = ninja(os.path.join(clone, 'build', build, '.ninja_log'))
     if not steps:
