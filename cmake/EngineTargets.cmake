@@ -1,3 +1,17 @@
+# The engine libraries and the test executables compile in unity batches of this many sources (0: one by one).
+# Under the sanitizers most of a unit's time goes to the standard library's templates it instantiates and
+# instruments, which a batch does once: the engine builds in about half the time. Helpers in a source's
+# anonymous namespace (and its static functions and macros) must therefore have names of their own within
+# its library or test folder.
+set(ENGINE_UNITY_BATCH 8 CACHE STRING "Sources per unity source (0: no unity build)")
+function(engine_unity_build target)
+    if(ENGINE_UNITY_BATCH GREATER 0)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ENGINE_UNITY_BATCH})
+        # A type in a source's anonymous namespace is fine; in a unity source the source counts as a header.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+endfunction()
+
 # engine_add_library(<folder> [DEPS <targets>...])
 # One static library per engine folder, named engine_<folder> with the alias
 # engine::<folder>. Sources are every .cpp below the folder, so adding a class
@@ -6,6 +20,7 @@ function(engine_add_library folder)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     add_library(engine_${folder} STATIC ${sources})
+    engine_unity_build(engine_${folder})
     add_library(engine::${folder} ALIAS engine_${folder})
     target_include_directories(engine_${folder} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(engine_${folder} PUBLIC ${ARG_DEPS})
@@ -16,10 +31,6 @@ endfunction()
 # few shards: a sanitized process costs about two CPU-seconds to start and to
 # check for leaks, more than most tests take.
 option(ENGINE_TEST_PROCESS_PER_TEST "Run every test in a process of its own" OFF)
-# Test sources compile in unity batches of this many files (0: one by one): a test file's own code is small
-# next to the templates it instantiates, which a batch instantiates once. Helpers in a test file's anonymous
-# namespace must therefore have names of their own within its folder.
-set(ENGINE_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity source (0: no unity build)")
 
 # engine_add_test(<name> LIBS <targets>... [SHARDS <n>] [SHARD_COST <n>] [TIMEOUT <seconds>]
 #                 [ALONE <gtest filter>] [ALONE_COST <n>] [FIRST <gtest filter>])
@@ -44,11 +55,7 @@ function(engine_add_test name)
         return()
     endif()
     add_executable(${name} ${sources})
-    if(ENGINE_TEST_UNITY_BATCH GREATER 0)
-        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ENGINE_TEST_UNITY_BATCH})
-        # A fixture in a file's anonymous namespace is fine; in a unity source the file counts as a header.
-        target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-    endif()
+    engine_unity_build(${name})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE ENGINE_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     add_dependencies(all_tests ${name})

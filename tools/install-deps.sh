@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(
-    # toolchain and test tools
-    build-essential cmake ninja-build pkg-config
+    # toolchain (lld: the faster linker) and test tools
+    build-essential cmake ninja-build pkg-config lld
     # the format and layering checks, and the bug-finding checks of .clang-tidy
     clang-format clang-tidy python3
     libgtest-dev libgmock-dev libbenchmark-dev

@@ -18,12 +18,21 @@ unset DISPLAY WAYLAND_DISPLAY
 
 # The builds are the presets of CMakePresets.json. Their debug builds keep line tables only (-g1): that is all a
 # sanitizer report needs, and full debug information only made compiling and linking slower.
+# Configuring keeps one core busy at most: the ThreadSanitizer build is configured beside the other, its output
+# shown once it is done.
+mkdir -p build
+cmake --preset tsan >build/tsan-configure.log 2>&1 &
+tsan_configure=$!
 cmake --preset asan --graphviz=build/asan/targets.dot
+if ! wait "$tsan_configure"; then
+    cat build/tsan-configure.log
+    exit 1
+fi
+cat build/tsan-configure.log
 # No library links or includes one above it (seconds, before the long build).
 python3 tools/check-layering.py --graph build/asan/targets.dot
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
-cmake --preset tsan
 cmake --build --preset tsan -j "$jobs"
 ctest --preset tsan -j "$jobs"

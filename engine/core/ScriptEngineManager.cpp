@@ -9,20 +9,20 @@ namespace engine
 
 namespace
 {
-ScriptEngineManager* s_instance = nullptr;
+ScriptEngineManager* s_manager = nullptr;
 } // namespace
 
 ScriptEngineManager* ScriptEngineManager::getInstance()
 {
-    if (!s_instance)
-        s_instance = new (std::nothrow) ScriptEngineManager();
-    return s_instance;
+    if (!s_manager)
+        s_manager = new (std::nothrow) ScriptEngineManager();
+    return s_manager;
 }
 
 void ScriptEngineManager::destroyInstance()
 {
-    delete s_instance;
-    s_instance = nullptr;
+    delete s_manager;
+    s_manager = nullptr;
 }
 
 ScriptEngineManager::~ScriptEngineManager()
@@ -32,9 +32,9 @@ ScriptEngineManager::~ScriptEngineManager()
 
 void ScriptEngineManager::onRefDestroyed(Ref* object)
 {
-    if (!s_instance || !s_instance->m_engine)
+    if (!s_manager || !s_manager->m_engine)
         return;
-    ScriptEngineProtocol* engine = s_instance->m_engine;
+    ScriptEngineProtocol* engine = s_manager->m_engine;
     if (object->getScriptId() != 0 || engine->getScriptType() == 2)
         engine->removeScriptObjectByObject(object);
 }

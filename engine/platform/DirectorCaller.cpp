@@ -14,7 +14,7 @@ namespace engine
 
 namespace
 {
-DirectorCaller* s_shared = nullptr;
+DirectorCaller* s_caller = nullptr;
 uint64_t s_frameLimit = 0;
 volatile std::sig_atomic_t s_quitRequested = 0;
 
@@ -33,18 +33,18 @@ std::function<void()>& quitHandler()
 
 DirectorCaller* DirectorCaller::sharedDirectorCaller()
 {
-    if (!s_shared)
-        s_shared = new DirectorCaller();
-    return s_shared;
+    if (!s_caller)
+        s_caller = new DirectorCaller();
+    return s_caller;
 }
 
 void DirectorCaller::destroy()
 {
-    if (!s_shared)
+    if (!s_caller)
         return;
-    s_shared->stopMainLoop();
-    delete s_shared;
-    s_shared = nullptr;
+    s_caller->stopMainLoop();
+    delete s_caller;
+    s_caller = nullptr;
 }
 
 void DirectorCaller::startMainLoop()
@@ -113,10 +113,10 @@ uint64_t DirectorCaller::runLoop()
     bool endRequested = false;
     auto nextFire = SteadyClock::now();
 
-    while (s_shared && s_shared->m_linked)
+    while (s_caller && s_caller->m_linked)
     {
         // An interval below one refresh still fires once per refresh.
-        const int refreshes = s_shared->m_interval > 0 ? s_shared->m_interval : 1;
+        const int refreshes = s_caller->m_interval > 0 ? s_caller->m_interval : 1;
         const double frameSeconds = refreshes / kRefreshRate;
 
         if (Clock::isStepped())
@@ -151,7 +151,7 @@ uint64_t DirectorCaller::runLoop()
             Director::getInstance()->end();
         }
 
-        s_shared->doCaller();
+        s_caller->doCaller();
         ++steps;
     }
     s_quitRequested = 0;

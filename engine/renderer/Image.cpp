@@ -9,6 +9,7 @@
 #include "engine/renderer/ZipUtils.h"
 #include "engine/renderer/compressed/BlockCompression.h"
 #include "engine/renderer/compressed/ETC1.h"
+#include "engine/renderer/compressed/LittleEndian.h"
 #include "engine/renderer/compressed/PVRTC.h"
 
 // clang-format off
@@ -74,16 +75,6 @@ bool checkedImageBytes(int64_t width, int64_t height, int64_t bytesPerPixel, siz
 }
 
 // ---- GPU-compressed containers ----
-
-uint32_t le32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-uint64_t le64(const unsigned char* p)
-{
-    return uint64_t(le32(p)) | (uint64_t(le32(p + 4)) << 32);
-}
 
 bool isPowerOfTwo(uint32_t v)
 {

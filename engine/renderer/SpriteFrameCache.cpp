@@ -21,7 +21,7 @@ StaticRefPtr<SpriteFrameCache> SpriteFrameCache::s_instance;
 namespace
 {
 
-TextureCache* textureCache()
+TextureCache* contextTextureCache()
 {
     return RenderContext::current().textureCache;
 }
@@ -102,7 +102,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
         texturePath += ".png";
     }
 
-    TextureCache* cache = textureCache();
+    TextureCache* cache = contextTextureCache();
     Texture2D* texture = cache ? cache->addImage(texturePath) : nullptr;
     if (!texture)
         return;
@@ -112,7 +112,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFileName)
 {
-    TextureCache* cache = textureCache();
+    TextureCache* cache = contextTextureCache();
     Texture2D* texture = cache ? cache->addImage(textureFileName) : nullptr;
     if (texture)
         addSpriteFramesWithFile(plist, texture);
@@ -209,7 +209,7 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
             if (!imageTried)
             {
                 imageTried = true;
-                TextureCache* cache = textureCache();
+                TextureCache* cache = contextTextureCache();
                 const std::string key = cache ? cache->getTextureFilePath(texture) : std::string();
                 image.reset(new (std::nothrow) Image());
                 if (key.empty() || !image || !image->initWithImageFile(key))

@@ -66,7 +66,7 @@ double edgeDistance(double gx, double gy, double a)
     return -0.5 * (gx + gy) + std::sqrt(2.0 * gx * gy * (1.0 - a));
 }
 
-struct Transform
+struct DistanceTransform
 {
     const std::vector<double>& img;
     const std::vector<double>& gx;
@@ -197,7 +197,7 @@ std::vector<double> distances(const std::vector<double>& img, int w, int h)
     std::vector<double> gx(img.size());
     std::vector<double> gy(img.size());
     computeGradient(img, w, h, gx, gy);
-    Transform t{img, gx, gy, w, h, {}, {}, {}};
+    DistanceTransform t{img, gx, gy, w, h, {}, {}, {}};
     t.run();
     for (double& d : t.dist)
         d = std::max(d, 0.0);

@@ -31,7 +31,7 @@ namespace
 
 constexpr int kBackGroundImageZ = -1;
 constexpr int kBackGroundColorZ = -2;
-constexpr int kRendererTag = -1;
+constexpr int kBackGroundTag = -1;
 
 Color4B opaque(const Color3B& color, uint8_t opacity)
 {
@@ -484,7 +484,7 @@ void Layout::createBackGroundImage()
 {
     m_backGroundImage = Scale9Sprite::create();
     m_backGroundImage->setScale9Enabled(false);
-    addProtectedChild(m_backGroundImage, kBackGroundImageZ, kRendererTag);
+    addProtectedChild(m_backGroundImage, kBackGroundImageZ, kBackGroundTag);
     m_backGroundImage->setPosition(Vec2(m_contentSize.width / 2.0f, m_contentSize.height / 2.0f));
 }
 
@@ -586,7 +586,7 @@ void Layout::setBackGroundColorType(BackGroundColorType type)
         m_colorRender->setContentSize(m_contentSize);
         m_colorRender->setOpacity(m_cOpacity);
         m_colorRender->setColor(m_cColor);
-        addProtectedChild(m_colorRender, kBackGroundColorZ, kRendererTag);
+        addProtectedChild(m_colorRender, kBackGroundColorZ, kBackGroundTag);
         break;
     case BackGroundColorType::GRADIENT:
         m_gradientRender =
@@ -596,7 +596,7 @@ void Layout::setBackGroundColorType(BackGroundColorType type)
         m_gradientRender->setStartColor(m_gStartColor);
         m_gradientRender->setEndColor(m_gEndColor);
         m_gradientRender->setVector(m_alongVector);
-        addProtectedChild(m_gradientRender, kBackGroundColorZ, kRendererTag);
+        addProtectedChild(m_gradientRender, kBackGroundColorZ, kBackGroundTag);
         break;
     default:
         break;

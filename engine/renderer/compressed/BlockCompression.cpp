@@ -1,5 +1,7 @@
 #include "engine/renderer/compressed/BlockCompression.h"
 
+#include "engine/renderer/compressed/LittleEndian.h"
+
 #include <cstring>
 
 namespace engine
@@ -17,16 +19,6 @@ enum class ColourScheme
 uint16_t le16(const uint8_t* p)
 {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t le32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-uint64_t le64(const uint8_t* p)
-{
-    return uint64_t(le32(p)) | (uint64_t(le32(p + 4)) << 32);
 }
 
 struct Rgba

@@ -1,5 +1,7 @@
 #include "engine/renderer/compressed/PVRTC.h"
 
+#include "engine/renderer/compressed/LittleEndian.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -19,11 +21,6 @@ struct Block
     Colour a;
     Colour b;
 };
-
-uint32_t le32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 int widenTo5(int value, int bits)
 {

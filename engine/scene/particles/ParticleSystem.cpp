@@ -21,7 +21,7 @@ namespace engine
 namespace
 {
 
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kRadiansPerDegree = 0.017453292f;
 constexpr float kRadiansToNegativeDegrees = -57.29578f;
 
 /// One draw of `rand` mapped to -1..1.
@@ -377,7 +377,7 @@ void ParticleSystem::initParticle(Particle* particle)
     else if (m_positionType == PositionType::RELATIVE)
         particle->startPos = m_position;
 
-    const float a = (m_angle + m_angleVar * randomMinus1To1()) * kDegreesToRadians;
+    const float a = (m_angle + m_angleVar * randomMinus1To1()) * kRadiansPerDegree;
 
     if (m_emitterMode == Mode::GRAVITY)
     {
@@ -395,7 +395,7 @@ void ParticleSystem::initParticle(Particle* particle)
         particle->radius = startRadius;
         particle->deltaRadius = m_endRadius == -1.0f ? 0.0f : (endRadius - startRadius) / ttl;
         particle->angle = a;
-        particle->angularSpeed = (m_rotatePerSecond + m_rotatePerSecondVar * randomMinus1To1()) * kDegreesToRadians;
+        particle->angularSpeed = (m_rotatePerSecond + m_rotatePerSecondVar * randomMinus1To1()) * kRadiansPerDegree;
     }
 }
 

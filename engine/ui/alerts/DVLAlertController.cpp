@@ -31,7 +31,7 @@ const Color4B kDim(0, 0, 0, 102);
 const Color4B kPanel(242, 242, 242, 255);
 const Color4B kButton(252, 252, 252, 255);
 const Color4B kButtonPressed(214, 214, 214, 255);
-const Color4B kText(20, 20, 20, 255);
+const Color4B kTextColour(20, 20, 20, 255);
 const Color4B kActionText(0, 122, 255, 255);
 const Color4B kDestructiveText(255, 59, 48, 255);
 
@@ -300,11 +300,12 @@ void DVLAlertController::buildLayer()
     const bool sheet = m_preferredStyle == STYLE_ACTION_SHEET;
 
     std::vector<Label*> texts;
-    if (Label* title = m_title.empty() ? nullptr : createLabel(m_title, 17.0f * unit, panelWidth - 2 * pad, kText))
+    if (Label* title =
+            m_title.empty() ? nullptr : createLabel(m_title, 17.0f * unit, panelWidth - 2 * pad, kTextColour))
         texts.push_back(title);
     if (!sheet && !m_message.empty())
     {
-        if (Label* message = createLabel(m_message, 13.0f * unit, panelWidth - 2 * pad, kText))
+        if (Label* message = createLabel(m_message, 13.0f * unit, panelWidth - 2 * pad, kTextColour))
             texts.push_back(message);
     }
     float textHeight = 0.0f;
