@@ -21,7 +21,10 @@ ProtectedNode::~ProtectedNode()
     // The list releases them after this; a child kept alive elsewhere must
     // not point back at a freed parent.
     for (Node* child : m_protectedChildren)
+    {
         child->setParent(nullptr);
+        clearLink(child);
+    }
 }
 
 void ProtectedNode::addProtectedChild(Node* child)
@@ -88,7 +91,7 @@ Node* ProtectedNode::getProtectedChildByTag(int tag)
 {
     for (Node* child : m_protectedChildren)
     {
-        if (child && child->getTag() == tag && inList(child, ChildList::Protected))
+        if (child && child->getTag() == tag)
             return child;
     }
     return nullptr;
@@ -194,33 +197,39 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 
 void ProtectedNode::onEnter()
 {
+    const RefPtr<Node> self = holdDuringNotices();
     Node::onEnter();
-    notifyChildren(m_protectedChildren, ChildList::Protected, [](Node* child) { child->onEnter(); });
+    enterChildren(m_protectedChildren, ChildList::Protected);
 }
 
 void ProtectedNode::onEnterTransitionDidFinish()
 {
     Node::onEnterTransitionDidFinish();
-    notifyChildren(m_protectedChildren, ChildList::Protected, [](Node* child) { child->onEnterTransitionDidFinish(); });
+    notifyChildren(
+        m_protectedChildren, ChildList::Protected, [](const Node*) { return true; }, []() { return true; },
+        [](Node* child) { child->onEnterTransitionDidFinish(); });
 }
 
 void ProtectedNode::onExitTransitionDidStart()
 {
     Node::onExitTransitionDidStart();
-    notifyChildren(m_protectedChildren, ChildList::Protected, [](Node* child) { child->onExitTransitionDidStart(); });
+    notifyChildren(
+        m_protectedChildren, ChildList::Protected, [](const Node*) { return true; }, []() { return true; },
+        [](Node* child) { child->onExitTransitionDidStart(); });
 }
 
 void ProtectedNode::onExit()
 {
+    const RefPtr<Node> self = holdDuringNotices();
     Node::onExit();
-    notifyChildren(m_protectedChildren, ChildList::Protected, [](Node* child) { child->onExit(); });
+    exitChildren(m_protectedChildren, ChildList::Protected);
 }
 
 void ProtectedNode::cleanup()
 {
-    const uint64_t since = noticeClock();
+    const RefPtr<Node> self = holdDuringNotices();
     Node::cleanup();
-    cleanUpChildren(m_protectedChildren, ChildList::Protected, since);
+    cleanUpChildren(m_protectedChildren, ChildList::Protected);
 }
 
 void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity)

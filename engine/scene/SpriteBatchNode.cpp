@@ -201,6 +201,9 @@ void SpriteBatchNode::appendChild(Sprite* sprite)
 
 void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite)
 {
+    // One out of the atlas already (a removal of all takes every sprite out before the notices) has no quad.
+    if (sprite->getBatchNode() != this)
+        return;
     m_textureAtlas->removeQuadAtIndex(sprite->getAtlasIndex());
     sprite->setBatchNode(nullptr);
 
@@ -221,14 +224,11 @@ void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite)
 
 void SpriteBatchNode::removeChild(Node* child, bool cleanup)
 {
-    // One whose removal is under way (asked for again from a notice) left the atlas already, and so did
-    // every sprite of a removal of all under way.
-    if (!child || child->getParent() != this || isLeaving(child))
+    const ssize_t index = findRemovable(m_children, ChildList::Ordinary, child);
+    if (index == -1)
         return;
-    auto* sprite = static_cast<Sprite*>(child);
-    if (sprite->getBatchNode() == this)
-        removeSpriteFromAtlas(sprite);
-    Node::removeChild(child, cleanup);
+    removeSpriteFromAtlas(static_cast<Sprite*>(child));
+    removeFound(m_children, ChildList::Ordinary, child, index, cleanup);
 }
 
 void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup)
