@@ -188,8 +188,7 @@ public:
         ++m_operations;
         const bool direct = m_direct == id;
         m_direct = -1;
-        m_trace << std::string(static_cast<size_t>(2 * m_depth + 4), ' ') << kNoticeNames[notice] << " n" << id
-                << "\n";
+        m_trace << std::string(static_cast<size_t>(2 * m_depth + 4), ' ') << kNoticeNames[notice] << " n" << id << "\n";
         switch (notice)
         {
         case Enter:
@@ -418,10 +417,10 @@ private:
             const bool cleanup = chance();
             Node* parent = node(target)->getParent();
             m_trace << indent << "n" << target << "->removeFromParentAndCleanup(" << cleanup << ")\n";
-            const bool listed = parent && (parent->getChildren().contains(node(target)) ||
-                                           (dynamic_cast<ProtectedNode*>(parent) &&
-                                            static_cast<ProtectedNode*>(parent)->getProtectedChildren().contains(
-                                                node(target))));
+            const bool listed =
+                parent && (parent->getChildren().contains(node(target)) ||
+                           (dynamic_cast<ProtectedNode*>(parent) &&
+                            static_cast<ProtectedNode*>(parent)->getProtectedChildren().contains(node(target))));
             if (cleanup && self < 0 && listed)
             {
                 remember(node(target), m_removedWithCleanup);
@@ -511,7 +510,9 @@ private:
             const int what = pick(3);
             const bool recursive = chance();
             m_trace << indent << "n" << target << "->enumerateChildren(" << (recursive ? "//.*" : ".*") << ", "
-                    << (what == 0 ? "remove it" : what == 1 ? "remove the enumerating node" : "remove all")
+                    << (what == 0   ? "remove it"
+                        : what == 1 ? "remove the enumerating node"
+                                    : "remove all")
                     << ")\n";
             Node* enumerating = node(target);
             // Only the tree holds the enumerating node, unless the caller does.
@@ -682,8 +683,7 @@ private:
                  std::to_string(descendants.size()) + " descendants");
         for (size_t i = 0; i < descendants.size() && m_failure.empty(); ++i)
         {
-            if (descendants[i]->getAtlasIndex() != static_cast<ssize_t>(i) ||
-                descendants[i]->getBatchNode() != batch)
+            if (descendants[i]->getAtlasIndex() != static_cast<ssize_t>(i) || descendants[i]->getBatchNode() != batch)
                 fail(descendants[i]->getName() + " is at " + std::to_string(i) + " of " + name +
                      " but has atlas index " + std::to_string(descendants[i]->getAtlasIndex()));
         }
