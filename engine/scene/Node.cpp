@@ -432,6 +432,9 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     if (Scene* scene = getPhysicsScene())
         scene->addChildToPhysicsWorld(child);
 
+    // Its enter may drop the last reference to either.
+    const RefPtr<Node> self = holdDuringNotices();
+    const RefPtr<Node> keep(child);
     if (m_running)
     {
         child->onEnter();
@@ -712,6 +715,14 @@ void Node::joinList(Node* child, ChildList kind)
 {
     child->m_removal.link = linkOf(kind);
     child->m_removal.clean = false;
+    markUnclean();
+}
+
+void Node::markUnclean()
+{
+    // A clean node's subtree is clean throughout, so the walk stops at the first node that is not.
+    for (Node* node = this; node && node->m_removal.clean; node = node->m_parent)
+        node->m_removal.clean = false;
 }
 
 void Node::reorderChild(Node* child, int localZOrder)
@@ -754,7 +765,7 @@ void Node::onEnter()
     // Running from here: a child a notice adds meanwhile is entered by its add.
     const RefPtr<Node> self = holdDuringNotices();
     m_running = true;
-    m_removal.clean = false;
+    markUnclean();
     if (m_onEnterCallback)
         m_onEnterCallback();
     if (m_componentContainer && !m_componentContainer->isEmpty())
@@ -1121,7 +1132,7 @@ void Node::setScheduler(Scheduler* scheduler)
 
 Action* Node::runAction(Action* action)
 {
-    m_removal.clean = false;
+    markUnclean();
     m_actionManager->addAction(action, this, !m_running);
     return action;
 }
@@ -1138,7 +1149,7 @@ void Node::scheduleUpdate()
 
 void Node::scheduleUpdateWithPriority(int priority)
 {
-    m_removal.clean = false;
+    markUnclean();
     m_scheduler->scheduleUpdate(this, priority, !m_running);
 }
 
@@ -1159,7 +1170,7 @@ void Node::schedule(SEL_SCHEDULE selector, float interval)
 
 void Node::schedule(SEL_SCHEDULE selector, float interval, uint32_t repeat, float delay)
 {
-    m_removal.clean = false;
+    markUnclean();
     m_scheduler->schedule(selector, this, interval, repeat, delay, !m_running);
 }
 

@@ -65,8 +65,8 @@ class Touch;
 ///   the node runs; an exit to each one still in the list and running, while
 ///   it does not. A removal exits a child that runs.
 /// - A cleanup walk cleans each child still in the list that is not clean; a
-///   node is clean from its cleanup until it is added, entered, or given an
-///   action or a timer.
+///   node is clean from its cleanup until it, or a node below it, is added,
+///   entered, or given an action or a timer.
 /// - Every walk that calls out holds what it touches after the call: the
 ///   node itself and the children it has yet to reach.
 ///
@@ -451,13 +451,15 @@ protected:
     void removeAllFromList(Vector<Node*>& list, ChildList kind, bool cleanup);
     /// A child taken out of this node's list of `kind`: its notices, then its parent link cleared.
     void sendRemovalNotices(Node* child, ChildList kind, bool cleanup);
-    /// Records that `child` was just added to its parent's list of `kind`.
-    static void joinList(Node* child, ChildList kind);
+    /// Records that `child` was just added to this node's list of `kind`.
+    void joinList(Node* child, ChildList kind);
     /// Whether `child` is this node's and in its list of `kind` (not taken out by a removal).
     bool isListed(const Node* child, ChildList kind) const
     {
         return child->m_parent == this && child->m_removal.link == linkOf(kind);
     }
+    /// This node and every clean ancestor stop being clean.
+    void markUnclean();
     /// For a parent being destroyed: `child` is in no list any more.
     static void clearLink(Node* child) { child->m_removal.link = Link::None; }
     /// Sends `notice` to each child of `list` (this node's list of `kind`) still in it when the notice
@@ -564,7 +566,7 @@ protected:
     {
         Link link = Link::None;
         bool emptying[2] = {false, false}; // a removal of all of the list of that kind is under way
-        bool clean = false;                // cleaned up, and not added, entered, given an action or a timer since
+        bool clean = false;                // cleaned up, and nothing of its subtree added, entered, given work since
     };
     Removal m_removal;
     bool m_visible = true;

@@ -1,6 +1,7 @@
 #include "engine/scene/ProtectedNode.h"
 
 #include "engine/core/Create.h"
+#include "engine/core/RefPtr.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -74,6 +75,9 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag)
         }
     }
 
+    // Its enter may drop the last reference to either.
+    const RefPtr<Node> self = holdDuringNotices();
+    const RefPtr<Node> keep(child);
     if (m_running)
     {
         child->onEnter();

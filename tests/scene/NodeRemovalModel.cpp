@@ -195,7 +195,7 @@ public:
             if (r.running)
                 fail("n" + std::to_string(id) + " entered twice");
             r.running = true;
-            r.cleanSinceAdd = 0;
+            unclean(id);
             r.touched = ++m_clock;
             break;
         case Exit:
@@ -377,11 +377,24 @@ private:
         return true;
     }
 
+    // A node given something to clean up again, and its ancestors.
+    void unclean(int id)
+    {
+        for (const Node* n = node(id); n; n = n->getParent())
+        {
+            const int up = idOf(n);
+            if (up < 0)
+                break;
+            m_records[static_cast<size_t>(up)].cleanSinceAdd = 0;
+        }
+    }
+
     void add(int child, int parent, bool toProtected)
     {
         Record& r = m_records[static_cast<size_t>(child)];
         r.touched = ++m_clock;
         r.cleanSinceAdd = 0;
+        unclean(parent);
         m_trace << std::string(static_cast<size_t>(2 * m_depth + 2), ' ') << "add n" << child << " to n" << parent
                 << (toProtected ? " (protected)" : "") << "\n";
         if (toProtected)
