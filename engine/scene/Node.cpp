@@ -639,7 +639,8 @@ ssize_t Node::findRemovable(const Vector<Node*>& list, ChildList kind, const Nod
     if (index != -1)
         return index;
     // Only a removal of all leaves children of this node outside its list, waiting for their notices.
-    if (m_removal.emptying[static_cast<int>(kind)] && child->m_parent == this && child->m_removal.link == waitingOf(kind))
+    if (m_removal.emptying[static_cast<int>(kind)] && child->m_parent == this &&
+        child->m_removal.link == waitingOf(kind))
         return kWaiting;
     return -1;
 }

@@ -557,7 +557,10 @@ protected:
         WaitingProtected, //
         Leaving,          // its removal notices are under way
     };
-    static constexpr Link linkOf(ChildList kind) { return kind == ChildList::Ordinary ? Link::Ordinary : Link::Protected; }
+    static constexpr Link linkOf(ChildList kind)
+    {
+        return kind == ChildList::Ordinary ? Link::Ordinary : Link::Protected;
+    }
     static constexpr Link waitingOf(ChildList kind)
     {
         return kind == ChildList::Ordinary ? Link::WaitingOrdinary : Link::WaitingProtected;
