@@ -10,8 +10,14 @@
 #include <cstdlib>
 #include <memory>
 
+namespace
+{
+long s_operations = 0;
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    std::atexit([]() { std::fprintf(stderr, "node_removal_fuzz: %ld operations checked\n", s_operations); });
     static std::unique_ptr<engine::EglContext> context = engine::EglContext::create(64, 64, {8, 8, 8, 8, 24, 8});
     if (!context || !context->makeCurrent())
     {
@@ -37,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return value % n;
         },
         1 << 20);
+    s_operations += run.operations;
     if (!run.failure.empty())
     {
         std::fprintf(stderr, "node_removal_fuzz: %s\n", run.failure.c_str());
