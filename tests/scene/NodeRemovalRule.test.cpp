@@ -67,15 +67,21 @@ public:
     std::function<void()> onCleanupHook;
 };
 
+/// A new autoreleased `T`, set up by `init`.
+template <class T, class Init> T* created(Init init)
+{
+    auto* node = new (std::nothrow) T();
+    init(node);
+    node->autorelease();
+    return node;
+}
+
 class CountedNode : public Counted<Node>
 {
 public:
     static CountedNode* create()
     {
-        auto* node = new (std::nothrow) CountedNode();
-        node->init();
-        node->autorelease();
-        return node;
+        return created<CountedNode>([](CountedNode* n) { n->init(); });
     }
 };
 
@@ -84,10 +90,7 @@ class CountedControl : public Counted<ProtectedNode>
 public:
     static CountedControl* create()
     {
-        auto* node = new (std::nothrow) CountedControl();
-        node->init();
-        node->autorelease();
-        return node;
+        return created<CountedControl>([](CountedControl* n) { n->init(); });
     }
 };
 
@@ -96,10 +99,7 @@ class CountedSprite : public Counted<Sprite>
 public:
     static CountedSprite* create(engine::Texture2D* texture)
     {
-        auto* sprite = new (std::nothrow) CountedSprite();
-        sprite->initWithTexture(texture);
-        sprite->autorelease();
-        return sprite;
+        return created<CountedSprite>([texture](CountedSprite* n) { n->initWithTexture(texture); });
     }
 };
 
