@@ -58,7 +58,12 @@ SpriteBatchNode* SpriteBatchNode::create(const std::string& fileImage, ssize_t c
 
 SpriteBatchNode::SpriteBatchNode() = default;
 
-SpriteBatchNode::~SpriteBatchNode() = default;
+SpriteBatchNode::~SpriteBatchNode()
+{
+    // A sprite that outlives the batch (held elsewhere) must not point back at it.
+    for (Sprite* sprite : m_descendants)
+        sprite->setBatchNode(nullptr);
+}
 
 std::string SpriteBatchNode::getDescription() const
 {

@@ -216,7 +216,7 @@ public:
     void handle(int id, Notice notice)
     {
         const int handler = m_records[static_cast<size_t>(id)].handler[notice];
-        if (handler >= 0 && m_depth < kMaxDepth && m_budget > 0 && m_failure.empty())
+        if (handler >= 0 && alive(id) && m_depth < kMaxDepth && m_budget > 0 && m_failure.empty())
         {
             --m_budget;
             ++m_depth;
@@ -386,6 +386,7 @@ private:
             if (up < 0)
                 break;
             m_records[static_cast<size_t>(up)].cleanSinceAdd = 0;
+            m_records[static_cast<size_t>(up)].touched = ++m_clock;
         }
     }
 
@@ -504,6 +505,7 @@ private:
             const int target = pickTarget(self);
             m_trace << indent << "n" << target << "->cleanup()\n";
             m_direct = target;
+            RefPtr<Node> hold(node(target)); // the caller's own reference
             node(target)->cleanup();
             m_direct = -1;
             break;
@@ -749,9 +751,12 @@ template <class Base> void Probe<Base>::onExitTransitionDidStart()
 
 template <class Base> void Probe<Base>::cleanup()
 {
-    m_model->notice(m_id, Cleanup);
+    // The handler runs after the node's own cleanup, which a direct call may end with the node's last reference.
+    Model* model = m_model;
+    const int id = m_id;
+    model->notice(id, Cleanup);
     Base::cleanup();
-    m_model->handle(m_id, Cleanup);
+    model->handle(id, Cleanup);
 }
 
 } // namespace
