@@ -689,8 +689,9 @@ void Sprite::removeChild(Node* child, bool cleanup)
     const ssize_t index = findRemovable(m_children, ChildList::Ordinary, child);
     if (index == -1)
         return;
-    if (m_batchNode)
-        m_batchNode->removeSpriteFromAtlas(static_cast<Sprite*>(child));
+    auto* sprite = dynamic_cast<Sprite*>(child);
+    if (m_batchNode && sprite)
+        m_batchNode->removeSpriteFromAtlas(sprite);
     removeFound(m_children, ChildList::Ordinary, child, index, cleanup);
 }
 
@@ -700,7 +701,10 @@ void Sprite::removeAllChildrenWithCleanup(bool cleanup)
     {
         // Out of the atlas before the notices, as the batch's own removal of all does.
         for (Node* child : m_children)
-            m_batchNode->removeSpriteFromAtlas(static_cast<Sprite*>(child));
+        {
+            if (auto* sprite = dynamic_cast<Sprite*>(child))
+                m_batchNode->removeSpriteFromAtlas(sprite);
+        }
     }
     Node::removeAllChildrenWithCleanup(cleanup);
 }

@@ -200,8 +200,12 @@ void SpriteBatchNode::appendChild(Sprite* sprite)
     sprite->setAtlasIndex(index);
     m_textureAtlas->insertQuad(sprite->getQuad(), index);
 
+    // An enter notice of the sprite may have given it a child that is not a sprite: it stays out of the atlas.
     for (Node* child : sprite->getChildren())
-        appendChild(static_cast<Sprite*>(child));
+    {
+        if (auto* below = dynamic_cast<Sprite*>(child))
+            appendChild(below);
+    }
 }
 
 void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite)
@@ -222,8 +226,8 @@ void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite)
 
     for (Node* child : sprite->getChildren())
     {
-        if (child)
-            removeSpriteFromAtlas(static_cast<Sprite*>(child));
+        if (auto* below = dynamic_cast<Sprite*>(child))
+            removeSpriteFromAtlas(below);
     }
 }
 
@@ -232,7 +236,8 @@ void SpriteBatchNode::removeChild(Node* child, bool cleanup)
     const ssize_t index = findRemovable(m_children, ChildList::Ordinary, child);
     if (index == -1)
         return;
-    removeSpriteFromAtlas(static_cast<Sprite*>(child));
+    if (auto* sprite = dynamic_cast<Sprite*>(child))
+        removeSpriteFromAtlas(sprite);
     removeFound(m_children, ChildList::Ordinary, child, index, cleanup);
 }
 

@@ -129,6 +129,7 @@ public:
             m_opStart = ++m_clock;
             m_removedWithCleanup.clear();
             m_removedTops.clear();
+            m_takenByNotice.clear();
             m_budget = kHandlerBudget;
             if (!operate())
                 break;
@@ -435,6 +436,8 @@ private:
                 parent && (parent->getChildren().contains(node(target)) ||
                            (dynamic_cast<ProtectedNode*>(parent) &&
                             static_cast<ProtectedNode*>(parent)->getProtectedChildren().contains(node(target))));
+            if (self >= 0)
+                m_takenByNotice.insert(target); // the notice's own removal takes it, with its own cleanup flag
             if (cleanup && self < 0 && listed)
             {
                 remember(node(target), m_removedWithCleanup);
@@ -495,6 +498,7 @@ private:
             const bool cleanup = chance();
             m_trace << indent << "move n" << child << " to n" << parent << " (cleanup " << cleanup << ")\n";
             RefPtr<Node> hold(node(child)); // a move keeps its node
+            m_takenByNotice.insert(child);
             node(child)->removeFromParentAndCleanup(cleanup);
             if (canAdd(child, parent))
                 add(child, parent, m_records[static_cast<size_t>(parent)].kind == Kind::Protected && chance());
@@ -536,7 +540,10 @@ private:
                                            {
                                                ++m_operations;
                                                if (what == 0)
+                                               {
+                                                   m_takenByNotice.insert(idOf(found));
                                                    found->removeFromParent();
+                                               }
                                                else if (what == 1 && alive(target))
                                                    enumerating->removeFromParent();
                                                else if (alive(target))
@@ -667,19 +674,24 @@ private:
             const Node* top = r.node;
             while (top->getParent())
                 top = top->getParent();
-            if (anywhere.count(top) > 0 || m_removedTops.count(idOf(top)) == 0 || r.touched > m_opStart)
+            if (anywhere.count(top) > 0 || m_removedTops.count(idOf(top)) == 0 ||
+                m_takenByNotice.count(idOf(top)) > 0 || r.touched > m_opStart)
                 continue;
             if (r.cleanSinceAdd == 0)
                 fail(r.node->getName() + " was taken out by a removal with cleanup and not cleaned up");
         }
     }
 
+    // The sprites of a batch: every sprite below it reached through sprites.
     void batched(const Node* n, std::set<const Sprite*>& into)
     {
         for (const Node* child : n->getChildren())
         {
-            into.insert(static_cast<const Sprite*>(child));
-            batched(child, into);
+            if (const auto* sprite = dynamic_cast<const Sprite*>(child))
+            {
+                into.insert(sprite);
+                batched(child, into);
+            }
         }
     }
 
@@ -721,6 +733,7 @@ private:
     long m_operations = 0;
     std::set<int> m_removedWithCleanup; // what the operation's removal with cleanup took out, subtrees included
     std::set<int> m_removedTops;        // the nodes it took out itself
+    std::set<int> m_takenByNotice;      // nodes a notice or a callback removed or moved during the operation
     std::string m_failure;
     std::ostringstream m_trace;
     std::vector<std::string> m_log;
