@@ -132,7 +132,10 @@ public:
             m_takenByNotice.clear();
             m_budget = kHandlerBudget;
             if (!operate())
+            {
+                m_log.push_back(m_trace.str());
                 break;
+            }
             if (m_replace)
             {
                 m_replace = false;
@@ -153,7 +156,6 @@ public:
             out << m_failure << "\nat step " << m_step << "; the steps:\n";
             for (const std::string& line : m_log)
                 out << line;
-            out << m_trace.str();
             result.failure = out.str();
         }
         // Tear down, handlers off: every tree goes, so that the next run starts clean.
@@ -432,10 +434,11 @@ private:
             const bool cleanup = chance();
             Node* parent = node(target)->getParent();
             m_trace << indent << "n" << target << "->removeFromParentAndCleanup(" << cleanup << ")\n";
-            const bool listed =
-                parent && (parent->getChildren().contains(node(target)) ||
-                           (dynamic_cast<ProtectedNode*>(parent) &&
-                            static_cast<ProtectedNode*>(parent)->getProtectedChildren().contains(node(target))));
+            auto* protectedParent = dynamic_cast<ProtectedNode*>(parent);
+            const bool viaProtected = protectedParent && chance();
+            // removeFromParent looks in the ordinary list only: a protected child stays where it is.
+            const bool listed = parent && (viaProtected ? protectedParent->getProtectedChildren().contains(node(target))
+                                                        : parent->getChildren().contains(node(target)));
             if (self >= 0)
                 m_takenByNotice.insert(target); // the notice's own removal takes it, with its own cleanup flag
             if (cleanup && self < 0 && listed)
@@ -443,8 +446,8 @@ private:
                 remember(node(target), m_removedWithCleanup);
                 m_removedTops.insert(target);
             }
-            if (dynamic_cast<ProtectedNode*>(parent) && chance())
-                static_cast<ProtectedNode*>(parent)->removeProtectedChild(node(target), cleanup);
+            if (viaProtected)
+                protectedParent->removeProtectedChild(node(target), cleanup);
             else
                 node(target)->removeFromParentAndCleanup(cleanup);
             break;
