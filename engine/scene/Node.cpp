@@ -435,7 +435,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     // Its enter may drop the last reference to either.
     const RefPtr<Node> self = holdDuringNotices();
     const RefPtr<Node> keep(child);
-    if (m_running)
+    if (m_removal.live)
     {
         child->onEnter();
         if (m_transitionFinished)
@@ -685,9 +685,9 @@ void Node::removeAllFromList(Vector<Node*>& list, ChildList kind, bool cleanup)
 void Node::sendRemovalNotices(Node* child, ChildList kind, bool cleanup)
 {
     child->m_removal.link = Link::Leaving;
-    if (child->m_running)
+    if (child->m_removal.live)
         child->onExitTransitionDidStart();
-    if (child->m_running)
+    if (child->m_removal.live)
         child->onExit();
     if (kind == ChildList::Ordinary)
     {
@@ -763,9 +763,9 @@ Scene* Node::getScene() const
 
 void Node::onEnter()
 {
-    // Running from here: a child a notice adds meanwhile is entered by its add.
+    // Live from here: a child a notice adds meanwhile is entered by its add.
     const RefPtr<Node> self = holdDuringNotices();
-    m_running = true;
+    m_removal.live = true;
     markUnclean();
     if (m_onEnterCallback)
         m_onEnterCallback();
@@ -774,21 +774,24 @@ void Node::onEnter()
     m_transitionFinished = false;
     enterChildren(m_children, ChildList::Ordinary);
     // A notice may have taken the node out again, and paused it.
-    if (m_running)
+    if (m_removal.live)
+    {
         resume();
+        m_running = true;
+    }
 }
 
 void Node::enterChildren(const Vector<Node*>& list, ChildList kind)
 {
     notifyChildren(
-        list, kind, [](const Node* child) { return !child->m_running; }, [this]() { return m_running; },
+        list, kind, [](const Node* child) { return !child->m_removal.live; }, [this]() { return m_removal.live; },
         [](Node* child) { child->onEnter(); });
 }
 
 void Node::exitChildren(const Vector<Node*>& list, ChildList kind)
 {
     notifyChildren(
-        list, kind, [](const Node* child) { return child->m_running; }, [this]() { return !m_running; },
+        list, kind, [](const Node* child) { return child->m_removal.live; }, [this]() { return !m_removal.live; },
         [](Node* child) { child->onExit(); });
 }
 
@@ -813,16 +816,19 @@ void Node::onExitTransitionDidStart()
 
 void Node::onExit()
 {
-    // Not running from here: a removal a notice asks for meanwhile sends no second exit.
+    // Not live from here: a removal a notice asks for meanwhile sends no second exit.
     const RefPtr<Node> self = holdDuringNotices();
-    m_running = false;
+    m_removal.live = false;
     if (m_onExitCallback)
         m_onExitCallback();
     if (m_componentContainer && !m_componentContainer->isEmpty())
         m_componentContainer->onExit();
     // A notice may have entered the node again, and resumed it.
-    if (!m_running)
+    if (!m_removal.live)
+    {
         pause();
+        m_running = false;
+    }
     exitChildren(m_children, ChildList::Ordinary);
 }
 

@@ -60,10 +60,12 @@ class Touch;
 ///   parent link cleared. A child waiting for its turn may be removed by a
 ///   notice, which then sends its notices instead; one whose notices are
 ///   under way is left to them. Until then it keeps its parent link.
-/// - A node runs from the start of its onEnter to the start of its onExit.
-///   An enter goes to each child still in the list and not running, while
-///   the node runs; an exit to each one still in the list and running, while
-///   it does not. A removal exits a child that runs.
+/// - A node is live from the start of its onEnter to the start of its
+///   onExit (isRunning() turns at the end of onEnter and after onExit's
+///   pause). An enter goes to each child still in the list and not live,
+///   while the node is live; an exit to each one still in the list and live,
+///   while it is not. An add enters the child when the node is live; a
+///   removal exits a child that is live.
 /// - A cleanup walk cleans each child still in the list that is not clean; a
 ///   node is clean from its cleanup until it, or a node below it, is added,
 ///   entered, or given an action or a timer.
@@ -248,7 +250,7 @@ public:
 
     // --- lifecycle ----------------------------------------------------------
 
-    /// True between onEnter and onExit.
+    /// True from the end of onEnter to the pause in onExit.
     virtual bool isRunning() const { return m_running; }
     // Overrides must call the Node version.
     virtual void onEnter();
@@ -570,6 +572,7 @@ protected:
         Link link = Link::None;
         bool emptying[2] = {false, false}; // a removal of all of the list of that kind is under way
         bool clean = false;                // cleaned up, and nothing of its subtree added, entered, given work since
+        bool live = false;                 // from the start of its onEnter to the start of its onExit
     };
     Removal m_removal;
     bool m_visible = true;

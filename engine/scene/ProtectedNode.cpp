@@ -78,7 +78,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag)
     // Its enter may drop the last reference to either.
     const RefPtr<Node> self = holdDuringNotices();
     const RefPtr<Node> keep(child);
-    if (m_running)
+    if (m_removal.live)
     {
         child->onEnter();
         if (m_transitionFinished)
