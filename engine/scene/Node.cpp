@@ -657,7 +657,12 @@ void Node::removeFound(Vector<Node*>& list, ChildList kind, Node* child, ssize_t
     const RefPtr<Node> self = holdDuringNotices();
     const RefPtr<Node> keep(child);
     if (index >= 0)
+    {
         list.erase(index);
+        // Cleaned up by this removal even when clean already, unless a notice cleans it meanwhile.
+        if (cleanup)
+            child->m_removal.clean = false;
+    }
     sendRemovalNotices(child, kind, cleanup);
 }
 
@@ -669,7 +674,11 @@ void Node::removeAllFromList(Vector<Node*>& list, ChildList kind, bool cleanup)
     Vector<Node*> taken;
     std::swap(taken, list);
     for (Node* child : taken)
+    {
         child->m_removal.link = waitingOf(kind);
+        if (cleanup)
+            child->m_removal.clean = false;
+    }
     bool& emptying = m_removal.emptying[static_cast<int>(kind)];
     const bool outer = emptying;
     emptying = true;

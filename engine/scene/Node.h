@@ -66,9 +66,11 @@ class Touch;
 ///   while the node is live; an exit to each one still in the list and live,
 ///   while it is not. An add enters the child when the node is live; a
 ///   removal exits a child that is live.
-/// - A cleanup walk cleans each child still in the list that is not clean; a
-///   node is clean from its cleanup until it, or a node below it, is added,
-///   entered, or given an action or a timer.
+/// - A removal with cleanup cleans each child it takes out, unless a notice
+///   cleaned it after the removal took it out. A cleanup walk cleans each
+///   child still in the list that is not clean; a node is clean from its
+///   cleanup until it, or a node below it, is added, entered, or given an
+///   action or a timer.
 /// - Every walk that calls out holds what it touches after the call: the
 ///   node itself and the children it has yet to reach.
 ///

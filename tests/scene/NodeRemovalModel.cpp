@@ -407,6 +407,14 @@ private:
             node(parent)->addChild(node(child));
     }
 
+    // A removal with cleanup cleans each node it takes out, even one clean already: it starts its count again.
+    void takenWithCleanup(const Node* n)
+    {
+        const int id = idOf(n);
+        if (id >= 0)
+            m_records[static_cast<size_t>(id)].cleanSinceAdd = 0;
+    }
+
     void remember(Node* n, std::set<int>& into) const
     {
         into.insert(idOf(n));
@@ -441,6 +449,8 @@ private:
                                                         : parent->getChildren().contains(node(target)));
             if (self >= 0)
                 m_takenByNotice.insert(target); // the notice's own removal takes it, with its own cleanup flag
+            if (cleanup && listed)
+                takenWithCleanup(node(target));
             if (cleanup && self < 0 && listed)
             {
                 remember(node(target), m_removedWithCleanup);
@@ -460,6 +470,11 @@ private:
             const bool protectedList = p && chance();
             m_trace << indent << "n" << target << "->removeAll" << (protectedList ? "Protected" : "")
                     << "ChildrenWithCleanup(" << cleanup << ")\n";
+            if (cleanup)
+            {
+                for (Node* child : protectedList ? p->getProtectedChildren() : node(target)->getChildren())
+                    takenWithCleanup(child);
+            }
             if (cleanup && self < 0)
             {
                 for (Node* child : protectedList ? p->getProtectedChildren() : node(target)->getChildren())
@@ -502,6 +517,8 @@ private:
             m_trace << indent << "move n" << child << " to n" << parent << " (cleanup " << cleanup << ")\n";
             RefPtr<Node> hold(node(child)); // a move keeps its node
             m_takenByNotice.insert(child);
+            if (cleanup && node(child)->getParent() && node(child)->getParent()->getChildren().contains(node(child)))
+                takenWithCleanup(node(child));
             node(child)->removeFromParentAndCleanup(cleanup);
             if (canAdd(child, parent))
                 add(child, parent, m_records[static_cast<size_t>(parent)].kind == Kind::Protected && chance());
@@ -545,12 +562,23 @@ private:
                                                if (what == 0)
                                                {
                                                    m_takenByNotice.insert(idOf(found));
+                                                   if (found->getParent() && found->getParent()->getChildren().contains(found))
+                                                       takenWithCleanup(found);
                                                    found->removeFromParent();
                                                }
                                                else if (what == 1 && alive(target))
+                                               {
+                                                   const Node* parent = enumerating->getParent();
+                                                   if (parent && parent->getChildren().contains(enumerating))
+                                                       takenWithCleanup(enumerating);
                                                    enumerating->removeFromParent();
+                                               }
                                                else if (alive(target))
+                                               {
+                                                   for (const Node* child : enumerating->getChildren())
+                                                       takenWithCleanup(child);
                                                    enumerating->removeAllChildren();
+                                               }
                                                return pick(4) == 0;
                                            });
             break;
