@@ -160,18 +160,26 @@ void SpriteBatchNode::addChild(Node* child, int localZOrder, int tag)
 {
     if (!canBatch(child))
         return;
+    // Its enter may drop the last reference to either, or take it out and add it back (appended then).
+    const RefPtr<Node> self = holdDuringNotices();
+    const RefPtr<Node> keep(child);
     Node::addChild(child, localZOrder, tag);
-    if (child->getParent() == this)
-        appendChild(static_cast<Sprite*>(child));
+    auto* sprite = static_cast<Sprite*>(child);
+    if (isListed(child, ChildList::Ordinary) && sprite->getBatchNode() != this)
+        appendChild(sprite);
 }
 
 void SpriteBatchNode::addChild(Node* child, int localZOrder, const std::string& name)
 {
     if (!canBatch(child))
         return;
+    // Its enter may drop the last reference to either, or take it out and add it back (appended then).
+    const RefPtr<Node> self = holdDuringNotices();
+    const RefPtr<Node> keep(child);
     Node::addChild(child, localZOrder, name);
-    if (child->getParent() == this)
-        appendChild(static_cast<Sprite*>(child));
+    auto* sprite = static_cast<Sprite*>(child);
+    if (isListed(child, ChildList::Ordinary) && sprite->getBatchNode() != this)
+        appendChild(sprite);
 }
 
 bool SpriteBatchNode::increaseAtlasCapacity()
