@@ -562,7 +562,8 @@ private:
                                                if (what == 0)
                                                {
                                                    m_takenByNotice.insert(idOf(found));
-                                                   if (found->getParent() && found->getParent()->getChildren().contains(found))
+                                                   if (found->getParent() &&
+                                                       found->getParent()->getChildren().contains(found))
                                                        takenWithCleanup(found);
                                                    found->removeFromParent();
                                                }

@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -297,6 +298,69 @@ TEST_F(NodeRemovalRuleTest, ANodeACleanupAddsElsewhereIsCleanedUpAgainByTheWalkT
     EXPECT_EQ(c->cleanups, 1);
     EXPECT_EQ(b->cleanups, 2);
     EXPECT_EQ(b->getParent(), c);
+}
+
+// Where no notice changes the tree, isRunning turns as the notices are ordered: a child enters before its parent
+// runs, and a node still runs in its own exit callback.
+TEST_F(NodeRemovalRuleTest, IsRunningTurnsAtTheEndOfEnterAndAfterThePauseInExit)
+{
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    parent->addChild(child);
+    std::string seen;
+    const auto note = [&seen](const char* at, const Node* n)
+    { seen += std::string(at) + (n->isRunning() ? "1 " : "0 "); };
+    parent->setOnEnterCallback([&]() { note("parent-enter:", parent); });
+    child->setOnEnterCallback(
+        [&]()
+        {
+            note("child-enter:", child);
+            note("its-parent:", parent);
+        });
+    parent->setOnExitCallback([&]() { note("parent-exit:", parent); });
+    child->setOnExitCallback(
+        [&]()
+        {
+            note("child-exit:", child);
+            note("its-parent:", parent);
+        });
+
+    scene->addChild(parent);
+    EXPECT_TRUE(parent->isRunning());
+    EXPECT_TRUE(child->isRunning());
+    parent->removeFromParent();
+
+    EXPECT_EQ(seen, "parent-enter:0 child-enter:0 its-parent:0 parent-exit:1 child-exit:1 its-parent:0 ");
+    EXPECT_FALSE(parent->isRunning());
+    EXPECT_FALSE(child->isRunning());
+}
+
+// Where no notice intervenes, a removal with cleanup cleans the child up even when it was cleaned up already.
+TEST_F(NodeRemovalRuleTest, ARemovalWithCleanupCleansUpAChildCleanedUpBefore)
+{
+    const std::function<void(CountedControl*, CountedNode*)> removals[] = {
+        [](CountedControl*, CountedNode* child) { child->removeFromParent(); },
+        [](CountedControl* parent, CountedNode*) { parent->removeAllChildren(); },
+        [](CountedControl* parent, CountedNode* child) { parent->removeProtectedChild(child); },
+        [](CountedControl* parent, CountedNode*) { parent->removeAllProtectedChildren(); },
+    };
+    for (size_t i = 0; i < std::size(removals); ++i)
+    {
+        SCOPED_TRACE("removal " + std::to_string(i));
+        CountedControl* parent = CountedControl::create();
+        scene->addChild(parent);
+        CountedNode* child = CountedNode::create();
+        if (i < 2)
+            parent->addChild(child);
+        else
+            parent->addProtectedChild(child);
+
+        child->cleanup();
+        removals[i](parent, child);
+
+        EXPECT_EQ(child->cleanups, 2);
+        EXPECT_EQ(child->getParent(), nullptr);
+    }
 }
 
 // A few seconds of the model under the sanitizers; MODEL_SEEDS=N runs more. A failure prints its steps.
