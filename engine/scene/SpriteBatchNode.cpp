@@ -321,7 +321,9 @@ void SpriteBatchNode::updateAtlasIndex(Sprite* sprite, ssize_t* currentIndex)
             place(sprite);
             placed = true;
         }
-        updateAtlasIndex(static_cast<Sprite*>(child), currentIndex);
+        // A child that is not a sprite (given by a notice before the sprite joined) has no quad.
+        if (auto* below = dynamic_cast<Sprite*>(child))
+            updateAtlasIndex(below, currentIndex);
     }
     if (!placed)
         place(sprite);
