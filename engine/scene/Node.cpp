@@ -20,7 +20,6 @@
 #include <cmath>
 #include <new>
 #include <regex>
-#include <unordered_set>
 
 namespace engine
 {
@@ -30,10 +29,6 @@ namespace
 
 // Tie-break among siblings of equal local z; the first child ever added gets 1.
 int s_globalOrderOfArrival = 1;
-
-// Ticks at every cleanup; a node stamped later than a removal began was
-// cleaned up meanwhile.
-uint64_t s_noticeClock = 0;
 
 constexpr float kDegreesToRadians = 0.01745329238f;
 constexpr float kRadiansToDegrees = 57.29578018f;
@@ -66,7 +61,10 @@ Node::~Node()
 {
     // The child list releases the children last; they must not point back here.
     for (Node* child : m_children)
+    {
         child->m_parent = nullptr;
+        child->m_removal.link = Link::None;
+    }
 
     // Dropped without onRemove: the components outlive nothing of this node.
     m_componentContainer.reset();
@@ -434,7 +432,10 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     if (Scene* scene = getPhysicsScene())
         scene->addChildToPhysicsWorld(child);
 
-    if (m_running)
+    // Its enter may drop the last reference to either.
+    const RefPtr<Node> self = holdDuringNotices();
+    const RefPtr<Node> keep(child);
+    if (m_removal.live)
     {
         child->onEnter();
         if (m_transitionFinished)
@@ -451,7 +452,7 @@ Node* Node::getChildByTag(int tag) const
 {
     for (Node* child : m_children)
     {
-        if (child && child->m_tag == tag && inList(child, ChildList::Ordinary))
+        if (child && child->m_tag == tag)
             return child;
     }
     return nullptr;
@@ -462,7 +463,7 @@ Node* Node::getChildByName(const std::string& name) const
     const size_t hash = std::hash<std::string>()(name);
     for (Node* child : m_children)
     {
-        if (child->m_hashOfName == hash && child->m_name == name && inList(child, ChildList::Ordinary))
+        if (child->m_hashOfName == hash && child->m_name == name)
             return child;
     }
     return nullptr;
@@ -493,6 +494,8 @@ void Node::enumerateChildren(const std::string& name, const std::function<bool(N
     if (searchFromParent)
         pattern.insert(0, "[[:alnum:]]+/");
 
+    // The callback may drop this node's last reference.
+    const RefPtr<Node> self = holdDuringNotices();
     if (searchRecursively)
         doEnumerateRecursive(this, pattern, callback);
     else
@@ -541,8 +544,8 @@ bool Node::doEnumerate(std::string name, const std::function<bool(Node*)>& callb
     const Vector<Node*> children = m_children;
     for (Node* child : children)
     {
-        if (!inList(child, ChildList::Ordinary))
-            continue; // taken out by a removal of all that has not ended
+        if (!isListed(child, ChildList::Ordinary))
+            continue; // a callback took it out
         bool matched = false;
         try
         {
@@ -615,7 +618,7 @@ void Node::removeChildByName(const std::string& name, bool cleanup)
 
 void Node::detachChild(Node* child, ssize_t index, bool doCleanup)
 {
-    detachFromList(m_children, ChildList::Ordinary, child, index, doCleanup);
+    removeFound(m_children, ChildList::Ordinary, child, index, doCleanup);
 }
 
 void Node::removeAllChildren()
@@ -628,68 +631,73 @@ void Node::removeAllChildrenWithCleanup(bool cleanup)
     removeAllFromList(m_children, ChildList::Ordinary, cleanup);
 }
 
-void Node::removeFromList(Vector<Node*>& list, ChildList kind, Node* child, bool cleanup)
+ssize_t Node::findRemovable(const Vector<Node*>& list, ChildList kind, const Node* child) const
 {
     if (!child)
-        return;
-    // A list being emptied is not searched, so that the emptying stays linear: its entry goes when the
-    // emptying ends. Otherwise the child is found before it is read: a node long gone is simply not there.
-    ssize_t index = -1;
-    if (!isBeingEmptied(kind))
-    {
-        index = list.getIndex(child);
-        if (index == -1)
-            return;
-    }
-    if (holds(child, kind))
-        detachFromList(list, kind, child, index, cleanup);
+        return -1;
+    const ssize_t index = list.getIndex(const_cast<Node*>(child));
+    if (index != -1)
+        return index;
+    // Only a removal of all leaves children of this node outside its list, waiting for their notices.
+    if (m_removal.emptying[static_cast<int>(kind)] && child->m_parent == this &&
+        child->m_removal.link == waitingOf(kind))
+        return kWaiting;
+    return -1;
 }
 
-void Node::detachFromList(Vector<Node*>& list, ChildList kind, Node* child, ssize_t index, bool cleanup)
+void Node::removeFromList(Vector<Node*>& list, ChildList kind, Node* child, bool cleanup)
 {
-    // Held across the notices, which may drop every other reference to either.
+    const ssize_t index = findRemovable(list, kind, child);
+    if (index != -1)
+        removeFound(list, kind, child, index, cleanup);
+}
+
+void Node::removeFound(Vector<Node*>& list, ChildList kind, Node* child, ssize_t index, bool cleanup)
+{
     const RefPtr<Node> self = holdDuringNotices();
     const RefPtr<Node> keep(child);
-    sendRemovalNotices(child, kind, cleanup, s_noticeClock);
-
-    // Erasing from the middle of a list being emptied, once per notice, would make its emptying quadratic.
-    if (isBeingEmptied(kind))
-        return;
-    // The notices may have changed the list.
-    if (index < 0 || index >= list.size() || list.at(index) != child)
-        index = list.getIndex(child);
-    if (index != -1)
+    if (index >= 0)
+    {
         list.erase(index);
+        // Cleaned up by this removal even when clean already, unless a notice cleans it meanwhile.
+        if (cleanup)
+            child->m_removal.clean = false;
+    }
+    sendRemovalNotices(child, kind, cleanup);
 }
 
 void Node::removeAllFromList(Vector<Node*>& list, ChildList kind, bool cleanup)
 {
+    if (list.empty())
+        return;
     const RefPtr<Node> self = holdDuringNotices();
-    const Vector<Node*> children = list;
-    const uint64_t since = s_noticeClock;
-    int& emptying = m_listsBeingEmptied[static_cast<int>(kind)];
-    ++emptying;
-    for (Node* child : children)
+    Vector<Node*> taken;
+    std::swap(taken, list);
+    for (Node* child : taken)
     {
-        // An earlier child's notice took this one out (and may have put it elsewhere), or a removal this one
-        // runs inside of is taking it out: it is not ours to take.
-        if (holds(child, kind))
-            sendRemovalNotices(child, kind, cleanup, since);
+        child->m_removal.link = waitingOf(kind);
+        if (cleanup)
+            child->m_removal.clean = false;
     }
-    --emptying;
-    eraseTakenOut(list, kind, children);
+    bool& emptying = m_removal.emptying[static_cast<int>(kind)];
+    const bool outer = emptying;
+    emptying = true;
+    for (Node* child : taken)
+    {
+        // A notice of an earlier child may have removed this one itself.
+        if (child->m_parent == this && child->m_removal.link == waitingOf(kind))
+            sendRemovalNotices(child, kind, cleanup);
+    }
+    emptying = outer;
 }
 
-void Node::sendRemovalNotices(Node* child, ChildList kind, bool cleanup, uint64_t since)
+void Node::sendRemovalNotices(Node* child, ChildList kind, bool cleanup)
 {
-    // Marked for the length of its removal: a removal asked for again meanwhile, and the notices of this node's
-    // own removal, leave the child to this one.
-    child->m_leaving = true;
-    if (m_running)
-    {
+    child->m_removal.link = Link::Leaving;
+    if (child->m_removal.live)
         child->onExitTransitionDidStart();
+    if (child->m_removal.live)
         child->onExit();
-    }
     if (kind == ChildList::Ordinary)
     {
         child->removeFromPhysicsWorld();
@@ -701,58 +709,30 @@ void Node::sendRemovalNotices(Node* child, ChildList kind, bool cleanup, uint64_
         // Only a protected child's own body: its subtree stays in the world.
         body->removeFromWorld();
     }
-    // The cleanup of this node, run by a notice since the removal began, may have reached it first.
-    if (cleanup && !cleanedSince(child, since))
+    if (cleanup && !child->m_removal.clean)
         child->cleanup();
     child->setParent(nullptr);
-    child->m_leaving = false;
+    child->m_removal.link = Link::None;
 }
 
-RefPtr<Node> Node::holdDuringNotices()
+RefPtr<Node> Node::holdDuringNotices() const
 {
     // Nothing to hold while the node is being destroyed.
-    return getReferenceCount() > 0 ? RefPtr<Node>(this) : RefPtr<Node>();
+    return getReferenceCount() > 0 ? RefPtr<Node>(const_cast<Node*>(this)) : RefPtr<Node>();
 }
 
 void Node::joinList(Node* child, ChildList kind)
 {
-    child->m_list = kind;
-    child->m_cleanedAt = 0;
+    child->m_removal.link = linkOf(kind);
+    child->m_removal.clean = false;
+    markUnclean();
 }
 
-uint64_t Node::noticeClock()
+void Node::markUnclean()
 {
-    return s_noticeClock;
-}
-
-bool Node::cleanedSince(const Node* node, uint64_t since)
-{
-    return node->m_cleanedAt > since;
-}
-
-void Node::eraseTakenOut(Vector<Node*>& list, ChildList kind, const Vector<Node*>& taken) const
-{
-    // Still ours after the removal: a child an outer removal is in the middle
-    // of taking out (it erases the entry itself), and one a notice added or
-    // added back meanwhile, which stays a properly added child.
-    const auto ours = [this, kind](const Node* child) { return inList(child, kind); };
-    if (std::none_of(list.begin(), list.end(), ours))
-    {
-        list.clear();
-        return;
-    }
-    // Only a child added back after being taken out can have two entries;
-    // it keeps its new, later one.
-    const bool unchanged = list.size() == taken.size() && std::equal(taken.begin(), taken.end(), list.begin());
-    std::unordered_set<const Node*> kept;
-    Vector<Node*> remaining(list.size());
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
-    {
-        if (ours(*it) && (unchanged || kept.insert(*it).second))
-            remaining.pushBack(*it);
-    }
-    std::reverse(remaining.begin(), remaining.end());
-    list = std::move(remaining);
+    // A clean node's subtree is clean throughout, so the walk stops at the first node that is not.
+    for (Node* node = this; node && node->m_removal.clean; node = node->m_parent)
+        node->m_removal.clean = false;
 }
 
 void Node::reorderChild(Node* child, int localZOrder)
@@ -792,15 +772,36 @@ Scene* Node::getScene() const
 
 void Node::onEnter()
 {
-    m_cleanedAt = 0;
+    // Live from here: a child a notice adds meanwhile is entered by its add.
+    const RefPtr<Node> self = holdDuringNotices();
+    m_removal.live = true;
+    markUnclean();
     if (m_onEnterCallback)
         m_onEnterCallback();
     if (m_componentContainer && !m_componentContainer->isEmpty())
         m_componentContainer->onEnter();
     m_transitionFinished = false;
-    notifyChildren(m_children, ChildList::Ordinary, [](Node* child) { child->onEnter(); });
-    resume();
-    m_running = true;
+    enterChildren(m_children, ChildList::Ordinary);
+    // A notice may have taken the node out again, and paused it.
+    if (m_removal.live)
+    {
+        resume();
+        m_running = true;
+    }
+}
+
+void Node::enterChildren(const Vector<Node*>& list, ChildList kind)
+{
+    notifyChildren(
+        list, kind, [](const Node* child) { return !child->m_removal.live; }, [this]() { return m_removal.live; },
+        [](Node* child) { child->onEnter(); });
+}
+
+void Node::exitChildren(const Vector<Node*>& list, ChildList kind)
+{
+    notifyChildren(
+        list, kind, [](const Node* child) { return child->m_removal.live; }, [this]() { return !m_removal.live; },
+        [](Node* child) { child->onExit(); });
 }
 
 void Node::onEnterTransitionDidFinish()
@@ -808,44 +809,52 @@ void Node::onEnterTransitionDidFinish()
     if (m_onEnterTransitionDidFinishCallback)
         m_onEnterTransitionDidFinishCallback();
     m_transitionFinished = true;
-    notifyChildren(m_children, ChildList::Ordinary, [](Node* child) { child->onEnterTransitionDidFinish(); });
+    notifyChildren(
+        m_children, ChildList::Ordinary, [](const Node*) { return true; }, []() { return true; },
+        [](Node* child) { child->onEnterTransitionDidFinish(); });
 }
 
 void Node::onExitTransitionDidStart()
 {
     if (m_onExitTransitionDidStartCallback)
         m_onExitTransitionDidStartCallback();
-    notifyChildren(m_children, ChildList::Ordinary, [](Node* child) { child->onExitTransitionDidStart(); });
+    notifyChildren(
+        m_children, ChildList::Ordinary, [](const Node*) { return true; }, []() { return true; },
+        [](Node* child) { child->onExitTransitionDidStart(); });
 }
 
 void Node::onExit()
 {
+    // Not live from here: a removal a notice asks for meanwhile sends no second exit.
+    const RefPtr<Node> self = holdDuringNotices();
+    m_removal.live = false;
     if (m_onExitCallback)
         m_onExitCallback();
     if (m_componentContainer && !m_componentContainer->isEmpty())
         m_componentContainer->onExit();
-    pause();
-    m_running = false;
-    notifyChildren(m_children, ChildList::Ordinary, [](Node* child) { child->onExit(); });
+    // A notice may have entered the node again, and resumed it.
+    if (!m_removal.live)
+    {
+        pause();
+        m_running = false;
+    }
+    exitChildren(m_children, ChildList::Ordinary);
 }
 
 void Node::cleanup()
 {
-    const uint64_t since = m_cleanedAt = ++s_noticeClock;
+    const RefPtr<Node> self = holdDuringNotices();
+    m_removal.clean = true;
     stopAllActions();
     unscheduleAllCallbacks();
-    cleanUpChildren(m_children, ChildList::Ordinary, since);
+    cleanUpChildren(m_children, ChildList::Ordinary);
 }
 
-void Node::cleanUpChildren(const Vector<Node*>& list, ChildList kind, uint64_t since) const
+void Node::cleanUpChildren(const Vector<Node*>& list, ChildList kind)
 {
-    // A notice of an earlier child may have removed, and so cleaned up, a later one.
-    notifyChildren(list, kind,
-                   [since](Node* child)
-                   {
-                       if (!cleanedSince(child, since))
-                           child->cleanup();
-                   });
+    notifyChildren(
+        list, kind, [](const Node* child) { return !child->m_removal.clean; }, []() { return true; },
+        [](Node* child) { child->cleanup(); });
 }
 
 // --- drawing ----------------------------------------------------------------
@@ -1139,6 +1148,7 @@ void Node::setScheduler(Scheduler* scheduler)
 
 Action* Node::runAction(Action* action)
 {
+    markUnclean();
     m_actionManager->addAction(action, this, !m_running);
     return action;
 }
@@ -1155,6 +1165,7 @@ void Node::scheduleUpdate()
 
 void Node::scheduleUpdateWithPriority(int priority)
 {
+    markUnclean();
     m_scheduler->scheduleUpdate(this, priority, !m_running);
 }
 
@@ -1175,6 +1186,7 @@ void Node::schedule(SEL_SCHEDULE selector, float interval)
 
 void Node::schedule(SEL_SCHEDULE selector, float interval, uint32_t repeat, float delay)
 {
+    markUnclean();
     m_scheduler->schedule(selector, this, interval, repeat, delay, !m_running);
 }
 

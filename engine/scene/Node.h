@@ -52,6 +52,28 @@ class Touch;
 /// or reordered later goes behind its siblings of equal z. A visit draws the
 /// children with negative z, then the node, then the rest.
 ///
+/// Notices may change the tree they are sent down; one rule holds for both
+/// child lists and every walk:
+/// - A removal takes the children it removes out of the list first (all at
+///   once for a removal of all), then sends each, in order, its notices: its
+///   exit while it runs, its cleanup when asked and it is not clean, its
+///   parent link cleared. A child waiting for its turn may be removed by a
+///   notice, which then sends its notices instead; one whose notices are
+///   under way is left to them. Until then it keeps its parent link.
+/// - A node is live from the start of its onEnter to the start of its
+///   onExit (isRunning() turns at the end of onEnter and after onExit's
+///   pause). An enter goes to each child still in the list and not live,
+///   while the node is live; an exit to each one still in the list and live,
+///   while it is not. An add enters the child when the node is live; a
+///   removal exits a child that is live.
+/// - A removal with cleanup cleans each child it takes out, unless a notice
+///   cleaned it after the removal took it out. A cleanup walk cleans each
+///   child still in the list that is not clean; a node is clean from its
+///   cleanup until it, or a node below it, is added, entered, or given an
+///   action or a timer.
+/// - Every walk that calls out holds what it touches after the call: the
+///   node itself and the children it has yet to reach.
+///
 /// Engine thread only.
 class Node : public Ref
 {
@@ -188,20 +210,14 @@ public:
     virtual const Node* getParent() const { return m_parent; }
     virtual void removeFromParent();
     virtual void removeFromParentAndCleanup(bool cleanup);
-    /// A removal asked for again while the child's removal is under way (from
-    /// its own or another node's notices) does nothing: the one under way
-    /// sends the child's notices once and takes it out. A child on its way
-    /// out gets no notice of this node's own lifecycle (a notice may remove,
-    /// re-add or clean up this node), and no second cleanup from its removal.
-    /// The removing node is kept alive until its removal returns.
+    /// Nothing when `child` is not this node's, or its removal notices are
+    /// under way already (see the rule above).
     virtual void removeChild(Node* child, bool cleanup = true);
     virtual void removeChildByTag(int tag, bool cleanup = true);
     virtual void removeChildByName(const std::string& name, bool cleanup = true);
     virtual void removeAllChildren();
-    /// Takes out every child the list holds when the removal reaches it and
-    /// keeps any a notice adds meanwhile. Until it returns, getChildren()
-    /// still lists the children taken out (their parent is null); the
-    /// lookups skip them.
+    /// Takes out every child the list holds when it is called; children a
+    /// notice adds meanwhile stay.
     virtual void removeAllChildrenWithCleanup(bool cleanup);
     /// Gives `child` a new local z and moves it behind its siblings of that z.
     /// Nothing happens when `child` is not a child of this node.
@@ -236,7 +252,7 @@ public:
 
     // --- lifecycle ----------------------------------------------------------
 
-    /// True between onEnter and onExit.
+    /// True from the end of onEnter to the pause in onExit.
     virtual bool isRunning() const { return m_running; }
     // Overrides must call the Node version.
     virtual void onEnter();
@@ -428,60 +444,49 @@ protected:
         Ordinary,
         Protected
     };
-    /// Whether `child` is in this node's list of `kind`: a removal of all leaves the entries of the children it
-    /// took out until it ends, and a notice may have moved one to the other list.
-    bool inList(const Node* child, ChildList kind) const
-    {
-        return child && child->m_parent == this && child->m_list == kind;
-    }
-    /// Whether `child` is in this node's list of `kind` and not in the middle of its removal.
-    bool holds(const Node* child, ChildList kind) const { return inList(child, kind) && !child->m_leaving; }
-    /// Takes `child` out of `list`, this node's list of `kind`; nothing when it is not there or its removal is
-    /// under way already (asked for again from a notice, which leaves it to the removal under way).
+    /// Where `child` stands with this node's list of `kind`: in it at the index returned, waiting in a
+    /// removal of all (kWaiting), or neither (-1: not this node's, or its notices are under way). A pointer
+    /// not in the list is read only while a removal of all of the list is under way.
+    static constexpr ssize_t kWaiting = -2;
+    ssize_t findRemovable(const Vector<Node*>& list, ChildList kind, const Node* child) const;
+    /// Takes `child` out of `list`, this node's list of `kind`, where findRemovable found it.
+    void removeFound(Vector<Node*>& list, ChildList kind, Node* child, ssize_t index, bool cleanup);
     void removeFromList(Vector<Node*>& list, ChildList kind, Node* child, bool cleanup);
-    /// The removal notices of `child`, then its entry erased (`index` is where it was; a notice may move it).
-    void detachFromList(Vector<Node*>& list, ChildList kind, Node* child, ssize_t index, bool cleanup);
-    /// Takes out, in order, every child `list` holds when the removal reaches it, keeping any a notice adds
-    /// meanwhile. The list keeps the entries of the children taken out (unlinked) until the removal ends, so
-    /// that it stays linear whatever the notices take out.
     void removeAllFromList(Vector<Node*>& list, ChildList kind, bool cleanup);
-    /// Ends a removal of every child of `list` (a child list of this node), `taken` being its copy from
-    /// before the removal's notices: drops the nodes taken out, keeping any a notice added meanwhile.
-    void eraseTakenOut(Vector<Node*>& list, ChildList kind, const Vector<Node*>& taken) const;
-    bool isBeingEmptied(ChildList kind) const { return m_listsBeingEmptied[static_cast<int>(kind)] > 0; }
-    /// Records that `child` was just added to its parent's list of `kind`.
-    static void joinList(Node* child, ChildList kind);
-    static bool isLeaving(const Node* child) { return child->m_leaving; }
-    /// The clock cleanups are stamped with.
-    static uint64_t noticeClock();
-    /// Whether `node` was cleaned up after the notice clock showed `since`, and not added or entered again.
-    static bool cleanedSince(const Node* node, uint64_t since);
-    /// Sends `notice` to every child of `list`, this node's list of `kind`, that is still in it and not in the
-    /// middle of its removal when the notice reaches it: that removal sends the child's notices itself.
-    /// Walks a retaining copy, as a notice may change the list.
-    template <class Notice> void notifyChildren(const Vector<Node*>& list, ChildList kind, Notice notice) const
+    /// A child taken out of this node's list of `kind`: its notices, then its parent link cleared.
+    void sendRemovalNotices(Node* child, ChildList kind, bool cleanup);
+    /// Records that `child` was just added to this node's list of `kind`.
+    void joinList(Node* child, ChildList kind);
+    /// Whether `child` is this node's and in its list of `kind` (not taken out by a removal).
+    bool isListed(const Node* child, ChildList kind) const
     {
-        Vector<Node*> children(list.size());
-        for (Node* child : list)
-        {
-            if (holds(child, kind))
-                children.pushBack(child);
-        }
+        return child->m_parent == this && child->m_removal.link == linkOf(kind);
+    }
+    /// This node and every clean ancestor stop being clean.
+    void markUnclean();
+    /// For a parent being destroyed: `child` is in no list any more.
+    static void clearLink(Node* child) { child->m_removal.link = Link::None; }
+    /// Sends `notice` to each child of `list` (this node's list of `kind`) still in it when the notice
+    /// reaches it and for which `wanted` holds, in order, while `going` holds. Walks a retaining copy.
+    template <class Wanted, class Going, class Notice>
+    void notifyChildren(const Vector<Node*>& list, ChildList kind, Wanted wanted, Going going, Notice notice)
+    {
+        const RefPtr<Node> self = holdDuringNotices();
+        const Vector<Node*> children = list;
         for (Node* child : children)
         {
-            if (!child->m_leaving)
+            if (!going())
+                return;
+            if (isListed(child, kind) && wanted(child))
                 notice(child);
         }
     }
-    /// The cleanup of the children of `list`, a cleanup of this node having started at `since`.
-    void cleanUpChildren(const Vector<Node*>& list, ChildList kind, uint64_t since) const;
+    void enterChildren(const Vector<Node*>& list, ChildList kind);
+    void exitChildren(const Vector<Node*>& list, ChildList kind);
+    void cleanUpChildren(const Vector<Node*>& list, ChildList kind);
     void detachChild(Node* child, ssize_t index, bool doCleanup);
-    /// The notices of one child's removal, the same for every removal and list: its exit notices while this
-    /// node runs, its physics bodies out of their world, its cleanup when asked and not had since `since`,
-    /// its parent link cleared.
-    void sendRemovalNotices(Node* child, ChildList kind, bool cleanup, uint64_t since);
     /// A reference that keeps this node alive across notices; null while it is being destroyed.
-    RefPtr<Node> holdDuringNotices();
+    RefPtr<Node> holdDuringNotices() const;
     bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,
                               const std::function<bool(Node*)>& callback) const;
@@ -546,10 +551,32 @@ protected:
     RefPtr<ActionManager> m_actionManager;
     RefPtr<EventDispatcher> m_eventDispatcher;
     bool m_running = false;
-    bool m_leaving = false;                 // its removal from its parent is under way
-    ChildList m_list = ChildList::Ordinary; // the parent's list it is in
-    uint64_t m_cleanedAt = 0;               // the notice clock at its last cleanup; 0 once added or entered
-    int m_listsBeingEmptied[2] = {0, 0};    // removals of all under way, per list of this node
+    // Where the node stands with its parent's lists, and what its removals need (one byte).
+    enum class Link : uint8_t
+    {
+        None,             // no parent, or its parent is being destroyed
+        Ordinary,         // in the parent's list
+        Protected,        // in the parent's protected list
+        WaitingOrdinary,  // taken out by a removal of all, its notices still to come
+        WaitingProtected, //
+        Leaving,          // its removal notices are under way
+    };
+    static constexpr Link linkOf(ChildList kind)
+    {
+        return kind == ChildList::Ordinary ? Link::Ordinary : Link::Protected;
+    }
+    static constexpr Link waitingOf(ChildList kind)
+    {
+        return kind == ChildList::Ordinary ? Link::WaitingOrdinary : Link::WaitingProtected;
+    }
+    struct Removal
+    {
+        Link link = Link::None;
+        bool emptying[2] = {false, false}; // a removal of all of the list of that kind is under way
+        bool clean = false;                // cleaned up, and nothing of its subtree added, entered, given work since
+        bool live = false;                 // from the start of its onEnter to the start of its onExit
+    };
+    Removal m_removal;
     bool m_visible = true;
     bool m_ignoreAnchorPointForPosition = false;
     bool m_reorderChildDirty = false;

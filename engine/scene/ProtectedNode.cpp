@@ -1,6 +1,7 @@
 #include "engine/scene/ProtectedNode.h"
 
 #include "engine/core/Create.h"
+#include "engine/core/RefPtr.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -21,7 +22,10 @@ ProtectedNode::~ProtectedNode()
     // The list releases them after this; a child kept alive elsewhere must
     // not point back at a freed parent.
     for (Node* child : m_protectedChildren)
+    {
         child->setParent(nullptr);
+        clearLink(child);
+    }
 }
 
 void ProtectedNode::addProtectedChild(Node* child)
@@ -71,7 +75,10 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag)
         }
     }
 
-    if (m_running)
+    // Its enter may drop the last reference to either.
+    const RefPtr<Node> self = holdDuringNotices();
+    const RefPtr<Node> keep(child);
+    if (m_removal.live)
     {
         child->onEnter();
         if (m_transitionFinished)
@@ -88,7 +95,7 @@ Node* ProtectedNode::getProtectedChildByTag(int tag)
 {
     for (Node* child : m_protectedChildren)
     {
-        if (child && child->getTag() == tag && inList(child, ChildList::Protected))
+        if (child && child->getTag() == tag)
             return child;
     }
     return nullptr;
@@ -194,33 +201,39 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 
 void ProtectedNode::onEnter()
 {
+    const RefPtr<Node> self = holdDuringNotices();
     Node::onEnter();
-    notifyChildren(m_protectedChildren, ChildList::Protected, [](Node* child) { child->onEnter(); });
+    enterChildren(m_protectedChildren, ChildList::Protected);
 }
 
 void ProtectedNode::onEnterTransitionDidFinish()
 {
     Node::onEnterTransitionDidFinish();
-    notifyChildren(m_protectedChildren, ChildList::Protected, [](Node* child) { child->onEnterTransitionDidFinish(); });
+    notifyChildren(
+        m_protectedChildren, ChildList::Protected, [](const Node*) { return true; }, []() { return true; },
+        [](Node* child) { child->onEnterTransitionDidFinish(); });
 }
 
 void ProtectedNode::onExitTransitionDidStart()
 {
     Node::onExitTransitionDidStart();
-    notifyChildren(m_protectedChildren, ChildList::Protected, [](Node* child) { child->onExitTransitionDidStart(); });
+    notifyChildren(
+        m_protectedChildren, ChildList::Protected, [](const Node*) { return true; }, []() { return true; },
+        [](Node* child) { child->onExitTransitionDidStart(); });
 }
 
 void ProtectedNode::onExit()
 {
+    const RefPtr<Node> self = holdDuringNotices();
     Node::onExit();
-    notifyChildren(m_protectedChildren, ChildList::Protected, [](Node* child) { child->onExit(); });
+    exitChildren(m_protectedChildren, ChildList::Protected);
 }
 
 void ProtectedNode::cleanup()
 {
-    const uint64_t since = noticeClock();
+    const RefPtr<Node> self = holdDuringNotices();
     Node::cleanup();
-    cleanUpChildren(m_protectedChildren, ChildList::Protected, since);
+    cleanUpChildren(m_protectedChildren, ChildList::Protected);
 }
 
 void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity)

@@ -26,8 +26,8 @@ public:
     virtual void addProtectedChild(Node* child, int localZOrder, int tag);
     /// The first protected child with `tag`, or null.
     virtual Node* getProtectedChildByTag(int tag);
-    /// Absent children are ignored, and so is one whose removal is under way
-    /// (asked for again from its own or another node's notices).
+    /// Absent children are ignored, and so is one whose removal notices are
+    /// under way (Node's rule holds for both lists).
     virtual void removeProtectedChild(Node* child, bool cleanup = true);
     virtual void removeProtectedChildByTag(int tag, bool cleanup = true);
     virtual void removeAllProtectedChildren();

@@ -686,21 +686,23 @@ void Sprite::addChild(Node* child, int localZOrder, const std::string& name)
 
 void Sprite::removeChild(Node* child, bool cleanup)
 {
-    // One whose removal is under way (asked for again from a notice) left the atlas already.
-    if (m_batchNode && child && child->getParent() == this && !isLeaving(child))
-        m_batchNode->removeSpriteFromAtlas(static_cast<Sprite*>(child));
-    Node::removeChild(child, cleanup);
+    const ssize_t index = findRemovable(m_children, ChildList::Ordinary, child);
+    if (index == -1)
+        return;
+    auto* sprite = dynamic_cast<Sprite*>(child);
+    if (m_batchNode && sprite)
+        m_batchNode->removeSpriteFromAtlas(sprite);
+    removeFound(m_children, ChildList::Ordinary, child, index, cleanup);
 }
 
 void Sprite::removeAllChildrenWithCleanup(bool cleanup)
 {
     if (m_batchNode)
     {
+        // Out of the atlas before the notices, as the batch's own removal of all does.
         for (Node* child : m_children)
         {
-            // A removal of all asked for again from a notice finds them out of the atlas already.
-            auto* sprite = dynamic_cast<Sprite*>(child);
-            if (sprite && sprite->getBatchNode() == m_batchNode)
+            if (auto* sprite = dynamic_cast<Sprite*>(child))
                 m_batchNode->removeSpriteFromAtlas(sprite);
         }
     }

@@ -58,7 +58,12 @@ SpriteBatchNode* SpriteBatchNode::create(const std::string& fileImage, ssize_t c
 
 SpriteBatchNode::SpriteBatchNode() = default;
 
-SpriteBatchNode::~SpriteBatchNode() = default;
+SpriteBatchNode::~SpriteBatchNode()
+{
+    // A sprite that outlives the batch (held elsewhere) must not point back at it.
+    for (Sprite* sprite : m_descendants)
+        sprite->setBatchNode(nullptr);
+}
 
 std::string SpriteBatchNode::getDescription() const
 {
@@ -155,18 +160,26 @@ void SpriteBatchNode::addChild(Node* child, int localZOrder, int tag)
 {
     if (!canBatch(child))
         return;
+    // Its enter may drop the last reference to either, or take it out and add it back (appended then).
+    const RefPtr<Node> self = holdDuringNotices();
+    const RefPtr<Node> keep(child);
     Node::addChild(child, localZOrder, tag);
-    if (child->getParent() == this)
-        appendChild(static_cast<Sprite*>(child));
+    auto* sprite = static_cast<Sprite*>(child);
+    if (isListed(child, ChildList::Ordinary) && sprite->getBatchNode() != this)
+        appendChild(sprite);
 }
 
 void SpriteBatchNode::addChild(Node* child, int localZOrder, const std::string& name)
 {
     if (!canBatch(child))
         return;
+    // Its enter may drop the last reference to either, or take it out and add it back (appended then).
+    const RefPtr<Node> self = holdDuringNotices();
+    const RefPtr<Node> keep(child);
     Node::addChild(child, localZOrder, name);
-    if (child->getParent() == this)
-        appendChild(static_cast<Sprite*>(child));
+    auto* sprite = static_cast<Sprite*>(child);
+    if (isListed(child, ChildList::Ordinary) && sprite->getBatchNode() != this)
+        appendChild(sprite);
 }
 
 bool SpriteBatchNode::increaseAtlasCapacity()
@@ -195,12 +208,19 @@ void SpriteBatchNode::appendChild(Sprite* sprite)
     sprite->setAtlasIndex(index);
     m_textureAtlas->insertQuad(sprite->getQuad(), index);
 
+    // An enter notice of the sprite may have given it a child that is not a sprite: it stays out of the atlas.
     for (Node* child : sprite->getChildren())
-        appendChild(static_cast<Sprite*>(child));
+    {
+        if (auto* below = dynamic_cast<Sprite*>(child))
+            appendChild(below);
+    }
 }
 
 void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite)
 {
+    // One out of the atlas already (a removal of all takes every sprite out before the notices) has no quad.
+    if (sprite->getBatchNode() != this)
+        return;
     m_textureAtlas->removeQuadAtIndex(sprite->getAtlasIndex());
     sprite->setBatchNode(nullptr);
 
@@ -214,21 +234,19 @@ void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite)
 
     for (Node* child : sprite->getChildren())
     {
-        if (child)
-            removeSpriteFromAtlas(static_cast<Sprite*>(child));
+        if (auto* below = dynamic_cast<Sprite*>(child))
+            removeSpriteFromAtlas(below);
     }
 }
 
 void SpriteBatchNode::removeChild(Node* child, bool cleanup)
 {
-    // One whose removal is under way (asked for again from a notice) left the atlas already, and so did
-    // every sprite of a removal of all under way.
-    if (!child || child->getParent() != this || isLeaving(child))
+    const ssize_t index = findRemovable(m_children, ChildList::Ordinary, child);
+    if (index == -1)
         return;
-    auto* sprite = static_cast<Sprite*>(child);
-    if (sprite->getBatchNode() == this)
+    if (auto* sprite = dynamic_cast<Sprite*>(child))
         removeSpriteFromAtlas(sprite);
-    Node::removeChild(child, cleanup);
+    removeFound(m_children, ChildList::Ordinary, child, index, cleanup);
 }
 
 void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup)
@@ -303,7 +321,9 @@ void SpriteBatchNode::updateAtlasIndex(Sprite* sprite, ssize_t* currentIndex)
             place(sprite);
             placed = true;
         }
-        updateAtlasIndex(static_cast<Sprite*>(child), currentIndex);
+        // A child that is not a sprite (given by a notice before the sprite joined) has no quad.
+        if (auto* below = dynamic_cast<Sprite*>(child))
+            updateAtlasIndex(below, currentIndex);
     }
     if (!placed)
         place(sprite);

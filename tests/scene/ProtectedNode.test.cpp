@@ -791,7 +791,8 @@ TEST_F(ProtectedNodeTest, ARemoverMovedUnderAChildItTookOutStaysThere)
 // Every other child's exit takes the next one out: the list keeps every entry until the removal of all ends (so
 // the removal never shifts the list), the lookups no longer find the children taken out, and each child leaves
 // once.
-TEST_F(ProtectedNodeTest, EntriesTakenOutByNoticesGoWhenTheRemovalOfAllEnds)
+// A removal of all takes every child out of the list before the first notice.
+TEST_F(ProtectedNodeTest, ChildrenANoticeRemovesDuringARemovalOfAllLeaveOnce)
 {
     for (const bool isProtected : {false, true})
     {
@@ -834,7 +835,7 @@ TEST_F(ProtectedNodeTest, EntriesTakenOutByNoticesGoWhenTheRemovalOfAllEnds)
         else
             node->removeAllChildren();
 
-        EXPECT_EQ(sizesSeen, (std::vector<ssize_t>{6, 6, 6}));
+        EXPECT_EQ(sizesSeen, (std::vector<ssize_t>{0, 0, 0}));
         EXPECT_TRUE(list.empty());
         for (const auto& child : children)
         {

@@ -1,0 +1,382 @@
+// The removal rule (see Node.h) where notices change the tree: a seeded random model test, and the cases it
+// grew from.
+#include "engine/core/RefPtr.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureAtlas.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/ProtectedNode.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteBatchNode.h"
+
+#include "NodeRemovalModel.h"
+#include "SceneFixture.h"
+#include "support/LogCapture.h"
+
+#include <cstdlib>
+#include <functional>
+#include <iterator>
+#include <new>
+#include <string>
+
+using engine::Node;
+using engine::ProtectedNode;
+using engine::RefPtr;
+using engine::Sprite;
+using engine::SpriteBatchNode;
+
+namespace
+{
+
+/// Counts its notices; each hook runs inside the notice, before the node's own work.
+template <class Base> class Counted : public Base
+{
+public:
+    void onEnter() override
+    {
+        ++enters;
+        if (onEnterHook)
+            onEnterHook();
+        Base::onEnter();
+    }
+    void onExit() override
+    {
+        ++exits;
+        if (onExitHook)
+            onExitHook();
+        Base::onExit();
+    }
+    void cleanup() override
+    {
+        ++cleanups;
+        if (onCleanupHook)
+            onCleanupHook();
+        Base::cleanup();
+    }
+    ~Counted() override
+    {
+        if (destroyed)
+            *destroyed = true;
+    }
+
+    int enters = 0;
+    int exits = 0;
+    int cleanups = 0;
+    bool* destroyed = nullptr;
+    std::function<void()> onEnterHook;
+    std::function<void()> onExitHook;
+    std::function<void()> onCleanupHook;
+};
+
+/// A new autoreleased `T`, set up by `init`.
+template <class T, class Init> T* created(Init init)
+{
+    auto* node = new (std::nothrow) T();
+    init(node);
+    node->autorelease();
+    return node;
+}
+
+class CountedNode : public Counted<Node>
+{
+public:
+    static CountedNode* create()
+    {
+        return created<CountedNode>([](CountedNode* n) { n->init(); });
+    }
+};
+
+class CountedControl : public Counted<ProtectedNode>
+{
+public:
+    static CountedControl* create()
+    {
+        return created<CountedControl>([](CountedControl* n) { n->init(); });
+    }
+};
+
+class CountedSprite : public Counted<Sprite>
+{
+public:
+    static CountedSprite* create(engine::Texture2D* texture)
+    {
+        return created<CountedSprite>([texture](CountedSprite* n) { n->initWithTexture(texture); });
+    }
+};
+
+class NodeRemovalRuleTest : public test::SceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        scene = runScene();
+        texture = RefPtr<engine::Texture2D>::adopt(new (std::nothrow) engine::Texture2D());
+    }
+
+    /// Every descendant at its own index, one quad each, and exactly the batch's sprites.
+    static void expectBatchWhole(SpriteBatchNode* batch, size_t sprites)
+    {
+        const auto& descendants = batch->getDescendants();
+        ASSERT_EQ(descendants.size(), sprites);
+        EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), static_cast<ssize_t>(sprites));
+        for (size_t i = 0; i < descendants.size(); ++i)
+        {
+            EXPECT_EQ(descendants[i]->getAtlasIndex(), static_cast<ssize_t>(i));
+            EXPECT_EQ(descendants[i]->getBatchNode(), batch);
+        }
+    }
+
+    engine::Scene* scene = nullptr;
+    RefPtr<engine::Texture2D> texture;
+};
+
+// Fault 1: a sprite that an exit moves out and back during the batch's removal of all stays whole.
+TEST_F(NodeRemovalRuleTest, ASpriteAnExitTakesOutAndAddsBackDuringARemovalOfAllKeepsItsQuad)
+{
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture.get());
+    scene->addChild(batch);
+    CountedSprite* one = CountedSprite::create(texture.get());
+    bool twoGone = false;
+    CountedSprite* two = CountedSprite::create(texture.get());
+    two->destroyed = &twoGone;
+    batch->addChild(one);
+    batch->addChild(two);
+    one->onExitHook = [batch, two]()
+    {
+        two->removeFromParent();
+        batch->addChild(two);
+    };
+
+    batch->removeAllChildren();
+
+    ASSERT_EQ(batch->getChildrenCount(), 1);
+    EXPECT_EQ(batch->getChildren().at(0), two);
+    expectBatchWhole(batch, 1);
+    EXPECT_EQ(two->exits, 1);
+    EXPECT_EQ(two->enters, 2);
+    EXPECT_TRUE(two->isRunning());
+
+    // Its last reference goes; the next sort and draw read only live sprites.
+    two->removeFromParent();
+    frame();
+    EXPECT_TRUE(twoGone);
+    expectBatchWhole(batch, 0);
+    batch->addChild(CountedSprite::create(texture.get()), -1);
+    batch->addChild(CountedSprite::create(texture.get()), 1);
+    batch->sortAllChildren();
+    expectBatchWhole(batch, 2);
+}
+
+// Fault 2: an enter goes only to a child still in the list when the enter reaches it.
+TEST_F(NodeRemovalRuleTest, AChildAnEarlierSiblingsEnterTakesOutIsNotEntered)
+{
+    for (bool moveUnderARunningNode : {false, true})
+    {
+        SCOPED_TRACE(moveUnderARunningNode ? "moved under a running node" : "removed");
+        Node* other = Node::create();
+        scene->addChild(other);
+        Node* parent = Node::create();
+        CountedNode* a = CountedNode::create();
+        CountedNode* b = CountedNode::create();
+        CountedNode* c = CountedNode::create();
+        parent->addChild(a);
+        parent->addChild(b);
+        parent->addChild(c);
+        RefPtr<Node> keepC(c);
+        a->onEnterHook = [c, other, moveUnderARunningNode]()
+        {
+            c->removeFromParent();
+            if (moveUnderARunningNode)
+                other->addChild(c);
+        };
+
+        scene->addChild(parent);
+
+        EXPECT_TRUE(b->isRunning());
+        EXPECT_EQ(c->enters, moveUnderARunningNode ? 1 : 0);
+        EXPECT_EQ(c->isRunning(), moveUnderARunningNode);
+        EXPECT_EQ(c->getParent(), moveUnderARunningNode ? other : nullptr);
+        EXPECT_EQ(parent->getChildrenCount(), 2);
+    }
+}
+
+// Fault 3: a node a notice cleaned up during a removal is not cleaned up again by it, in either list.
+TEST_F(NodeRemovalRuleTest, AGrandchildANoticeCleanedUpIsCleanedUpOnce)
+{
+    for (bool isProtected : {false, true})
+    {
+        SCOPED_TRACE(isProtected ? "protected" : "ordinary");
+        CountedControl* parent = CountedControl::create();
+        scene->addChild(parent);
+        CountedNode* a = CountedNode::create();
+        CountedControl* b = CountedControl::create();
+        CountedNode* b1 = CountedNode::create();
+        CountedNode* b2 = CountedNode::create();
+        b->addChild(b1);
+        b->addProtectedChild(b2);
+        if (isProtected)
+        {
+            parent->addProtectedChild(a);
+            parent->addProtectedChild(b);
+        }
+        else
+        {
+            parent->addChild(a);
+            parent->addChild(b);
+        }
+        RefPtr<Node> keepB(b);
+        a->onExitHook = [b1, b2]()
+        {
+            b1->cleanup();
+            b2->cleanup();
+        };
+
+        if (isProtected)
+            parent->removeAllProtectedChildren();
+        else
+            parent->removeAllChildren();
+
+        EXPECT_EQ(b->cleanups, 1);
+        EXPECT_EQ(b1->cleanups, 1);
+        EXPECT_EQ(b2->cleanups, 1);
+        EXPECT_EQ(a->cleanups, 1);
+    }
+}
+
+// Fault 4: a callback that drops the node being enumerated ends the walk safely.
+TEST_F(NodeRemovalRuleTest, EnumerationWhoseCallbackDropsTheEnumeratingNodeFinishes)
+{
+    bool gone = false;
+    CountedNode* parent = CountedNode::create();
+    parent->destroyed = &gone;
+    scene->addChild(parent);
+    for (const char* name : {"x", "y", "z"})
+    {
+        Node* child = Node::create();
+        child->setName(name);
+        parent->addChild(child);
+    }
+    frame(); // the pool lets go: the scene holds the node alone
+
+    int calls = 0;
+    parent->enumerateChildren(".*",
+                              [&calls, parent](Node*)
+                              {
+                                  ++calls;
+                                  if (calls == 1)
+                                      parent->removeFromParent();
+                                  return false;
+                              });
+
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(calls, 3); // the walk ends over the children it started with, which it held
+}
+
+// The rule of item 5: a node that a cleanup notice adds back is cleaned up again by the walk that reaches it.
+TEST_F(NodeRemovalRuleTest, ANodeACleanupAddsElsewhereIsCleanedUpAgainByTheWalkThatReachesIt)
+{
+    Node* parent = Node::create();
+    CountedNode* a = CountedNode::create();
+    CountedNode* b = CountedNode::create();
+    CountedNode* c = CountedNode::create();
+    parent->addChild(a);
+    parent->addChild(b);
+    parent->addChild(c);
+    RefPtr<Node> keepB(b);
+    a->onCleanupHook = [b, c]()
+    {
+        b->removeFromParent(); // cleaned up here
+        c->addChild(b);        // and back in the tree, below a node the walk has yet to reach
+    };
+
+    parent->cleanup();
+
+    EXPECT_EQ(a->cleanups, 1);
+    EXPECT_EQ(c->cleanups, 1);
+    EXPECT_EQ(b->cleanups, 2);
+    EXPECT_EQ(b->getParent(), c);
+}
+
+// Where no notice changes the tree, isRunning turns as the notices are ordered: a child enters before its parent
+// runs, and a node still runs in its own exit callback.
+TEST_F(NodeRemovalRuleTest, IsRunningTurnsAtTheEndOfEnterAndAfterThePauseInExit)
+{
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    parent->addChild(child);
+    std::string seen;
+    const auto note = [&seen](const char* at, const Node* n)
+    { seen += std::string(at) + (n->isRunning() ? "1 " : "0 "); };
+    parent->setOnEnterCallback([&]() { note("parent-enter:", parent); });
+    child->setOnEnterCallback(
+        [&]()
+        {
+            note("child-enter:", child);
+            note("its-parent:", parent);
+        });
+    parent->setOnExitCallback([&]() { note("parent-exit:", parent); });
+    child->setOnExitCallback(
+        [&]()
+        {
+            note("child-exit:", child);
+            note("its-parent:", parent);
+        });
+
+    scene->addChild(parent);
+    EXPECT_TRUE(parent->isRunning());
+    EXPECT_TRUE(child->isRunning());
+    parent->removeFromParent();
+
+    EXPECT_EQ(seen, "parent-enter:0 child-enter:0 its-parent:0 parent-exit:1 child-exit:1 its-parent:0 ");
+    EXPECT_FALSE(parent->isRunning());
+    EXPECT_FALSE(child->isRunning());
+}
+
+// Where no notice intervenes, a removal with cleanup cleans the child up even when it was cleaned up already.
+TEST_F(NodeRemovalRuleTest, ARemovalWithCleanupCleansUpAChildCleanedUpBefore)
+{
+    const std::function<void(CountedControl*, CountedNode*)> removals[] = {
+        [](CountedControl*, CountedNode* child) { child->removeFromParent(); },
+        [](CountedControl* parent, CountedNode*) { parent->removeAllChildren(); },
+        [](CountedControl* parent, CountedNode* child) { parent->removeProtectedChild(child); },
+        [](CountedControl* parent, CountedNode*) { parent->removeAllProtectedChildren(); },
+    };
+    for (size_t i = 0; i < std::size(removals); ++i)
+    {
+        SCOPED_TRACE("removal " + std::to_string(i));
+        CountedControl* parent = CountedControl::create();
+        scene->addChild(parent);
+        CountedNode* child = CountedNode::create();
+        if (i < 2)
+            parent->addChild(child);
+        else
+            parent->addProtectedChild(child);
+
+        child->cleanup();
+        removals[i](parent, child);
+
+        EXPECT_EQ(child->cleanups, 2);
+        EXPECT_EQ(child->getParent(), nullptr);
+    }
+}
+
+// A few seconds of the model under the sanitizers; MODEL_SEEDS=N runs more. A failure prints its steps.
+TEST_F(NodeRemovalRuleTest, RandomGamesKeepTheModel)
+{
+    int seeds = 300;
+    if (const char* more = std::getenv("MODEL_SEEDS"))
+        seeds = std::atoi(more);
+    long operations = 0;
+    for (int seed = 1; seed <= seeds; ++seed)
+    {
+        const test::RemovalModelRun run = test::runRemovalModelSeed(static_cast<uint32_t>(seed), 120);
+        operations += run.operations;
+        ASSERT_EQ(run.failure, "");
+    }
+    RecordProperty("operations", std::to_string(operations));
+}
+
+} // namespace
