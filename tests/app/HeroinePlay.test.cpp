@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 namespace
@@ -164,24 +165,32 @@ wait 60
 screenshot 4-given
 )";
 
-TEST(HeroinePlay, AThirdRowPickKeptThroughADragIsGiven)
+/// Plays `body` after `kToTheHeroine` on the device `profile`, holding creatures 0 to `lastId` in chapter three, and
+/// checks that the play passes and leaves each of `shots` under `name`.
+void playGifts(int lastId, const char* body, const std::string& name, const std::string& profile,
+               std::initializer_list<const char*> shots)
 {
     test::TempDir dir;
     engine::ValueMap zukan;
-    for (int id = 0; id <= 12; ++id)
+    for (int id = 0; id <= lastId; ++id)
         zukan["ZukanID_" + std::to_string(id)] = engine::Value("1");
     const std::string saves =
         chapterThreeSaves(dir, {{"NowExpPointKey", engine::Value("10")}, {"LovePointKey", engine::Value("10")}}, zukan);
-    const std::string script = dir.file("gift.play");
-    std::ofstream(script) << kToTheHeroine << kThirdRowGift;
+    const std::string script = dir.file(name + ".play");
+    std::ofstream(script) << kToTheHeroine << body;
     std::string output;
-    EXPECT_EQ(test::runPlay("--script " + script + " --out " + dir.file("gift") + " --saves " + saves +
-                                " --seed 3 --local-time 2030-05-01T20:00 --profile phone --scene TitleScene",
+    EXPECT_EQ(test::runPlay("--script " + script + " --out " + dir.file(name) + " --saves " + saves +
+                                " --seed 3 --local-time 2030-05-01T20:00 --profile " + profile + " --scene TitleScene",
                             output),
               0)
         << output;
-    for (const char* shot : {"/1-picked.png", "/2-dragged.png", "/3-light.png", "/4-given.png"})
-        EXPECT_GT(test::fileBytes(dir.file("gift") + shot).size(), 1000u) << shot;
+    for (const char* shot : shots)
+        EXPECT_GT(test::fileBytes(dir.file(name) + "/" + shot).size(), 1000u) << shot;
+}
+
+TEST(HeroinePlay, AThirdRowPickKeptThroughADragIsGiven)
+{
+    playGifts(12, kThirdRowGift, "gift", "phone", {"1-picked.png", "2-dragged.png", "3-light.png", "4-given.png"});
 }
 
 // The gift popup, her line heard, over 14 plain creatures (ids 0-13, four rows, the last of two). A hard flick up sends
@@ -224,26 +233,12 @@ wait 90
 screenshot 6-given-at-start
 )";
 
-/// Plays `kFlickedGifts` on the device `profile`.
+/// Plays `kFlickedGifts` on the device `profile` (the assertions are `playGifts`'s).
 void playFlickedGifts(const std::string& profile)
 {
-    test::TempDir dir;
-    engine::ValueMap zukan;
-    for (int id = 0; id <= 13; ++id)
-        zukan["ZukanID_" + std::to_string(id)] = engine::Value("1");
-    const std::string saves =
-        chapterThreeSaves(dir, {{"NowExpPointKey", engine::Value("10")}, {"LovePointKey", engine::Value("10")}}, zukan);
-    const std::string script = dir.file("flick.play");
-    std::ofstream(script) << kToTheHeroine << kFlickedGifts;
-    std::string output;
-    EXPECT_EQ(test::runPlay("--script " + script + " --out " + dir.file("flick") + " --saves " + saves +
-                                " --seed 3 --local-time 2030-05-01T20:00 --profile " + profile + " --scene TitleScene",
-                            output),
-              0)
-        << output;
-    for (const char* shot : {"/1-list.png", "/2-flicked-to-end.png", "/3-picked-at-end.png", "/4-given-at-end.png",
-                             "/5-flicked-to-start.png", "/6-given-at-start.png"})
-        EXPECT_GT(test::fileBytes(dir.file("flick") + shot).size(), 1000u) << shot;
+    playGifts(13, kFlickedGifts, "flick", profile,
+              {"1-list.png", "2-flicked-to-end.png", "3-picked-at-end.png", "4-given-at-end.png",
+               "5-flicked-to-start.png", "6-given-at-start.png"});
 }
 
 TEST(HeroinePlay, AListFlickedToItsEndAndBackGivesAfterEachFlickOnTheSmallPhone)
