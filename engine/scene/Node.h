@@ -56,8 +56,8 @@ class Touch;
 /// child lists and every walk:
 /// - A removal takes the children it removes out of the list first (all at
 ///   once for a removal of all), then sends each, in order, its notices: its
-///   exit while it runs, its cleanup when asked and it is not clean, its
-///   parent link cleared. A child waiting for its turn may be removed by a
+///   exit while it is live, its cleanup when asked (see below), its parent
+///   link cleared. A child waiting for its turn may be removed by a
 ///   notice, which then sends its notices instead; one whose notices are
 ///   under way is left to them. Until then it keeps its parent link.
 /// - A node is live from the start of its onEnter to the start of its
