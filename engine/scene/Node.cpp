@@ -661,7 +661,7 @@ void Node::removeFound(Vector<Node*>& list, ChildList kind, Node* child, ssize_t
         list.erase(index);
         // Cleaned up by this removal even when clean already, unless a notice cleans it meanwhile.
         if (cleanup)
-            child->m_removal.clean = false;
+            forgetClean(child);
     }
     sendRemovalNotices(child, kind, cleanup);
 }
@@ -677,7 +677,7 @@ void Node::removeAllFromList(Vector<Node*>& list, ChildList kind, bool cleanup)
     {
         child->m_removal.link = waitingOf(kind);
         if (cleanup)
-            child->m_removal.clean = false;
+            forgetClean(child);
     }
     bool& emptying = m_removal.emptying[static_cast<int>(kind)];
     const bool outer = emptying;
@@ -710,7 +710,7 @@ void Node::sendRemovalNotices(Node* child, ChildList kind, bool cleanup)
         body->removeFromWorld();
     }
     if (cleanup && !child->m_removal.clean)
-        child->cleanup();
+        cleanUpWalked(child);
     child->setParent(nullptr);
     child->m_removal.link = Link::None;
 }
@@ -726,6 +726,21 @@ void Node::joinList(Node* child, ChildList kind)
     child->m_removal.link = linkOf(kind);
     child->m_removal.clean = false;
     markUnclean();
+}
+
+void Node::forgetCleanBelow()
+{
+    // No notice is sent: nothing here can change the tree.
+    for (Node* child : m_children)
+        forgetClean(child);
+}
+
+void Node::cleanUpWalked(Node* child)
+{
+    child->m_removal.walked = true;
+    child->cleanup();
+    // Its caller holds it. Reset here too, for a cleanup override that never reaches Node::cleanup.
+    child->m_removal.walked = false;
 }
 
 void Node::markUnclean()
@@ -844,6 +859,11 @@ void Node::onExit()
 void Node::cleanup()
 {
     const RefPtr<Node> self = holdDuringNotices();
+    // Called from outside a walk, it cleans everything below again: a node may have been given work without
+    // its knowing (straight through the action manager or the scheduler).
+    if (!m_removal.walked)
+        forgetCleanBelow();
+    m_removal.walked = false;
     m_removal.clean = true;
     stopAllActions();
     unscheduleAllCallbacks();
@@ -854,7 +874,7 @@ void Node::cleanUpChildren(const Vector<Node*>& list, ChildList kind)
 {
     notifyChildren(
         list, kind, [](const Node* child) { return !child->m_removal.clean; }, []() { return true; },
-        [](Node* child) { child->cleanup(); });
+        [](Node* child) { cleanUpWalked(child); });
 }
 
 // --- drawing ----------------------------------------------------------------

@@ -66,11 +66,11 @@ class Touch;
 ///   while the node is live; an exit to each one still in the list and live,
 ///   while it is not. An add enters the child when the node is live; a
 ///   removal exits a child that is live.
-/// - A removal with cleanup cleans each child it takes out, unless a notice
-///   cleaned it after the removal took it out. A cleanup walk cleans each
-///   child still in the list that is not clean; a node is clean from its
-///   cleanup until it, or a node below it, is added, entered, or given an
-///   action or a timer.
+/// - A cleanup called from outside a walk cleans the node and every node
+///   below it; a removal with cleanup, every node it takes out and every
+///   node below those. The walk passes over a node a notice cleaned after
+///   the call began (or after the removal took it out), unless it, or a
+///   node below it, was added, entered, or given an action or a timer since.
 /// - Every walk that calls out holds what it touches after the call: the
 ///   node itself and the children it has yet to reach.
 ///
@@ -464,6 +464,16 @@ protected:
     }
     /// This node and every clean ancestor stop being clean.
     void markUnclean();
+    /// Every node below this one is to be cleaned up again, clean or not.
+    virtual void forgetCleanBelow();
+    /// `node` and every node below it are to be cleaned up again.
+    static void forgetClean(Node* node)
+    {
+        node->m_removal.clean = false;
+        node->forgetCleanBelow();
+    }
+    /// `child`'s cleanup, as a walk that took it out or reached it calls it.
+    static void cleanUpWalked(Node* child);
     /// For a parent being destroyed: `child` is in no list any more.
     static void clearLink(Node* child) { child->m_removal.link = Link::None; }
     /// Sends `notice` to each child of `list` (this node's list of `kind`) still in it when the notice
@@ -574,6 +584,7 @@ protected:
         Link link = Link::None;
         bool emptying[2] = {false, false}; // a removal of all of the list of that kind is under way
         bool clean = false;                // cleaned up, and nothing of its subtree added, entered, given work since
+        bool walked = false;               // its cleanup is called by a removal or by its parent's cleanup
         bool live = false;                 // from the start of its onEnter to the start of its onExit
     };
     Removal m_removal;

@@ -236,6 +236,13 @@ void ProtectedNode::cleanup()
     cleanUpChildren(m_protectedChildren, ChildList::Protected);
 }
 
+void ProtectedNode::forgetCleanBelow()
+{
+    Node::forgetCleanBelow();
+    for (Node* child : m_protectedChildren)
+        forgetClean(child);
+}
+
 void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity)
 {
     m_displayedOpacity = static_cast<uint8_t>(m_realOpacity * parentOpacity / 255.0);

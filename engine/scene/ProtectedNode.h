@@ -53,6 +53,7 @@ public:
 protected:
     ProtectedNode() = default;
 
+    void forgetCleanBelow() override;
     void disableCascadeOpacity() override;
     void disableCascadeColor() override;
 

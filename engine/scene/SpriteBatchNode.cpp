@@ -293,6 +293,10 @@ void SpriteBatchNode::sortAllChildren()
 
 void SpriteBatchNode::updateAtlasIndex(Sprite* sprite, ssize_t* currentIndex)
 {
+    // A sprite whose add is still under way (its enter notice sorted the batch) has no quad yet, and neither
+    // has anything below it: the add appends them and has the batch sorted again.
+    if (sprite->getBatchNode() != this)
+        return;
     auto place = [&](Sprite* placed)
     {
         const ssize_t oldIndex = placed->getAtlasIndex();

@@ -100,7 +100,7 @@ class WarningCounter : public engine::LogSink
 public:
     void write(engine::LogLevel level, const std::string& line) override
     {
-        if (level >= engine::LogLevel::Warning && first.empty())
+        if (level <= engine::LogLevel::Warning && first.empty()) // errors and warnings
             first = line;
     }
     std::string first;
@@ -148,6 +148,38 @@ public:
                 fail("a warning was logged: " + warnings.first);
             m_log.push_back(m_trace.str());
         }
+        // Tear down, handlers off: every tree goes, so that the next run starts clean.
+        for (Record& r : m_records)
+        {
+            for (int& h : r.handler)
+                h = -1;
+        }
+        for (int root : {m_scene, m_spare, m_detached})
+        {
+            if (!alive(root))
+                continue;
+            for (const Node* child : node(root)->getChildren())
+                takenWithCleanup(child);
+            node(root)->removeAllChildren();
+        }
+        if (alive(m_scene))
+            node(m_scene)->onExit();
+        for (Record& r : m_records)
+        {
+            if (r.alive && r.node->getParent())
+            {
+                takenWithCleanup(r.node);
+                r.node->removeFromParent();
+            }
+        }
+        for (Record& r : m_records)
+            r.hold = nullptr;
+        drain();
+        if (m_failure.empty() && !warnings.first.empty())
+        {
+            m_log.push_back("  take every tree down\n");
+            fail("a warning was logged while the trees were taken down: " + warnings.first);
+        }
         RemovalModelRun result;
         result.operations = m_operations;
         if (!m_failure.empty())
@@ -158,27 +190,6 @@ public:
                 out << line;
             result.failure = out.str();
         }
-        // Tear down, handlers off: every tree goes, so that the next run starts clean.
-        for (Record& r : m_records)
-        {
-            for (int& h : r.handler)
-                h = -1;
-        }
-        for (int root : {m_scene, m_spare, m_detached})
-        {
-            if (alive(root))
-                node(root)->removeAllChildren();
-        }
-        if (alive(m_scene))
-            node(m_scene)->onExit();
-        for (Record& r : m_records)
-        {
-            if (r.alive && r.node->getParent())
-                r.node->removeFromParent();
-        }
-        for (Record& r : m_records)
-            r.hold = nullptr;
-        drain();
         engine::setLogSink(previous);
         return result;
     }
@@ -407,12 +418,20 @@ private:
             node(parent)->addChild(node(child));
     }
 
-    // A removal with cleanup cleans each node it takes out, even one clean already: it starts its count again.
+    // A removal with cleanup, and a cleanup called outside a walk, clean each node below, even one clean
+    // already: each starts its count again.
     void takenWithCleanup(const Node* n)
     {
         const int id = idOf(n);
         if (id >= 0)
             m_records[static_cast<size_t>(id)].cleanSinceAdd = 0;
+        for (const Node* child : n->getChildren())
+            takenWithCleanup(child);
+        if (const auto* p = dynamic_cast<const ProtectedNode*>(n))
+        {
+            for (const Node* child : p->getProtectedChildren())
+                takenWithCleanup(child);
+        }
     }
 
     void remember(Node* n, std::set<int>& into) const
@@ -530,8 +549,25 @@ private:
             m_trace << indent << "n" << target << "->cleanup()\n";
             m_direct = target;
             RefPtr<Node> hold(node(target)); // the caller's own reference
+            takenWithCleanup(node(target));
+            std::set<int> below;
+            if (self < 0)
+                remember(node(target), below);
             node(target)->cleanup();
             m_direct = -1;
+            // Every node still below it, and not added or entered since, has been cleaned.
+            for (int id : below)
+            {
+                const Record& r = m_records[static_cast<size_t>(id)];
+                if (!alive(id) || !alive(target) || r.cleanSinceAdd > 0 || r.touched > m_opStart || !m_failure.empty())
+                    continue;
+                const Node* up = r.node;
+                while (up && up != node(target))
+                    up = up->getParent();
+                if (up)
+                    fail(r.node->getName() + " is below n" + std::to_string(target) +
+                         ", whose cleanup did not clean it");
+            }
             break;
         }
         case Release:
@@ -629,6 +665,7 @@ private:
         old->onExitTransitionDidStart();
         old->onExit();
         m_direct = idOf(old.get());
+        takenWithCleanup(old.get());
         old->cleanup();
         m_direct = -1;
         next->onEnter();

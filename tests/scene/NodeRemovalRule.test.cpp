@@ -8,6 +8,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
+#include "engine/scene/actions/ActionManager.h"
+#include "engine/scene/actions/CallFunc.h"
 
 #include "NodeRemovalModel.h"
 #include "SceneFixture.h"
@@ -18,6 +20,7 @@
 #include <iterator>
 #include <new>
 #include <string>
+#include <vector>
 
 using engine::Node;
 using engine::ProtectedNode;
@@ -168,6 +171,34 @@ TEST_F(NodeRemovalRuleTest, ASpriteAnExitTakesOutAndAddsBackDuringARemovalOfAllK
     batch->addChild(CountedSprite::create(texture.get()), 1);
     batch->sortAllChildren();
     expectBatchWhole(batch, 2);
+}
+
+// A sprite whose enter sorts its batch before the add has given it a quad is passed over by that sort and
+// placed by the next one.
+TEST_F(NodeRemovalRuleTest, ASpriteWhoseEnterSortsItsBatchIsPlacedByTheNextSort)
+{
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture.get());
+    scene->addChild(batch);
+    CountedSprite* one = CountedSprite::create(texture.get());
+    batch->addChild(one, 1);
+    CountedSprite* two = CountedSprite::create(texture.get());
+    CountedSprite* below = CountedSprite::create(texture.get());
+    two->addChild(below);
+    two->onEnterHook = [batch]()
+    {
+        batch->reorderBatch(true);
+        batch->sortAllChildren();
+    };
+    test::LogCapture log;
+
+    batch->addChild(two, -1);
+    frame();
+
+    EXPECT_EQ(log.problems(), std::vector<std::string>{});
+    expectBatchWhole(batch, 3);
+    EXPECT_EQ(batch->getDescendants().at(0), two);
+    EXPECT_EQ(batch->getDescendants().at(1), below);
+    EXPECT_EQ(batch->getDescendants().at(2), one);
 }
 
 // Fault 2: an enter goes only to a child still in the list when the enter reaches it.
@@ -360,6 +391,45 @@ TEST_F(NodeRemovalRuleTest, ARemovalWithCleanupCleansUpAChildCleanedUpBefore)
 
         EXPECT_EQ(child->cleanups, 2);
         EXPECT_EQ(child->getParent(), nullptr);
+    }
+}
+
+// Where no notice intervenes, a cleanup and a removal with cleanup clean every node below, even nodes cleaned up
+// before: an action given since straight through the action manager stops.
+TEST_F(NodeRemovalRuleTest, ACleanupReachesEveryNodeBelowEvenOnesCleanedUpBefore)
+{
+    const std::function<void(CountedControl*, CountedControl*)> cleanups[] = {
+        [](CountedControl*, CountedControl* child) { child->cleanup(); },
+        [](CountedControl*, CountedControl* child) { child->removeFromParent(); },
+        [](CountedControl* parent, CountedControl*) { parent->removeAllChildren(); },
+        [](CountedControl* parent, CountedControl*) { parent->cleanup(); },
+    };
+    engine::ActionManager* actions = director->getActionManager();
+    for (size_t i = 0; i < std::size(cleanups); ++i)
+    {
+        SCOPED_TRACE("cleanup " + std::to_string(i));
+        CountedControl* parent = CountedControl::create();
+        scene->addChild(parent);
+        CountedControl* child = CountedControl::create();
+        parent->addChild(child);
+        CountedNode* grandchild = CountedNode::create();
+        CountedNode* shielded = CountedNode::create();
+        child->addChild(grandchild);
+        child->addProtectedChild(shielded);
+        RefPtr<Node> keep(child);
+
+        child->cleanup();
+        int stepped = 0;
+        actions->addAction(engine::CallFunc::create([&stepped]() { ++stepped; }), grandchild, false);
+        actions->addAction(engine::CallFunc::create([&stepped]() { ++stepped; }), shielded, false);
+        cleanups[i](parent, child);
+        frame();
+
+        EXPECT_EQ(child->cleanups, 2);
+        EXPECT_EQ(grandchild->cleanups, 2);
+        EXPECT_EQ(shielded->cleanups, 2);
+        EXPECT_EQ(stepped, 0);
+        parent->removeFromParent();
     }
 }
 
