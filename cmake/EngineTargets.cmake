@@ -7,8 +7,9 @@ set(ENGINE_UNITY_BATCH 8 CACHE STRING "Sources per unity source (0: no unity bui
 function(engine_unity_build target)
     if(ENGINE_UNITY_BATCH GREATER 0)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ENGINE_UNITY_BATCH})
-        # A type in a source's anonymous namespace is fine; in a unity source the source counts as a header.
-        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        # A type in a source's anonymous namespace is fine; in a unity source the source counts as a header (GCC
+        # warns, clang has no such warning).
+        target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     endif()
 endfunction()
 
