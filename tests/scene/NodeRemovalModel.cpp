@@ -76,6 +76,7 @@ struct Record
     RefPtr<Node> hold;     // the model's own reference, when it keeps one
     bool running = false;  // by the notices it got
     int cleanSinceAdd = 0; // cleanups since it was last added or entered
+    long cleanedAt = 0;    // the model's clock at its last cleanup
     long touched = 0;      // the step it was last added or entered at
     int handler[NoticeCount] = {-1, -1, -1, -1};
 };
@@ -221,6 +222,7 @@ public:
             if (!direct && r.cleanSinceAdd > 0)
                 fail("n" + std::to_string(id) + " cleaned up twice");
             ++r.cleanSinceAdd;
+            r.cleanedAt = ++m_clock;
             break;
         default:
             break;
@@ -553,13 +555,14 @@ private:
             std::set<int> below;
             if (self < 0)
                 remember(node(target), below);
+            const long start = ++m_clock;
             node(target)->cleanup();
             m_direct = -1;
-            // Every node still below it, and not added or entered since, has been cleaned.
+            // Every node still below it, and not added or entered since, has been cleaned since the call began.
             for (int id : below)
             {
                 const Record& r = m_records[static_cast<size_t>(id)];
-                if (!alive(id) || !alive(target) || r.cleanSinceAdd > 0 || r.touched > m_opStart || !m_failure.empty())
+                if (!alive(id) || !alive(target) || r.cleanedAt > start || r.touched > m_opStart || !m_failure.empty())
                     continue;
                 const Node* up = r.node;
                 while (up && up != node(target))
