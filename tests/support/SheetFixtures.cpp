@@ -4,6 +4,9 @@
 
 #include "support/ImageFixtures.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace test
 {
 
@@ -15,12 +18,18 @@ std::string writeRgbaPng(const std::string& path, int width, int height,
     spec.height = height;
     spec.colorType = 6;
     spec.bitDepth = 8;
+    spec.rows.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    uint8_t* out = spec.rows.data();
     for (int y = 0; y < height; ++y)
     {
         for (int x = 0; x < width; ++x)
         {
             const engine::Color4B c = pixel(x, y);
-            spec.rows.insert(spec.rows.end(), {c.r, c.g, c.b, c.a});
+            out[0] = c.r;
+            out[1] = c.g;
+            out[2] = c.b;
+            out[3] = c.a;
+            out += 4;
         }
     }
     writeFile(path, makePng(spec));

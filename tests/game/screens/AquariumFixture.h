@@ -54,6 +54,7 @@ protected:
         writeTable("TrevanidItem", {{"status", engine::Value(kindRows())}});
         writeTable("AquariumInfo", {{"info", engine::Value(aquariumEntries())}});
         writeTable("TutorialItem", {{"serifu", engine::Value(tutorialRows())}});
+        writeArt();
         writeImages();
         TrevanidStateRecord::setClock([this] { return now; });
         GSUtil::getInstance()->setRandomSource(
@@ -92,6 +93,12 @@ protected:
     void writeTable(const std::string& name, const engine::ValueMap& table)
     {
         ASSERT_TRUE(files()->writeValueMapToFile(table, dir.file(name + ".plist")));
+        files()->purgeCachedEntries();
+    }
+
+    /// The frames, pictures, particles and fonts the aquarium's screens load, once per test.
+    void writeArt()
+    {
         const std::pair<const char*, std::pair<int, int>> frames[] = {
             {"fkds_100.png", {130, 50}},     {"fkds_101.png", {130, 50}},     {"ttl_Aqua100.png", {120, 30}},
             {"ttl_Aqua101.png", {120, 30}},  {"ttl_Aqua102.png", {120, 30}},  {"ttl_Aqua103.png", {120, 30}},
