@@ -40,7 +40,8 @@ for name, a, b in [('install-deps, format, layering', 0.0, a_conf), ('configure 
 # ctest result lines: "  3/120 Test  #17: name ....   Passed   12.34 sec"
 tests = {}
 for t, l in lines:
-    m = re.search(r'\d+/\d+ Test +#\d+: (\S+) \.+\**\s*(\S.*?)\s+([0-9.]+) sec', l)
+    # A parameterised entry's name goes on with "  # GetParam() = ..." before the dots.
+    m = re.search(r'\d+/\d+ Test +#\d+: (\S+)(?:  # .*?)? \.+\**\s*(\S.*?)\s+([0-9.]+) sec', l)
     if m:
         phase = 'tsan' if t_test and t >= t_test else 'asan'
         tests[(phase, m.group(1))] = (float(m.group(3)), m.group(2), t)
