@@ -436,7 +436,7 @@ TEST_F(NodeRemovalRuleTest, ACleanupReachesEveryNodeBelowEvenOnesCleanedUpBefore
 // A few seconds of the model under the sanitizers; MODEL_SEEDS=N runs more. A failure prints its steps.
 TEST_F(NodeRemovalRuleTest, RandomGamesKeepTheModel)
 {
-    int seeds = 300;
+    int seeds = 1000;
     if (const char* more = std::getenv("MODEL_SEEDS"))
         seeds = std::atoi(more);
     long operations = 0;
