@@ -659,7 +659,8 @@ void Node::removeFound(Vector<Node*>& list, ChildList kind, Node* child, ssize_t
     if (index >= 0)
     {
         list.erase(index);
-        // Cleaned up by this removal even when clean already, unless a notice cleans it meanwhile.
+        // This removal cleans the child and everything below it even when clean already, unless a notice
+        // cleans them meanwhile.
         if (cleanup)
             forgetClean(child);
     }
@@ -745,7 +746,8 @@ void Node::cleanUpWalked(Node* child)
 
 void Node::markUnclean()
 {
-    // A clean node's subtree is clean throughout, so the walk stops at the first node that is not.
+    // Once a cleanup walk is over, a clean node's subtree is clean throughout: the walk up stops at the first node
+    // that is not. During one, a node below it not yet reached is not clean, and will be cleaned by it.
     for (Node* node = this; node && node->m_removal.clean; node = node->m_parent)
         node->m_removal.clean = false;
 }
