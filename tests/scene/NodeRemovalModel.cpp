@@ -736,18 +736,21 @@ private:
             if (r.kind == Kind::Batch)
                 checkBatch(static_cast<const SpriteBatchNode*>(n));
         }
-        // A removal with cleanup: each node it took out, still below what it took out and not added or entered
-        // since, has been cleaned up.
+        // A removal with cleanup: each node it took out, still below what it took out (neither it nor a node
+        // above it moved by a notice) and not added or entered since, has been cleaned up.
         for (int id : m_removedWithCleanup)
         {
             if (!alive(id) || !m_failure.empty())
                 continue;
             const Record& r = m_records[static_cast<size_t>(id)];
             const Node* top = r.node;
+            bool moved = m_takenByNotice.count(id) > 0;
             while (top->getParent())
+            {
                 top = top->getParent();
-            if (anywhere.count(top) > 0 || m_removedTops.count(idOf(top)) == 0 ||
-                m_takenByNotice.count(idOf(top)) > 0 || r.touched > m_opStart)
+                moved = moved || m_takenByNotice.count(idOf(top)) > 0;
+            }
+            if (anywhere.count(top) > 0 || m_removedTops.count(idOf(top)) == 0 || moved || r.touched > m_opStart)
                 continue;
             if (r.cleanSinceAdd == 0)
                 fail(r.node->getName() + " was taken out by a removal with cleanup and not cleaned up");
