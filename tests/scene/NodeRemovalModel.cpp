@@ -558,16 +558,21 @@ private:
             const long start = ++m_clock;
             node(target)->cleanup();
             m_direct = -1;
-            // Every node still below it, and not added or entered since, has been cleaned since the call began.
+            // Every node still below it (neither it nor a node between moved by a notice), and not added or
+            // entered since, has been cleaned since the call began.
             for (int id : below)
             {
                 const Record& r = m_records[static_cast<size_t>(id)];
                 if (!alive(id) || !alive(target) || r.cleanedAt > start || r.touched > m_opStart || !m_failure.empty())
                     continue;
                 const Node* up = r.node;
+                bool moved = false;
                 while (up && up != node(target))
+                {
+                    moved = moved || m_takenByNotice.count(idOf(up)) > 0;
                     up = up->getParent();
-                if (up)
+                }
+                if (up && !moved)
                     fail(r.node->getName() + " is below n" + std::to_string(target) +
                          ", whose cleanup did not clean it");
             }
