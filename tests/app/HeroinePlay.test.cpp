@@ -167,8 +167,8 @@ screenshot 4-given
 
 /// Plays `body` after `kToTheHeroine` on the device `profile`, holding creatures 0 to `lastId` in chapter three, and
 /// checks that the play passes and leaves each of `shots` under `name`.
-void playGifts(int lastId, const char* body, const std::string& name, const std::string& profile,
-               std::initializer_list<const char*> shots)
+void expectGiftsGiven(int lastId, const char* body, const std::string& name, const std::string& profile,
+                      std::initializer_list<const char*> shots)
 {
     test::TempDir dir;
     engine::ValueMap zukan;
@@ -190,7 +190,8 @@ void playGifts(int lastId, const char* body, const std::string& name, const std:
 
 TEST(HeroinePlay, AThirdRowPickKeptThroughADragIsGiven)
 {
-    playGifts(12, kThirdRowGift, "gift", "phone", {"1-picked.png", "2-dragged.png", "3-light.png", "4-given.png"});
+    expectGiftsGiven(12, kThirdRowGift, "gift", "phone",
+                     {"1-picked.png", "2-dragged.png", "3-light.png", "4-given.png"});
 }
 
 // The gift popup, her line heard, over 14 plain creatures (ids 0-13, four rows, the last of two). A hard flick up sends
@@ -233,27 +234,27 @@ wait 90
 screenshot 6-given-at-start
 )";
 
-/// Plays `kFlickedGifts` on the device `profile` (the assertions are `playGifts`'s).
-void playFlickedGifts(const std::string& profile)
+/// Plays `kFlickedGifts` on the device `profile` and checks it as `expectGiftsGiven` does.
+void expectFlickedListGives(const std::string& profile)
 {
-    playGifts(13, kFlickedGifts, "flick", profile,
-              {"1-list.png", "2-flicked-to-end.png", "3-picked-at-end.png", "4-given-at-end.png",
-               "5-flicked-to-start.png", "6-given-at-start.png"});
+    expectGiftsGiven(13, kFlickedGifts, "flick", profile,
+                     {"1-list.png", "2-flicked-to-end.png", "3-picked-at-end.png", "4-given-at-end.png",
+                      "5-flicked-to-start.png", "6-given-at-start.png"});
 }
 
 TEST(HeroinePlay, AListFlickedToItsEndAndBackGivesAfterEachFlickOnTheSmallPhone)
 {
-    playFlickedGifts("320x480");
+    expectFlickedListGives("320x480");
 }
 
 TEST(HeroinePlay, AListFlickedToItsEndAndBackGivesAfterEachFlickOnThePhone)
 {
-    playFlickedGifts("phone");
+    expectFlickedListGives("phone");
 }
 
 TEST(HeroinePlay, AListFlickedToItsEndAndBackGivesAfterEachFlickOnTheTablet)
 {
-    playFlickedGifts("tablet");
+    expectFlickedListGives("tablet");
 }
 
 /// From the title to the lab, then `rounds` times to the heroine tab (32, 76) and back through the footer's lab
