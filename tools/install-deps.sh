@@ -4,8 +4,9 @@
 set -euo pipefail
 
 packages=(
-    # toolchain (lld: the faster linker) and test tools
-    build-essential cmake ninja-build pkg-config lld
+    # toolchain (lld: the faster linker) and test tools; clang builds the sanitized tests (it compiles them in
+    # about half the time GCC takes) with its sanitizer runtimes
+    build-essential cmake ninja-build pkg-config lld clang libclang-rt-dev
     # the format and layering checks, and the bug-finding checks of .clang-tidy
     clang-format clang-tidy python3
     libgtest-dev libgmock-dev libbenchmark-dev

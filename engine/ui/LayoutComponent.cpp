@@ -232,7 +232,8 @@ void LayoutComponent::refreshLayout()
     getOwner()->setPosition(position);
     getOwner()->setContentSize(size);
 
-    if (typeid(*getOwner()) == typeid(PageView))
+    const Node& laidOut = *owner;
+    if (typeid(laidOut) == typeid(PageView))
     {
         auto* view = static_cast<PageView*>(getOwner());
         view->forceDoLayout();

@@ -57,7 +57,12 @@ int main(int argc, char** argv)
     else if (command == "report")
         ok = generator.writeReport();
     else if (command == "all")
-        ok = generator.writeMedia() & generator.writeFonts() && generator.writeReport();
+    {
+        // The fonts are written even when a picture or sound failed: one run reports every failure.
+        const bool media = generator.writeMedia();
+        const bool fonts = generator.writeFonts();
+        ok = media && fonts && generator.writeReport();
+    }
     else
         return usage();
     if (!ok)

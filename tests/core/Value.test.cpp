@@ -185,7 +185,8 @@ TEST(Value, AssigningAnElementOfItselfIsSafe)
     m = std::move(m.asValueMap()["inner"]);
     EXPECT_EQ(m.asString(), "text");
 
-    v = v;
+    const Value& itself = v;
+    v = itself;
     EXPECT_EQ(v.asValueVector().size(), 2u);
 }
 

@@ -73,7 +73,8 @@ TEST_F(VectorTest, CopyRetainsEachAndAssignmentReplaces)
     copy = other;
     EXPECT_EQ(a->getReferenceCount(), 2u);
     EXPECT_EQ(b->getReferenceCount(), 4u);
-    copy = copy;
+    const auto& itself = copy;
+    copy = itself;
     EXPECT_EQ(b->getReferenceCount(), 4u);
 
     engine::Vector<RefProbe*> moved(std::move(copy));

@@ -42,7 +42,8 @@ TEST(PolygonInfo, QuadIsBorrowedAndACopyOwnsItsArrays)
     // Copies of copies and self-assignment keep the data; a quad set again is borrowed again.
     PolygonInfo second;
     second = copy;
-    second = second;
+    const PolygonInfo& itself = second;
+    second = itself;
     EXPECT_FLOAT_EQ(second.triangles.verts[3].vertices.x, 6);
     second.setQuad(&quad);
     EXPECT_FALSE(second.isVertsOwner);

@@ -483,14 +483,14 @@ InkMask cropInk(int width, int height, const std::function<bool(int, int)>& isIn
 
 TEST_F(LabelTest, DistanceFieldScaledUpMatchesTheGlyphRenderedAtThatSize)
 {
-    constexpr int kSize = 12;
+    constexpr int kPointSize = 12;
     constexpr int kScale = 4;
     for (const char* text : {"H", "R"})
     {
         SCOPED_TRACE(text);
         Label* label = Label::create();
         ASSERT_TRUE(label->setTTFConfig(
-            engine::TTFConfig(test::kDejaVuSans, kSize, engine::GlyphCollection::DYNAMIC, nullptr, true)));
+            engine::TTFConfig(test::kDejaVuSans, kPointSize, engine::GlyphCollection::DYNAMIC, nullptr, true)));
         label->setString(text);
         label->setScale(float(kScale));
         const std::vector<uint8_t> pixels = render(label, -24.0f, 6.0f);
@@ -501,7 +501,7 @@ TEST_F(LabelTest, DistanceFieldScaledUpMatchesTheGlyphRenderedAtThatSize)
         FT_Face face = nullptr;
         ASSERT_EQ(FT_Init_FreeType(&library), 0);
         ASSERT_EQ(FT_New_Face(library, test::kDejaVuSans.c_str(), 0, &face), 0);
-        ASSERT_EQ(FT_Set_Char_Size(face, 0, kSize * kScale * 64, 72, 72), 0);
+        ASSERT_EQ(FT_Set_Char_Size(face, 0, kPointSize * kScale * 64, 72, 72), 0);
         ASSERT_EQ(FT_Load_Char(face, FT_ULong(text[0]), FT_LOAD_RENDER | FT_LOAD_NO_HINTING | FT_LOAD_NO_AUTOHINT), 0);
         const FT_Bitmap& bitmap = face->glyph->bitmap;
         const InkMask expected =

@@ -53,7 +53,7 @@ public:
 };
 
 /// The shop's side: what it heard, one text per call.
-class Shop : public InAppManagerDelegate
+class Shop final : public InAppManagerDelegate
 {
 public:
     explicit Shop(std::vector<std::string>& heard) : m_heard(heard) {}

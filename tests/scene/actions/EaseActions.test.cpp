@@ -109,8 +109,10 @@ TEST_F(EaseActionTest, ReversePairs)
         ActionEase* reversed = c.ease->reverse();
         ASSERT_NE(reversed, nullptr);
         EXPECT_TRUE(c.reverseIsRight(reversed)) << c.ease->getDescription();
-        EXPECT_EQ(typeid(*c.ease->reverse()->reverse()), typeid(*c.ease)) << "reversing twice gives the same kind";
-        EXPECT_EQ(typeid(*c.ease->clone()), typeid(*c.ease));
+        ActionEase* twice = c.ease->reverse()->reverse();
+        ActionEase* clone = c.ease->clone();
+        EXPECT_EQ(typeid(*twice), typeid(*c.ease)) << "reversing twice gives the same kind";
+        EXPECT_EQ(typeid(*clone), typeid(*c.ease));
         EXPECT_NE(reversed->getInnerAction(), inner);
     }
     test::LogCapture log;
