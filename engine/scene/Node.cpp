@@ -843,7 +843,7 @@ void Node::onExitTransitionDidStart()
 void Node::onExit()
 {
     // Not live from here: a removal a notice asks for meanwhile sends no second exit.
-    const RefPtr<Node> self = holdDuringNotices();
+    const RefPtr<Node> self = holdUnlessWalked();
     m_removal.live = false;
     if (m_onExitCallback)
         m_onExitCallback();
@@ -860,7 +860,7 @@ void Node::onExit()
 
 void Node::cleanup()
 {
-    const RefPtr<Node> self = holdDuringNotices();
+    const RefPtr<Node> self = holdUnlessWalked();
     // Called from outside a walk, it cleans everything below again: a node may have been given work without
     // its knowing (straight through the action manager or the scheduler).
     if (!m_removal.walked)

@@ -481,6 +481,8 @@ protected:
     template <class Wanted, class Going, class Notice>
     void notifyChildren(const Vector<Node*>& list, ChildList kind, Wanted wanted, Going going, Notice notice)
     {
+        if (list.empty())
+            return;
         const RefPtr<Node> self = holdDuringNotices();
         const Vector<Node*> children = list;
         for (Node* child : children)
@@ -497,6 +499,12 @@ protected:
     void detachChild(Node* child, ssize_t index, bool doCleanup);
     /// A reference that keeps this node alive across notices; null while it is being destroyed.
     RefPtr<Node> holdDuringNotices() const;
+    /// holdDuringNotices, or null while a walk that holds this node already is at it: a removal sending
+    /// it its notices, or a walk cleaning it up.
+    RefPtr<Node> holdUnlessWalked() const
+    {
+        return m_removal.link == Link::Leaving || m_removal.walked ? RefPtr<Node>() : holdDuringNotices();
+    }
     bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,
                               const std::function<bool(Node*)>& callback) const;

@@ -224,14 +224,14 @@ void ProtectedNode::onExitTransitionDidStart()
 
 void ProtectedNode::onExit()
 {
-    const RefPtr<Node> self = holdDuringNotices();
+    const RefPtr<Node> self = holdUnlessWalked();
     Node::onExit();
     exitChildren(m_protectedChildren, ChildList::Protected);
 }
 
 void ProtectedNode::cleanup()
 {
-    const RefPtr<Node> self = holdDuringNotices();
+    const RefPtr<Node> self = holdUnlessWalked();
     Node::cleanup();
     cleanUpChildren(m_protectedChildren, ChildList::Protected);
 }
