@@ -72,7 +72,8 @@ class Touch;
 ///   the call began (or after the removal took it out), unless it, or a
 ///   node below it, was added, entered, or given an action or a timer since.
 /// - Every walk that calls out holds what it touches after the call: the
-///   node itself and the children it has yet to reach.
+///   node itself (unless the removal or cleanup walk that reached it holds
+///   it already) and the children it has yet to reach.
 ///
 /// Engine thread only.
 class Node : public Ref
