@@ -690,6 +690,11 @@ void Node::removeAllFromList(Vector<Node*>& list, ChildList kind, bool cleanup)
             sendRemovalNotices(child, kind, cleanup);
     }
     emptying = outer;
+    // The list keeps its storage, as a clear would: refilling it reallocates nothing, and the freeing is left
+    // to the node's end.
+    taken.clear();
+    if (list.empty())
+        std::swap(list, taken);
 }
 
 void Node::sendRemovalNotices(Node* child, ChildList kind, bool cleanup)
