@@ -25,11 +25,11 @@ namespace
 
 constexpr float kBannerHeight = 50.0f;
 constexpr float kFadeSeconds = 0.5f;
-constexpr float kTapVolume = 0.2f;
+constexpr float kMenuTapVolume = 0.2f;
 constexpr int kZOrder = 10;
 
 /// A sprite of the frame, or an empty one (logged) so the bar keeps its layout.
-engine::Sprite* frameSprite(const std::string& frame)
+engine::Sprite* menuFrame(const std::string& frame)
 {
     if (engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame))
         return sprite;
@@ -37,9 +37,9 @@ engine::Sprite* frameSprite(const std::string& frame)
     return engine::Sprite::create();
 }
 
-void playTap()
+void playMenuTap()
 {
-    GSUtilSound::getInstance()->playSE("Sound_Tap", false, kTapVolume);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, kMenuTapVolume);
 }
 
 void fadeTo(const std::string& screen)
@@ -113,14 +113,14 @@ void MenuComponent::setup()
     {
         const std::string frame =
             engine::StringUtils::format(tab == m_tabNo ? "navi_on_%02d.png" : "navi_off_%02d.png", tab);
-        engine::Sprite* selected = frameSprite(frame);
+        engine::Sprite* selected = menuFrame(frame);
         selected->setColor(engine::Color3B(166, 166, 166));
-        engine::Sprite* normal = frameSprite(frame);
+        engine::Sprite* normal = menuFrame(frame);
         items[tab - 1] =
             engine::MenuItemSprite::create(normal, selected, [this, tab](engine::Ref*) { tabTapped(tab); });
         if (tab == 3)
         {
-            m_newMark = frameSprite("ing_new.png");
+            m_newMark = menuFrame("ing_new.png");
             const engine::Size item = items[2]->getContentSize();
             const engine::Size badge = m_newMark->getContentSize();
             m_newMark->setPosition(engine::Vec2(item.width - badge.width / 2.0f, item.height - badge.height));
@@ -130,7 +130,7 @@ void MenuComponent::setup()
     }
     m_naviHeight = items[4]->getContentSize().height;
 
-    m_naviBg = frameSprite("navibg.png");
+    m_naviBg = menuFrame("navibg.png");
     m_naviBg->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
     m_naviBg->setPosition(engine::Vec2(win.width / 2.0f, kBannerHeight));
     owner->addChild(m_naviBg, kZOrder);
@@ -203,7 +203,7 @@ void MenuComponent::tabTapped(int tab)
         {
             // Back to the hub from one of its sub-screens: no save, no counter.
             m_menu->setEnabled(false);
-            playTap();
+            playMenuTap();
             afterTouches([] { fadeTo(targetOf(3)); });
         }
         break;
@@ -225,14 +225,14 @@ void MenuComponent::changeScreen(int tab)
     // and count the change twice.
     m_menu->setEnabled(false);
     if (tab <= 2)
-        playTap();
+        playMenuTap();
     afterTouches(
         [tab]
         {
             GSUtil* util = GSUtil::getInstance();
             GSUtilScreens::getInstance()->saveAll();
             if (tab >= 3)
-                playTap();
+                playMenuTap();
             fadeTo(targetOf(tab));
             if (GameSettings::getInstance()->getTutorialStep() == -1)
                 util->checkTabPopup();

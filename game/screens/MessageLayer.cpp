@@ -28,7 +28,7 @@
 namespace
 {
 
-constexpr float kTapVolume = 0.2f;
+constexpr float kMessageTapVolume = 0.2f;
 const char* const kFont = "fonts/GameSans-Heavy.ttf";
 const char* const kUnknownName = "？？？？";
 
@@ -103,9 +103,9 @@ engine::MenuItemSprite* button(const char* frame, const std::function<void(engin
     return engine::MenuItemSprite::create(normal, selected, callback);
 }
 
-void playTap()
+void playMessageTap()
 {
-    GSUtilSound::getInstance()->playSE("Sound_Tap", false, kTapVolume);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, kMessageTapVolume);
 }
 
 } // namespace
@@ -330,7 +330,7 @@ void MessageLayer::goToShop()
 
 void MessageLayer::yesTapped(engine::Ref*)
 {
-    playTap();
+    playMessageTap();
     PopupOpeners* openers = PopupOpeners::get();
     std::function<void()> close;
     if (openers->isAquariumOnStage())
@@ -357,7 +357,7 @@ void MessageLayer::yesTapped(engine::Ref*)
 
 void MessageLayer::noTapped(engine::Ref*)
 {
-    playTap();
+    playMessageTap();
     PopupOpeners* openers = PopupOpeners::get();
     std::function<void()> close;
     if (openers->isLabOnStage())

@@ -45,7 +45,7 @@ bool hasText(engine::__Dictionary* row, const std::string& key)
     return !textOf(row, key).empty();
 }
 
-engine::Sprite* frameSprite(const std::string& name)
+engine::Sprite* serifuFrame(const std::string& name)
 {
     engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name);
     if (!sprite)
@@ -86,7 +86,7 @@ Serifu* Serifu::initSerifu(engine::Sprite* bubble)
     if (!m_bubble)
         return this;
     buildLabel(0.9f * m_bubble->getContentSize().width, 15.0f);
-    m_nextMark = frameSprite("nextmark100.png");
+    m_nextMark = serifuFrame("nextmark100.png");
     if (m_nextMark)
     {
         m_nextMark->setPosition(engine::Vec2(0.93f * m_bubble->getContentSize().width, 20.0f));
@@ -104,7 +104,7 @@ Serifu* Serifu::initTutorial(engine::Sprite* bubble)
         return this;
     const engine::Size bubbleSize = m_bubble->getContentSize();
     float portraitWidth = 0.0f;
-    if (engine::Sprite* portrait = frameSprite("img_an.png"))
+    if (engine::Sprite* portrait = serifuFrame("img_an.png"))
     {
         portraitWidth = portrait->getContentSize().width;
         portrait->setPosition(engine::Vec2(portraitWidth / 2.0f, bubbleSize.height / 2.0f));
@@ -112,7 +112,7 @@ Serifu* Serifu::initTutorial(engine::Sprite* bubble)
         m_bubble->addChild(portrait);
     }
     buildLabel(bubbleSize.width - portraitWidth - 15.0f, portraitWidth + 10.0f);
-    m_nextMark = frameSprite("nextmark_t.png");
+    m_nextMark = serifuFrame("nextmark_t.png");
     if (m_nextMark)
     {
         m_nextMark->setPosition(engine::Vec2(0.93f * bubbleSize.width, 20.0f));

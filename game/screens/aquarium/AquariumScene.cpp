@@ -78,7 +78,7 @@ using engine::Vec2;
 namespace
 {
 
-constexpr const char* kFont = "fonts/GameSans-Heavy.ttf";
+constexpr const char* kAquariumFont = "fonts/GameSans-Heavy.ttf";
 constexpr int kPopupTag = PopupHolder::kTag;
 constexpr int kMaxPoints = 999999;
 constexpr int kMaxCatches = 9999;
@@ -113,12 +113,12 @@ std::string pointsText(int points)
     return engine::StringUtils::format("%spt", digits);
 }
 
-engine::Label* makeLabel(const std::string& text, float size)
+engine::Label* aquariumLabel(const std::string& text, float size)
 {
-    engine::Label* label = engine::Label::createWithTTF(text, kFont, size);
+    engine::Label* label = engine::Label::createWithTTF(text, kAquariumFont, size);
     if (!label)
     {
-        engine::logOnce("aquarium-font", engine::LogLevel::Warning, "AquariumScene: font %s is missing", kFont);
+        engine::logOnce("aquarium-font", engine::LogLevel::Warning, "AquariumScene: font %s is missing", kAquariumFont);
         label = engine::Label::create();
         label->setString(text);
     }
@@ -127,12 +127,12 @@ engine::Label* makeLabel(const std::string& text, float size)
 
 engine::Label* makeOutlinedLabel(const std::string& text, float size)
 {
-    engine::Label* label = makeLabel(text, size);
+    engine::Label* label = aquariumLabel(text, size);
     label->enableOutline(engine::Color4B(0, 0, 0, 255), 1);
     return label;
 }
 
-engine::Sprite* frameSprite(const std::string& name)
+engine::Sprite* aquariumFrame(const std::string& name)
 {
     engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name);
     if (!sprite)
@@ -194,7 +194,7 @@ void bob(engine::Node* hand)
 /// A frame centred inside `parent`.
 engine::Sprite* addCentred(engine::Node* parent, const std::string& frame, int tag)
 {
-    engine::Sprite* sprite = frameSprite(frame);
+    engine::Sprite* sprite = aquariumFrame(frame);
     const engine::Size size = parent->getContentSize();
     sprite->setPosition(Vec2(size.width / 2, size.height / 2));
     parent->addChild(sprite, 0, tag);
@@ -284,7 +284,7 @@ void AquariumScene::setup()
         addComponent(footer);
     m_newTrevanidList.clear();
 
-    m_movie = frameSprite("movie.png");
+    m_movie = aquariumFrame("movie.png");
     m_movie->setPosition(Vec2(m_movie->getContentSize().width * 0.6f, 150.0f));
     m_movie->setVisible(false);
     addChild(m_movie, 0);
@@ -321,7 +321,7 @@ void AquariumScene::addTankLayers()
     m_effectLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0));
     addChild(m_effectLayer, 1);
 
-    m_fukidashi = frameSprite("fkds_100.png");
+    m_fukidashi = aquariumFrame("fkds_100.png");
     m_fukidashi->setVisible(false);
     addChild(m_fukidashi, 0);
 }
@@ -364,12 +364,12 @@ void AquariumScene::addTitle()
 {
     const engine::Size win = winSize();
     const int no = GameSettings::getInstance()->getAquariumNo();
-    m_title = frameSprite(engine::StringUtils::format("ttl_Aqua10%d.png", no));
+    m_title = aquariumFrame(engine::StringUtils::format("ttl_Aqua10%d.png", no));
     m_title->setAnchorPoint(Vec2(0.0f, 0.5f));
     m_title->setPosition(Vec2(10.0f, win.height - m_title->getContentSize().height + 5.0f));
     addChild(m_title, 10);
 
-    engine::Sprite* plate = frameSprite("bg_skPoint.png");
+    engine::Sprite* plate = aquariumFrame("bg_skPoint.png");
     plate->setPosition(Vec2(m_title->getPositionX() + m_title->getContentSize().width * 1.3f, m_title->getPositionY()));
     addChild(plate, 10);
     m_pointLabel = makeOutlinedLabel(pointsText(m_shiikuPoint), 12);
@@ -396,7 +396,7 @@ void AquariumScene::addLoadingLayer()
     m_loadingLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 127));
     m_loadingLayer->setVisible(false);
     addChild(m_loadingLayer, 100);
-    engine::Label* busy = makeLabel("处理中…", 14);
+    engine::Label* busy = aquariumLabel("处理中…", 14);
     busy->setPosition(Vec2(win.width / 2, win.height / 2));
     busy->setOpacity(120);
     busy->runAction(engine::Repeat::create(
@@ -449,8 +449,8 @@ void AquariumScene::onEnter()
     m_btnItem->setTag(100);
     addChild(m_btnItem, 10);
 
-    engine::Sprite* back = frameSprite("btn_back.png");
-    engine::Sprite* backPressed = frameSprite("btn_back.png");
+    engine::Sprite* back = aquariumFrame("btn_back.png");
+    engine::Sprite* backPressed = aquariumFrame("btn_back.png");
     backPressed->setColor(engine::Color3B(166, 166, 166));
     m_backItem = engine::MenuItemSprite::create(back, backPressed, [this](engine::Ref*) { backTapped(); });
     m_backItem->setPosition(
@@ -460,7 +460,7 @@ void AquariumScene::onEnter()
     menu->setContentSize(getContentSize());
     addChild(menu, 0);
 
-    m_closeSprite = frameSprite("btn_close.png");
+    m_closeSprite = aquariumFrame("btn_close.png");
     m_closeSprite->setPosition(m_backItem->getPosition());
     m_closeSprite->setVisible(false);
     addChild(m_closeSprite, 10);
@@ -473,7 +473,7 @@ void AquariumScene::onEnter()
     m_btnNavi->setVisible(false);
     addChild(m_btnNavi, 10);
 
-    m_bgMazeru = frameSprite("bg_mazeru.png");
+    m_bgMazeru = aquariumFrame("bg_mazeru.png");
     const float panelScale = settings->getPadFlg() ? ItemLayer::kTabletScale : 1.0f;
     m_bgMazeru->setScale(panelScale);
     const engine::Size panel = m_bgMazeru->getContentSize();
@@ -493,14 +493,14 @@ void AquariumScene::onEnter()
     m_btnMazeru->setVisible(false);
     m_bgMazeru->addChild(m_btnMazeru, 10);
 
-    m_mtrBg = frameSprite("mtr_bg.png");
+    m_mtrBg = aquariumFrame("mtr_bg.png");
     const engine::Size meter = m_mtrBg->getContentSize();
     m_mtrBg->setPosition(Vec2(panel.width / 2, m_btnMazeru->getPositionY() + meter.height * 0.65f));
     m_bgMazeru->addChild(m_mtrBg);
-    m_mtrGood = frameSprite("mtr_good_y.png");
+    m_mtrGood = aquariumFrame("mtr_good_y.png");
     m_mtrGood->setPosition(Vec2(meter.width * 0.48f, meter.height * 0.7f));
     m_mtrBg->addChild(m_mtrGood);
-    m_mtrCursor = frameSprite("mtr_cursor.png");
+    m_mtrCursor = aquariumFrame("mtr_cursor.png");
     m_mtrCursor->setPosition(Vec2(meter.width / 2, 20.0f));
     m_mtrBg->addChild(m_mtrCursor);
 
@@ -539,7 +539,7 @@ void AquariumScene::setupFirstTutorial()
     setFooterMenuEnabled(false);
     setBackEnabled(false);
     addCentred(m_btnItem, "img_circle02", kCircleTag);
-    m_hand = frameSprite("img_hand01");
+    m_hand = aquariumFrame("img_hand01");
     m_hand->setPosition(
         Vec2(m_btnItem->getPositionX(), m_btnItem->getPositionY() - m_hand->getContentSize().height * 0.5f));
     m_hand->setVisible(false);
@@ -614,7 +614,7 @@ void AquariumScene::setupMixingTutorial()
     setFooterMenuEnabled(false);
     setBackEnabled(false);
     addCentred(m_btnMazeru, "img_circle03", kCircleTag)->setVisible(false);
-    m_hand = frameSprite("img_hand01");
+    m_hand = aquariumFrame("img_hand01");
     m_hand->setPosition(Vec2::ZERO);
     m_hand->setVisible(false);
     m_btnMazeru->addChild(m_hand, 10);
@@ -1434,14 +1434,14 @@ void AquariumScene::dispEvolutionTime(engine::Node* node)
         // Both lines centred on the bubble's round body (its lower fifth is the tail), a line's height apart: from
         // the left edge they ran into its rounded end, and half a line apart they touched.
         const float middle = bubble.height * 0.6f;
-        engine::Label* first = makeLabel("距离下次进化还有", 9);
+        engine::Label* first = aquariumLabel("距离下次进化还有", 9);
         const float line = first->getContentSize().height * 1.1f;
         first->setAnchorPoint(Vec2(0.5f, 0.5f));
         first->setColor(engine::Color3B(0, 0, 0));
         first->setPosition(Vec2(bubble.width * 0.5f, middle + line * 0.5f));
         text->addChild(first);
-        engine::Label* remaining = makeLabel(engine::StringUtils::format("%.02f", std::max(0.0f, time - disp)), 9);
-        engine::Label* unit = makeLabel("秒", 9);
+        engine::Label* remaining = aquariumLabel(engine::StringUtils::format("%.02f", std::max(0.0f, time - disp)), 9);
+        engine::Label* unit = aquariumLabel("秒", 9);
         const float width = remaining->getContentSize().width + unit->getContentSize().width;
         remaining->setAnchorPoint(Vec2(0.0f, 0.5f));
         remaining->setColor(engine::Color3B(255, 0, 0));
@@ -1803,11 +1803,11 @@ void AquariumScene::showCatchGuide()
     m_touchFlg = true;
     for (engine::Node* sprite : m_trevanidLastLayer->getChildren())
     {
-        engine::Sprite* circle = frameSprite("img_circle03");
+        engine::Sprite* circle = aquariumFrame("img_circle03");
         circle->setAnchorPoint(Vec2::ZERO);
         circle->setScale(2.0f);
         sprite->addChild(circle);
-        sprite->addChild(frameSprite("img_hand01"));
+        sprite->addChild(aquariumFrame("img_hand01"));
     }
 }
 

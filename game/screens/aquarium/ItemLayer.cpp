@@ -37,10 +37,10 @@
 
 namespace
 {
-const char* const kFont = "fonts/GameSans-Heavy.ttf";
+const char* const kItemFont = "fonts/GameSans-Heavy.ttf";
 const engine::Color4B kWhite(255, 255, 255, 255);
 const engine::Color4B kYellow(255, 255, 0, 255);
-const engine::Color4B kBlack(0, 0, 0, 255);
+const engine::Color4B kItemBlack(0, 0, 0, 255);
 const float kPopStep = 0.07f;
 
 // The art ships some panels both as files and as frames: frame first, then file.
@@ -64,9 +64,9 @@ float cellBackgroundY(float panelHeight)
     return panelHeight * 0.925f * 0.5f;
 }
 
-engine::Label* makeLabel(const std::string& text, float size)
+engine::Label* itemLabel(const std::string& text, float size)
 {
-    engine::Label* label = engine::Label::createWithTTF(text, kFont, size);
+    engine::Label* label = engine::Label::createWithTTF(text, kItemFont, size);
     if (!label)
         label = engine::Label::create();
     return label;
@@ -165,9 +165,9 @@ void ItemLayer::setup()
     m_descriptionIcon->setPosition(
         engine::Vec2(m_descriptionIcon->getContentSize().width * 0.3f / 2.0f, descSize.height / 2.0f));
     m_descriptionPanel->addChild(m_descriptionIcon);
-    m_descriptionLabel = makeLabel("", 24);
+    m_descriptionLabel = itemLabel("", 24);
     m_descriptionLabel->setScale(0.6f);
-    m_descriptionLabel->setTextColor(kBlack);
+    m_descriptionLabel->setTextColor(kItemBlack);
     // Centred in the strip, level with the icon: at the strip's foot it left the strip's upper half empty.
     m_descriptionLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     m_descriptionLabel->setPosition(engine::Vec2(descSize.width / 2.0f, descSize.height / 2.0f));
@@ -342,15 +342,15 @@ engine::extension::TableViewCell* ItemLayer::makeCell()
     cell->addChild(background);
     const engine::Size size = background->getContentSize();
 
-    engine::Label* name = makeLabel("？？？？", 10);
-    name->enableOutline(kBlack, 1);
+    engine::Label* name = itemLabel("？？？？", 10);
+    name->enableOutline(kItemBlack, 1);
     name->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
     name->setPosition(engine::Vec2(size.width / 2.0f, size.height));
     name->setTag(kNameTag);
     background->addChild(name);
 
-    engine::Label* count = makeLabel("x0", 14);
-    count->enableOutline(kBlack, 1);
+    engine::Label* count = itemLabel("x0", 14);
+    count->enableOutline(kItemBlack, 1);
     // Astride the picture's foot, which is the clear strip under the drawn card.
     count->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
     count->setPosition(engine::Vec2(size.width / 2.0f, -count->getContentSize().height / 2.0f));
@@ -372,8 +372,8 @@ engine::extension::TableViewCell* ItemLayer::makeCell()
         background->addChild(ring, 1);
     }
 
-    engine::Label* question = makeLabel("？", 30);
-    question->setTextColor(kBlack);
+    engine::Label* question = itemLabel("？", 30);
+    question->setTextColor(kItemBlack);
     question->setOpacity(120);
     question->setPosition(engine::Vec2(size.width * 0.45f, size.height * 0.25f));
     question->setTag(kQuestionTag);

@@ -20,13 +20,13 @@
 
 namespace
 {
-const char* const kFont = "fonts/GameSans-Heavy.ttf";
+const char* const kItemUseFont = "fonts/GameSans-Heavy.ttf";
 // The tutorial always shows this picture, whatever the item.
 const char* const kPicture = "item_icon_202";
 
-engine::Label* makeLabel(const std::string& text, float size)
+engine::Label* itemUseLabel(const std::string& text, float size)
 {
-    engine::Label* label = engine::Label::createWithTTF(text, kFont, size);
+    engine::Label* label = engine::Label::createWithTTF(text, kItemUseFont, size);
     if (label)
         label->enableOutline(engine::Color4B(0, 0, 0, 255), 1);
     return label;
@@ -126,13 +126,13 @@ void ItemUseLayer::setup()
     };
 
     float y = panel.height;
-    if (engine::Label* name = makeLabel(text("name"), 14))
+    if (engine::Label* name = itemUseLabel(text("name"), 14))
     {
         y -= name->getContentSize().height * 1.1f;
         name->setPosition(engine::Vec2(panel.width / 2.0f, y));
         m_bgSprite->addChild(name);
     }
-    if (engine::Label* description = makeLabel(text("description"), 10))
+    if (engine::Label* description = itemUseLabel(text("description"), 10))
     {
         y -= description->getContentSize().height * 1.1f;
         description->setPosition(engine::Vec2(panel.width / 2.0f, y));

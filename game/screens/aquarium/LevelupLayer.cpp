@@ -45,7 +45,7 @@ constexpr int kLevelTag = 100;
 constexpr int kBarTag = 200;
 constexpr int kNeedTag = 300;
 constexpr int kPointsTag = 400;
-const engine::Color4B kBlack(0, 0, 0, 255);
+const engine::Color4B kLevelupBlack(0, 0, 0, 255);
 
 /// The points level `level` of `aquarium` needs; 0 when the table has no
 /// entry for it (a level the player cannot leave).
@@ -176,7 +176,7 @@ void LevelupLayer::addTicker()
     engine::ClippingNode* clip = engine::ClippingNode::create();
     if (ticker && clip)
     {
-        ticker->setTextColor(kBlack);
+        ticker->setTextColor(kLevelupBlack);
         ticker->setAnchorPoint(Vec2::ZERO);
         // Centred in the bar: the stencil is the bar, so any line lower than that loses its lower half.
         const Vec2 start(10.0f, (barSize.height - ticker->getContentSize().height) / 2.0f);
@@ -230,8 +230,9 @@ void LevelupLayer::fillRow(engine::Sprite* rowSprite, int i, AquariumInfoDM* inf
     }
     const int level = settings->getAquariumLevel(i);
     engine::Label* name =
-        LabWidgets::outlinedLabel(info ? info->getAquariumInfo(i)["name"].asString() : "", 18, kBlack, 1);
-    engine::Label* levelLabel = LabWidgets::outlinedLabel(engine::StringUtils::format("Lv %d", level), 18, kBlack, 1);
+        LabWidgets::outlinedLabel(info ? info->getAquariumInfo(i)["name"].asString() : "", 18, kLevelupBlack, 1);
+    engine::Label* levelLabel =
+        LabWidgets::outlinedLabel(engine::StringUtils::format("Lv %d", level), 18, kLevelupBlack, 1);
     if (name && levelLabel)
     {
         name->setAnchorPoint(Vec2::ZERO);
@@ -289,9 +290,9 @@ void LevelupLayer::showRowProgress(engine::Sprite* rowSprite, int i, int level, 
     {
         collected = settings->getAquariumExpNowPoint(i);
     }
-    engine::Label* need = LabWidgets::outlinedLabel("到下一等级还需", 10, kBlack, 1);
+    engine::Label* need = LabWidgets::outlinedLabel("到下一等级还需", 10, kLevelupBlack, 1);
     engine::Label* points =
-        LabWidgets::outlinedLabel(engine::StringUtils::format("%dpt", last - collected), 10, kBlack, 1);
+        LabWidgets::outlinedLabel(engine::StringUtils::format("%dpt", last - collected), 10, kLevelupBlack, 1);
     if (need && points)
     {
         need->setAnchorPoint(Vec2(0.0f, 0.5f));

@@ -37,9 +37,9 @@ using engine::Vec2;
 namespace
 {
 
-unsigned s_generations = 0;
+unsigned s_rareEffectGenerations = 0;
 
-constexpr const char* kFont = "fonts/GameSans-Heavy.ttf";
+constexpr const char* kRareEffectFont = "fonts/GameSans-Heavy.ttf";
 constexpr const char* kStoreLink = "https://apple.co/orvantis";
 constexpr const char* kVoiceActor = "Orvantis_CV";
 
@@ -138,7 +138,7 @@ bool RareEffectLayer::init(void* data)
         return false;
     LayerInput::listenToTouches(this);
     m_creatureId = *static_cast<int*>(data);
-    m_generation = ++s_generations;
+    m_generation = ++s_rareEffectGenerations;
     m_cryRandom.seed(GSUtil::getInstance()->seedFor(m_generation));
     setup();
     makeLive();
@@ -272,7 +272,7 @@ void RareEffectLayer::addCreature(int rareLv, bool known, const std::string& nam
     }
 
     if (engine::Label* line =
-            engine::Label::createWithTTF(engine::StringUtils::format("%sGET!", name.c_str()), kFont, 16))
+            engine::Label::createWithTTF(engine::StringUtils::format("%sGET!", name.c_str()), kRareEffectFont, 16))
     {
         line->enableOutline(engine::Color4B(0, 0, 0, 255), 1);
         line->setPosition(Vec2(image.width * 0.5f, subtitleY - 65.0f));
@@ -380,10 +380,11 @@ bool RareEffectLayer::findCrySpot(const engine::Size& size, Vec2& spot)
 void RareEffectLayer::dispEffectFont(int rareLv)
 {
     const int size = cryInt(14, 26);
-    engine::Label* label = engine::Label::createWithTTF(cryText(rareLv), kFont, static_cast<float>(size));
+    engine::Label* label = engine::Label::createWithTTF(cryText(rareLv), kRareEffectFont, static_cast<float>(size));
     if (!label)
     {
-        engine::logOnce("rare-effect-font", engine::LogLevel::Warning, "RareEffectLayer: font %s is missing", kFont);
+        engine::logOnce("rare-effect-font", engine::LogLevel::Warning, "RareEffectLayer: font %s is missing",
+                        kRareEffectFont);
         return;
     }
     label->enableOutline(engine::Color4B(0, 0, 0, 255), 1);

@@ -19,7 +19,7 @@
 namespace
 {
 
-const char* const kScreen = "CollectionAnLayer";
+const char* const kAnLayerName = "CollectionAnLayer";
 constexpr int kLeftArrowTag = 100;
 constexpr int kRightArrowTag = 101;
 
@@ -72,7 +72,7 @@ bool CollectionAnLayer::init(void* data)
         return false;
     m_pictureNo = data ? *static_cast<int*>(data) : 1;
 
-    m_picture = CollectionWidgets::imageSprite(pictureFile(m_pictureNo), kScreen);
+    m_picture = CollectionWidgets::imageSprite(pictureFile(m_pictureNo), kAnLayerName);
     m_picture->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
     m_picture->setPosition(engine::Vec2(0.0f, 50.0f));
     m_pictureColor = m_picture->getColor();
@@ -90,7 +90,7 @@ bool CollectionAnLayer::init(void* data)
     m_scrollView->setContentOffset(
         engine::Vec2((visible.width - picture.width) / 2.0f, (visible.height - picture.height) / 2.0f), false);
 
-    m_lockLabel = CollectionWidgets::label("？", 50.0f, kScreen);
+    m_lockLabel = CollectionWidgets::label("？", 50.0f, kAnLayerName);
     m_lockLabel->setPosition(engine::Vec2(picture.width / 2.0f, picture.height * 0.6f));
     m_lockLabel->setVisible(false);
     m_picture->addChild(m_lockLabel);
@@ -101,7 +101,7 @@ bool CollectionAnLayer::init(void* data)
     auto arrow = [this](const char* frame, int tag)
     {
         engine::MenuItemSprite* item = CollectionWidgets::button(
-            frame, [this](engine::Ref* sender) { arrowTapped(sender); }, kScreen);
+            frame, [this](engine::Ref* sender) { arrowTapped(sender); }, kAnLayerName);
         item->setTag(tag);
         m_menu->addChild(item);
         return item;

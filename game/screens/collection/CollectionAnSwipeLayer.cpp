@@ -43,19 +43,19 @@ using engine::experimental::AudioEngine;
 namespace
 {
 
-const char* const kScreen = "CollectionAnSwipeLayer";
+const char* const kAnSwipeLayerName = "CollectionAnSwipeLayer";
 /// The voice line's size, and where each run of the ticker starts it in the strip.
 constexpr float kVoiceSize = 12.0f;
 const engine::Vec2 kVoiceStart(30.0f, 2.0f);
 
-engine::Sprite* frameSprite(const std::string& name)
+engine::Sprite* swipeFrame(const std::string& name)
 {
-    return CollectionWidgets::frameSprite(name, kScreen);
+    return CollectionWidgets::frameSprite(name, kAnSwipeLayerName);
 }
 
 engine::MenuItemSprite* button(const std::string& frame, const engine::MenuItemSprite::Callback& callback)
 {
-    return CollectionWidgets::button(frame, callback, kScreen);
+    return CollectionWidgets::button(frame, callback, kAnSwipeLayerName);
 }
 
 } // namespace
@@ -130,7 +130,7 @@ void CollectionAnSwipeLayer::onEnter()
         }
     }
 
-    m_textBox = frameSprite("textbox.png");
+    m_textBox = swipeFrame("textbox.png");
     const engine::Size box = m_textBox->getContentSize();
     const float menuY = m_footer ? m_footer->getMenuPosY() : 0.0f;
     m_textBox->setPosition(engine::Vec2(win.width / 2.0f, menuY + 50.0f + box.height * 0.6f));
@@ -139,20 +139,20 @@ void CollectionAnSwipeLayer::onEnter()
     clip->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
     clip->setContentSize(win);
     clip->setPosition(engine::Vec2(0.0f, 0.0f));
-    engine::Sprite* stencil = frameSprite("textbox.png");
+    engine::Sprite* stencil = swipeFrame("textbox.png");
     stencil->setScale(0.95f);
     stencil->setPosition(engine::Vec2(box.width / 2.0f, box.height / 2.0f));
     clip->setStencil(stencil);
     clip->setAlphaThreshold(0.01f);
     m_textBox->addChild(clip);
-    m_voiceLabel = CollectionWidgets::label("", kVoiceSize, kScreen);
+    m_voiceLabel = CollectionWidgets::label("", kVoiceSize, kAnSwipeLayerName);
     m_voiceLabel->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
     m_voiceLabel->setPosition(kVoiceStart);
     clip->addChild(m_voiceLabel);
     if (m_voiceId == -1)
         m_textBox->setOpacity(120);
 
-    m_titleSprite = CollectionWidgets::title("ttl_an.png", kScreen);
+    m_titleSprite = CollectionWidgets::title("ttl_an.png", kAnSwipeLayerName);
     addChild(m_titleSprite, 1);
 
     buildButtons(m_textBox->getPositionY());
@@ -180,13 +180,14 @@ void CollectionAnSwipeLayer::buildButtons(float textBoxY)
     m_profileItem->setPosition(
         engine::Vec2(title.x + titleWidth + m_profileItem->getContentSize().width * 0.6f, title.y - 1.0f));
     m_backItem = CollectionWidgets::backButton(
-        title.y, [this](engine::Ref* sender) { backTapped(sender); }, kScreen);
+        title.y, [this](engine::Ref* sender) { backTapped(sender); }, kAnSwipeLayerName);
     m_voiceItem = button("btn_voice.png", [this](engine::Ref* sender) { voiceTapped(sender); });
     const float voiceX = m_voiceItem->getContentSize().width * 0.8f;
     m_voiceItem->setPosition(engine::Vec2(voiceX, textBoxY));
 
     m_playToggle = CollectionWidgets::toggle(
-        "btn_saisei_off.png", "btn_saisei_on.png", [this](engine::Ref* sender) { playTapped(sender); }, kScreen);
+        "btn_saisei_off.png", "btn_saisei_on.png", [this](engine::Ref* sender) { playTapped(sender); },
+        kAnSwipeLayerName);
     m_playToggle->setPosition(engine::Vec2(win.width - m_playToggle->getContentSize().width * 0.8f, textBoxY));
     m_zoomItem = button("btn_zoom.png", [this](engine::Ref* sender) { zoomTapped(sender); });
     m_zoomItem->setPosition(engine::Vec2(voiceX, textBoxY + m_zoomItem->getContentSize().height * 1.2f));

@@ -26,7 +26,7 @@
 namespace
 {
 
-const char* const kScreen = "CollectionScene";
+const char* const kSceneName = "CollectionScene";
 
 } // namespace
 
@@ -47,7 +47,7 @@ bool CollectionScene::init()
 {
     if (!engine::Layer::init())
         return false;
-    setName(kScreen);
+    setName(kSceneName);
     LayerInput::listenToTouches(this);
     LayerInput::listenToKeys(this);
     setup();
@@ -63,17 +63,17 @@ void CollectionScene::setup()
     if (MoveTiledSprite* tiles = MoveTiledSprite::create("patern.png", 0.25f, 315.0f))
         addChild(tiles, -100);
 
-    engine::Sprite* title = CollectionWidgets::frameSprite("ttl_zukan.png", kScreen);
+    engine::Sprite* title = CollectionWidgets::frameSprite("ttl_zukan.png", kSceneName);
     title->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
     title->setPosition(engine::Vec2(10.0f, win.height - title->getContentSize().height + 6.0f));
     addChild(title, 0);
 
     auto tapped = [this](engine::Ref* sender) { entryTapped(sender); };
-    engine::MenuItemSprite* heroine = CollectionWidgets::button("btn_antyan.png", tapped, kScreen);
+    engine::MenuItemSprite* heroine = CollectionWidgets::button("btn_antyan.png", tapped, kSceneName);
     heroine->setTag(kHeroineTag);
-    engine::MenuItemSprite* story = CollectionWidgets::button("btn_story.png", tapped, kScreen);
+    engine::MenuItemSprite* story = CollectionWidgets::button("btn_story.png", tapped, kSceneName);
     story->setTag(kStoryTag);
-    engine::MenuItemSprite* zukan = CollectionWidgets::button("btn_creature.png", tapped, kScreen);
+    engine::MenuItemSprite* zukan = CollectionWidgets::button("btn_creature.png", tapped, kSceneName);
     zukan->setTag(kZukanTag);
     m_entryMenu = engine::Menu::create(heroine, story, zukan, nullptr);
     m_entryMenu->alignItemsVerticallyWithPadding(20.0f);

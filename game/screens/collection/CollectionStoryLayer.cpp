@@ -32,7 +32,7 @@
 namespace
 {
 
-const char* const kScreen = "CollectionStoryLayer";
+const char* const kStoryLayerName = "CollectionStoryLayer";
 // The first row's top under the window's top edge, and the rows' pitch in row heights.
 constexpr float kFirstRowDrop = 75.0f;
 constexpr float kRowPitch = 1.1f;
@@ -79,12 +79,12 @@ void CollectionStoryLayer::setup()
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     GameSettings* settings = GameSettings::getInstance();
 
-    addChild(CollectionWidgets::backdrop("GameBack100.png", kScreen), -100);
+    addChild(CollectionWidgets::backdrop("GameBack100.png", kStoryLayerName), -100);
 
-    m_titleSprite = CollectionWidgets::title("ttl_story.png", kScreen);
+    m_titleSprite = CollectionWidgets::title("ttl_story.png", kStoryLayerName);
     addChild(m_titleSprite, 0);
     m_backItem = CollectionWidgets::backButton(
-        m_titleSprite->getPositionY(), [this](engine::Ref* sender) { backTapped(sender); }, kScreen);
+        m_titleSprite->getPositionY(), [this](engine::Ref* sender) { backTapped(sender); }, kStoryLayerName);
     engine::Menu* backMenu = CollectionWidgets::windowMenu();
     backMenu->addChild(m_backItem);
     addChild(backMenu, 1);
@@ -93,7 +93,7 @@ void CollectionStoryLayer::setup()
     addComponent(MenuComponent::create(&tab));
 
     const int current = settings->getCurrentStoryID();
-    engine::Sprite* probe = CollectionWidgets::imageSprite("bg_story.png", kScreen);
+    engine::Sprite* probe = CollectionWidgets::imageSprite("bg_story.png", kStoryLayerName);
     const engine::Size rowSize = probe->getContentSize();
     // The list scrolls under the title and the back button, never over them; its first row keeps its place
     // 75 points under the window's top edge where the title leaves room for that.
@@ -111,12 +111,12 @@ void CollectionStoryLayer::setup()
     for (int i = 0; i < 10 && i < current; ++i)
     {
         const int chapter = i + 1;
-        engine::Sprite* row = CollectionWidgets::imageSprite("bg_story.png", kScreen);
+        engine::Sprite* row = CollectionWidgets::imageSprite("bg_story.png", kStoryLayerName);
         row->setPosition(engine::Vec2(win.width / 2.0f,
                                       listHeight - topMargin - rowSize.height / 2.0f - i * kRowPitch * rowSize.height));
         m_listLayer->addChild(row, 0);
         engine::Sprite* chapterTitle =
-            CollectionWidgets::imageSprite(engine::StringUtils::format("title_%02d.png", chapter), kScreen);
+            CollectionWidgets::imageSprite(engine::StringUtils::format("title_%02d.png", chapter), kStoryLayerName);
         chapterTitle->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
         chapterTitle->setPosition(engine::Vec2(rowSize.width / 2.0f, 0.97f * rowSize.height));
         row->addChild(chapterTitle, 0);
@@ -133,7 +133,7 @@ void CollectionStoryLayer::setup()
             {
                 const std::string line = GSUtil::replaceAll(CollectionWidgets::rowText(first, "word"), "\n", "");
                 engine::Label* label =
-                    CollectionWidgets::label(GSUtil::truncateString(line, kFirstLineBytes), 14.0f, kScreen);
+                    CollectionWidgets::label(GSUtil::truncateString(line, kFirstLineBytes), 14.0f, kStoryLayerName);
                 label->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
                 label->setPosition(engine::Vec2(10.0f, 2.0f));
                 button->addChild(label, 0);
@@ -155,18 +155,18 @@ engine::MenuItemSprite* CollectionStoryLayer::partButton(int chapter, int part, 
 {
     const int tag = chapter * 100 + part;
     engine::MenuItemSprite* button = CollectionWidgets::button(
-        "btn_opening.png", [this](engine::Ref* sender) { storyTapped(sender); }, kScreen);
+        "btn_opening.png", [this](engine::Ref* sender) { storyTapped(sender); }, kStoryLayerName);
     button->setTag(tag);
     const engine::Size size = button->getContentSize();
     button->setPosition(engine::Vec2(rowCentre.x, rowCentre.y - part * 1.2f * size.height + 5.0f));
 
     engine::Sprite* caption =
-        CollectionWidgets::frameSprite(engine::StringUtils::format("txt_oped10%d.png", part), kScreen);
+        CollectionWidgets::frameSprite(engine::StringUtils::format("txt_oped10%d.png", part), kStoryLayerName);
     const engine::Size captionSize = caption->getContentSize();
     caption->setPosition(engine::Vec2(0.7f * captionSize.width, size.height - captionSize.height / 2.0f));
     button->addChild(caption, 0);
 
-    engine::Sprite* mark = CollectionWidgets::frameSprite("ing_new.png", kScreen);
+    engine::Sprite* mark = CollectionWidgets::frameSprite("ing_new.png", kStoryLayerName);
     const engine::Size markSize = mark->getContentSize();
     mark->setPosition(engine::Vec2(size.width - markSize.width / 2.0f, size.height - markSize.height / 2.0f));
     mark->setVisible(GameSettings::getInstance()->getCollectionZukanNewMark(tag));

@@ -28,7 +28,7 @@
 namespace
 {
 
-const char* const kScreen = "CollectionVoice";
+const char* const kVoiceName = "CollectionVoice";
 const engine::Color4B kTextColour(90, 60, 60, 255);
 /// Where a row's text stands, its box's bottom left corner in the row.
 const engine::Vec2 kTextPlace(10.0f, 15.0f);
@@ -81,14 +81,14 @@ void CollectionVoice::setup()
     m_voiceZukanDM.reset(VoiceZukanDM::create());
 
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    m_panel = CollectionWidgets::imageSprite("bg_zukan_voice.png", kScreen);
+    m_panel = CollectionWidgets::imageSprite("bg_zukan_voice.png", kVoiceName);
     const engine::Size panel = m_panel->getContentSize();
     const float rise = GameSettings::getInstance()->getPadFlg() ? 0.6f : 0.7f;
     m_panel->setPosition(engine::Vec2(win.width / 2.0f, win.height - rise * panel.height));
     addChild(m_panel, -100);
 
     m_backItem = CollectionWidgets::button(
-        "btn_back.png", [this](engine::Ref* sender) { backTapped(sender); }, kScreen);
+        "btn_back.png", [this](engine::Ref* sender) { backTapped(sender); }, kVoiceName);
     const engine::Size back = m_backItem->getContentSize();
     m_backItem->setPosition(engine::Vec2(panel.width - back.width / 2.0f, panel.height - back.height / 2.0f));
     m_menu = CollectionWidgets::windowMenu();
@@ -162,11 +162,11 @@ void CollectionVoice::setStage()
     {
         const bool unlocked = hasVoiceZukanID(i);
         engine::MenuItemSprite* item = CollectionWidgets::button(
-            "bg_list.png", [this](engine::Ref* sender) { voiceTapped(sender); }, kScreen);
+            "bg_list.png", [this](engine::Ref* sender) { voiceTapped(sender); }, kVoiceName);
         item->setTag(i);
         item->setPosition(engine::Vec2(panel.width / 2.0f, listHeight - 0.7f * row.height - i * 1.13f * row.height));
 
-        engine::Sprite* icon = CollectionWidgets::frameSprite(unlocked ? "ico_voice.png" : "ico_rock.png", kScreen);
+        engine::Sprite* icon = CollectionWidgets::frameSprite(unlocked ? "ico_voice.png" : "ico_rock.png", kVoiceName);
         icon->setPosition(engine::Vec2(row.width - icon->getContentSize().width, row.height / 2.0f));
         item->addChild(icon);
 
@@ -178,7 +178,7 @@ void CollectionVoice::setStage()
             else
                 text.clear();
         }
-        engine::Label* label = CollectionWidgets::label(text, 14.0f, kScreen);
+        engine::Label* label = CollectionWidgets::label(text, 14.0f, kVoiceName);
         // The text wraps before the icon: nine tenths of the row would run its line ends under it.
         const float iconLeft = icon->getPositionX() - icon->getContentSize().width / 2.0f;
         label->setDimensions(std::min(0.9f * row.width, iconLeft - LayoutFit::kGap - 10.0f), 0.0f);
@@ -198,7 +198,7 @@ void CollectionVoice::setStage()
 
         if (unlocked)
         {
-            engine::Sprite* mark = CollectionWidgets::frameSprite("ing_new.png", kScreen);
+            engine::Sprite* mark = CollectionWidgets::frameSprite("ing_new.png", kVoiceName);
             const engine::Size size = mark->getContentSize();
             mark->setPosition(engine::Vec2(row.width - size.width / 2.0f, row.height - size.height / 2.0f));
             mark->setVisible(getVoiceZukanValue(i) == 0);

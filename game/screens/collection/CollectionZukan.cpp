@@ -34,7 +34,7 @@
 namespace
 {
 
-const char* const kScreen = "CollectionZukan";
+const char* const kZukanName = "CollectionZukan";
 constexpr int kCreatureCount = 40;
 constexpr int kColumns = 4;
 
@@ -66,7 +66,7 @@ bool CollectionZukan::init()
 {
     if (!engine::Layer::init())
         return false;
-    setName(kScreen);
+    setName(kZukanName);
     LayerInput::listenToTouches(this);
     setup();
     return true;
@@ -86,9 +86,9 @@ void CollectionZukan::setup()
     m_zukanDM.reset(ZukanDM::create());
     m_trevanidLastInfoDM.reset(TrevanidLastInfoDM::create());
     m_trevanidDM.reset(TrevanidDM::create());
-    addChild(CollectionWidgets::backdrop("GameBack300.png", kScreen), -100);
+    addChild(CollectionWidgets::backdrop("GameBack300.png", kZukanName), -100);
 
-    m_titleSprite = CollectionWidgets::title("ttl_zukan_seibutu.png", kScreen);
+    m_titleSprite = CollectionWidgets::title("ttl_zukan_seibutu.png", kZukanName);
     addChild(m_titleSprite, 1);
 
     m_menu = engine::Menu::create();
@@ -96,7 +96,7 @@ void CollectionZukan::setup()
     m_menu->setContentSize(getContentSize());
     addChild(m_menu, 1);
     m_backItem = CollectionWidgets::backButton(
-        m_titleSprite->getPositionY(), [this](engine::Ref* sender) { backTapped(sender); }, kScreen);
+        m_titleSprite->getPositionY(), [this](engine::Ref* sender) { backTapped(sender); }, kZukanName);
     m_menu->addChild(m_backItem);
 
     int tab = 3;
@@ -129,12 +129,12 @@ engine::MenuItemSprite* CollectionZukan::makeCell(int id, int rarity)
 {
     engine::MenuItemSprite* cell = CollectionWidgets::button(
         engine::StringUtils::format("pr_bg_10%d.png", rarity), [this](engine::Ref* sender) { zukanTapped(sender); },
-        kScreen);
+        kZukanName);
     cell->setTag(id);
     const engine::Size size = cell->getContentSize();
 
     engine::Sprite* badge =
-        CollectionWidgets::frameSprite(engine::StringUtils::format("txt_zukan_rare_10%d.png", rarity), kScreen);
+        CollectionWidgets::frameSprite(engine::StringUtils::format("txt_zukan_rare_10%d.png", rarity), kZukanName);
     const engine::Size badgeSize = badge->getContentSize();
     const float badgeScale = badge->getScale();
     // Hung over the cell's top edge by design; the rows stand far enough apart to take it.
@@ -142,14 +142,14 @@ engine::MenuItemSprite* CollectionZukan::makeCell(int id, int rarity)
                                     size.height - 0.2f * badgeSize.height * badgeScale));
     cell->addChild(badge, 1);
 
-    engine::Sprite* mark = CollectionWidgets::frameSprite("ing_new.png", kScreen);
+    engine::Sprite* mark = CollectionWidgets::frameSprite("ing_new.png", kZukanName);
     mark->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
     mark->setPosition(engine::Vec2(-3.0f, badge->getPositionY()));
     mark->setVisible(getZukanFlg(id) && hasZukanID(id));
     cell->addChild(mark, 1, kNewMarkTag);
 
     engine::Sprite* picture =
-        CollectionWidgets::frameSprite(engine::StringUtils::format("cb_frame_1%02d", id), kScreen);
+        CollectionWidgets::frameSprite(engine::StringUtils::format("cb_frame_1%02d", id), kZukanName);
     picture->setScale(0.8f);
     picture->setPosition(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
     cell->addChild(picture, 0);
@@ -158,7 +158,7 @@ engine::MenuItemSprite* CollectionZukan::makeCell(int id, int rarity)
     {
         cell->setCallback(nullptr);
         picture->setVisible(false);
-        engine::Label* unknown = CollectionWidgets::label("？", 34.0f, kScreen);
+        engine::Label* unknown = CollectionWidgets::label("？", 34.0f, kZukanName);
         unknown->setColor(engine::Color3B(0, 0, 0));
         unknown->setOpacity(127);
         // Centred on the glyph itself: the face's own advance and baseline put a corner-anchored mark low left.

@@ -20,7 +20,7 @@
 namespace
 {
 
-const char* const kScreen = "CollectionZukanLayer";
+const char* const kZukanLayerName = "CollectionZukanLayer";
 
 std::string bigPicture(int id)
 {
@@ -43,9 +43,9 @@ bool CollectionZukanLayer::init(void* data)
     const engine::Size win = engine::Director::getInstance()->getWinSize();
 
     // The picture hangs from the line of the encyclopedia's title, which stands in one place on every screen.
-    const float titleY = CollectionWidgets::title("ttl_zukan_seibutu.png", kScreen)->getPositionY();
+    const float titleY = CollectionWidgets::title("ttl_zukan_seibutu.png", kZukanLayerName)->getPositionY();
 
-    m_image = CollectionWidgets::imageSprite(bigPicture(m_zukanID), kScreen);
+    m_image = CollectionWidgets::imageSprite(bigPicture(m_zukanID), kZukanLayerName);
     m_image->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
     if (GameSettings::getInstance()->getPadFlg())
     {
@@ -62,12 +62,12 @@ bool CollectionZukanLayer::init(void* data)
     m_menu->setEnabled(false);
     addChild(m_menu, 10);
     auto tapped = [this](engine::Ref* sender) { arrowTapped(sender); };
-    engine::MenuItemSprite* left = CollectionWidgets::button("btn_left.png", tapped, kScreen);
+    engine::MenuItemSprite* left = CollectionWidgets::button("btn_left.png", tapped, kZukanLayerName);
     left->setTag(kLeftTag);
     const float arrowWidth = left->getContentSize().width;
     left->setPosition(engine::Vec2(arrowWidth, win.height / 2.0f));
     m_menu->addChild(left);
-    engine::MenuItemSprite* right = CollectionWidgets::button("btn_right.png", tapped, kScreen);
+    engine::MenuItemSprite* right = CollectionWidgets::button("btn_right.png", tapped, kZukanLayerName);
     right->setTag(kRightTag);
     right->setPosition(engine::Vec2(win.width - right->getContentSize().width, left->getPositionY()));
     m_menu->addChild(right);

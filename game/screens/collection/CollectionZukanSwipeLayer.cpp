@@ -28,7 +28,7 @@
 namespace
 {
 
-const char* const kScreen = "CollectionZukanSwipeLayer";
+const char* const kZukanSwipeLayerName = "CollectionZukanSwipeLayer";
 const char* const kMediumFont = "fonts/GameSans-Medium.ttf";
 /// The room the creature's name takes at the top of the panel, points.
 constexpr float kNameLine = 28.0f;
@@ -63,7 +63,7 @@ bool CollectionZukanSwipeLayer::init()
 {
     if (!engine::Layer::init())
         return false;
-    setName(kScreen);
+    setName(kZukanSwipeLayerName);
     LayerInput::listenToTouches(this, LayerInput::Touches::Swallow);
     setup();
     return true;
@@ -84,7 +84,7 @@ void CollectionZukanSwipeLayer::setup()
     m_trevanidDM.reset(TrevanidDM::create());
     const engine::Size win = engine::Director::getInstance()->getWinSize();
 
-    addChild(CollectionWidgets::backdrop("GameBack300.png", kScreen), -100);
+    addChild(CollectionWidgets::backdrop("GameBack300.png", kZukanSwipeLayerName), -100);
     if (engine::ParticleSystemQuad* bubbles = engine::ParticleSystemQuad::create("Bubble.plist"))
     {
         bubbles->setPositionType(engine::ParticleSystem::PositionType::FREE);
@@ -125,15 +125,15 @@ void CollectionZukanSwipeLayer::setup()
                                        return CollectionZukanLayer::create(&id);
                                    });
 
-    m_descriptionBg = CollectionWidgets::frameSprite("bg_description.png", kScreen);
+    m_descriptionBg = CollectionWidgets::frameSprite("bg_description.png", kZukanSwipeLayerName);
     addChild(m_descriptionBg, 0);
     const engine::Size panel = m_descriptionBg->getContentSize();
-    m_rareSprite = CollectionWidgets::frameSprite("txt_zukan_rare_101.png", kScreen);
+    m_rareSprite = CollectionWidgets::frameSprite("txt_zukan_rare_101.png", kZukanSwipeLayerName);
     // In the panel's top right corner, beside the name: further right it stuck out of the panel.
     m_rareSprite->setAnchorPoint(engine::Vec2(1.0f, 1.0f));
     m_rareSprite->setPosition(engine::Vec2(panel.width - 8.0f, panel.height - 8.0f));
     m_descriptionBg->addChild(m_rareSprite, 0);
-    m_nameLabel = CollectionWidgets::label("", 18.0f, kScreen);
+    m_nameLabel = CollectionWidgets::label("", 18.0f, kZukanSwipeLayerName);
     // White on the pale panel: the outline every value label carries keeps it readable.
     m_nameLabel->enableOutline(engine::Color4B(0, 0, 0, 255), 1);
     // Name and description read from the panel's top down, the description under the name's line.
@@ -165,12 +165,12 @@ void CollectionZukanSwipeLayer::onEnter()
     if (!m_setupFlg)
     {
         m_setupFlg = true;
-        engine::Sprite* title = CollectionWidgets::title("ttl_zukan_seibutu.png", kScreen);
+        engine::Sprite* title = CollectionWidgets::title("ttl_zukan_seibutu.png", kZukanSwipeLayerName);
         addChild(title, 1);
         m_menu = CollectionWidgets::windowMenu();
         addChild(m_menu, 0);
         m_backItem = CollectionWidgets::backButton(
-            title->getPositionY(), [this](engine::Ref* sender) { backTapped(sender); }, kScreen);
+            title->getPositionY(), [this](engine::Ref* sender) { backTapped(sender); }, kZukanSwipeLayerName);
         m_menu->addChild(m_backItem);
         m_bands = MenuComponent::measureBands(this, CollectionWidgets::topRowBottom(title, m_backItem));
 

@@ -23,7 +23,7 @@
 namespace
 {
 
-const char* const kScreen = "ProfileLayer";
+const char* const kProfileLayerName = "ProfileLayer";
 
 } // namespace
 
@@ -44,7 +44,7 @@ bool ProfileLayer::init()
 {
     if (!engine::Layer::init())
         return false;
-    setName(kScreen);
+    setName(kProfileLayerName);
     LayerInput::listenToTouches(this);
     LayerInput::listenToKeys(this);
     setup();
@@ -56,23 +56,23 @@ void ProfileLayer::setup()
 {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
 
-    engine::Sprite* background = CollectionWidgets::imageSprite("bg_profile.png", kScreen);
+    engine::Sprite* background = CollectionWidgets::imageSprite("bg_profile.png", kProfileLayerName);
     background->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
     background->setPosition(engine::Vec2(win.width / 2.0f, win.height));
     addChild(background);
 
-    engine::Sprite* title = CollectionWidgets::title("ttl_profile.png", kScreen);
+    engine::Sprite* title = CollectionWidgets::title("ttl_profile.png", kProfileLayerName);
     addChild(title);
 
     m_closeItem = CollectionWidgets::button(
-        "btn_close.png", [this](engine::Ref* sender) { closeTapped(sender); }, kScreen);
+        "btn_close.png", [this](engine::Ref* sender) { closeTapped(sender); }, kProfileLayerName);
     m_closeItem->setPosition(
         engine::Vec2(win.width - m_closeItem->getContentSize().width * 0.8f, title->getPositionY() - 3.0f));
     engine::Menu* menu = CollectionWidgets::windowMenu();
     menu->addChild(m_closeItem);
     addChild(menu, 50);
 
-    engine::Sprite* profile = CollectionWidgets::imageSprite("img_profile.png", kScreen);
+    engine::Sprite* profile = CollectionWidgets::imageSprite("img_profile.png", kProfileLayerName);
     profile->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
     profile->setPosition(engine::Vec2(win.width / 2.0f, title->getPositionY() - 25.0f));
     if (GameSettings::getInstance()->getPadFlg())

@@ -36,7 +36,7 @@
 namespace
 {
 
-const char* const kScreen = "SettingLayer";
+const char* const kSettingLayerName = "SettingLayer";
 /// Room kept under a page's last button, points.
 constexpr float kPageMargin = 10.0f;
 // From the window's right edge to the scroll bar's middle.
@@ -54,7 +54,7 @@ const float kCreditEntryLines = 2.2f;
 
 engine::Label* outlinedLabel(const std::string& text, const engine::Color4B& colour)
 {
-    engine::Label* label = CollectionWidgets::label(text, 16.0f, kScreen);
+    engine::Label* label = CollectionWidgets::label(text, 16.0f, kSettingLayerName);
     label->setTextColor(colour);
     label->enableOutline(engine::Color4B(0, 0, 0, 255), 1);
     return label;
@@ -62,13 +62,13 @@ engine::Label* outlinedLabel(const std::string& text, const engine::Color4B& col
 
 engine::MenuItemSprite* button(const std::string& frame, const engine::MenuItemSprite::Callback& callback)
 {
-    return CollectionWidgets::button(frame, callback, kScreen);
+    return CollectionWidgets::button(frame, callback, kSettingLayerName);
 }
 
 engine::MenuItemToggle* soundSwitch(const engine::MenuItemSprite::Callback& callback, bool on)
 {
     engine::MenuItemToggle* toggle =
-        CollectionWidgets::toggle("btn_soundoff.png", "btn_soundon.png", callback, kScreen);
+        CollectionWidgets::toggle("btn_soundoff.png", "btn_soundon.png", callback, kSettingLayerName);
     toggle->setSelectedIndex(on ? 1 : 0);
     return toggle;
 }
@@ -117,7 +117,7 @@ void SettingLayer::setup()
     if (MoveTiledSprite* tiles = MoveTiledSprite::createWithFrame("UI.png", "bg_setting.png", 0.25f, 315.0f))
         addChild(tiles, -100);
 
-    m_titleSprite = CollectionWidgets::title("ttl_setting.png", kScreen);
+    m_titleSprite = CollectionWidgets::title("ttl_setting.png", kSettingLayerName);
     const float titleY = m_titleSprite->getPositionY();
     addChild(m_titleSprite);
 
@@ -136,7 +136,7 @@ void SettingLayer::setup()
     int tab = 5;
     addComponent(MenuComponent::create(&tab));
 
-    engine::Sprite* box = CollectionWidgets::imageSprite("bg_sound_setting.png", kScreen);
+    engine::Sprite* box = CollectionWidgets::imageSprite("bg_sound_setting.png", kSettingLayerName);
     const engine::Size panel = m_settingPanel->getContentSize();
     const engine::Size boxSize = box->getContentSize();
     box->setPosition(engine::Vec2(panel.width / 2.0f, panel.height - boxSize.height / 2.0f));

@@ -56,7 +56,7 @@ using engine::experimental::AudioEngine;
 namespace
 {
 
-constexpr ScreenArt kArt("GirlScene");
+constexpr ScreenArt kGirlArt("GirlScene");
 
 std::string moneyText(int money)
 {
@@ -124,29 +124,30 @@ void GirlScene::setup()
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     GameSettings* settings = GameSettings::getInstance();
 
-    engine::Sprite* background = kArt.image(settings->getBackName() + ".png");
+    engine::Sprite* background = kGirlArt.image(settings->getBackName() + ".png");
     background->setAnchorPoint(Vec2(0.5f, 0.0f));
     background->setPosition(Vec2(win.width / 2.0f, 0.0f));
     addChild(background, -100);
 
-    m_headBar = kArt.frame("bg_head.png");
+    m_headBar = kGirlArt.frame("bg_head.png");
     const engine::Size head = m_headBar->getContentSize();
     m_headBar->setAnchorPoint(Vec2(1.0f, 0.5f));
     m_headBar->setPosition(Vec2(win.width, win.height - head.height + 10.0f));
     addChild(m_headBar, 1);
 
-    engine::Sprite* gaugeFrame = kArt.frame("bg_bar.png");
+    engine::Sprite* gaugeFrame = kGirlArt.frame("bg_bar.png");
     gaugeFrame->setPosition(Vec2(137.0f, 0.55f * head.height));
     m_headBar->addChild(gaugeFrame);
 
-    m_loveGauge = engine::ProgressTimer::create(kArt.frame("love_bar.png"));
+    m_loveGauge = engine::ProgressTimer::create(kGirlArt.frame("love_bar.png"));
     m_loveGauge->setType(engine::ProgressTimer::Type::BAR);
     m_loveGauge->setMidpoint(Vec2(0.0f, 0.0f));
     m_loveGauge->setBarChangeRate(Vec2(1.0f, 0.0f));
     m_loveGauge->setPosition(gaugeFrame->getPosition());
     m_headBar->addChild(m_loveGauge);
 
-    engine::Sprite* badge = kArt.frame(engine::StringUtils::format("story_1%02d.png", settings->getCurrentStoryID()));
+    engine::Sprite* badge =
+        kGirlArt.frame(engine::StringUtils::format("story_1%02d.png", settings->getCurrentStoryID()));
     badge->setPosition(Vec2(badge->getContentSize().width / 2.0f, 0.55f * head.height));
     m_headBar->addChild(badge);
 
@@ -222,14 +223,14 @@ void GirlScene::onEnter()
     m_bands = MenuComponent::measureBands(this, headY - 0.5f * m_headBar->getContentSize().height);
     m_bands.topRowTop = headY + 0.5f * m_headBar->getContentSize().height;
 
-    m_serifuBubble = kArt.image("bg_serif_100.png");
+    m_serifuBubble = kGirlArt.image("bg_serif_100.png");
     const engine::Size bubble = m_serifuBubble->getContentSize();
     m_serifuBubble->setPosition(Vec2(win.width / 2.0f, m_bands.footerTop + 0.63f * bubble.height));
     addChild(m_serifuBubble, 10);
     m_serifu = engine::RefPtr<Serifu>::adopt(new Serifu());
     m_serifu->initSerifu(m_serifuBubble);
 
-    engine::Sprite* tutorialBubble = kArt.image("bg_tutorial_srif_100.png");
+    engine::Sprite* tutorialBubble = kGirlArt.image("bg_tutorial_srif_100.png");
     const float tutorialH = tutorialBubble->getContentSize().height;
     tutorialBubble->setPosition(
         Vec2(win.width / 2.0f, settings->getPadFlg() ? headY - tutorialH : headY - 2.0f * tutorialH));
@@ -247,7 +248,7 @@ void GirlScene::onEnter()
     if (!settings->getAnnDispFlg())
         m_serifuBubble->setVisible(false);
 
-    m_presentItem = kArt.button("icn_present.png", [this](engine::Ref* sender) { presentTapped(sender); });
+    m_presentItem = kGirlArt.button("icn_present.png", [this](engine::Ref* sender) { presentTapped(sender); });
     const engine::Size button = m_presentItem->getContentSize();
     m_presentItem->setPosition(Vec2(win.width - 0.7f * button.width,
                                     m_serifuBubble->getPositionY() + 0.6f * bubble.height + 0.5f * button.height));
@@ -257,7 +258,7 @@ void GirlScene::onEnter()
     // leaves no room for it there: it takes the line bubble's place under the button, the line hidden meanwhile.
     m_tutorialBubble.keepOff(m_presentItem->getBoundingBox());
 
-    m_missionItem = kArt.button("btn_mission.png", [this](engine::Ref* sender) { missionTapped(sender); });
+    m_missionItem = kGirlArt.button("btn_mission.png", [this](engine::Ref* sender) { missionTapped(sender); });
     m_missionItem->setPosition(Vec2(0.615f * win.width, headY + 2.5f));
 
     m_presentMenu = engine::Menu::create();
@@ -611,7 +612,7 @@ void GirlScene::dispTutorial()
         if (engine::Node* ring = getChildByTag(kRingTag))
             ring->setVisible(false);
         {
-            engine::Sprite* ring = kArt.frame("img_circle05");
+            engine::Sprite* ring = kGirlArt.frame("img_circle05");
             const engine::Size size = m_missionItem->getContentSize();
             ring->setPosition(Vec2(size.width / 2.0f, size.height / 2.0f));
             m_missionItem->addChild(ring, 0, kRingTag);
@@ -622,7 +623,7 @@ void GirlScene::dispTutorial()
         if (engine::Node* ring = m_missionItem->getChildByTag(kRingTag))
             ring->setVisible(false);
         {
-            engine::Sprite* ring = kArt.frame("img_circle03");
+            engine::Sprite* ring = kGirlArt.frame("img_circle03");
             const engine::Size size = ring->getContentSize();
             // Around the last tab, from the foot of the footer.
             ring->setPosition(Vec2(win.width - 0.4f * size.width, m_bands.bannerTop + 0.3f * size.height));
@@ -660,11 +661,11 @@ void GirlScene::tutorialTick(float)
 void GirlScene::addPresentGuide()
 {
     const engine::Size size = m_presentItem->getContentSize();
-    engine::Sprite* ring = kArt.frame("img_circle03");
+    engine::Sprite* ring = kGirlArt.frame("img_circle03");
     ring->setPosition(Vec2(size.width / 2.0f, size.height / 2.0f));
     m_presentItem->addChild(ring, 0, kRingTag);
 
-    m_hand = kArt.frame("img_hand01");
+    m_hand = kGirlArt.frame("img_hand01");
     const engine::Size hand = m_hand->getContentSize();
     const Vec2 at(m_presentItem->getPositionX() - hand.width / 2.0f,
                   m_presentItem->getPositionY() - hand.height / 2.0f);
@@ -695,7 +696,7 @@ void GirlScene::tutorialCloseTapped()
         engine::CallFunc::create(
             [this]
             {
-                engine::Sprite* ring = kArt.frame("img_circle04");
+                engine::Sprite* ring = kGirlArt.frame("img_circle04");
                 const float missionW = m_missionItem->getContentSize().width;
                 ring->setPosition(
                     Vec2(m_headBar->getPositionX() - m_headBar->getContentSize().width / 2.0f - missionW / 2.0f,

@@ -61,9 +61,9 @@ using engine::StringUtils::format;
 namespace
 {
 
-constexpr ScreenArt kArt("PresentLayer");
+constexpr ScreenArt kPresentArt("PresentLayer");
 
-unsigned s_generations = 0;
+unsigned s_presentGenerations = 0;
 std::function<void(const std::string&)> s_writeHook;
 
 constexpr const char* kFont = "fonts/GameSans-Heavy.ttf";
@@ -116,7 +116,7 @@ int capped(long long value, int cap)
 
 } // namespace
 
-PresentLayer::PresentLayer() : m_generation(++s_generations) {}
+PresentLayer::PresentLayer() : m_generation(++s_presentGenerations) {}
 
 PresentLayer::~PresentLayer()
 {
@@ -181,18 +181,18 @@ void PresentLayer::setup()
     m_voiceZukanDM.reset(VoiceZukanDM::create());
 
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    m_bottomPanel = kArt.frame("bg_yesno.png");
+    m_bottomPanel = kPresentArt.frame("bg_yesno.png");
     m_bottomPanel->setPosition(Vec2(win.width * 0.5f, 100.0f));
     addChild(m_bottomPanel, 1);
     const engine::Size panel = m_bottomPanel->getContentSize();
 
-    m_descriptionPanel = kArt.frame("bg_discription02.png");
+    m_descriptionPanel = kPresentArt.frame("bg_discription02.png");
     m_descriptionPanel->setPosition(Vec2(panel.width * 0.5f, panel.height * 1.2f));
     m_descriptionPanel->setVisible(false);
     m_bottomPanel->addChild(m_descriptionPanel);
     const engine::Size description = m_descriptionPanel->getContentSize();
 
-    m_icon = kArt.frame("item_icon_100");
+    m_icon = kPresentArt.frame("item_icon_100");
     m_icon->setScale(0.6f);
     m_icon->setPosition(Vec2(m_icon->getContentSize().width * 0.25f * 0.6f, description.height * 0.5f));
     m_descriptionPanel->addChild(m_icon);
@@ -222,10 +222,10 @@ void PresentLayer::setup()
     m_serifu = engine::RefPtr<Serifu>::adopt(new Serifu());
     m_serifu->initTutorial(bubble);
 
-    m_presentButton = kArt.button("btn_present.png", [this](engine::Ref* button) { presentTapped(button); });
+    m_presentButton = kPresentArt.button("btn_present.png", [this](engine::Ref* button) { presentTapped(button); });
     setPresentEnabled(false);
     m_presentButton->setPosition(Vec2(panel.width * 0.5f, panel.height * 0.5f));
-    m_closeButton = kArt.button("btn_close02.png", [this](engine::Ref*) { closeTapped(); });
+    m_closeButton = kPresentArt.button("btn_close02.png", [this](engine::Ref*) { closeTapped(); });
     const engine::Size close = m_closeButton->getContentSize();
     m_closeButton->setPosition(Vec2(panel.width - close.width * 0.6f, panel.height - close.height * 0.6f));
 
@@ -340,25 +340,25 @@ void PresentLayer::placeItem(engine::Node* item, int index, float top) const
 engine::MenuItemSprite* PresentLayer::makeItem(int id, int rareLv)
 {
     const std::string cell = format("pr_bg_10%d.png", rareLv);
-    engine::MenuItemSprite* item = kArt.button(cell, [this](engine::Ref* sender) { trevanidTapped(sender); });
+    engine::MenuItemSprite* item = kPresentArt.button(cell, [this](engine::Ref* sender) { trevanidTapped(sender); });
     item->setTag(id);
     const engine::Size size = item->getContentSize();
     const Vec2 centre(size.width * 0.5f, size.height * 0.5f);
 
-    engine::Sprite* highlight = kArt.frame(cell);
+    engine::Sprite* highlight = kPresentArt.frame(cell);
     highlight->setTag(kHighlightTag);
     highlight->setColor(engine::Color3B(100, 100, 100));
     highlight->setPosition(centre);
     highlight->setVisible(false);
     item->addChild(highlight);
 
-    engine::Sprite* badge = kArt.frame(format("txt_zukan_rare_10%d.png", rareLv));
+    engine::Sprite* badge = kPresentArt.frame(format("txt_zukan_rare_10%d.png", rareLv));
     const engine::Size badgeSize = badge->getContentSize();
     badge->setPosition(Vec2(size.width - badgeSize.width * 0.5f * badge->getScale(),
                             size.height - badgeSize.height * 0.2f * badge->getScale()));
     item->addChild(badge, 1);
 
-    engine::Sprite* creature = kArt.frame(format("cb_frame_1%02d", id));
+    engine::Sprite* creature = kPresentArt.frame(format("cb_frame_1%02d", id));
     creature->setScale(0.8f);
     creature->setPosition(centre);
     item->addChild(creature);
@@ -601,11 +601,11 @@ void PresentLayer::trevanidTapped(engine::Ref* sender)
         if (m_hand)
             m_hand->removeFromParentAndCleanup(true);
         const engine::Size button = m_presentButton->getContentSize();
-        engine::Sprite* circle = kArt.frame("img_circle04");
+        engine::Sprite* circle = kPresentArt.frame("img_circle04");
         circle->setTag(kCircleTag);
         circle->setPosition(Vec2(button.width * 0.5f, button.height * 0.5f));
         m_presentButton->addChild(circle);
-        m_hand = kArt.frame("img_hand01");
+        m_hand = kPresentArt.frame("img_hand01");
         m_hand->setPosition(Vec2(0.0f, 0.0f));
         m_presentButton->addChild(m_hand, 100);
         handWobble(m_hand);
@@ -699,12 +699,12 @@ void PresentLayer::onEnter()
     {
         engine::Node* first = m_scrollMenu->getChildren().at(0);
         const engine::Size size = first->getContentSize();
-        m_hand = kArt.frame("img_hand01");
+        m_hand = kPresentArt.frame("img_hand01");
         m_hand->setFlippedX(true);
         m_hand->setPosition(Vec2(size.width, 0.0f));
         m_hand->setVisible(false);
         first->addChild(m_hand, 100);
-        engine::Sprite* circle = kArt.frame("img_circle03");
+        engine::Sprite* circle = kPresentArt.frame("img_circle03");
         circle->setTag(kCircleTag);
         circle->setPosition(Vec2(size.width * 0.5f, size.height * 0.5f));
         circle->setVisible(false);

@@ -41,9 +41,9 @@ using engine::Vec2;
 namespace
 {
 
-constexpr ScreenArt kArt("VoiceEventLayer");
+constexpr ScreenArt kVoiceEventArt("VoiceEventLayer");
 
-unsigned s_generations = 0;
+unsigned s_voiceEventGenerations = 0;
 
 std::string textOf(engine::__Dictionary* row, const char* key)
 {
@@ -65,11 +65,11 @@ VoiceEventLayer* VoiceEventLayer::make(int voiceTypeNo, int voiceZukanId, const 
     LayerInput::listenToTouches(layer, LayerInput::Touches::Swallow);
 
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    layer->m_background = kArt.image(GameSettings::getInstance()->getBackName() + ".png");
+    layer->m_background = kVoiceEventArt.image(GameSettings::getInstance()->getBackName() + ".png");
     layer->m_background->setAnchorPoint(Vec2(0.5f, 0.0f));
     layer->m_background->setPosition(Vec2(win.width / 2.0f, 0.0f));
     layer->addChild(layer->m_background, -100);
-    layer->m_generation = ++s_generations;
+    layer->m_generation = ++s_voiceEventGenerations;
     layer->setup();
     layer->scheduleUpdate();
     layer->makeLive();
@@ -107,10 +107,10 @@ void VoiceEventLayer::setup()
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     const bool pad = GameSettings::getInstance()->getPadFlg();
 
-    m_shareItem = kArt.button("btn_twitter.png", [this](engine::Ref*) { shareTapped(); });
+    m_shareItem = kVoiceEventArt.button("btn_twitter.png", [this](engine::Ref*) { shareTapped(); });
     const engine::Size share = m_shareItem->getContentSize();
     m_shareItem->setPosition(Vec2(share.width * 0.7f, win.height - share.height * 0.7f));
-    m_closeItem = kArt.button("btn_close.png", [this](engine::Ref* button) { closeTapped(button); });
+    m_closeItem = kVoiceEventArt.button("btn_close.png", [this](engine::Ref* button) { closeTapped(button); });
     m_closeItem->setPosition(Vec2(win.width - share.width * 0.7f, m_shareItem->getPositionY()));
     m_closeItem->setVisible(false);
     m_menu = engine::Menu::create();
@@ -130,7 +130,7 @@ void VoiceEventLayer::setup()
     if (engine::Sprite* sprite = m_girl->getSprite())
         sprite->setScale(pad ? 0.7f : 0.8f);
 
-    m_serifuBubble = kArt.image("bg_serif_100.png");
+    m_serifuBubble = kVoiceEventArt.image("bg_serif_100.png");
     m_serifuBubble->setPosition(Vec2(win.width / 2.0f, m_serifuBubble->getContentSize().height * 0.65f + 50.0f));
     addChild(m_serifuBubble, 1);
     m_serifu = engine::RefPtr<Serifu>::adopt(new Serifu());
@@ -243,7 +243,7 @@ void VoiceEventLayer::serifuVoiceDoneTick(float)
 void VoiceEventLayer::dispVoiceGet()
 {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    m_voiceGetText = kArt.image("txt_vg.png");
+    m_voiceGetText = kVoiceEventArt.image("txt_vg.png");
     m_voiceGetText->setPosition(Vec2(win.width / 2.0f, 180.0f));
     m_voiceGetText->setOpacity(0);
     addChild(m_voiceGetText, 10);

@@ -34,9 +34,9 @@
 namespace
 {
 
-const char* const kFont = "fonts/GameSans-Heavy.ttf";
+const char* const kMissionFont = "fonts/GameSans-Heavy.ttf";
 
-engine::Sprite* frameSprite(const std::string& name)
+engine::Sprite* missionFrame(const std::string& name)
 {
     if (!engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
         return nullptr;
@@ -45,9 +45,9 @@ engine::Sprite* frameSprite(const std::string& name)
 
 engine::Label* lineLabel(const std::string& text, float size)
 {
-    engine::Label* label = engine::Label::createWithTTF(text, kFont, size);
+    engine::Label* label = engine::Label::createWithTTF(text, kMissionFont, size);
     if (!label)
-        engine::logWarning("MissionLayer: no font \"%s\"", kFont);
+        engine::logWarning("MissionLayer: no font \"%s\"", kMissionFont);
     return label;
 }
 
@@ -152,14 +152,14 @@ void MissionLayer::setupMissionList()
     int n = 0;
     for (const MissionList::Line& mission : lines)
     {
-        engine::Sprite* icon = frameSprite(mission.icon);
+        engine::Sprite* icon = missionFrame(mission.icon);
         if (!icon)
         {
             engine::logWarning("MissionLayer: no icon frame \"%s\"", mission.icon.c_str());
             continue;
         }
-        engine::MenuItemSprite* line = engine::MenuItemSprite::create(frameSprite("bg_mission_list.png"),
-                                                                      frameSprite("bg_mission_list.png"), nullptr);
+        engine::MenuItemSprite* line = engine::MenuItemSprite::create(missionFrame("bg_mission_list.png"),
+                                                                      missionFrame("bg_mission_list.png"), nullptr);
         const float h = line->getContentSize().height;
         line->setPosition(engine::Vec2(bg.width / 2.0f, listHeight - h / 2.0f - static_cast<float>(n) * h * 1.1f));
         const float titleSize = mission.kind == MissionList::Kind::Creature ? 13.0f : 14.0f;
@@ -187,7 +187,7 @@ void MissionLayer::setupMissionList()
         const engine::Size iconSize = icon->getContentSize();
         if (mission.kind == MissionList::Kind::Rare)
         {
-            if (engine::Sprite* rare = frameSprite(engine::StringUtils::format("txt_rare_10%d.png", mission.index)))
+            if (engine::Sprite* rare = missionFrame(engine::StringUtils::format("txt_rare_10%d.png", mission.index)))
             {
                 rare->setScale(0.5f);
                 rare->setPosition(engine::Vec2(iconSize.width / 2.0f, iconSize.height * 0.45f));
@@ -196,13 +196,13 @@ void MissionLayer::setupMissionList()
         }
         if (mission.kind == MissionList::Kind::Creature)
         {
-            if (engine::Sprite* creature = frameSprite(engine::StringUtils::format("cb_frame_1%02d", mission.index)))
+            if (engine::Sprite* creature = missionFrame(engine::StringUtils::format("cb_frame_1%02d", mission.index)))
             {
                 creature->setScale(0.4f);
                 creature->setPosition(engine::Vec2(iconSize.width / 2.0f, iconSize.height * 0.45f * icon->getScaleY()));
                 icon->addChild(creature);
             }
-            if (engine::Sprite* rare = frameSprite(engine::StringUtils::format("txt_rare_10%d.png", mission.rareLv)))
+            if (engine::Sprite* rare = missionFrame(engine::StringUtils::format("txt_rare_10%d.png", mission.rareLv)))
             {
                 rare->setScale(0.5f);
                 rare->setPosition(engine::Vec2(iconSize.width / 2.0f, 0.0f));

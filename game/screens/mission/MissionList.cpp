@@ -19,7 +19,7 @@ using engine::StringUtils::format;
 namespace
 {
 
-constexpr int kLastChapter = 10;
+constexpr int kMissionLastChapter = 10;
 
 } // namespace
 
@@ -103,7 +103,7 @@ std::vector<MissionList::Line> MissionList::build(int chapter)
 
     const int love = settings->getLovePoint();
     Line affection;
-    affection.title = chapter == kLastChapter ? std::string("最终话100%") : format("第%d话100%%", chapter);
+    affection.title = chapter == kMissionLastChapter ? std::string("最终话100%") : format("第%d话100%%", chapter);
     affection.progress = format("%d%%", love);
     affection.done = love >= 100;
     affection.count = love;

@@ -34,13 +34,13 @@ using engine::Vec2;
 namespace
 {
 
-const engine::Color4B kBlack(0, 0, 0, 255);
+const engine::Color4B kKakinBlack(0, 0, 0, 255);
 const engine::Color3B kRed(255, 0, 0);
-const engine::Color3B kGrey(166, 166, 166);
+const engine::Color3B kKakinGrey(166, 166, 166);
 
-engine::Label* label(const std::string& text, float size)
+engine::Label* kakinLabel(const std::string& text, float size)
 {
-    engine::Label* made = LabWidgets::outlinedLabel(text, size, kBlack, 1);
+    engine::Label* made = LabWidgets::outlinedLabel(text, size, kKakinBlack, 1);
     return made ? made : engine::Label::create();
 }
 
@@ -108,7 +108,7 @@ bool KakinLayer::init()
     m_kakakuValueDM.reset(KakakuValueDM::create());
 
     auto* loading = engine::LayerColor::create(engine::Color4B(0, 0, 0, 120), win.width, win.height);
-    engine::Label* text = label("处理中…", 14);
+    engine::Label* text = kakinLabel("处理中…", 14);
     text->setOpacity(120);
     text->setPosition(Vec2(win.width / 2.0f, win.height / 2.0f));
     text->runAction(engine::Repeat::create(
@@ -150,12 +150,12 @@ void KakinLayer::buildList()
 
         char digits[GSUtil::kFormatNumberBytes] = {};
         GSUtil::formatNumber(static_cast<engine::__Integer*>(golds->getObjectAtIndex(i))->getValue(), digits);
-        engine::Label* amount = label(engine::StringUtils::format("%s G", digits), 14);
+        engine::Label* amount = kakinLabel(engine::StringUtils::format("%s G", digits), 14);
         amount->setAnchorPoint(Vec2(0.0f, 0.5f));
         amount->setPosition(Vec2(10.0f, rowSize.height * 0.5f));
         row->addChild(amount);
 
-        engine::Label* price = label(cachedPrice(m_kakakuValueDM.get(), i), 14);
+        engine::Label* price = kakinLabel(cachedPrice(m_kakakuValueDM.get(), i), 14);
         price->setColor(kRed);
         price->setPosition(Vec2(130.0f, rowSize.height * 0.5f));
         row->addChild(price, 0, i);
@@ -171,7 +171,7 @@ void KakinLayer::buildList()
         if (caption)
         {
             caption->setColor(kRed);
-            caption->enableShadow(kBlack, engine::Size(0.5f, -0.5f), 10);
+            caption->enableShadow(kKakinBlack, engine::Size(0.5f, -0.5f), 10);
             caption->setPosition(Vec2(buy->getContentSize().width / 2.0f, buy->getContentSize().height / 2.0f));
             buy->addChild(caption, 0, i);
         }
@@ -232,7 +232,7 @@ void KakinLayer::refreshButtons()
         const bool sold = !cachedPrice(m_kakakuValueDM.get(), pack).empty() &&
                           static_cast<long long>(money) + PaidGold::goldFor(ids[pack]) <= PaidGold::kMaxMoney;
         buy->setEnabled(sold);
-        buy->setColor(sold ? engine::Color3B(255, 255, 255) : kGrey);
+        buy->setColor(sold ? engine::Color3B(255, 255, 255) : kKakinGrey);
         buy->setOpacity(sold ? 255 : 120);
     }
 }

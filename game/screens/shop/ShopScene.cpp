@@ -70,8 +70,8 @@ constexpr float kTextGap = 2.0f;
 /// fits of `placeConfirmLayer` then keep its panel between the tabs and the footer's bar.
 constexpr float kTabletConfirmScale = 0.86f;
 constexpr float kTabletConfirmDrop = 20.0f;
-const engine::Color4B kBlack(0, 0, 0, 255);
-const engine::Color3B kGrey(166, 166, 166);
+const engine::Color4B kShopBlack(0, 0, 0, 255);
+const engine::Color3B kShopGrey(166, 166, 166);
 const engine::Color3B kWhite(255, 255, 255);
 // Characters the store's price texts bring ("￥120", "1,09 €" with a no-break
 // space), so the game's face keeps their glyphs.
@@ -93,9 +93,9 @@ engine::Sprite* frameSprite(const std::string& frame)
     return sprite ? sprite : engine::Sprite::create();
 }
 
-engine::Label* label(const std::string& text, float size)
+engine::Label* shopLabel(const std::string& text, float size)
 {
-    engine::Label* made = LabWidgets::outlinedLabel(text, size, kBlack, 1);
+    engine::Label* made = LabWidgets::outlinedLabel(text, size, kShopBlack, 1);
     return made ? made : engine::Label::create();
 }
 
@@ -110,7 +110,7 @@ void setButtonLook(engine::MenuItemSprite* item, bool enabled)
     if (!item)
         return;
     item->setEnabled(enabled);
-    item->setColor(enabled ? kWhite : kGrey);
+    item->setColor(enabled ? kWhite : kShopGrey);
     item->setOpacity(enabled ? 255 : 120);
 }
 
@@ -337,7 +337,7 @@ void ShopScene::setup()
     addChild(m_popupBgLayer, 9);
 
     m_money = GameSettings::getInstance()->getMoney();
-    m_moneyLabel = label(goldText(m_money), 12);
+    m_moneyLabel = shopLabel(goldText(m_money), 12);
     m_moneyLabel->setAnchorPoint(Vec2(1.0f, 0.5f));
     m_moneyLabel->setPosition(Vec2(headerSize.width - 5.0f, headerSize.height * 0.4f));
     m_goldHeader->addChild(m_moneyLabel);
@@ -375,7 +375,7 @@ void ShopScene::setup()
     m_loadingLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 120), win.width, win.height);
     m_loadingLayer->setVisible(false);
     addChild(m_loadingLayer, 10);
-    engine::Label* loading = label("处理中…", 14);
+    engine::Label* loading = shopLabel("处理中…", 14);
     loading->setOpacity(120);
     loading->setPosition(Vec2(win.width / 2.0f, win.height / 2.0f));
     loading->runAction(engine::Repeat::create(
@@ -388,7 +388,7 @@ engine::MenuItemSprite* ShopScene::listRow(const engine::ValueMap& row, const st
 {
     engine::Sprite* normal = frameSprite("frame_itm.png");
     engine::Sprite* pressed = frameSprite("frame_itm.png");
-    pressed->setColor(kGrey);
+    pressed->setColor(kShopGrey);
     auto* item =
         engine::MenuItemSprite::create(normal, pressed, [this](engine::Ref* sender) { listItemTapped(sender); });
     item->setTag(tag);
@@ -400,7 +400,7 @@ engine::MenuItemSprite* ShopScene::listRow(const engine::ValueMap& row, const st
     item->addChild(iconSprite);
     const float textX = iconSprite->getPositionX() + iconWidth * 0.6f;
 
-    engine::Label* name = label(text(row, "name"), 16);
+    engine::Label* name = shopLabel(text(row, "name"), 16);
     name->setAnchorPoint(Vec2(0.0f, 0.5f));
     name->setPosition(Vec2(textX, size.height * 0.55f));
     item->addChild(name, 0, kNameTag);
@@ -416,7 +416,7 @@ engine::MenuItemSprite* ShopScene::listRow(const engine::ValueMap& row, const st
 
     int price = 0;
     const bool sold = readPrice(row, price);
-    engine::Label* priceLabel = label(sold ? goldText(price) : "", 14);
+    engine::Label* priceLabel = shopLabel(sold ? goldText(price) : "", 14);
     priceLabel->setAnchorPoint(Vec2(1.0f, 0.5f));
     priceLabel->setPosition(Vec2(size.width - 10.0f, name->getPositionY()));
     item->addChild(priceLabel, 0, kTextTag);
@@ -439,7 +439,7 @@ void ShopScene::buildAquariumList(float rowHeight)
         {
             row->removeChildByTag(kDescriptionTag, true);
             row->removeChildByTag(kTextTag, true);
-            row->setColor(kGrey);
+            row->setColor(kShopGrey);
             row->setCallback(nullptr);
         }
         row->setPosition(Vec2(list.width / 2.0f, list.height - 25.0f - rowHeight / 2.0f - (n - 1) * rowHeight * 1.2f));
@@ -576,13 +576,13 @@ void ShopScene::buildConfirmPanel()
     m_confirmPanel->setPosition(Vec2(win.width / 2.0f, barHeight * 1.1f + m_bands.bannerTop));
     const engine::Size panel = m_confirmPanel->getContentSize();
 
-    engine::Label* name = label("水箱DX", 24);
+    engine::Label* name = shopLabel("水箱DX", 24);
     name->setTextColor(engine::Color4B(255, 255, 0, 255));
     name->setAnchorPoint(Vec2(0.0f, 0.5f));
     name->setPosition(Vec2(10.0f, panel.height - name->getContentSize().height * 0.65f));
     m_confirmPanel->addChild(name, 0, kNameTag);
 
-    engine::Label* description = label("能养很多哦。", 10);
+    engine::Label* description = shopLabel("能养很多哦。", 10);
     description->setTextColor(engine::Color4B(255, 255, 0, 255));
     // Hung from the name's foot, so a description of several lines grows downwards, never onto the name.
     description->setAnchorPoint(Vec2(0.0f, 1.0f));
@@ -613,7 +613,7 @@ void ShopScene::buildConfirmPanel()
     aquariumMenu->setPosition(Vec2(panel.width / 2.0f, aquariumBuy->getContentSize().height * 0.7f));
     m_confirmPanel->addChild(aquariumMenu, 0, kAquariumMenuTag);
 
-    engine::Label* confirm = label("将以2000G购买加速药Z。请问您确定吗？", 10);
+    engine::Label* confirm = shopLabel("将以2000G购买加速药Z。请问您确定吗？", 10);
     confirm->setMaxLineWidth(panel.width * 0.7f);
     confirm->setLineBreakWithoutSpace(true);
     confirm->setLineHeight(30.0f);
@@ -621,7 +621,7 @@ void ShopScene::buildConfirmPanel()
         Vec2(panel.width / 2.0f, aquariumMenu->getPositionY() + confirm->getContentSize().height * 1.2f));
     m_confirmPanel->addChild(confirm, 0, kTextTag);
 
-    engine::Label* stock = label("持有数 99/99个", 14);
+    engine::Label* stock = shopLabel("持有数 99/99个", 14);
     stock->setTextColor(engine::Color4B(0, 255, 0, 255));
     stock->setPosition(Vec2(panel.width / 2.0f, confirm->getPositionY() + description->getContentSize().height * 1.1f));
     m_confirmPanel->addChild(stock, 0, kStockTag);
@@ -1002,7 +1002,7 @@ void ShopScene::buyAquarium(engine::MenuItemSprite* sender)
     purchase.run();
     if (auto* rowItem = dynamic_cast<engine::MenuItemSprite*>(m_aquariumMenu->getChildByTag(m_selectId)))
     {
-        rowItem->setColor(kGrey);
+        rowItem->setColor(kShopGrey);
         rowItem->setCallback(nullptr);
     }
     if (sender)
@@ -1023,7 +1023,7 @@ void ShopScene::buyAquarium(engine::MenuItemSprite* sender)
     }
     addChild(holder, 70, kPopupTag);
     if (sender && m_money < price)
-        sender->setColor(kGrey);
+        sender->setColor(kShopGrey);
 }
 
 void ShopScene::buyItem(engine::MenuItemSprite* sender)
@@ -1051,7 +1051,7 @@ void ShopScene::buyItem(engine::MenuItemSprite* sender)
     if (sender && m_money < price)
     {
         sender->setEnabled(false);
-        sender->setColor(kGrey);
+        sender->setColor(kShopGrey);
     }
     if (held >= kMaxStock)
     {
@@ -1218,7 +1218,7 @@ void ShopScene::buildGoldList()
         engine::Sprite* icon = frameSprite(packIcon(i));
         icon->setPosition(Vec2(icon->getContentSize().width * 0.7f, rowHeight * 0.5f));
         row->addChild(icon);
-        engine::Label* amount = label(engine::StringUtils::format("%dG", packGold(i)), 16);
+        engine::Label* amount = shopLabel(engine::StringUtils::format("%dG", packGold(i)), 16);
         amount->setColor(engine::Color3B(255, 255, 0));
         amount->setAnchorPoint(Vec2(0.0f, 0.5f));
         amount->setPosition(Vec2(icon->getPositionX() + icon->getContentSize().width * 0.6f, rowHeight * 0.55f));
@@ -1230,11 +1230,11 @@ void ShopScene::buildGoldList()
         buy->setTag(i);
         buttons.pushBack(buy);
 
-        engine::Label* caption = label("价格", 11);
+        engine::Label* caption = shopLabel("价格", 11);
         caption->setAnchorPoint(Vec2(0.0f, 0.5f));
         caption->setPosition(Vec2(amount->getPositionX(), rowHeight * 0.25f));
         row->addChild(caption);
-        engine::Label* priceLabel = label(displayPrice(price->getCString()), 11);
+        engine::Label* priceLabel = shopLabel(displayPrice(price->getCString()), 11);
         priceLabel->setAnchorPoint(Vec2(1.0f, 0.5f));
         priceLabel->setPosition(
             Vec2(buy->getPositionX() - buy->getContentSize().width * 1.1f, caption->getPositionY()));

@@ -19,7 +19,7 @@
 namespace
 {
 
-constexpr int kLastChapter = 10;
+constexpr int kProgressLastChapter = 10;
 constexpr int kRarities = 4;
 constexpr int kCreatures = 40;
 
@@ -36,7 +36,7 @@ void advanceGameData(int current, ChapterProgress::Result& result)
     // once, after its intent.
     engine::RefPtr<GameDataDM> record(settings->getGameDataDM());
     settings->setGameDataDM(nullptr);
-    if (current >= kLastChapter)
+    if (current >= kProgressLastChapter)
     {
         settings->setStoryCompFlg(true);
         GSUtil::getInstance()->sendEvent("故事画面", "完成所有故事", "");
@@ -48,7 +48,7 @@ void advanceGameData(int current, ChapterProgress::Result& result)
     settings->setNowExpPoint(0);
     settings->setWaitExpPoint(0);
     // Saved with the chapter, so a restart during the first ending still leads to the last chapter's card.
-    if (result.nextChapter == kLastChapter && !settings->getStoryCompFlg())
+    if (result.nextChapter == kProgressLastChapter && !settings->getStoryCompFlg())
         settings->setEndingFirstFlg(true);
     settings->setGameDataDM(record.get());
 }
@@ -104,7 +104,7 @@ ChapterProgress::Result ChapterProgress::advance()
 {
     const int current = GameSettings::getInstance()->getCurrentStoryID();
     Result result;
-    result.nextChapter = current < kLastChapter ? current + 1 : kLastChapter;
+    result.nextChapter = current < kProgressLastChapter ? current + 1 : kProgressLastChapter;
 
     GameSettings* settings = GameSettings::getInstance();
     MissionSaveData* counters = MissionSaveData::getInstance();

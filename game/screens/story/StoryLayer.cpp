@@ -41,7 +41,7 @@ namespace
 {
 
 constexpr int kMissionsTag = 900;
-constexpr int kLastChapter = 10;
+constexpr int kStoryLastChapter = 10;
 constexpr float kStoryVolume = 0.15f;
 constexpr float kEndingVolume = 0.8f;
 
@@ -503,7 +503,7 @@ void StoryLayer::endOfPart()
     }
 
     const ChapterProgress::Result progress = ChapterProgress::advance();
-    if (progress.nextChapter == kLastChapter)
+    if (progress.nextChapter == kStoryLastChapter)
     {
         if (settings->getStoryCompFlg())
             dispEndingSecond();
@@ -557,7 +557,7 @@ void StoryLayer::showReplayMenu()
     m_dimLayer->setVisible(true);
 
     engine::MenuItemSprite* next = nullptr;
-    if (!(replay == kLastChapter && m_part == 1) && (settings->getCurrentStoryID() > replay || m_part != 0))
+    if (!(replay == kStoryLastChapter && m_part == 1) && (settings->getCurrentStoryID() > replay || m_part != 0))
         next = TintedButton::create("btn_collect_story.png", [this](engine::Ref* s) { replayNextTapped(s); });
     engine::MenuItemSprite* again =
         TintedButton::create("btn_again.png", [this](engine::Ref* s) { replayAgainTapped(s); });
