@@ -15,6 +15,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="suppressions=$PWD/tools/sanitizer/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
 # Tests run headless whatever the machine has.
 unset DISPLAY WAYLAND_DISPLAY
+# With no raster threads of its own, Mesa's software renderer draws on the thread that asks: its threads only
+# add wake-ups when every core already runs a test (the plays used about a tenth more CPU with them).
+export LP_NUM_THREADS=0
 
 # The builds are the presets of CMakePresets.json. Their debug builds keep line tables only (-g1): that is all a
 # sanitizer report needs, and full debug information only made compiling and linking slower.
