@@ -7,6 +7,7 @@
 #include "engine/scene/Node.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h> // mallopt
 
 #include <cstdint>
 
@@ -91,4 +92,16 @@ BENCHMARK(BM_RemoveAllWhileEachEvenExitTakesTheNextOut)->RangeMultiplier(4)->Ran
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The heap as a running engine keeps it: its renderer holds on to 64 MB of freed memory. Left to glibc's
+    // default, the children freed by a removal go back to the kernel inside the timed part or after it, by where
+    // the last allocation happens to lie, and every setup faults them in again.
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
