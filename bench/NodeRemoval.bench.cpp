@@ -3,11 +3,11 @@
 // asks for the removal of all again, and with every other child's exit taking
 // out the next one: the time per child should stay flat as n grows.
 #include "engine/core/PoolManager.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 
 #include <benchmark/benchmark.h>
-#include <malloc.h> // mallopt
 
 #include <cstdint>
 
@@ -94,10 +94,10 @@ BENCHMARK(BM_RemoveAllWhileEachEvenExitTakesTheNextOut)->RangeMultiplier(4)->Ran
 
 int main(int argc, char** argv)
 {
-    // The heap as a running engine keeps it: its renderer holds on to 64 MB of freed memory. Left to glibc's
-    // default, the children freed by a removal go back to the kernel inside the timed part or after it, by where
-    // the last allocation happens to lie, and every setup faults them in again.
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    // The heap as a running engine keeps it. Left to glibc's default, the children freed by a removal go back to
+    // the kernel inside the timed part or after it, by where the last allocation happens to lie, and every setup
+    // faults them in again.
+    engine::Renderer::keepFreedHeap();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

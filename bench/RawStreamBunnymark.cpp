@@ -24,10 +24,10 @@
 #include "engine/core/Mat4.h"
 #include "engine/core/Vec3.h"
 #include "engine/renderer/Image.h"
+#include "engine/renderer/Renderer.h"
 
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
-#include <malloc.h> // mallopt
 
 #include <algorithm>
 #include <cstdint>
@@ -131,7 +131,7 @@ int main(int argc, char** argv)
 
     // As the engine's renderer does: the driver's per-frame bins stay in the
     // heap instead of being faulted in again every frame.
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    engine::Renderer::keepFreedHeap();
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
     {
         std::fprintf(stderr, "SDL: %s\n", SDL_GetError());

@@ -87,18 +87,6 @@ void checkGLErrors(const char* command, int64_t materialID, const char* where)
 /// Freed heap the process keeps for reuse instead of handing it back.
 constexpr int kKeptFreeHeap = 64 * 1024 * 1024;
 
-/// A software GL driver bins each frame into megabytes of fresh heap blocks
-/// (about 4 MB for 5,000 sprites, 44 MB for 50,000) and frees them when the
-/// frame is drawn. Handed back to the kernel at every frame's end, they come
-/// back as page faults and zeroed pages in the next one: keep them.
-void keepFrameScratchHeap()
-{
-#if defined(__GLIBC__)
-    // Under a sanitizer's allocator this does nothing, which is fine.
-    mallopt(M_TRIM_THRESHOLD, kKeptFreeHeap);
-#endif
-}
-
 /// Whether `point` lies strictly inside the convex polygon `corners` (counter-clockwise), farther than a
 /// thousandth of a pixel from every edge.
 bool insideConvex(const Vec2 (&corners)[4], const Vec2& point)
@@ -231,8 +219,20 @@ void Renderer::initGLView()
         quad[5] = static_cast<GLushort>(first + 1);
     }
     setupBuffer();
-    keepFrameScratchHeap();
+    keepFreedHeap();
     m_glViewAssigned = true;
+}
+
+void Renderer::keepFreedHeap()
+{
+    // A software GL driver bins each frame into megabytes of fresh heap blocks
+    // (about 4 MB for 5,000 sprites, 44 MB for 50,000) and frees them when the
+    // frame is drawn. Handed back to the kernel at every frame's end, they come
+    // back as page faults and zeroed pages in the next one: keep them.
+#if defined(__GLIBC__)
+    // Under a sanitizer's allocator this does nothing, which is fine.
+    mallopt(M_TRIM_THRESHOLD, kKeptFreeHeap);
+#endif
 }
 
 void Renderer::setupBuffer()

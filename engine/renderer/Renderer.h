@@ -89,6 +89,10 @@ public:
     /// the Director has its view.
     void initGLView();
     bool isGLViewAttached() const { return m_glViewAssigned; }
+    /// Lets the process keep up to 64 MB of freed heap for reuse rather than
+    /// hand it back to the kernel. initGLView calls it; a program measuring
+    /// the engine without a renderer calls it to run under the same heap.
+    static void keepFreedHeap();
 
     /// Files `command` into the queue on top of the group stack. The command
     /// is borrowed until the next render.
