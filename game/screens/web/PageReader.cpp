@@ -128,12 +128,69 @@ std::string secondsText(double seconds)
     return text;
 }
 
+std::chrono::steady_clock::duration pageReaderDuration(double seconds)
+{
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// The reader's command line: it ends with the process that started it, and takes the memory it is given.
+std::vector<std::string> pageReaderArguments(const std::string& program)
+{
+    std::vector<std::string> arguments{program, std::to_string(getpid())};
+    if (s_memoryMib > 0)
+        arguments.push_back(std::to_string(s_memoryMib));
+    return arguments;
+}
+
+// Starts `program` with its standard three made from `input`, `answer` and `errors` and nothing else of ours, no
+// signal blocked or handled: 0 with its id in `process`, or the error.
+int spawnPageReader(const std::string& program, std::vector<std::string> arguments, int input, int answer, int errors,
+                    pid_t& process)
+{
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, input, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&files, answer, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&files, errors, STDERR_FILENO);
+    // Descriptors the game's libraries opened without close-on-exec are not the reader's either.
+    posix_spawn_file_actions_addclosefrom_np(&files, STDERR_FILENO + 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    sigfillset(&signals);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // posix_spawn, not fork: the game has threads, and a sanitizer's fork copies its whole shadow.
+    const int error = posix_spawn(&process, program.c_str(), &files, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&files);
+    return error;
+}
+
 } // namespace
 
-PageReader::PageReader(const std::string& html, const std::string& pageUrl) : m_deadlineSeconds(s_deadlineSeconds)
+PageReader::PageReader(const std::string& html, const std::string& pageUrl)
+    : m_deadline(std::chrono::steady_clock::now() + pageReaderDuration(s_deadlineSeconds)),
+      m_deadlineSeconds(s_deadlineSeconds)
 {
-    m_deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                        std::chrono::duration<double>(m_deadlineSeconds));
+    const int input = handOver(html, pageUrl);
+    if (input < 0)
+        return;
+    const bool started = start(input);
+    close(input);
+    if (started && watch())
+        link();
+}
+
+int PageReader::handOver(const std::string& html, const std::string& pageUrl)
+{
     // The page goes in and the answer comes out through memory files: nothing to feed or drain while it reads,
     // and the reader's file-size limit caps its answer.
     const int input = memoryFile("page");
@@ -149,52 +206,33 @@ PageReader::PageReader(const std::string& html, const std::string& pageUrl) : m_
         if (input >= 0)
             close(input);
         fail(std::string("the page cannot be handed to the reader: ") + std::strerror(error));
-        return;
+        return -1;
     }
+    return input;
+}
 
+bool PageReader::start(int input)
+{
     std::string why;
     const std::string program = findProgram(why);
     if (program.empty())
     {
-        close(input);
         fail("the reader cannot be found: " + why);
-        return;
+        return false;
     }
-    std::vector<std::string> arguments{program, std::to_string(getpid())};
-    if (s_memoryMib > 0)
-        arguments.push_back(std::to_string(s_memoryMib));
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_adddup2(&files, input, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&files, m_answer, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&files, m_errors, STDERR_FILENO);
-    // Descriptors the game's libraries opened without close-on-exec are not the reader's either.
-    posix_spawn_file_actions_addclosefrom_np(&files, STDERR_FILENO + 1);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t signals;
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&attributes, &signals);
-    sigfillset(&signals);
-    posix_spawnattr_setsigdefault(&attributes, &signals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    // posix_spawn, not fork: the game has threads, and a sanitizer's fork copies its whole shadow.
-    const int error = posix_spawn(&m_pid, program.c_str(), &files, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&files);
-    close(input);
+    const int error = spawnPageReader(program, pageReaderArguments(program), input, m_answer, m_errors, m_pid);
     if (error != 0)
     {
         m_pid = -1;
         fail("the reader " + program + " cannot be started: " + std::strerror(error));
-        return;
+        return false;
     }
     m_parent = getpid();
+    return true;
+}
+
+bool PageReader::watch()
+{
     // Every signal and wait goes through this descriptor: once the reader is reaped, by us or by other code
     // (a SIGCHLD handler, SIGCHLD ignored), its id may name another process, the descriptor never does.
     m_process = processFile(m_pid);
@@ -207,11 +245,9 @@ PageReader::PageReader(const std::string& html, const std::string& pageUrl) : m_
         fail(std::string(failure == ESRCH || failure == ECHILD ? "the reader's end cannot be seen: "
                                                                : "the reader cannot be watched: ") +
              std::strerror(failure));
-        return;
+        return false;
     }
-    static const bool stopsAtExit = std::atexit([] { PageReader::stopAll(); }) == 0;
-    (void)stopsAtExit;
-    link();
+    return true;
 }
 
 PageReader::~PageReader()
@@ -387,6 +423,8 @@ void PageReader::closeFiles()
 
 void PageReader::link()
 {
+    static const bool stopsAtExit = std::atexit([] { PageReader::stopAll(); }) == 0;
+    (void)stopsAtExit;
     m_next = s_running;
     if (s_running)
         s_running->m_previous = this;
@@ -473,9 +511,7 @@ std::string PageReader::findProgram(std::string& why)
 
 bool PageReader::waitUntilIdle(double timeoutSeconds)
 {
-    const auto limit =
-        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                               std::chrono::duration<double>(std::max(0.0, timeoutSeconds)));
+    const auto limit = std::chrono::steady_clock::now() + pageReaderDuration(std::max(0.0, timeoutSeconds));
     while (s_running)
     {
         if (s_running->waitUntil(limit) == State::Reading)

@@ -86,6 +86,13 @@ public:
     static std::vector<pid_t> getRunningProcessIds();
 
 private:
+    /// Makes the memory files and writes the page into the reader's input: that input, rewound, or -1 having
+    /// failed.
+    int handOver(const std::string& html, const std::string& pageUrl);
+    /// Starts the reader on `input`; false having failed.
+    bool start(int input);
+    /// Takes the descriptor of the started reader's process; false having ended the reader and failed.
+    bool watch();
     /// Waits for the reader's end until `limit` at most, then polls.
     State waitUntil(std::chrono::steady_clock::time_point limit);
     /// Reads the answer of a reader that ended with `status`.
@@ -100,6 +107,7 @@ private:
     /// The reader's absolute path, or empty with `why`.
     static std::string findProgram(std::string& why);
     void closeFiles();
+    /// Joins the running readers, which the game's exit ends.
     void link();
     void unlink();
     /// Ends every running reader (at the game's exit).
