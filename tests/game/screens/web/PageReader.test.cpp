@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/sched.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -283,6 +284,42 @@ pid_t occupy(pid_t id)
     return static_cast<pid_t>(child);
 }
 
+// How `process`, a child of this process waiting for ever, fares when this test ends it now with SIGTERM. The first
+// fatal signal sent to a process decides how it ends, even before it has run to act on it: it ends by SIGTERM only
+// if nothing killed it first, however late that kill is still landing.
+enum class Spared
+{
+    Yes,
+    KilledBefore,
+    NotEnded, // SIGTERM did not end it within the generous wait
+};
+Spared sparedUntilNow(pid_t process)
+{
+    signal(SIGCHLD, SIG_DFL); // its end is ours to see, not reaped by the system
+    const int descriptor = static_cast<int>(syscall(SYS_pidfd_open, process, 0));
+    if (descriptor < 0 || kill(process, SIGTERM) != 0)
+    {
+        if (descriptor >= 0)
+            close(descriptor);
+        return Spared::KilledBefore; // gone already
+    }
+    // The descriptor becomes readable when the process ends.
+    pollfd ended{descriptor, POLLIN, 0};
+    int ready = 0;
+    do
+        ready = poll(&ended, 1, static_cast<int>(std::chrono::milliseconds(test::kGenerousWait).count()));
+    while (ready < 0 && errno == EINTR);
+    close(descriptor);
+    if (ready != 1)
+        kill(process, SIGKILL);
+    int status = 0;
+    if (waitpid(process, &status, 0) != process)
+        return Spared::KilledBefore; // reaped by the system before this test took its end over
+    if (ready != 1)
+        return Spared::NotEnded;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM ? Spared::Yes : Spared::KilledBefore;
+}
+
 // Runs `body` as the first process of a new pid namespace, where no other process takes ids: its exit code;
 // kNoNamespace when there is no such namespace to be had.
 constexpr int kNoNamespace = 99;
@@ -369,18 +406,21 @@ TEST(PageReader, AReaderReapedElsewhereLeavesTheProcessThatTookItsIdAlone)
                         reader->cancel();
                     else if (reader->poll() != PageReader::State::Failed)
                         return 24;
-                    siginfo_t state{};
-                    const bool alive =
-                        waitid(P_PID, static_cast<id_t>(taken), &state, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-                        state.si_pid == 0;
-                    kill(taken, SIGKILL);
-                    waitpid(taken, nullptr, 0);
-                    return alive ? 0 : 10;
+                    switch (sparedUntilNow(taken))
+                    {
+                    case Spared::Yes:
+                        return 0;
+                    case Spared::KilledBefore:
+                        return 10;
+                    case Spared::NotEnded:
+                        return 25;
+                    }
+                    return 26;
                 });
             if (code == kNoNamespace)
                 GTEST_SKIP() << "no pid namespace can be made here";
-            EXPECT_EQ(code, 0) << "10: the process that took the reader's id was killed; 20-24: the case could not "
-                                  "be set up";
+            EXPECT_EQ(code, 0) << "10: the process that took the reader's id was killed; 20-26: the case could not "
+                                  "be set up or ended";
         }
     }
 }
