@@ -79,9 +79,10 @@ inline void expectNoSaveWritesOverADamagedFileBeforeItIsKept(const DamagedStore&
             EXPECT_TRUE(log.contains("could not be moved aside", engine::LogLevel::Warning));
             log.clear();
             EXPECT_FALSE(store.save());
-            ASSERT_EQ(log.problems().size(), 1u);
-            EXPECT_NE(log.problems()[0].find(std::strerror(fault.error)), std::string::npos) << log.problems()[0];
             EXPECT_EQ(damagedFileBytes(store.path), damaged) << "the save wrote over the only copy";
+            EXPECT_EQ(log.problems().size(), 1u);
+            if (!log.problems().empty())
+                EXPECT_NE(log.problems()[0].find(std::strerror(fault.error)), std::string::npos) << log.problems()[0];
         }
         LogCapture log;
         EXPECT_TRUE(store.save());
