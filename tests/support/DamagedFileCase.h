@@ -80,6 +80,8 @@ inline void expectNoSaveWritesOverADamagedFileBeforeItIsKept(const DamagedStore&
             log.clear();
             EXPECT_FALSE(store.save());
             EXPECT_EQ(damagedFileBytes(store.path), damaged) << "the save wrote over the only copy";
+            // Nothing half kept: a kept name holds the whole file or nothing.
+            EXPECT_FALSE(std::ifstream(store.path + ".corrupt").good());
             EXPECT_EQ(log.problems().size(), 1u);
             if (!log.problems().empty())
                 EXPECT_NE(log.problems()[0].find(std::strerror(fault.error)), std::string::npos) << log.problems()[0];
