@@ -162,21 +162,12 @@ void UserDefault::load()
         root.getType() != Value::Type::MAP)
     {
         // Kept aside: the next flush would otherwise write over what may still be recovered from it.
-        // A copy kept by an earlier damage is never replaced.
-        const KeptAside kept = keepAside(m_storePath);
-        if (kept.earlierError != 0)
-            logWarning("UserDefault: the copy kept at %s.corrupt cannot make room: %s", m_storePath.c_str(),
-                       std::strerror(kept.earlierError));
-        if (kept.to.empty())
-            logWarning("UserDefault: %s is not a settings file and could not be moved aside (%s); starting empty",
-                       m_storePath.c_str(), std::strerror(kept.error));
-        else if (kept.earlier.empty())
-            logWarning("UserDefault: %s is not a settings file; starting empty (kept as %s)", m_storePath.c_str(),
-                       kept.to.c_str());
-        else
-            logWarning("UserDefault: %s is not a settings file; starting empty (kept as %s, the copy kept there "
-                       "before moved to %s)",
-                       m_storePath.c_str(), kept.to.c_str(), kept.earlier.c_str());
+        m_damaged.emplace(m_storePath, KeepAsideWords{"UserDefault", LogLevel::Warning,
+                                                      "UserDefault: " + m_storePath + " is not a settings file",
+                                                      "starting empty", "{damage}; {goingOn} (kept as {to}{before})",
+                                                      ", the copy kept there before moved to {earlier}"});
+        if (m_damaged->setAside())
+            m_damaged.reset();
         return;
     }
     m_values = std::move(root.asValueMap());
@@ -186,6 +177,12 @@ bool UserDefault::flush()
 {
     if (!m_dirty)
         return true;
+    if (m_damaged && !m_damaged->keepBeforeWrite())
+    {
+        logWarning("UserDefault: failed to save %s: %s", m_storePath.c_str(), m_damaged->refusal().c_str());
+        return false;
+    }
+    m_damaged.reset();
     FileUtils* fileUtils = FileUtils::getInstance();
     if (!fileUtils || m_storePath.empty() || !fileUtils->writeValueMapToFile(m_values, m_storePath))
     {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/core/Data.h"
+#include "engine/core/KeepAside.h"
 #include "engine/core/Value.h"
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -49,7 +51,8 @@ public:
     virtual void setStringForKey(const char* key, const std::string& value);
     virtual void setDataForKey(const char* key, const Data& value);
 
-    /// Writes the store to disk when it changed; false when the write failed (the previous file stays).
+    /// Writes the store to disk when it changed; false when the write failed (the previous file stays). A
+    /// damaged file the store started empty from is kept aside first, and while it cannot be the write fails.
     virtual bool flush();
     /// Removes the key and flushes; the legacy file is not consulted.
     virtual void deleteValueForKey(const char* key);
@@ -73,6 +76,8 @@ private:
     std::string m_storePath;
     ValueMap m_values;
     bool m_dirty = false;
+    /// The damaged store file read at start, while it waits to be kept aside.
+    std::optional<DamagedFile> m_damaged;
 
     static UserDefault* s_instance;
     static std::string s_legacyFilePath;

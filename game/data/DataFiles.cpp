@@ -28,7 +28,7 @@ ValueMap readRecordFile(const std::string& path)
         root.getType() == Value::Type::MAP)
         return std::move(root.asValueMap());
 
-    RecordJournal::setAside(path, "Records: " + path + " is damaged", "; starting empty");
+    RecordJournal::setAside(path, "Records: " + path + " is damaged", "starting empty");
     return ValueMap();
 }
 

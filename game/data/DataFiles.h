@@ -20,7 +20,8 @@ public:
     /// The record at `path`. A missing file is a new game: an empty map, nothing logged. A file that does not
     /// parse, or whose root is no dictionary, is renamed to "<path>.corrupt" (an earlier copy there moves on to
     /// "<path>.corrupt.N"; logged) before the empty map is returned, so the next save cannot erase what may
-    /// still be recovered from it. A write a killed process
+    /// still be recovered from it; while it cannot be renamed, saves of it fail (RecordJournal::keepBeforeWrite).
+    /// A write a killed process
     /// left half done (a step, a content install) is finished first (`RecordJournal::finishLeftovers`); a step
     /// that cannot be finished yet gives the record its values (`RecordJournal::recordRead`).
     static engine::ValueMap readRecord(const std::string& path);

@@ -24,7 +24,8 @@ public:
     /// (which is moved aside first).
     engine::__Dictionary* load(const std::string& recordName);
     /// Writes the held dictionary atomically. False, logged with the path, when the write failed; the
-    /// dictionary stays in memory for the next save. Also false while a step that writes the record waits
+    /// dictionary stays in memory for the next save; the same while the damaged file read for it cannot be
+    /// moved aside (see RecordJournal::keepBeforeWrite). Also false while a step that writes the record waits
     /// (see RecordJournal::holdsBack).
     bool save();
 

@@ -10,6 +10,7 @@
 #include "game/data/GameDataDM.h"
 #include "game/data/ItemInfoDM.h"
 #include "game/data/PaidGold.h"
+#include "game/data/RecordJournal.h"
 
 #include <algorithm>
 #include <cctype>
@@ -395,6 +396,12 @@ bool GameSettings::saveParseVersion(const std::string& version, const ValueMap& 
     for (const auto& [key, value] : values)
         record[key] = value;
     record["ParseVersionkey"] = Value(version);
+    std::string refusal;
+    if (!RecordJournal::keepBeforeWrite(path, &refusal))
+    {
+        engine::logError("Records: save Failed:%s: %s", path.c_str(), refusal.c_str());
+        return false;
+    }
     return engine::FileUtils::getInstance()->writeToFile(record, path);
 }
 

@@ -20,7 +20,8 @@ public:
     /// The named record's map; empty for a new game or a damaged file (which is moved aside first).
     engine::ValueMap load(const std::string& recordName);
     /// Writes `map` (not the held one) atomically. False, logged with the path, when the write failed; the
-    /// file keeps its previous content. Also false while a step that writes the record waits (see
+    /// file keeps its previous content, or while the damaged file read for it cannot be moved aside (see
+    /// RecordJournal::keepBeforeWrite). Also false while a step that writes the record waits (see
     /// RecordJournal::holdsBack).
     bool save(const engine::ValueMap& map);
 

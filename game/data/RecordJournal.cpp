@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
-#include <cstring>
+#include <map>
 #include <vector>
 
 using engine::ValueMap;
@@ -20,6 +20,13 @@ std::vector<RecordJournal*>& journals()
 {
     static std::vector<RecordJournal*> all;
     return all;
+}
+
+// The damaged records and intents that could not be moved aside, by path: nothing writes over them until they are.
+std::map<std::string, engine::DamagedFile>& waitingDamagedFiles()
+{
+    static std::map<std::string, engine::DamagedFile> waiting;
+    return waiting;
 }
 
 } // namespace
@@ -81,7 +88,10 @@ RecordJournal::Written RecordJournal::write(const ValueMap& intent, const std::f
     m_state = State::Writing;
     reached("start");
     Written written = Written::NotBegun;
-    if (engine::FileUtils::getInstance()->writeToFile(intent, path))
+    std::string refusal;
+    if (!keepBeforeWrite(path, &refusal))
+        engine::logError("%s %s could not be written: %s", m_intentName.c_str(), path.c_str(), refusal.c_str());
+    else if (engine::FileUtils::getInstance()->writeToFile(intent, path))
     {
         reached("intent");
         written = Written::Unfinished;
@@ -115,7 +125,7 @@ bool RecordJournal::finishLeftover()
             leftover = Leftover::Failed;
         else
         {
-            setAside(path, m_intentName + " " + path + " " + refusal, "; " + m_setAsideMeans);
+            setAside(path, m_intentName + " " + path + " " + refusal, m_setAsideMeans);
             leftover = Leftover::SetAside;
         }
         m_state = State::Idle;
@@ -145,19 +155,29 @@ bool RecordJournal::removeIntent(const std::string& path)
     return true;
 }
 
-void RecordJournal::setAside(const std::string& path, const std::string& damage, const std::string& after)
+void RecordJournal::setAside(const std::string& path, const std::string& damage, const std::string& goingOn)
 {
-    // A copy kept earlier may be the only one of a player's progress: nothing replaces it.
-    const engine::KeptAside moved = engine::keepAside(path);
-    if (moved.earlierError != 0)
-        engine::logError("Records: the copy kept at %s.corrupt cannot make room: %s", path.c_str(),
-                         std::strerror(moved.earlierError));
-    if (moved.to.empty())
-        engine::logError("%s and could not be moved aside: %s%s", damage.c_str(), std::strerror(moved.error),
-                         after.c_str());
-    else if (moved.earlier.empty())
-        engine::logError("%s; moved to %s%s", damage.c_str(), moved.to.c_str(), after.c_str());
-    else
-        engine::logError("%s; moved to %s, and the copy kept there before to %s%s", damage.c_str(), moved.to.c_str(),
-                         moved.earlier.c_str(), after.c_str());
+    engine::DamagedFile file(path, engine::KeepAsideWords{"Records", engine::LogLevel::Error, damage, goingOn,
+                                                          "{damage}; moved to {to}{before}; {goingOn}",
+                                                          ", and the copy kept there before to {earlier}"});
+    std::map<std::string, engine::DamagedFile>& waiting = waitingDamagedFiles();
+    waiting.erase(path);
+    if (!file.setAside())
+        waiting.emplace(path, std::move(file));
+}
+
+bool RecordJournal::keepBeforeWrite(const std::string& path, std::string* refusal)
+{
+    std::map<std::string, engine::DamagedFile>& waiting = waitingDamagedFiles();
+    auto found = waiting.find(path);
+    if (found == waiting.end())
+        return true;
+    if (!found->second.keepBeforeWrite())
+    {
+        if (refusal)
+            *refusal = found->second.refusal();
+        return false;
+    }
+    waiting.erase(found);
+    return true;
 }

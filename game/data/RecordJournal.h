@@ -72,9 +72,14 @@ public:
     /// Moves the damaged file at `path` aside to "<path>.corrupt", where no later write erases what may still
     /// be recovered from it. A copy kept there by an earlier damage first moves on to the first free
     /// "<path>.corrupt.N" (N from 1, so the numbers follow the copies' age); a kept copy is never replaced or
-    /// removed. Logs "<damage>; moved to <kept><after>", naming where the earlier copy went, or that it could
-    /// not be moved.
-    static void setAside(const std::string& path, const std::string& damage, const std::string& after);
+    /// removed. Logs "<damage>; moved to <kept>...; <goingOn>", naming where the earlier copy went, or that it
+    /// could not be moved: then the file waits, and no write of `path` replaces it before `keepBeforeWrite`
+    /// has moved it.
+    static void setAside(const std::string& path, const std::string& damage, const std::string& goingOn);
+    /// Called before each write of a record or an intent at `path`: true when no damaged file set aside there
+    /// waits, or it is moved aside now (logged); false while it still cannot be, with `refusal` (when given)
+    /// saying so for the failed write's own log line.
+    static bool keepBeforeWrite(const std::string& path, std::string* refusal = nullptr);
 
     std::string intentPath() const;
     bool hasIntent() const;

@@ -175,7 +175,7 @@ bool finish(const Intent& intent)
         ValueMap record = DataFiles::readRecord(path);
         if (!give(record, write.second, intent.id))
             continue;
-        if (!files->writeToFile(record, path))
+        if (!RecordJournal::keepBeforeWrite(path) || !files->writeToFile(record, path))
         {
             engine::logError("Records: step %s could not be finished: %s was not written; it is tried again at "
                              "the next start",

@@ -510,30 +510,32 @@ void LocalStore::load()
     {
         // Kept aside, and the transactions that still hold written back at once: the next write of the queue
         // would otherwise erase what may be recovered from the file, and a paid one would never be credited.
-        // A copy kept by an earlier damage is never replaced.
-        const KeptAside kept = keepAside(m_stateFile);
-        if (kept.earlierError != 0)
-            logWarning("LocalStore: the copy kept at %s.corrupt cannot make room: %s", m_stateFile.c_str(),
-                       std::strerror(kept.earlierError));
-        if (kept.to.empty())
-            logWarning("LocalStore: %s is damaged and could not be moved aside (%s); %zu transactions recovered",
-                       m_stateFile.c_str(), std::strerror(kept.error), m_queue.size());
-        else if (kept.earlier.empty())
-            logWarning("LocalStore: %s is damaged; kept as %s, %zu transactions recovered", m_stateFile.c_str(),
-                       kept.to.c_str(), m_queue.size());
-        else
-            logWarning("LocalStore: %s is damaged; kept as %s (the copy kept there before moved to %s), %zu "
-                       "transactions recovered",
-                       m_stateFile.c_str(), kept.to.c_str(), kept.earlier.c_str(), m_queue.size());
-        save();
+        // While it cannot be kept, nothing is written over it.
+        m_damaged.emplace(m_stateFile,
+                          KeepAsideWords{"LocalStore", LogLevel::Warning, "LocalStore: " + m_stateFile + " is damaged",
+                                         std::to_string(m_queue.size()) + " transactions recovered",
+                                         "{damage}; kept as {to}{before}, {goingOn}",
+                                         " (the copy kept there before moved to {earlier})"});
+        if (m_damaged->setAside())
+        {
+            m_damaged.reset();
+            save();
+        }
     }
     logInfo("LocalStore: %zu unfinished transactions from the last run", m_queue.size());
 }
 
-bool LocalStore::save() const
+bool LocalStore::save()
 {
     if (m_stateFile.empty())
         return true;
+    if (m_damaged && !m_damaged->keepBeforeWrite())
+    {
+        logError("LocalStore: cannot write the transaction queue to %s: %s", m_stateFile.c_str(),
+                 m_damaged->refusal().c_str());
+        return false;
+    }
+    m_damaged.reset();
     ValueVector list;
     for (const StoreTransaction& each : m_queue)
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/KeepAside.h"
+
 #include "game/services/StoreCatalogue.h"
 #include "game/services/StoreObserver.h"
 #include "game/services/StoreProduct.h"
@@ -24,7 +26,9 @@ namespace engine
 /// registers. Purchased and restored transactions carry a receipt signed
 /// with the receipt key (see StoreReceipt). A payment or restore the queue
 /// cannot be written for (a full disk) is refused: the transaction fails
-/// with ERROR_UNKNOWN, the restore reports failure. Main thread only.
+/// with ERROR_UNKNOWN, the restore reports failure. A damaged queue file is
+/// kept aside and what still verifies in it recovered; while it cannot be
+/// moved, no write of the queue replaces it (DamagedFile). Main thread only.
 class LocalStore
 {
 public:
@@ -86,8 +90,9 @@ private:
     void settle(const std::string& transactionId, StoreTransaction::State state, int errorCode);
     void notify(const std::function<void(StoreObserver*)>& call);
     void load();
-    /// False (logged) when the queue could not be written.
-    bool save() const;
+    /// False (logged) when the queue could not be written, or when the damaged queue file it was loaded from
+    /// still cannot be kept aside.
+    bool save();
 
     StoreCatalogue m_catalogue;
     StoreCatalogue m_original;
@@ -95,6 +100,8 @@ private:
     int m_outcomeError = 0;
     std::string m_stateFile;
     std::string m_receiptKey;
+    /// The damaged queue file read at start, while it waits to be kept aside.
+    std::optional<DamagedFile> m_damaged;
     std::vector<StoreObserver*> m_observers;
     std::vector<StoreTransaction> m_queue;
     std::vector<Answer> m_pending;

@@ -2,6 +2,7 @@
 
 #include "engine/core/FileUtils.h"
 
+#include "support/DamagedFileCase.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -193,6 +194,29 @@ TEST_F(UserDefaultTest, EachDamageOfTheStoreKeepsEveryCopyKeptBefore)
             EXPECT_EQ(slurp(kept + "." + std::to_string(earlier + 1)), damages[earlier]) << n;
         EXPECT_FALSE(fs::exists(kept + "." + std::to_string(n + 1))) << n;
     }
+}
+
+// A settings file that could not be moved aside when the store started empty from it is not written over: each
+// flush tries again, and fails until it is kept.
+TEST_F(UserDefaultTest, ASettingsFileThatCouldNotBeKeptAsideIsNotWrittenOver)
+{
+    fs::create_directories(m_dir.file("documents"));
+    const std::string path = m_dir.file("documents/UserDefault.plist");
+    int saved = 0;
+    test::expectNoSaveWritesOverADamagedFileBeforeItIsKept(
+        {path,
+         [this]
+         {
+             reopen();
+             EXPECT_EQ(store()->getIntegerForKey("A", -1), -1);
+         },
+         [this, &saved]
+         {
+             store()->setIntegerForKey("A", ++saved);
+             return store()->flush();
+         },
+         [&path, &saved]
+         { return engine::FileUtils::getInstance()->getValueMapFromFile(path)["A"] == engine::Value(saved); }});
 }
 
 TEST_F(UserDefaultTest, LegacyValueWinsAndMovesIntoTheStore)

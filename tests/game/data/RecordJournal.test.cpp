@@ -9,6 +9,7 @@
 #include "game/data/SaveStep.h"
 
 #include "DataFixture.h"
+#include "support/DamagedFileCase.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +213,36 @@ TEST_F(RecordJournalTest, EachDamageOfARecordOrAnIntentKeepsEveryCopyKeptBefore)
             EXPECT_EQ(found, expected) << "after damage " << n + 1;
         }
     }
+}
+
+/// A journal whose leftover intent is always damaged.
+class DamagedIntentJournal : public RecordJournal
+{
+public:
+    DamagedIntentJournal()
+        : RecordJournal("DamagedIntent", DataFiles::recordPath, "Records: the test intent", "nothing is applied", 9)
+    {
+    }
+
+protected:
+    bool applyLeftover(const ValueMap&, std::string& refusal) override
+    {
+        refusal = "is damaged";
+        return false;
+    }
+};
+
+// A damaged intent that could not be moved aside is not written over by the journal's next write: the write
+// tries again, and begins only once the intent is kept.
+TEST_F(RecordJournalTest, AnIntentThatCouldNotBeKeptAsideIsNotWrittenOver)
+{
+    DamagedIntentJournal journal;
+    test::expectNoSaveWritesOverADamagedFileBeforeItIsKept(
+        {journal.intentPath(), [&journal] { EXPECT_FALSE(journal.finishLeftover()); },
+         [&journal] {
+             return journal.write(ValueMap{{"step", Value("1")}}, [] { return true; }) == RecordJournal::Written::Whole;
+         },
+         [&journal] { return !journal.hasIntent(); }});
 }
 
 } // namespace

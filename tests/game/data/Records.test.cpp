@@ -9,6 +9,7 @@
 #include "game/data/VoiceZukanDM.h"
 #include "game/data/ZukanDM.h"
 
+#include "support/DamagedFileCase.h"
 #include "support/LogCapture.h"
 #include "tests/game/data/DataFixture.h"
 
@@ -189,6 +190,36 @@ TEST_F(RecordsTest, DamagedRecordIsMovedAsideAndOthersAreUntouched)
     ValueMap map = GameDataDM::create()->getData();
     EXPECT_EQ(map.at("s"), Value("str"));
     EXPECT_TRUE(log.problems().empty());
+}
+
+// A record that could not be moved aside when the game started it empty is not written over, whichever kind of
+// record it is: each save tries again, and fails until it is kept.
+TEST_F(RecordsTest, ARecordThatCouldNotBeKeptAsideIsNotWrittenOver)
+{
+    GameDataDM* gameData = nullptr;
+    int money = 0;
+    test::expectNoSaveWritesOverADamagedFileBeforeItIsKept(
+        {recordPath("GameData"), [&gameData] { gameData = GameDataDM::create(); },
+         [&gameData, &money] {
+             return gameData->save(ValueMap{{"MoneyKey", Value(std::to_string(++money))}});
+         },
+         [this, &money] { return readRecord("GameData")["MoneyKey"] == Value(std::to_string(money)); }});
+
+    ZukanDM* zukan = nullptr;
+    int count = 0;
+    test::expectNoSaveWritesOverADamagedFileBeforeItIsKept(
+        {recordPath("ZukanData"),
+         [&zukan]
+         {
+             dropSharedRecords();
+             zukan = ZukanDM::create();
+         },
+         [&zukan, &count]
+         {
+             put(zukan->getData(), "ZukanID_1", std::to_string(++count));
+             return zukan->save();
+         },
+         [this, &count] { return readRecord("ZukanData")["ZukanID_1"] == Value(std::to_string(count)); }});
 }
 
 TEST_F(RecordsTest, UnknownKeysSurviveLoadAndSave)

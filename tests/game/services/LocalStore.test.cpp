@@ -5,6 +5,7 @@
 #include "game/services/PriceFormatter.h"
 #include "game/services/StoreReceipt.h"
 
+#include "support/DamagedFileCase.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -367,6 +368,26 @@ TEST_F(LocalStoreTest, EachDamageOfTheQueueKeepsEveryCopyKeptBefore)
             EXPECT_EQ(files->getStringFromFile(kept + "." + std::to_string(earlier + 1)), damages[earlier]) << n;
         EXPECT_FALSE(files->isFileExist(kept + "." + std::to_string(n + 1))) << n;
     }
+}
+
+// A queue file that could not be moved aside when the store recovered what it could from it is not written over:
+// each write of the queue tries again, and fails until it is kept.
+TEST_F(LocalStoreTest, AQueueFileThatCouldNotBeKeptAsideIsNotWrittenOver)
+{
+    const std::string queue = dir.file("queue.plist");
+    auto onDisk = [this, queue]
+    {
+        engine::ValueMap state = engine::FileUtils::getInstance()->getValueMapFromFile(queue);
+        return state["transactions"].getType() == engine::Value::Type::VECTOR &&
+               state["transactions"].asValueVector().size() == store->transactions().size();
+    };
+    test::expectNoSaveWritesOverADamagedFileBeforeItIsKept({queue, [this] { open(); },
+                                                            [this, onDisk]
+                                                            {
+                                                                store->addPayment("p.A");
+                                                                return onDisk();
+                                                            },
+                                                            onDisk});
 }
 
 } // namespace
