@@ -1,8 +1,8 @@
 #include "engine/core/UserDefault.h"
 
 #include "engine/core/AtomicWrite.h"
+#include "engine/core/DamagedFile.h"
 #include "engine/core/FileUtils.h"
-#include "engine/core/KeepAside.h"
 #include "engine/core/Log.h"
 #include "engine/core/PropertyList.h"
 

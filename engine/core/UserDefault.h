@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/core/DamagedFile.h"
 #include "engine/core/Data.h"
-#include "engine/core/KeepAside.h"
 #include "engine/core/Value.h"
 
 #include <optional>

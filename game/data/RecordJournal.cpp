@@ -1,7 +1,7 @@
 #include "game/data/RecordJournal.h"
 
+#include "engine/core/DamagedFile.h"
 #include "engine/core/FileUtils.h"
-#include "engine/core/KeepAside.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "game/services/LocalStore.h"
 
 #include "engine/core/Clock.h"
+#include "engine/core/DamagedFile.h"
 #include "engine/core/FileUtils.h"
-#include "engine/core/KeepAside.h"
 #include "engine/core/Log.h"
 #include "engine/core/PropertyList.h"
 #include "engine/core/Value.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/KeepAside.h"
+#include "engine/core/DamagedFile.h"
 
 #include "game/services/StoreCatalogue.h"
 #include "game/services/StoreObserver.h"

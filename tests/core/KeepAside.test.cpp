@@ -1,5 +1,7 @@
 #include "engine/core/KeepAside.h"
 
+#include "engine/core/DamagedFile.h"
+
 #include "support/DamagedFileCase.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
