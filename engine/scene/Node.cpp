@@ -662,7 +662,7 @@ void Node::removeFound(Vector<Node*>& list, ChildList kind, Node* child, ssize_t
         // This removal cleans the child and everything below it even when clean already, unless a notice
         // cleans them meanwhile.
         if (cleanup)
-            forgetClean(child);
+            markSubtreeUnclean(child);
     }
     sendRemovalNotices(child, kind, cleanup);
 }
@@ -678,7 +678,7 @@ void Node::removeAllFromList(Vector<Node*>& list, ChildList kind, bool cleanup)
     {
         child->m_removal.link = waitingOf(kind);
         if (cleanup)
-            forgetClean(child);
+            markSubtreeUnclean(child);
     }
     bool& emptying = m_removal.emptying[static_cast<int>(kind)];
     const bool outer = emptying;
@@ -731,14 +731,14 @@ void Node::joinList(Node* child, ChildList kind)
 {
     child->m_removal.link = linkOf(kind);
     child->m_removal.clean = false;
-    markUnclean();
+    markUncleanUpward();
 }
 
-void Node::forgetCleanBelow()
+void Node::markBelowUnclean()
 {
     // No notice is sent: nothing here can change the tree.
     for (Node* child : m_children)
-        forgetClean(child);
+        markSubtreeUnclean(child);
 }
 
 void Node::cleanUpWalked(Node* child)
@@ -749,7 +749,7 @@ void Node::cleanUpWalked(Node* child)
     child->m_removal.walked = false;
 }
 
-void Node::markUnclean()
+void Node::markUncleanUpward()
 {
     // Once a cleanup walk is over, a clean node's subtree is clean throughout: the walk up stops at the first node
     // that is not. During one, a node below it not yet reached is not clean, and will be cleaned by it.
@@ -797,7 +797,7 @@ void Node::onEnter()
     // Live from here: a child a notice adds meanwhile is entered by its add.
     const RefPtr<Node> self = holdDuringNotices();
     m_removal.live = true;
-    markUnclean();
+    markUncleanUpward();
     if (m_onEnterCallback)
         m_onEnterCallback();
     if (m_componentContainer && !m_componentContainer->isEmpty())
@@ -869,7 +869,7 @@ void Node::cleanup()
     // Called from outside a walk, it cleans everything below again: a node may have been given work without
     // its knowing (straight through the action manager or the scheduler).
     if (!m_removal.walked)
-        forgetCleanBelow();
+        markBelowUnclean();
     m_removal.walked = false;
     m_removal.clean = true;
     stopAllActions();
@@ -1175,7 +1175,7 @@ void Node::setScheduler(Scheduler* scheduler)
 
 Action* Node::runAction(Action* action)
 {
-    markUnclean();
+    markUncleanUpward();
     m_actionManager->addAction(action, this, !m_running);
     return action;
 }
@@ -1192,7 +1192,7 @@ void Node::scheduleUpdate()
 
 void Node::scheduleUpdateWithPriority(int priority)
 {
-    markUnclean();
+    markUncleanUpward();
     m_scheduler->scheduleUpdate(this, priority, !m_running);
 }
 
@@ -1213,7 +1213,7 @@ void Node::schedule(SEL_SCHEDULE selector, float interval)
 
 void Node::schedule(SEL_SCHEDULE selector, float interval, uint32_t repeat, float delay)
 {
-    markUnclean();
+    markUncleanUpward();
     m_scheduler->schedule(selector, this, interval, repeat, delay, !m_running);
 }
 

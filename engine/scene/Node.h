@@ -463,15 +463,15 @@ protected:
     {
         return child->m_parent == this && child->m_removal.link == linkOf(kind);
     }
-    /// This node and every clean ancestor stop being clean.
-    void markUnclean();
-    /// Every node below this one is to be cleaned up again, clean or not.
-    virtual void forgetCleanBelow();
-    /// `node` and every node below it are to be cleaned up again.
-    static void forgetClean(Node* node)
+    /// Walks up: this node and each clean ancestor above it, up to the first that is not, stop being clean.
+    void markUncleanUpward();
+    /// Walks down, not counting this node: every node below it is to be cleaned up again, clean or not.
+    virtual void markBelowUnclean();
+    /// Walks down from `node`: it and every node below it are to be cleaned up again.
+    static void markSubtreeUnclean(Node* node)
     {
         node->m_removal.clean = false;
-        node->forgetCleanBelow();
+        node->markBelowUnclean();
     }
     /// `child`'s cleanup, as a walk that took it out or reached it calls it.
     static void cleanUpWalked(Node* child);

@@ -236,11 +236,11 @@ void ProtectedNode::cleanup()
     cleanUpChildren(m_protectedChildren, ChildList::Protected);
 }
 
-void ProtectedNode::forgetCleanBelow()
+void ProtectedNode::markBelowUnclean()
 {
-    Node::forgetCleanBelow();
+    Node::markBelowUnclean();
     for (Node* child : m_protectedChildren)
-        forgetClean(child);
+        markSubtreeUnclean(child);
 }
 
 void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity)
