@@ -432,13 +432,19 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     if (Scene* scene = getPhysicsScene())
         scene->addChildToPhysicsWorld(child);
 
+    finishAdd(child, ChildList::Ordinary);
+}
+
+void Node::finishAdd(Node* child, ChildList kind)
+{
     // Its enter may drop the last reference to either.
     const RefPtr<Node> self = holdDuringNotices();
     const RefPtr<Node> keep(child);
     if (m_removal.live)
     {
-        child->onEnter();
-        if (m_transitionFinished)
+        sendEnter(child);
+        // Not to a child its enter took out again.
+        if (m_transitionFinished && isListed(child, kind) && child->m_removal.live)
             child->onEnterTransitionDidFinish();
     }
 
@@ -703,7 +709,7 @@ void Node::sendRemovalNotices(Node* child, ChildList kind, bool cleanup)
     if (child->m_removal.live)
         child->onExitTransitionDidStart();
     if (child->m_removal.live)
-        child->onExit();
+        sendExit(child);
     if (kind == ChildList::Ordinary)
     {
         child->removeFromPhysicsWorld();
@@ -792,12 +798,67 @@ Scene* Node::getScene() const
 
 // --- lifecycle --------------------------------------------------------------
 
+void Node::sendEnter(Node* node)
+{
+    Removal& removal = node->m_removal;
+    const Sent outer = removal.sent;
+    // Live from here: a child a notice adds meanwhile is entered by its add.
+    removal.live = true;
+    node->markUncleanUpward();
+    removal.sent = Sent::Enter;
+    node->onEnter();
+    removal.sent = outer == Sent::None ? Sent::None : Sent::Overtaken;
+}
+
+void Node::sendExit(Node* node)
+{
+    Removal& removal = node->m_removal;
+    const Sent outer = removal.sent;
+    // Not live from here: a removal a notice asks for meanwhile sends no second exit.
+    removal.live = false;
+    removal.sent = Sent::Exit;
+    node->onExit();
+    removal.sent = outer == Sent::None ? Sent::None : Sent::Overtaken;
+}
+
+bool Node::beginNotice(Sent kind)
+{
+    const Sent sent = m_removal.sent;
+    m_removal.sent = Sent::None;
+    if (sent == kind)
+        return true;
+    if (sent == Sent::Overtaken)
+        return false;
+    // Called, not sent: a notice sent and still to begin is overtaken by this one.
+    if (sent != Sent::None)
+        m_removal.sent = Sent::Overtaken;
+    m_removal.live = kind == Sent::Enter;
+    if (m_removal.live)
+        markUncleanUpward();
+    return true;
+}
+
+void Node::enterOwned(Node* owned) const
+{
+    if (!owned || !m_removal.live || owned->m_removal.live)
+        return;
+    const RefPtr<Node> keep(owned);
+    sendEnter(owned);
+}
+
+void Node::exitOwned(Node* owned)
+{
+    if (!owned || !owned->m_removal.live)
+        return;
+    const RefPtr<Node> keep(owned);
+    sendExit(owned);
+}
+
 void Node::onEnter()
 {
-    // Live from here: a child a notice adds meanwhile is entered by its add.
+    if (!beginNotice(Sent::Enter))
+        return;
     const RefPtr<Node> self = holdDuringNotices();
-    m_removal.live = true;
-    markUncleanUpward();
     if (m_onEnterCallback)
         m_onEnterCallback();
     if (m_componentContainer && !m_componentContainer->isEmpty())
@@ -816,14 +877,14 @@ void Node::enterChildren(const Vector<Node*>& list, ChildList kind)
 {
     notifyChildren(
         list, kind, [](const Node* child) { return !child->m_removal.live; }, [this]() { return m_removal.live; },
-        [](Node* child) { child->onEnter(); });
+        [](Node* child) { sendEnter(child); });
 }
 
 void Node::exitChildren(const Vector<Node*>& list, ChildList kind)
 {
     notifyChildren(
         list, kind, [](const Node* child) { return child->m_removal.live; }, [this]() { return !m_removal.live; },
-        [](Node* child) { child->onExit(); });
+        [](Node* child) { sendExit(child); });
 }
 
 void Node::onEnterTransitionDidFinish()
@@ -847,9 +908,9 @@ void Node::onExitTransitionDidStart()
 
 void Node::onExit()
 {
-    // Not live from here: a removal a notice asks for meanwhile sends no second exit.
+    if (!beginNotice(Sent::Exit))
+        return;
     const RefPtr<Node> self = holdUnlessWalked();
-    m_removal.live = false;
     if (m_onExitCallback)
         m_onExitCallback();
     if (m_componentContainer && !m_componentContainer->isEmpty())
