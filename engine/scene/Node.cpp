@@ -749,10 +749,13 @@ void Node::markBelowUnclean()
 
 void Node::cleanUpWalked(Node* child)
 {
+    // An override may reach the node's cleanup again before its base call (by a walk of an ancestor's): that
+    // one leaves the mark to this one.
+    const bool outer = child->m_removal.walked;
     child->m_removal.walked = true;
     child->cleanup();
-    // Its caller holds it. Reset here too, for a cleanup override that never reaches Node::cleanup.
-    child->m_removal.walked = false;
+    // Its caller holds it. Put back here too, for a cleanup override that never reaches Node::cleanup.
+    child->m_removal.walked = outer;
 }
 
 void Node::markUncleanUpward()

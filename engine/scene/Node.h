@@ -72,7 +72,7 @@ class Touch;
 /// - A cleanup called from outside a walk cleans the node and every node
 ///   below it; a removal with cleanup, every node it takes out and every
 ///   node below those. The walk passes over a node a notice cleaned after
-///   the call began (or after the removal took it out), unless it, or a
+///   Node's cleanup began (or after the removal took it out), unless it, or a
 ///   node below it, was added, entered, or given an action or a timer since.
 /// - Every walk that calls out holds what it touches after the call: the
 ///   node itself (unless the removal or cleanup walk that reached it holds

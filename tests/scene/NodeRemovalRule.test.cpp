@@ -587,6 +587,27 @@ TEST_F(NodeRemovalRuleTest, ANodeAddedBelowACleanedNodeAheadOfACleanupWalkIsClea
     EXPECT_EQ(cleaned->cleanups, 2);
 }
 
+// A walked cleanup whose override, before its base call, has the walk of an ancestor reach the node again stays a
+// walked one: the node below, cleaned by that inner walk, is not cleaned again by the outer one.
+TEST_F(NodeRemovalRuleTest, AWalkedCleanupReachedAgainBeforeItsBaseCallCleansBelowOnce)
+{
+    Node* parent = Node::create();
+    CountedNode* child = CountedNode::create();
+    CountedNode* grandchild = CountedNode::create();
+    parent->addChild(child);
+    child->addChild(grandchild);
+    child->onCleanupHook = [child, parent]()
+    {
+        if (child->cleanups == 1)
+            parent->cleanup();
+    };
+
+    parent->cleanup();
+
+    EXPECT_EQ(child->cleanups, 2);
+    EXPECT_EQ(grandchild->cleanups, 1);
+}
+
 // A few seconds of the model under the sanitizers; MODEL_SEEDS=N runs more. A failure prints its steps.
 TEST_F(NodeRemovalRuleTest, RandomGamesKeepTheModel)
 {
