@@ -138,7 +138,8 @@ protected:
     RefPtr<engine::Texture2D> texture;
 };
 
-// Fault 1: a sprite that an exit moves out and back during the batch's removal of all stays whole.
+// A removal of all empties the atlas before the notices: a sprite that an exit moves out and back meanwhile keeps
+// one quad at its own index, and the sort and draw after its end read only live sprites.
 TEST_F(NodeRemovalRuleTest, ASpriteAnExitTakesOutAndAddsBackDuringARemovalOfAllKeepsItsQuad)
 {
     SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture.get());
@@ -203,7 +204,8 @@ TEST_F(NodeRemovalRuleTest, ASpriteWhoseEnterSortsItsBatchIsPlacedByTheNextSort)
     EXPECT_EQ(batch->getDescendants().at(2), one);
 }
 
-// Fault 2: an enter goes only to a child still in the list when the enter reaches it.
+// An enter walk goes only to a child still in the list when the walk reaches it: one an earlier sibling's enter
+// took out is not entered, or is entered once by the add that moved it under a running node.
 TEST_F(NodeRemovalRuleTest, AChildAnEarlierSiblingsEnterTakesOutIsNotEntered)
 {
     for (bool moveUnderARunningNode : {false, true})
@@ -236,7 +238,7 @@ TEST_F(NodeRemovalRuleTest, AChildAnEarlierSiblingsEnterTakesOutIsNotEntered)
     }
 }
 
-// Fault 3: a node a notice cleaned up during a removal is not cleaned up again by it, in either list.
+// A removal's cleanup walk passes over a node a notice cleaned after the removal took it out, in either list.
 TEST_F(NodeRemovalRuleTest, AGrandchildANoticeCleanedUpIsCleanedUpOnce)
 {
     for (bool isProtected : {false, true})
@@ -279,7 +281,7 @@ TEST_F(NodeRemovalRuleTest, AGrandchildANoticeCleanedUpIsCleanedUpOnce)
     }
 }
 
-// Fault 4: a callback that drops the node being enumerated ends the walk safely.
+// enumerateChildren holds the node it runs on: a callback that drops its last reference ends the walk safely.
 TEST_F(NodeRemovalRuleTest, EnumerationWhoseCallbackDropsTheEnumeratingNodeFinishes)
 {
     bool gone = false;
@@ -308,7 +310,8 @@ TEST_F(NodeRemovalRuleTest, EnumerationWhoseCallbackDropsTheEnumeratingNodeFinis
     EXPECT_EQ(calls, 3); // the walk ends over the children it started with, which it held
 }
 
-// The rule of item 5: a node that a cleanup notice adds back is cleaned up again by the walk that reaches it.
+// A node a cleanup notice takes out (cleaning it) and adds below a node the walk has yet to reach is unclean
+// again, and that walk cleans it up a second time.
 TEST_F(NodeRemovalRuleTest, ANodeACleanupAddsElsewhereIsCleanedUpAgainByTheWalkThatReachesIt)
 {
     Node* parent = Node::create();
