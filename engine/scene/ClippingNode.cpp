@@ -68,31 +68,31 @@ int ClippingNode::getCurrentLayer()
     return StencilClip::getCurrentLayer();
 }
 
+// The stencil follows the node as a child would, held across each notice: its own may drop it.
+
 void ClippingNode::onEnter()
 {
     Node::onEnter();
-    if (m_stencil)
-        m_stencil->onEnter();
+    enterOwned(m_stencil.get());
 }
 
 void ClippingNode::onEnterTransitionDidFinish()
 {
     Node::onEnterTransitionDidFinish();
-    if (m_stencil)
-        m_stencil->onEnterTransitionDidFinish();
+    if (const RefPtr<Node> stencil = m_stencil)
+        stencil->onEnterTransitionDidFinish();
 }
 
 void ClippingNode::onExitTransitionDidStart()
 {
-    if (m_stencil)
-        m_stencil->onExitTransitionDidStart();
+    if (const RefPtr<Node> stencil = m_stencil)
+        stencil->onExitTransitionDidStart();
     Node::onExitTransitionDidStart();
 }
 
 void ClippingNode::onExit()
 {
-    if (m_stencil)
-        m_stencil->onExit();
+    exitOwned(m_stencil.get());
     Node::onExit();
 }
 
@@ -148,7 +148,9 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
                     "ClippingNode: alpha-test program missing; stencil drawn with its own programs");
         }
     }
-    m_stencil->visit(renderer, m_modelViewTransform, flags);
+    // Held: its visit may drop it.
+    const RefPtr<Node> stencil = m_stencil;
+    stencil->visit(renderer, m_modelViewTransform, flags);
 
     m_afterDrawStencilCommand.init(m_globalZOrder);
     m_afterDrawStencilCommand.func = [this]() { m_stencilClip.afterStencil(); };

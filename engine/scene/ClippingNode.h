@@ -15,7 +15,9 @@ namespace engine
 /// where it does not). Each clipping node being drawn claims one stencil bit,
 /// from bit 0 for the outermost; children pass only where their own bit and
 /// every enclosing node's bit are set. The stencil is not a child: it is
-/// visited and forwarded the lifecycle calls by this node.
+/// visited and forwarded the lifecycle calls by this node, entered and
+/// exited as a child would be, and held across each call (its own notice
+/// may drop it from this node).
 ///
 /// Levels nested deeper than the stencil buffer has bits are not clipped
 /// (logged once); a node with children and no stencil shows them only when

@@ -432,13 +432,19 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     if (Scene* scene = getPhysicsScene())
         scene->addChildToPhysicsWorld(child);
 
+    finishAdd(child, ChildList::Ordinary);
+}
+
+void Node::finishAdd(Node* child, ChildList kind)
+{
     // Its enter may drop the last reference to either.
     const RefPtr<Node> self = holdDuringNotices();
     const RefPtr<Node> keep(child);
     if (m_removal.live)
     {
-        child->onEnter();
-        if (m_transitionFinished)
+        sendEnter(child);
+        // Not to a child its enter took out again.
+        if (m_transitionFinished && isListed(child, kind) && child->m_removal.live)
             child->onEnterTransitionDidFinish();
     }
 
@@ -662,7 +668,7 @@ void Node::removeFound(Vector<Node*>& list, ChildList kind, Node* child, ssize_t
         // This removal cleans the child and everything below it even when clean already, unless a notice
         // cleans them meanwhile.
         if (cleanup)
-            forgetClean(child);
+            markSubtreeUnclean(child);
     }
     sendRemovalNotices(child, kind, cleanup);
 }
@@ -678,7 +684,7 @@ void Node::removeAllFromList(Vector<Node*>& list, ChildList kind, bool cleanup)
     {
         child->m_removal.link = waitingOf(kind);
         if (cleanup)
-            forgetClean(child);
+            markSubtreeUnclean(child);
     }
     bool& emptying = m_removal.emptying[static_cast<int>(kind)];
     const bool outer = emptying;
@@ -703,7 +709,7 @@ void Node::sendRemovalNotices(Node* child, ChildList kind, bool cleanup)
     if (child->m_removal.live)
         child->onExitTransitionDidStart();
     if (child->m_removal.live)
-        child->onExit();
+        sendExit(child);
     if (kind == ChildList::Ordinary)
     {
         child->removeFromPhysicsWorld();
@@ -731,25 +737,28 @@ void Node::joinList(Node* child, ChildList kind)
 {
     child->m_removal.link = linkOf(kind);
     child->m_removal.clean = false;
-    markUnclean();
+    markUncleanUpward();
 }
 
-void Node::forgetCleanBelow()
+void Node::markBelowUnclean()
 {
     // No notice is sent: nothing here can change the tree.
     for (Node* child : m_children)
-        forgetClean(child);
+        markSubtreeUnclean(child);
 }
 
 void Node::cleanUpWalked(Node* child)
 {
+    // An override may reach the node's cleanup again before its base call (by a walk of an ancestor's): that
+    // one leaves the mark to this one.
+    const bool outer = child->m_removal.walked;
     child->m_removal.walked = true;
     child->cleanup();
-    // Its caller holds it. Reset here too, for a cleanup override that never reaches Node::cleanup.
-    child->m_removal.walked = false;
+    // Its caller holds it. Put back here too, for a cleanup override that never reaches Node::cleanup.
+    child->m_removal.walked = outer;
 }
 
-void Node::markUnclean()
+void Node::markUncleanUpward()
 {
     // Once a cleanup walk is over, a clean node's subtree is clean throughout: the walk up stops at the first node
     // that is not. During one, a node below it not yet reached is not clean, and will be cleaned by it.
@@ -792,12 +801,67 @@ Scene* Node::getScene() const
 
 // --- lifecycle --------------------------------------------------------------
 
+void Node::sendEnter(Node* node)
+{
+    Removal& removal = node->m_removal;
+    const Sent outer = removal.sent;
+    // Live from here: a child a notice adds meanwhile is entered by its add.
+    removal.live = true;
+    node->markUncleanUpward();
+    removal.sent = Sent::Enter;
+    node->onEnter();
+    removal.sent = outer == Sent::None ? Sent::None : Sent::Overtaken;
+}
+
+void Node::sendExit(Node* node)
+{
+    Removal& removal = node->m_removal;
+    const Sent outer = removal.sent;
+    // Not live from here: a removal a notice asks for meanwhile sends no second exit.
+    removal.live = false;
+    removal.sent = Sent::Exit;
+    node->onExit();
+    removal.sent = outer == Sent::None ? Sent::None : Sent::Overtaken;
+}
+
+bool Node::beginNotice(Sent kind)
+{
+    const Sent sent = m_removal.sent;
+    m_removal.sent = Sent::None;
+    if (sent == kind)
+        return true;
+    if (sent == Sent::Overtaken)
+        return false;
+    // Called, not sent: a notice sent and still to begin is overtaken by this one.
+    if (sent != Sent::None)
+        m_removal.sent = Sent::Overtaken;
+    m_removal.live = kind == Sent::Enter;
+    if (m_removal.live)
+        markUncleanUpward();
+    return true;
+}
+
+void Node::enterOwned(Node* owned) const
+{
+    if (!owned || !m_removal.live || owned->m_removal.live)
+        return;
+    const RefPtr<Node> keep(owned);
+    sendEnter(owned);
+}
+
+void Node::exitOwned(Node* owned)
+{
+    if (!owned || !owned->m_removal.live)
+        return;
+    const RefPtr<Node> keep(owned);
+    sendExit(owned);
+}
+
 void Node::onEnter()
 {
-    // Live from here: a child a notice adds meanwhile is entered by its add.
+    if (!beginNotice(Sent::Enter))
+        return;
     const RefPtr<Node> self = holdDuringNotices();
-    m_removal.live = true;
-    markUnclean();
     if (m_onEnterCallback)
         m_onEnterCallback();
     if (m_componentContainer && !m_componentContainer->isEmpty())
@@ -816,14 +880,14 @@ void Node::enterChildren(const Vector<Node*>& list, ChildList kind)
 {
     notifyChildren(
         list, kind, [](const Node* child) { return !child->m_removal.live; }, [this]() { return m_removal.live; },
-        [](Node* child) { child->onEnter(); });
+        [](Node* child) { sendEnter(child); });
 }
 
 void Node::exitChildren(const Vector<Node*>& list, ChildList kind)
 {
     notifyChildren(
         list, kind, [](const Node* child) { return child->m_removal.live; }, [this]() { return !m_removal.live; },
-        [](Node* child) { child->onExit(); });
+        [](Node* child) { sendExit(child); });
 }
 
 void Node::onEnterTransitionDidFinish()
@@ -847,9 +911,9 @@ void Node::onExitTransitionDidStart()
 
 void Node::onExit()
 {
-    // Not live from here: a removal a notice asks for meanwhile sends no second exit.
+    if (!beginNotice(Sent::Exit))
+        return;
     const RefPtr<Node> self = holdUnlessWalked();
-    m_removal.live = false;
     if (m_onExitCallback)
         m_onExitCallback();
     if (m_componentContainer && !m_componentContainer->isEmpty())
@@ -869,7 +933,7 @@ void Node::cleanup()
     // Called from outside a walk, it cleans everything below again: a node may have been given work without
     // its knowing (straight through the action manager or the scheduler).
     if (!m_removal.walked)
-        forgetCleanBelow();
+        markBelowUnclean();
     m_removal.walked = false;
     m_removal.clean = true;
     stopAllActions();
@@ -1175,7 +1239,7 @@ void Node::setScheduler(Scheduler* scheduler)
 
 Action* Node::runAction(Action* action)
 {
-    markUnclean();
+    markUncleanUpward();
     m_actionManager->addAction(action, this, !m_running);
     return action;
 }
@@ -1192,7 +1256,7 @@ void Node::scheduleUpdate()
 
 void Node::scheduleUpdateWithPriority(int priority)
 {
-    markUnclean();
+    markUncleanUpward();
     m_scheduler->scheduleUpdate(this, priority, !m_running);
 }
 
@@ -1213,7 +1277,7 @@ void Node::schedule(SEL_SCHEDULE selector, float interval)
 
 void Node::schedule(SEL_SCHEDULE selector, float interval, uint32_t repeat, float delay)
 {
-    markUnclean();
+    markUncleanUpward();
     m_scheduler->schedule(selector, this, interval, repeat, delay, !m_running);
 }
 

@@ -60,16 +60,19 @@ class Touch;
 ///   link cleared. A child waiting for its turn may be removed by a
 ///   notice, which then sends its notices instead; one whose notices are
 ///   under way is left to them. Until then it keeps its parent link.
-/// - A node is live from the start of its onEnter to the start of its
-///   onExit (isRunning() turns at the end of onEnter and after onExit's
-///   pause). An enter goes to each child still in the list and not live,
-///   while the node is live; an exit to each one still in the list and live,
-///   while it is not. An add enters the child when the node is live; a
-///   removal exits a child that is live.
+/// - A node is live from the moment its enter is sent to the moment its
+///   exit is sent, before an override's own code runs (isRunning() turns at
+///   the end of onEnter and after onExit's pause). An enter goes to each
+///   child still in the list and not live, while the node is live; an exit
+///   to each one still in the list and live, while it is not. An add enters
+///   the child when the node is live; a removal exits a child that is live.
+///   So each node gets one exit per enter wherever an override changes the
+///   tree: an enter or exit whose node was sent another since its override
+///   began does nothing more once it reaches Node's.
 /// - A cleanup called from outside a walk cleans the node and every node
 ///   below it; a removal with cleanup, every node it takes out and every
 ///   node below those. The walk passes over a node a notice cleaned after
-///   the call began (or after the removal took it out), unless it, or a
+///   Node's cleanup began (or after the removal took it out), unless it, or a
 ///   node below it, was added, entered, or given an action or a timer since.
 /// - Every walk that calls out holds what it touches after the call: the
 ///   node itself (unless the removal or cleanup walk that reached it holds
@@ -436,15 +439,18 @@ protected:
     /// Hook for subclasses with vertex colours; empty at Node.
     virtual void updateColor() {}
 
-    void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
-    /// Logs and returns false when `child` can't be added to this node.
-    bool canAddChild(const Node* child) const;
     /// A node's two child lists: the ordinary one and a protected node's own.
     enum class ChildList : uint8_t
     {
         Ordinary,
         Protected
     };
+    void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
+    /// The end of an add to this node's list of `kind`: the child's enter when this node is live, then the
+    /// colour and opacity cascade.
+    void finishAdd(Node* child, ChildList kind);
+    /// Logs and returns false when `child` can't be added to this node.
+    bool canAddChild(const Node* child) const;
     /// Where `child` stands with this node's list of `kind`: in it at the index returned, waiting in a
     /// removal of all (kWaiting), or neither (-1: not this node's, or its notices are under way). A pointer
     /// not in the list is read only while a removal of all of the list is under way.
@@ -463,15 +469,15 @@ protected:
     {
         return child->m_parent == this && child->m_removal.link == linkOf(kind);
     }
-    /// This node and every clean ancestor stop being clean.
-    void markUnclean();
-    /// Every node below this one is to be cleaned up again, clean or not.
-    virtual void forgetCleanBelow();
-    /// `node` and every node below it are to be cleaned up again.
-    static void forgetClean(Node* node)
+    /// Walks up: this node and each clean ancestor above it, up to the first that is not, stop being clean.
+    void markUncleanUpward();
+    /// Walks down, not counting this node: every node below it is to be cleaned up again, clean or not.
+    virtual void markBelowUnclean();
+    /// Walks down from `node`: it and every node below it are to be cleaned up again.
+    static void markSubtreeUnclean(Node* node)
     {
         node->m_removal.clean = false;
-        node->forgetCleanBelow();
+        node->markBelowUnclean();
     }
     /// `child`'s cleanup, as a walk that took it out or reached it calls it.
     static void cleanUpWalked(Node* child);
@@ -494,6 +500,14 @@ protected:
                 notice(child);
         }
     }
+    /// Sends `node` its enter (exit): it turns live (not live) before its override runs, so that a change the
+    /// override makes before its base call finds it entered (exited) already. The caller holds `node`.
+    static void sendEnter(Node* node);
+    static void sendExit(Node* node);
+    /// For a node that forwards its notices to a node it owns that is not its child (a stencil): `owned` gets
+    /// the enter (exit) a child would get now, held across the call, which may drop it.
+    void enterOwned(Node* owned) const;
+    static void exitOwned(Node* owned);
     void enterChildren(const Vector<Node*>& list, ChildList kind);
     void exitChildren(const Vector<Node*>& list, ChildList kind);
     void cleanUpChildren(const Vector<Node*>& list, ChildList kind);
@@ -588,13 +602,24 @@ protected:
     {
         return kind == ChildList::Ordinary ? Link::WaitingOrdinary : Link::WaitingProtected;
     }
+    enum class Sent : uint8_t
+    {
+        None,
+        Enter,
+        Exit,
+        Overtaken, // another enter or exit was sent to the node since
+    };
+    /// Whether Node's own part of an enter (exit) is to run: not when the node was sent another enter or exit
+    /// since this one was sent. A notice called rather than sent turns the node live (not live) here.
+    bool beginNotice(Sent kind);
     struct Removal
     {
         Link link = Link::None;
         bool emptying[2] = {false, false}; // a removal of all of the list of that kind is under way
         bool clean = false;                // cleaned up, and nothing of its subtree added, entered, given work since
         bool walked = false;               // its cleanup is called by a removal or by its parent's cleanup
-        bool live = false;                 // from the start of its onEnter to the start of its onExit
+        bool live = false;                 // from the sending of its enter to the sending of its exit
+        Sent sent = Sent::None;            // an enter or exit sent whose Node part has not begun
     };
     Removal m_removal;
     bool m_visible = true;

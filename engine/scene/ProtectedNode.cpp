@@ -75,20 +75,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag)
         }
     }
 
-    // Its enter may drop the last reference to either.
-    const RefPtr<Node> self = holdDuringNotices();
-    const RefPtr<Node> keep(child);
-    if (m_removal.live)
-    {
-        child->onEnter();
-        if (m_transitionFinished)
-            child->onEnterTransitionDidFinish();
-    }
-
-    if (m_cascadeColorEnabled)
-        updateCascadeColor();
-    if (m_cascadeOpacityEnabled)
-        updateCascadeOpacity();
+    finishAdd(child, ChildList::Protected);
 }
 
 Node* ProtectedNode::getProtectedChildByTag(int tag)
@@ -236,11 +223,11 @@ void ProtectedNode::cleanup()
     cleanUpChildren(m_protectedChildren, ChildList::Protected);
 }
 
-void ProtectedNode::forgetCleanBelow()
+void ProtectedNode::markBelowUnclean()
 {
-    Node::forgetCleanBelow();
+    Node::markBelowUnclean();
     for (Node* child : m_protectedChildren)
-        forgetClean(child);
+        markSubtreeUnclean(child);
 }
 
 void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity)

@@ -53,7 +53,7 @@ public:
 protected:
     ProtectedNode() = default;
 
-    void forgetCleanBelow() override;
+    void markBelowUnclean() override;
     void disableCascadeOpacity() override;
     void disableCascadeColor() override;
 

@@ -158,25 +158,22 @@ bool SpriteBatchNode::canBatch(const Node* child) const
 
 void SpriteBatchNode::addChild(Node* child, int localZOrder, int tag)
 {
-    if (!canBatch(child))
-        return;
-    // Its enter may drop the last reference to either, or take it out and add it back (appended then).
-    const RefPtr<Node> self = holdDuringNotices();
-    const RefPtr<Node> keep(child);
-    Node::addChild(child, localZOrder, tag);
-    auto* sprite = static_cast<Sprite*>(child);
-    if (isListed(child, ChildList::Ordinary) && sprite->getBatchNode() != this)
-        appendChild(sprite);
+    addBatched(child, [&]() { Node::addChild(child, localZOrder, tag); });
 }
 
 void SpriteBatchNode::addChild(Node* child, int localZOrder, const std::string& name)
+{
+    addBatched(child, [&]() { Node::addChild(child, localZOrder, name); });
+}
+
+template <class Add> void SpriteBatchNode::addBatched(Node* child, Add add)
 {
     if (!canBatch(child))
         return;
     // Its enter may drop the last reference to either, or take it out and add it back (appended then).
     const RefPtr<Node> self = holdDuringNotices();
     const RefPtr<Node> keep(child);
-    Node::addChild(child, localZOrder, name);
+    add();
     auto* sprite = static_cast<Sprite*>(child);
     if (isListed(child, ChildList::Ordinary) && sprite->getBatchNode() != this)
         appendChild(sprite);

@@ -96,6 +96,9 @@ protected:
     void swap(ssize_t oldIndex, ssize_t newIndex);
 
 private:
+    /// Both addChild forms: `add` is Node's, after the batch's checks; the sprite joins the atlas after it.
+    template <class Add> void addBatched(Node* child, Add add);
+
     RefPtr<TextureAtlas> m_textureAtlas;
     BlendFunc m_blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     BatchCommand m_batchCommand;

@@ -217,8 +217,7 @@ void Layout::onSizeChanged()
 void Layout::onEnter()
 {
     Widget::onEnter();
-    if (m_clippingStencil)
-        m_clippingStencil->onEnter();
+    enterOwned(m_clippingStencil.get());
     m_doLayoutDirty = true;
     m_clippingRectDirty = true;
 }
@@ -226,8 +225,7 @@ void Layout::onEnter()
 void Layout::onExit()
 {
     Widget::onExit();
-    if (m_clippingStencil)
-        m_clippingStencil->onExit();
+    exitOwned(m_clippingStencil.get());
 }
 
 void Layout::setCameraMask(uint16_t mask, bool applyChildren)
@@ -249,14 +247,14 @@ void Layout::setClippingEnabled(bool enabled)
     if (enabled)
     {
         m_clippingStencil.reset(DrawNode::create());
-        if (m_clippingStencil && m_running)
-            m_clippingStencil->onEnter();
+        if (m_running)
+            enterOwned(m_clippingStencil.get());
         redrawStencilShape();
     }
     else if (m_clippingStencil)
     {
         if (m_running)
-            m_clippingStencil->onExit();
+            exitOwned(m_clippingStencil.get());
         m_clippingStencil.reset();
     }
 }

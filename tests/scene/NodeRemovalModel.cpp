@@ -10,6 +10,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteBatchNode.h"
 
+#include <algorithm>
 #include <new>
 #include <random>
 #include <set>
@@ -47,6 +48,18 @@ enum Notice
 
 const char* const kNoticeNames[] = {"enter", "exit", "exit-start", "cleanup"};
 
+// Where a handler runs: in the node's override before its base call, inside Node's notice as its callback, or in
+// the override after the base call. A cleanup has no callback: its handler runs after the base call there.
+enum Place
+{
+    BeforeBase,
+    Inside,
+    AfterBase,
+    PlaceCount
+};
+
+const char* const kPlaceNames[] = {"before the base call", "inside", "after the base call"};
+
 // What a handler or an operation does.
 enum Action
 {
@@ -79,6 +92,20 @@ struct Record
     long cleanedAt = 0;    // the model's clock at its last cleanup
     long touched = 0;      // the step it was last added or entered at
     int handler[NoticeCount] = {-1, -1, -1, -1};
+    Place place[NoticeCount] = {Inside, Inside, Inside, AfterBase};
+    int owedBy = -1;           // the cleanup walk its last add or enter came ahead of, during this operation
+    long owedAt = 0;           // the model's clock at that add or enter
+    std::vector<int> owedPath; // it and its ancestors up to that walk's node, then
+};
+
+// A cleanup under way: its node's handler before the base call, Node's cleanup walking the children (in the order
+// of `order`, the lists when it began), or the handler after it.
+struct CleanupFrame
+{
+    int id = -1;
+    bool walked = false; // reached by a walk (its parent's cleanup or a removal), not called
+    Place phase = BeforeBase;
+    std::vector<int> order;
 };
 
 template <class Base> class Probe : public Base
@@ -131,6 +158,8 @@ public:
             m_removedWithCleanup.clear();
             m_removedTops.clear();
             m_takenByNotice.clear();
+            for (Record& r : m_records)
+                r.owedBy = -1;
             m_budget = kHandlerBudget;
             if (!operate())
             {
@@ -212,6 +241,7 @@ public:
             r.running = true;
             unclean(id);
             r.touched = ++m_clock;
+            owe(id);
             break;
         case Exit:
             if (!r.running)
@@ -219,20 +249,67 @@ public:
             r.running = false;
             break;
         case Cleanup:
+        {
             if (!direct && r.cleanSinceAdd > 0)
                 fail("n" + std::to_string(id) + " cleaned up twice");
             ++r.cleanSinceAdd;
             r.cleanedAt = ++m_clock;
+            CleanupFrame frame;
+            frame.id = id;
+            frame.walked = !direct;
+            // Called on a node whose walked cleanup has yet to reach Node's (from its handler before it): Node
+            // cannot tell the two apart, and takes this call for the walk's and the walk's for a call.
+            for (CleanupFrame& outer : m_frames)
+            {
+                if (direct && outer.id == id && outer.walked && outer.phase == BeforeBase)
+                {
+                    outer.walked = false;
+                    frame.walked = true;
+                    m_absorbed = true;
+                }
+            }
+            m_frames.push_back(std::move(frame));
             break;
+        }
         default:
             break;
         }
     }
 
-    void handle(int id, Notice notice)
+    // Node's cleanup begins (its children as they stand) or has ended; the cleanup is over.
+    void cleanupBase(int id, bool begins)
     {
+        if (m_frames.empty() || m_frames.back().id != id)
+            return;
+        CleanupFrame& frame = m_frames.back();
+        frame.phase = begins ? Inside : AfterBase;
+        if (begins && alive(id))
+        {
+            // Called from outside a walk, Node's cleanup cleans every node below again, even one the handler
+            // before it cleaned.
+            if (!frame.walked)
+                takenBelowWithCleanup(node(id));
+            for (const Node* child : node(id)->getChildren())
+                frame.order.push_back(idOf(child));
+            if (const auto* p = dynamic_cast<const ProtectedNode*>(node(id)))
+            {
+                for (const Node* child : p->getProtectedChildren())
+                    frame.order.push_back(idOf(child));
+            }
+        }
+    }
+    void cleanupOver(int id)
+    {
+        if (!m_frames.empty() && m_frames.back().id == id)
+            m_frames.pop_back();
+    }
+
+    void handle(int id, Notice notice, Place place)
+    {
+        if (!alive(id) || m_records[static_cast<size_t>(id)].place[notice] != place)
+            return;
         const int handler = m_records[static_cast<size_t>(id)].handler[notice];
-        if (handler >= 0 && alive(id) && m_depth < kMaxDepth && m_budget > 0 && m_failure.empty())
+        if (handler >= 0 && m_depth < kMaxDepth && m_budget > 0 && m_failure.empty())
         {
             --m_budget;
             ++m_depth;
@@ -310,9 +387,9 @@ private:
         }
         n->setName("n" + std::to_string(id));
         // Handlers run where a game's own do: inside the node's notices, as its callbacks.
-        n->setOnEnterCallback([this, id]() { handle(id, Enter); });
-        n->setOnExitCallback([this, id]() { handle(id, Exit); });
-        n->setOnExitTransitionDidStartCallback([this, id]() { handle(id, ExitStart); });
+        n->setOnEnterCallback([this, id]() { handle(id, Enter, Inside); });
+        n->setOnExitCallback([this, id]() { handle(id, Exit, Inside); });
+        n->setOnExitTransitionDidStartCallback([this, id]() { handle(id, ExitStart, Inside); });
         r.node = n;
         r.hold = RefPtr<Node>::adopt(n);
         m_records.push_back(std::move(r));
@@ -412,12 +489,49 @@ private:
         r.touched = ++m_clock;
         r.cleanSinceAdd = 0;
         unclean(parent);
+        owe(child, parent);
         m_trace << std::string(static_cast<size_t>(2 * m_depth + 2), ' ') << "add n" << child << " to n" << parent
                 << (toProtected ? " (protected)" : "") << "\n";
         if (toProtected)
             static_cast<ProtectedNode*>(node(parent))->addProtectedChild(node(child));
         else
             node(parent)->addChild(node(child));
+    }
+
+    // Whether the cleanup of frame `f`, under way, has yet to reach its node's child `k` (or that child's place).
+    bool ahead(size_t f, int k) const
+    {
+        const CleanupFrame& frame = m_frames[f];
+        if (frame.phase != Inside)
+            return frame.phase == BeforeBase;
+        // Its walk is at the child whose cleanup is the next one under way.
+        if (f + 1 >= m_frames.size() || !m_frames[f + 1].walked)
+            return false;
+        const auto at = std::find(frame.order.begin(), frame.order.end(), k);
+        const auto walking = std::find(frame.order.begin(), frame.order.end(), m_frames[f + 1].id);
+        return at != frame.order.end() && walking != frame.order.end() && at > walking;
+    }
+
+    // Node `id`, just added (below `parent`) or entered: a cleanup walk under way that has yet to reach its place
+    // owes it a cleanup, as the add or enter made every clean node above it unclean.
+    void owe(int id, int parent = -1)
+    {
+        Record& r = m_records[static_cast<size_t>(id)];
+        r.owedBy = -1;
+        r.owedPath.clear();
+        std::vector<int> path{id};
+        for (const Node* n = parent >= 0 ? node(parent) : node(id)->getParent(); n; n = n->getParent())
+            path.push_back(idOf(n));
+        for (size_t f = 0; f < m_frames.size(); ++f)
+        {
+            const auto top = std::find(path.begin(), path.end(), m_frames[f].id);
+            if (top == path.begin() || top == path.end() || !ahead(f, *(top - 1)))
+                continue;
+            r.owedBy = m_frames[f].id;
+            r.owedAt = r.touched;
+            r.owedPath.assign(path.begin(), top + 1);
+            return;
+        }
     }
 
     // A removal with cleanup, and a cleanup called outside a walk, clean each node below, even one clean
@@ -427,6 +541,17 @@ private:
         const int id = idOf(n);
         if (id >= 0)
             m_records[static_cast<size_t>(id)].cleanSinceAdd = 0;
+        for (const Node* child : n->getChildren())
+            takenWithCleanup(child);
+        if (const auto* p = dynamic_cast<const ProtectedNode*>(n))
+        {
+            for (const Node* child : p->getProtectedChildren())
+                takenWithCleanup(child);
+        }
+    }
+
+    void takenBelowWithCleanup(const Node* n)
+    {
         for (const Node* child : n->getChildren())
             takenWithCleanup(child);
         if (const auto* p = dynamic_cast<const ProtectedNode*>(n))
@@ -553,11 +678,13 @@ private:
             RefPtr<Node> hold(node(target)); // the caller's own reference
             takenWithCleanup(node(target));
             std::set<int> below;
-            if (self < 0)
-                remember(node(target), below);
+            remember(node(target), below);
             const long start = ++m_clock;
+            m_absorbed = false;
             node(target)->cleanup();
             m_direct = -1;
+            if (m_absorbed)
+                below.clear();
             // Every node still below it (neither it nor a node between moved by a notice), and not added or
             // entered since, has been cleaned since the call began.
             for (int id : below)
@@ -656,8 +783,13 @@ private:
             const int target = pickAlive();
             const auto notice = static_cast<Notice>(pick(NoticeCount));
             const int action = pick(ActionCount + 3); // some handlers do nothing
+            auto place = static_cast<Place>(pick(PlaceCount));
+            if (notice == Cleanup && place == Inside)
+                place = AfterBase;
             m_records[static_cast<size_t>(target)].handler[notice] = action < ActionCount ? action : -1;
-            m_trace << "  n" << target << " on " << kNoticeNames[notice] << ": action " << action << "\n";
+            m_records[static_cast<size_t>(target)].place[notice] = place;
+            m_trace << "  n" << target << " on " << kNoticeNames[notice] << " " << kPlaceNames[place] << ": action "
+                    << action << "\n";
             return !m_outOfInput;
         }
         act(what, -1);
@@ -760,6 +892,24 @@ private:
             if (r.cleanSinceAdd == 0)
                 fail(r.node->getName() + " was taken out by a removal with cleanup and not cleaned up");
         }
+        // A node added or entered ahead of a cleanup walk, still where it was then (nothing on the way moved by a
+        // notice), has been cleaned up since.
+        for (size_t i = 0; i < m_records.size() && m_failure.empty(); ++i)
+        {
+            const Record& r = m_records[i];
+            if (r.owedBy < 0 || !r.alive || !alive(r.owedBy) || r.cleanedAt > r.owedAt)
+                continue;
+            bool still = true;
+            const Node* n = r.node;
+            for (int id : r.owedPath)
+            {
+                still = still && n && idOf(n) == id && m_takenByNotice.count(id) == 0;
+                n = n ? n->getParent() : nullptr;
+            }
+            if (still)
+                fail(r.node->getName() + " was added or entered ahead of n" + std::to_string(r.owedBy) +
+                     "'s cleanup walk, which did not clean it up");
+        }
     }
 
     // The sprites of a batch: every sprite below it reached through sprites.
@@ -807,6 +957,7 @@ private:
     int m_budget = 0;
     int m_direct = -1;
     bool m_replace = false;
+    bool m_absorbed = false; // a called cleanup was taken for a walk's
     long m_step = 0;
     long m_clock = 0;
     long m_opStart = 0;
@@ -814,6 +965,7 @@ private:
     std::set<int> m_removedWithCleanup; // what the operation's removal with cleanup took out, subtrees included
     std::set<int> m_removedTops;        // the nodes it took out itself
     std::set<int> m_takenByNotice;      // nodes a notice or a callback removed or moved during the operation
+    std::vector<CleanupFrame> m_frames; // the cleanups under way, outermost first
     std::string m_failure;
     std::ostringstream m_trace;
     std::vector<std::string> m_log;
@@ -824,32 +976,50 @@ template <class Base> Probe<Base>::~Probe()
     m_model->destroyed(m_id);
 }
 
+// Each override runs its node's handler before its base call or after it, as a game's own overrides do (or the
+// callback runs it inside). The base call may end the node's last reference: what follows it uses copies.
+
 template <class Base> void Probe<Base>::onEnter()
 {
-    m_model->notice(m_id, Enter);
+    Model* model = m_model;
+    const int id = m_id;
+    model->notice(id, Enter);
+    model->handle(id, Enter, BeforeBase);
     Base::onEnter();
+    model->handle(id, Enter, AfterBase);
 }
 
 template <class Base> void Probe<Base>::onExit()
 {
-    m_model->notice(m_id, Exit);
+    Model* model = m_model;
+    const int id = m_id;
+    model->notice(id, Exit);
+    model->handle(id, Exit, BeforeBase);
     Base::onExit();
+    model->handle(id, Exit, AfterBase);
 }
 
 template <class Base> void Probe<Base>::onExitTransitionDidStart()
 {
-    m_model->notice(m_id, ExitStart);
+    Model* model = m_model;
+    const int id = m_id;
+    model->notice(id, ExitStart);
+    model->handle(id, ExitStart, BeforeBase);
     Base::onExitTransitionDidStart();
+    model->handle(id, ExitStart, AfterBase);
 }
 
 template <class Base> void Probe<Base>::cleanup()
 {
-    // The handler runs after the node's own cleanup, which a direct call may end with the node's last reference.
     Model* model = m_model;
     const int id = m_id;
     model->notice(id, Cleanup);
+    model->handle(id, Cleanup, BeforeBase);
+    model->cleanupBase(id, true);
     Base::cleanup();
-    model->handle(id, Cleanup);
+    model->cleanupBase(id, false);
+    model->handle(id, Cleanup, AfterBase);
+    model->cleanupOver(id);
 }
 
 } // namespace

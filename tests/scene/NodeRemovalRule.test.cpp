@@ -3,6 +3,7 @@
 #include "engine/core/RefPtr.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
+#include "engine/scene/ClippingNode.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/ProtectedNode.h"
 #include "engine/scene/Scene.h"
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+using engine::ClippingNode;
 using engine::Node;
 using engine::ProtectedNode;
 using engine::RefPtr;
@@ -136,7 +138,8 @@ protected:
     RefPtr<engine::Texture2D> texture;
 };
 
-// Fault 1: a sprite that an exit moves out and back during the batch's removal of all stays whole.
+// A removal of all empties the atlas before the notices: a sprite that an exit moves out and back meanwhile keeps
+// one quad at its own index, and the sort and draw after its end read only live sprites.
 TEST_F(NodeRemovalRuleTest, ASpriteAnExitTakesOutAndAddsBackDuringARemovalOfAllKeepsItsQuad)
 {
     SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture.get());
@@ -201,7 +204,8 @@ TEST_F(NodeRemovalRuleTest, ASpriteWhoseEnterSortsItsBatchIsPlacedByTheNextSort)
     EXPECT_EQ(batch->getDescendants().at(2), one);
 }
 
-// Fault 2: an enter goes only to a child still in the list when the enter reaches it.
+// An enter walk goes only to a child still in the list when the walk reaches it: one an earlier sibling's enter
+// took out is not entered, or is entered once by the add that moved it under a running node.
 TEST_F(NodeRemovalRuleTest, AChildAnEarlierSiblingsEnterTakesOutIsNotEntered)
 {
     for (bool moveUnderARunningNode : {false, true})
@@ -234,7 +238,7 @@ TEST_F(NodeRemovalRuleTest, AChildAnEarlierSiblingsEnterTakesOutIsNotEntered)
     }
 }
 
-// Fault 3: a node a notice cleaned up during a removal is not cleaned up again by it, in either list.
+// A removal's cleanup walk passes over a node a notice cleaned after the removal took it out, in either list.
 TEST_F(NodeRemovalRuleTest, AGrandchildANoticeCleanedUpIsCleanedUpOnce)
 {
     for (bool isProtected : {false, true})
@@ -277,7 +281,7 @@ TEST_F(NodeRemovalRuleTest, AGrandchildANoticeCleanedUpIsCleanedUpOnce)
     }
 }
 
-// Fault 4: a callback that drops the node being enumerated ends the walk safely.
+// enumerateChildren holds the node it runs on: a callback that drops its last reference ends the walk safely.
 TEST_F(NodeRemovalRuleTest, EnumerationWhoseCallbackDropsTheEnumeratingNodeFinishes)
 {
     bool gone = false;
@@ -306,7 +310,8 @@ TEST_F(NodeRemovalRuleTest, EnumerationWhoseCallbackDropsTheEnumeratingNodeFinis
     EXPECT_EQ(calls, 3); // the walk ends over the children it started with, which it held
 }
 
-// The rule of item 5: a node that a cleanup notice adds back is cleaned up again by the walk that reaches it.
+// A node a cleanup notice takes out (cleaning it) and adds below a node the walk has yet to reach is unclean
+// again, and that walk cleans it up a second time.
 TEST_F(NodeRemovalRuleTest, ANodeACleanupAddsElsewhereIsCleanedUpAgainByTheWalkThatReachesIt)
 {
     Node* parent = Node::create();
@@ -431,6 +436,179 @@ TEST_F(NodeRemovalRuleTest, ACleanupReachesEveryNodeBelowEvenOnesCleanedUpBefore
         EXPECT_EQ(stepped, 0);
         parent->removeFromParent();
     }
+}
+
+// An override that takes its node out before its base call meets it already exited (or, in an enter, already
+// entered): each removal sends it no second exit, and the node ends out of the tree and not running.
+TEST_F(NodeRemovalRuleTest, AnExitOverrideThatTakesItsNodeOutBeforeItsBaseCallGetsOneExit)
+{
+    // `node` sits in the subtree of a clipping node's stencil, which the clipping node's exit reaches before its
+    // base call: the clipping node is an ancestor in the drawn tree.
+    struct Removal
+    {
+        const char* name;
+        std::function<void(CountedNode* node, ClippingNode* clip)> takeOut;
+    };
+    const Removal removals[] = {
+        {"removeFromParent", [](CountedNode* node, ClippingNode*) { node->removeFromParent(); }},
+        {"its parent's removeAllChildren",
+         [](CountedNode* node, ClippingNode*) { node->getParent()->removeAllChildren(); }},
+        {"an ancestor's removal", [](CountedNode*, ClippingNode* clip) { clip->removeFromParent(); }},
+    };
+    for (const Removal& removal : removals)
+    {
+        SCOPED_TRACE(removal.name);
+        Node* parent = Node::create();
+        ClippingNode* clip = ClippingNode::create();
+        parent->addChild(clip);
+        Node* stencil = Node::create();
+        clip->setStencil(stencil);
+        CountedNode* node = CountedNode::create();
+        stencil->addChild(node);
+        clip->addChild(Node::create());
+        RefPtr<Node> keep(node);
+        scene->addChild(parent);
+        ASSERT_TRUE(node->isRunning());
+        node->onExitHook = [&removal, node, clip]()
+        {
+            if (node->exits == 1)
+                removal.takeOut(node, clip);
+        };
+
+        parent->removeFromParent();
+
+        EXPECT_EQ(node->enters, 1);
+        EXPECT_EQ(node->exits, 1);
+        EXPECT_FALSE(node->isRunning());
+        EXPECT_FALSE(clip->isRunning());
+    }
+}
+
+TEST_F(NodeRemovalRuleTest, AnExitOverrideThatTakesItsNodeOutOfAPlainTreeBeforeItsBaseCallGetsOneExit)
+{
+    const std::function<void(CountedNode*)> removals[] = {
+        [](CountedNode* node) { node->removeFromParent(); },
+        [](CountedNode* node) { node->getParent()->removeAllChildren(); },
+    };
+    for (size_t i = 0; i < std::size(removals); ++i)
+    {
+        SCOPED_TRACE("removal " + std::to_string(i));
+        Node* grandparent = Node::create();
+        scene->addChild(grandparent);
+        Node* parent = Node::create();
+        grandparent->addChild(parent);
+        CountedNode* node = CountedNode::create();
+        parent->addChild(node);
+        CountedNode* below = CountedNode::create();
+        node->addChild(below);
+        RefPtr<Node> keep(node);
+        node->onExitHook = [&removals, i, node]() { removals[i](node); };
+
+        grandparent->removeFromParent();
+
+        EXPECT_EQ(node->exits, 1);
+        EXPECT_EQ(below->exits, 1);
+        EXPECT_FALSE(node->isRunning());
+        EXPECT_FALSE(below->isRunning());
+        EXPECT_EQ(node->getParent(), nullptr);
+    }
+}
+
+// The same for an enter override: the node it takes out before its base call was entered, so the removal exits
+// it, and the base call that follows leaves it out and not running.
+TEST_F(NodeRemovalRuleTest, AnEnterOverrideThatTakesItsNodeOutBeforeItsBaseCallEndsNotRunning)
+{
+    const std::function<void(CountedNode*, Node*)> removals[] = {
+        [](CountedNode* node, Node*) { node->removeFromParent(); },
+        [](CountedNode* node, Node*) { node->getParent()->removeAllChildren(); },
+        [](CountedNode*, Node* ancestor) { ancestor->removeFromParent(); },
+    };
+    for (size_t i = 0; i < std::size(removals); ++i)
+    {
+        SCOPED_TRACE("removal " + std::to_string(i));
+        Node* ancestor = Node::create();
+        Node* parent = Node::create();
+        ancestor->addChild(parent);
+        CountedNode* node = CountedNode::create();
+        parent->addChild(node);
+        CountedNode* below = CountedNode::create();
+        node->addChild(below);
+        RefPtr<Node> keep(node);
+        node->onEnterHook = [&removals, i, node, ancestor]() { removals[i](node, ancestor); };
+
+        scene->addChild(ancestor);
+
+        EXPECT_EQ(node->enters, 1);
+        EXPECT_EQ(node->exits, 1);
+        EXPECT_FALSE(node->isRunning());
+        EXPECT_EQ(below->enters, 0);
+        EXPECT_FALSE(below->isRunning());
+    }
+}
+
+// A clipping node holds its stencil while it sends it a notice: a stencil whose exit drops it lives to its end.
+TEST_F(NodeRemovalRuleTest, AStencilWhoseExitDropsItFromItsClippingNodeFinishesItsExit)
+{
+    ClippingNode* clip = ClippingNode::create();
+    clip->addChild(Node::create());
+    bool gone = false;
+    CountedNode* stencil = CountedNode::create();
+    stencil->destroyed = &gone;
+    clip->setStencil(stencil);
+    scene->addChild(clip);
+    frame(); // the pool lets go: the clipping node holds the stencil alone
+    ASSERT_TRUE(stencil->isRunning());
+    stencil->onExitHook = [clip]() { clip->setStencil(nullptr); };
+
+    clip->removeFromParent();
+
+    EXPECT_TRUE(gone);
+}
+
+// A node added during a cleanup walk below the child of a node a notice cleaned, ahead of the walk, is cleaned by
+// it: the add makes every clean node above it unclean again, so the walk does not pass over that node.
+TEST_F(NodeRemovalRuleTest, ANodeAddedBelowACleanedNodeAheadOfACleanupWalkIsCleanedUp)
+{
+    Node* parent = Node::create();
+    CountedNode* first = CountedNode::create();
+    CountedNode* cleaned = CountedNode::create();
+    CountedNode* child = CountedNode::create();
+    parent->addChild(first);
+    parent->addChild(cleaned);
+    cleaned->addChild(child);
+    CountedNode* added = CountedNode::create();
+    first->onCleanupHook = [cleaned, child, added]()
+    {
+        cleaned->cleanup(); // cleaned by a notice: the walk would pass over it
+        child->addChild(added);
+    };
+
+    parent->cleanup();
+
+    EXPECT_EQ(added->cleanups, 1);
+    EXPECT_EQ(child->cleanups, 2);
+    EXPECT_EQ(cleaned->cleanups, 2);
+}
+
+// A walked cleanup whose override, before its base call, has the walk of an ancestor reach the node again stays a
+// walked one: the node below, cleaned by that inner walk, is not cleaned again by the outer one.
+TEST_F(NodeRemovalRuleTest, AWalkedCleanupReachedAgainBeforeItsBaseCallCleansBelowOnce)
+{
+    Node* parent = Node::create();
+    CountedNode* child = CountedNode::create();
+    CountedNode* grandchild = CountedNode::create();
+    parent->addChild(child);
+    child->addChild(grandchild);
+    child->onCleanupHook = [child, parent]()
+    {
+        if (child->cleanups == 1)
+            parent->cleanup();
+    };
+
+    parent->cleanup();
+
+    EXPECT_EQ(child->cleanups, 2);
+    EXPECT_EQ(grandchild->cleanups, 1);
 }
 
 // A few seconds of the model under the sanitizers; MODEL_SEEDS=N runs more. A failure prints its steps.
