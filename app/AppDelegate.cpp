@@ -25,6 +25,7 @@
 #include "game/data/ContentInstall.h"
 #include "game/data/GSUtil.h"
 #include "game/data/GSUtilIOS.h"
+#include "game/data/GameFonts.h"
 #include "game/data/GameSettings.h"
 #include "game/screens/GSUtilScreens.h"
 #include "game/screens/GSUtilSound.h"
@@ -127,7 +128,7 @@ void AppDelegate::applyOptions()
         if (auto* files = dynamic_cast<engine::FileUtilsLinux*>(engine::FileUtils::getInstance()))
             files->setBundlePath(std::filesystem::absolute(m_options.resourcesDir).string());
     }
-    engine::DVLAlertController::setFont("fonts/GameSans-Heavy.ttf");
+    engine::DVLAlertController::setFont(GameFonts::kHeavy);
 
     const DeviceProfile& profile = m_options.profile;
     setTargetPlatform(profile.tablet ? Platform::OS_IPAD : Platform::OS_IPHONE);

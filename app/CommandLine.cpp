@@ -97,7 +97,7 @@ Read readMode(CommandLine& options, const char* arg, const char* next)
 }
 
 /// The words followed by a path or a name.
-Read readText(CommandLine& options, const char* arg, const char* next)
+Read readPathOption(CommandLine& options, const char* arg, const char* next)
 {
     const bool empty = !next || !*next;
     if (is(arg, "--screenshot"))
@@ -206,7 +206,7 @@ CommandLine CommandLine::parse(int argc, const char* const* argv)
         const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
         Read read = readMode(options, arg, next);
         if (read == Read::NotMine)
-            read = readText(options, arg, next);
+            read = readPathOption(options, arg, next);
         if (read == Read::NotMine)
             read = readNumber(options, arg, next);
         if (read == Read::NotMine)

@@ -46,7 +46,7 @@ namespace
 /// Far above any real settings file; a device or a huge file is not read at all.
 constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
 
-bool readText(const std::string& path, std::string& text)
+bool readSettingsText(const std::string& path, std::string& text)
 {
     std::error_code failure;
     // Only a plain file: a folder gives nothing, and a device or a pipe could be read for ever.
@@ -67,7 +67,7 @@ bool readText(const std::string& path, std::string& text)
 bool ServicesSettings::checkFile(const std::string& path, std::string& error)
 {
     std::string text;
-    if (!readText(path, text))
+    if (!readSettingsText(path, text))
     {
         error = "the services settings " + path + " cannot be read (a file of at most 1 MB)";
         return false;
@@ -83,7 +83,7 @@ bool ServicesSettings::checkFile(const std::string& path, std::string& error)
 bool ServicesSettings::loadFile(const std::string& path)
 {
     std::string text;
-    if (!readText(path, text))
+    if (!readSettingsText(path, text))
     {
         m_values.clear();
         m_numbers.clear();

@@ -1,8 +1,10 @@
 # The engine and game libraries, the shell and the test executables compile in unity batches of this many
 # sources (0: one by one). Under the sanitizers most of a unit's time goes to the standard library's templates it
 # instantiates and instruments, which a batch does once: the engine builds in about half the time. Helpers in a
-# source's anonymous namespace (and its static functions and macros) must therefore have names of their own
-# within its library or test folder.
+# source's anonymous namespace (and its static functions, constants and macros) must therefore have names of their
+# own within its target, whichever batch a new file shifts them into: tools/check-unity-names.py, which
+# tools/test.sh runs once it has configured, fails naming both sources when two share one. A source given
+# compile options or definitions of its own leaves the batches and compiles alone (its cmake line says so).
 set(ENGINE_UNITY_BATCH 8 CACHE STRING "Sources per unity source (0: no unity build)")
 function(engine_unity_build target)
     if(ENGINE_UNITY_BATCH GREATER 0)

@@ -34,6 +34,8 @@ fi
 cat build/tsan-configure.log
 # No library links or includes one above it (seconds, before the long build).
 python3 tools/check-layering.py --graph build/asan/targets.dot
+# No two sources of one target define the same file-local name, whichever unity batch they land in (seconds).
+python3 tools/check-unity-names.py --build build/asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 

@@ -30,7 +30,7 @@ struct FontSpec
     Style style;
 };
 
-const FontSpec kFonts[] = {
+const FontSpec kBitmapFonts[] = {
     // A dark outline: the percentage stands on the pink head bar.
     {"FontNumLove", " 0123456789%", {{1, 0.78, 0.86}, {248 / 255.0, 82 / 255.0, 145 / 255.0}, {0.42, 0.05, 0.2}}},
     {"FontNum100", " 0123456789x", {{1, 1, 1}, {0.85, 0.88, 0.92}, {52 / 255.0, 65 / 255.0, 87 / 255.0}}},
@@ -53,7 +53,7 @@ struct Glyph
 std::vector<BitmapFonts::Font> BitmapFonts::fonts()
 {
     std::vector<Font> list;
-    for (const FontSpec& spec : kFonts)
+    for (const FontSpec& spec : kBitmapFonts)
         list.push_back({std::string(spec.name) + ".fnt", std::string(spec.name) + ".png", spec.characters});
     return list;
 }
@@ -62,7 +62,7 @@ std::vector<Raster> BitmapFonts::write(ResourceTree& tree, const std::string& fo
                                        cairo_font_face_t* face)
 {
     std::vector<Raster> pages;
-    for (const FontSpec& spec : kFonts)
+    for (const FontSpec& spec : kBitmapFonts)
     {
         // Metrics first, on a scratch surface.
         cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);

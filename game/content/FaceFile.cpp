@@ -11,7 +11,7 @@ namespace
 {
 
 // One library for the program's life: cairo may keep a face in its caches after we let go of it.
-FT_Library library()
+FT_Library freeTypeLibrary()
 {
     static FT_Library shared = []
     {
@@ -38,9 +38,9 @@ struct FaceFile::Impl
 
 FaceFile::FaceFile(const std::string& path, int index) : m_impl(std::make_unique<Impl>())
 {
-    if (index < 0 || !library())
+    if (index < 0 || !freeTypeLibrary())
         return;
-    if (FT_New_Face(library(), path.c_str(), index, &m_impl->face) != 0)
+    if (FT_New_Face(freeTypeLibrary(), path.c_str(), index, &m_impl->face) != 0)
         m_impl->face = nullptr;
 }
 
@@ -55,14 +55,14 @@ FaceFile::~FaceFile()
 
 int FaceFile::findFace(const std::string& path, const std::string& family, const std::string& style)
 {
-    if (!library())
+    if (!freeTypeLibrary())
         return -1;
     int found = -1;
     FT_Face face = nullptr;
     long count = 1;
     for (long i = 0; i < count && found < 0; ++i)
     {
-        if (FT_New_Face(library(), path.c_str(), i, &face) != 0)
+        if (FT_New_Face(freeTypeLibrary(), path.c_str(), i, &face) != 0)
             break;
         count = face->num_faces;
         if (face->family_name && face->style_name && family == face->family_name && style == face->style_name)

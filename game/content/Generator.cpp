@@ -16,7 +16,9 @@
 #include "game/content/SpriteSheetPage.h"
 #include "game/content/TreeHashes.h"
 #include "game/content/art/Art.h"
+#include "game/content/art/TextFace.h"
 #include "game/content/tables/Tables.h"
+#include "game/data/GameFonts.h"
 
 #include <chrono>
 #include <cstdio>
@@ -44,8 +46,6 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-constexpr const char* kFamily = "Noto Sans CJK SC";
-
 struct GameFace
 {
     const char* collection;
@@ -54,8 +54,8 @@ struct GameFace
 };
 
 const GameFace kGameFaces[] = {
-    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", "Bold", "fonts/GameSans-Heavy.ttf"},
-    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", "Regular", "fonts/GameSans-Medium.ttf"},
+    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", "Bold", GameFonts::kHeavy},
+    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", "Regular", GameFonts::kMedium},
 };
 
 constexpr const char* kLicenceFile = "fonts/OFL.txt";
@@ -160,10 +160,10 @@ void Generator::writePictures(ResourceTree& tree, int scale)
         files.push_back(std::move(texture));
     const std::vector<Sheet> allSheets = sheets();
 
-    const int labelIndex = FaceFile::findFace(kLabelFontPath, kFamily, "Regular");
+    const int labelIndex = FaceFile::findFace(kLabelFontPath, art::TextFace::kFamily, "Regular");
     FaceFile labelFace(kLabelFontPath, labelIndex);
     const GameFace& heavy = kGameFaces[0];
-    FaceFile heavyFace(heavy.collection, FaceFile::findFace(heavy.collection, kFamily, heavy.style));
+    FaceFile heavyFace(heavy.collection, FaceFile::findFace(heavy.collection, art::TextFace::kFamily, heavy.style));
     if (!labelFace.isOpen() || !heavyFace.isOpen())
     {
         tree.fail(std::string("cannot open the Noto Sans CJK SC faces in ") + heavy.collection + " and " +
@@ -268,10 +268,10 @@ bool Generator::writeFonts()
     const std::set<char32_t> characters = fontCharacters();
     for (const GameFace& face : kGameFaces)
     {
-        const int index = FaceFile::findFace(face.collection, kFamily, face.style);
+        const int index = FaceFile::findFace(face.collection, art::TextFace::kFamily, face.style);
         if (index < 0)
         {
-            tree.fail(std::string("no ") + kFamily + " " + face.style + " face in " + face.collection +
+            tree.fail(std::string("no ") + art::TextFace::kFamily + " " + face.style + " face in " + face.collection +
                       " (install fonts-noto-cjk)");
             continue;
         }

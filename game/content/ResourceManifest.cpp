@@ -6,6 +6,7 @@
 #include "game/content/SoundBank.h"
 #include "game/content/art/Art.h"
 #include "game/content/tables/Tables.h"
+#include "game/data/GameFonts.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,7 +18,7 @@ namespace
 {
 
 const char* const kFolders[] = {"sd/", "hd/"};
-const char* const kFonts[] = {"fonts/GameSans-Heavy.ttf", "fonts/GameSans-Medium.ttf"};
+const char* const kGameFontFiles[] = {GameFonts::kHeavy, GameFonts::kMedium};
 
 } // namespace
 
@@ -58,7 +59,7 @@ std::vector<ResourceManifest::Entry> ResourceManifest::entries()
     }
     for (const std::string& name : ParticleEffects::plistNames())
         list.push_back({name, "particle", 0, 0, {}});
-    for (const char* font : kFonts)
+    for (const char* font : kGameFontFiles)
         list.push_back({font, "font", 0, 0, {}});
     for (const SoundBank::Sound& sound : SoundBank::sounds())
         list.push_back({sound.name + ".caf", "sound", 0, 0, {}});

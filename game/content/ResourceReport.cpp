@@ -8,6 +8,7 @@
 #include "game/content/ResourceManifest.h"
 #include "game/content/SourceLiterals.h"
 #include "game/content/tables/Tables.h"
+#include "game/data/GameFonts.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,7 +29,7 @@ namespace
 {
 
 const char* const kResourceEndings[] = {".png", ".plist", ".caf", ".fnt", ".ttf"};
-const char* const kGameFonts[] = {"fonts/GameSans-Heavy.ttf", "fonts/GameSans-Medium.ttf"};
+const char* const kGameFonts[] = {GameFonts::kHeavy, GameFonts::kMedium};
 
 std::string readFile(const std::string& path)
 {

@@ -12,10 +12,7 @@ using engine::ValueVector;
 namespace
 {
 
-constexpr size_t kAquariums = 4;
-constexpr size_t kLevels = 10;
-
-const Value& field(const ValueMap& map, const char* name)
+const Value& infoField(const ValueMap& map, const char* name)
 {
     auto it = map.find(name);
     return it == map.end() ? Value::Null : it->second;
@@ -30,13 +27,13 @@ AquariumInfoDM* AquariumInfoDM::create()
 
 bool AquariumInfoDM::isUsableTable(const ValueMap& table)
 {
-    const Value& info = field(table, "info");
+    const Value& info = infoField(table, "info");
     if (info.getType() != Value::Type::VECTOR || info.asValueVector().size() != kAquariums)
         return false;
     for (const Value& aquarium : info.asValueVector())
     {
         const ValueMap& entry = aquarium.asValueMap();
-        const Value& exp = field(entry, "exp");
+        const Value& exp = infoField(entry, "exp");
         if (entry.count("max") == 0 || exp.getType() != Value::Type::VECTOR || exp.asValueVector().size() != kLevels)
             return false;
         for (const Value& level : exp.asValueVector())
@@ -62,7 +59,7 @@ ValueMap AquariumInfoDM::getAquariumInfo(int aquarium) const
 
 ValueMap AquariumInfoDM::levelEntry(int aquarium, int level) const
 {
-    const ValueVector levels = field(getAquariumInfo(aquarium), "exp").asValueVector();
+    const ValueVector levels = infoField(getAquariumInfo(aquarium), "exp").asValueVector();
     if (level < 1 || static_cast<size_t>(level) > levels.size())
     {
         engine::logWarning("Tables: AquariumInfo has no level %d for aquarium %d (%zu levels)", level, aquarium,
@@ -74,26 +71,26 @@ ValueMap AquariumInfoDM::levelEntry(int aquarium, int level) const
 
 int AquariumInfoDM::getPoint(int aquarium, int level) const
 {
-    return field(levelEntry(aquarium, level), "point").asInt();
+    return infoField(levelEntry(aquarium, level), "point").asInt();
 }
 
 float AquariumInfoDM::getTime(int aquarium, int level) const
 {
-    return field(levelEntry(aquarium, level), "time").asFloat();
+    return infoField(levelEntry(aquarium, level), "time").asFloat();
 }
 
 float AquariumInfoDM::getMazeru(int aquarium, int level) const
 {
-    const float mazeru = field(levelEntry(aquarium, level), "mazeru").asFloat();
+    const float mazeru = infoField(levelEntry(aquarium, level), "mazeru").asFloat();
     return Value(engine::StringUtils::format("%.02f", mazeru)).asFloat();
 }
 
 ValueVector AquariumInfoDM::getTrevanidList(int aquarium, int level) const
 {
-    return field(levelEntry(aquarium, level), "trevanid").asValueVector();
+    return infoField(levelEntry(aquarium, level), "trevanid").asValueVector();
 }
 
 int AquariumInfoDM::getMax(int aquarium) const
 {
-    return field(getAquariumInfo(aquarium), "max").asInt();
+    return infoField(getAquariumInfo(aquarium), "max").asInt();
 }

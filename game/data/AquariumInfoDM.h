@@ -9,6 +9,10 @@
 class AquariumInfoDM : public MapTableDM
 {
 public:
+    /// The aquariums the game has, and the levels of each.
+    static constexpr int kAquariums = 4;
+    static constexpr int kLevels = 10;
+
     static AquariumInfoDM* create();
 
     /// A copy of entry `aquarium` (0-based).

@@ -19,7 +19,7 @@ namespace
 
 const char* const kVersionField = "Version";
 const char* const kFilesField = "Files";
-const char* const kValuesField = "Values";
+const char* const kInstallValuesField = "Values";
 
 bool endsWith(const std::string& text, const std::string& end)
 {
@@ -57,14 +57,14 @@ std::string withoutSlash(std::string path)
     return path;
 }
 
-struct Intent
+struct InstallIntent
 {
     std::string version;
     std::vector<std::string> names;
     ValueMap values;
 };
 
-bool parseIntent(const ValueMap& map, Intent& intent)
+bool parseInstallIntent(const ValueMap& map, InstallIntent& intent)
 {
     auto version = map.find(kVersionField);
     auto names = map.find(kFilesField);
@@ -79,7 +79,7 @@ bool parseIntent(const ValueMap& map, Intent& intent)
             return false;
         intent.names.push_back(name.asString());
     }
-    auto values = map.find(kValuesField);
+    auto values = map.find(kInstallValuesField);
     if (values == map.end())
         return true;
     if (values->second.getType() != Value::Type::MAP)
@@ -95,7 +95,7 @@ bool parseIntent(const ValueMap& map, Intent& intent)
 
 /// Why the intent cannot give one whole version; empty when every named file is staged or in place. Every
 /// name is looked at before anything moves, so a refused intent moves nothing.
-std::string whyNotWhole(const Intent& intent)
+std::string whyNotWhole(const InstallIntent& intent)
 {
     const std::string staging = ContentInstall::stagingFolder();
     const std::filesystem::file_type folder = typeOf(withoutSlash(staging));
@@ -128,7 +128,7 @@ public:
 
     /// Moves in what is still staged, then saves the version and its values. A file no longer staged was moved
     /// in before (`whyNotWhole` has seen it in place).
-    bool apply(const Intent& intent) const
+    bool apply(const InstallIntent& intent) const
     {
         engine::FileUtils* files = engine::FileUtils::getInstance();
         const std::string staging = ContentInstall::stagingFolder();
@@ -157,8 +157,8 @@ public:
 protected:
     bool applyLeftover(const ValueMap& map, std::string& refusal) override
     {
-        m_leftover = Intent();
-        if (!parseIntent(map, m_leftover))
+        m_leftover = InstallIntent();
+        if (!parseInstallIntent(map, m_leftover))
             refusal = "is damaged";
         else if (const std::string why = whyNotWhole(m_leftover); !why.empty())
             refusal = "cannot be finished: " + why;
@@ -182,11 +182,11 @@ protected:
     }
 
 private:
-    Intent m_leftover;
+    InstallIntent m_leftover;
 };
 
 // Never destroyed: a record may be read while the program ends.
-InstallJournal& s_journal = *new InstallJournal();
+InstallJournal& s_installJournal = *new InstallJournal();
 
 } // namespace
 
@@ -225,7 +225,7 @@ bool ContentInstall::install(const std::string& version, const std::vector<std::
             return false;
         }
     }
-    const Intent intent{version, names, values};
+    const InstallIntent intent{version, names, values};
     const std::string refusal = whyNotWhole(intent);
     if (!refusal.empty())
     {
@@ -235,12 +235,12 @@ bool ContentInstall::install(const std::string& version, const std::vector<std::
     ValueVector list;
     for (const std::string& name : names)
         list.push_back(Value(name));
-    const RecordJournal::Written written = s_journal.write(
-        ValueMap{{kVersionField, Value(version)}, {kFilesField, Value(list)}, {kValuesField, Value(values)}},
-        [&intent] { return s_journal.apply(intent); });
+    const RecordJournal::Written written = s_installJournal.write(
+        ValueMap{{kVersionField, Value(version)}, {kFilesField, Value(list)}, {kInstallValuesField, Value(values)}},
+        [&intent] { return s_installJournal.apply(intent); });
     if (written == RecordJournal::Written::NotBegun)
         engine::logError("Content: the install intent %s could not be written; nothing installed",
-                         s_journal.intentPath().c_str());
+                         s_installJournal.intentPath().c_str());
     if (written != RecordJournal::Written::Whole)
         return false;
     files->removeDirectory(stagingFolder());
@@ -249,10 +249,10 @@ bool ContentInstall::install(const std::string& version, const std::vector<std::
 
 bool ContentInstall::finishLeftover()
 {
-    return s_journal.finishLeftover();
+    return s_installJournal.finishLeftover();
 }
 
 void ContentInstall::setBoundaryHook(std::function<void(const std::string& boundary)> hook)
 {
-    s_journal.setBoundaryHook(std::move(hook));
+    s_installJournal.setBoundaryHook(std::move(hook));
 }

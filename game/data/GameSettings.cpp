@@ -23,7 +23,7 @@ using engine::ValueMap;
 namespace
 {
 
-std::string indexedKey(const char* base, int n)
+std::string settingsIndexedKey(const char* base, int n)
 {
     return engine::StringUtils::format("%s_%d", base, n);
 }
@@ -529,13 +529,14 @@ void GameSettings::setTabPopup(int taps)
 
 bool GameSettings::getBonusInfoFlg(int number) const
 {
-    return engine::UserDefault::getInstance()->getBoolForKey(indexedKey("BonusInfoFlgKey", number).c_str(), false);
+    return engine::UserDefault::getInstance()->getBoolForKey(settingsIndexedKey("BonusInfoFlgKey", number).c_str(),
+                                                             false);
 }
 
 void GameSettings::setBonusInfoFlg(int number, bool shown)
 {
     engine::UserDefault* store = engine::UserDefault::getInstance();
-    store->setBoolForKey(indexedKey("BonusInfoFlgKey", number).c_str(), shown);
+    store->setBoolForKey(settingsIndexedKey("BonusInfoFlgKey", number).c_str(), shown);
     store->flush();
 }
 
@@ -623,10 +624,10 @@ void GameSettings::setTrevanidLastInfo(int aquarium, int index, int creatureId)
 
 bool GameSettings::getCollectionZukanNewMark(int entry) const
 {
-    return readBool(indexedKey("CollectionZukanNewMarkKey", entry), true);
+    return readBool(settingsIndexedKey("CollectionZukanNewMarkKey", entry), true);
 }
 
 void GameSettings::setCollectionZukanNewMark(int entry, bool isNew)
 {
-    writeFlag(indexedKey("CollectionZukanNewMarkKey", entry), isNew);
+    writeFlag(settingsIndexedKey("CollectionZukanNewMarkKey", entry), isNew);
 }

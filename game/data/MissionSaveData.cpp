@@ -9,7 +9,7 @@
 namespace
 {
 
-std::string indexedKey(const char* base, int n)
+std::string missionIndexedKey(const char* base, int n)
 {
     return engine::StringUtils::format("%s_%d", base, n);
 }
@@ -76,33 +76,33 @@ void MissionSaveData::setPresentCnt(int value)
 }
 int MissionSaveData::getRareTotalCnt(int rarity) const
 {
-    return read(indexedKey("RareTotalCntkey", rarity));
+    return read(missionIndexedKey("RareTotalCntkey", rarity));
 }
 void MissionSaveData::setRareTotalCnt(int rarity, int value)
 {
-    write(indexedKey("RareTotalCntkey", rarity), value);
+    write(missionIndexedKey("RareTotalCntkey", rarity), value);
 }
 int MissionSaveData::getRareCnt(int rarity) const
 {
-    return read(indexedKey("RareCntkey", rarity));
+    return read(missionIndexedKey("RareCntkey", rarity));
 }
 void MissionSaveData::setRareCnt(int rarity, int value)
 {
-    write(indexedKey("RareCntkey", rarity), value);
+    write(missionIndexedKey("RareCntkey", rarity), value);
 }
 int MissionSaveData::getTrevanidTotalCnt(int id) const
 {
-    return read(indexedKey("TrevanidTotalCntkey", id));
+    return read(missionIndexedKey("TrevanidTotalCntkey", id));
 }
 void MissionSaveData::setTrevanidTotalCnt(int id, int value)
 {
-    write(indexedKey("TrevanidTotalCntkey", id), value);
+    write(missionIndexedKey("TrevanidTotalCntkey", id), value);
 }
 int MissionSaveData::getTrevanidCnt(int id) const
 {
-    return read(indexedKey("TrevanidCntkey", id));
+    return read(missionIndexedKey("TrevanidCntkey", id));
 }
 void MissionSaveData::setTrevanidCnt(int id, int value)
 {
-    write(indexedKey("TrevanidCntkey", id), value);
+    write(missionIndexedKey("TrevanidCntkey", id), value);
 }

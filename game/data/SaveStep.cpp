@@ -28,7 +28,7 @@ namespace
 const char* const kIdField = "StepID";
 const char* const kWritesField = "Writes";
 const char* const kRecordField = "Record";
-const char* const kValuesField = "Values";
+const char* const kWriteValuesField = "Values";
 // Far above any count of steps (one a millisecond for thirty years): a record carrying a larger id is
 // damaged, and counts as carrying none, so no stored id can use up the ids new steps take.
 constexpr unsigned long long kLargestRecordId = 1000000000000ULL;
@@ -109,7 +109,7 @@ ValueMap changedSince(const ValueMap& before, const std::string& record, const V
     return changed;
 }
 
-struct Intent
+struct StepIntent
 {
     std::string id;
     std::vector<std::pair<std::string, ValueMap>> writes;
@@ -133,7 +133,7 @@ bool give(ValueMap& record, const ValueMap& values, const std::string& stepId)
 }
 
 /// The intent read back; false when it is not one this version wrote.
-bool parseIntent(const ValueMap& map, Intent& intent)
+bool parseStepIntent(const ValueMap& map, StepIntent& intent)
 {
     auto id = map.find(kIdField);
     auto writes = map.find(kWritesField);
@@ -149,7 +149,7 @@ bool parseIntent(const ValueMap& map, Intent& intent)
             return false;
         const ValueMap& fields = write.asValueMap();
         auto record = fields.find(kRecordField);
-        auto values = fields.find(kValuesField);
+        auto values = fields.find(kWriteValuesField);
         if (record == fields.end() || record->second.getType() != Value::Type::STRING ||
             !isRecordName(record->second.asString()) || RecordJournal::isIntentRecord(record->second.asString()) ||
             values == fields.end() || values->second.getType() != Value::Type::MAP)
@@ -165,7 +165,7 @@ bool parseIntent(const ValueMap& map, Intent& intent)
     return true;
 }
 
-bool finish(const Intent& intent)
+bool finish(const StepIntent& intent)
 {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     int written = 0;
@@ -201,13 +201,13 @@ public:
     }
 
     /// The intent that could not be finished yet; its values are given to every record read meanwhile.
-    std::optional<Intent> unfinished;
+    std::optional<StepIntent> unfinished;
 
 protected:
     bool applyLeftover(const ValueMap& map, std::string& refusal) override
     {
-        Intent intent;
-        if (!parseIntent(map, intent))
+        StepIntent intent;
+        if (!parseStepIntent(map, intent))
         {
             refusal = "is damaged";
             return false;
@@ -233,7 +233,7 @@ protected:
 };
 
 // Never destroyed: a record may be read or saved while the program ends.
-StepJournal& s_journal = *new StepJournal();
+StepJournal& s_stepJournal = *new StepJournal();
 
 } // namespace
 
@@ -341,10 +341,10 @@ bool SaveStep::run()
     if (m_writes.empty())
         return true;
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    const std::string intentPath = s_journal.intentPath();
+    const std::string intentPath = s_stepJournal.intentPath();
     // A step an earlier failure left open is finished first. Until it is, this step's intent would erase it.
     finishLeftover();
-    if (s_journal.hasIntent())
+    if (s_stepJournal.hasIntent())
         return waitBehind(engine::StringUtils::format("a step waits behind the unfinished one in %s; it is written "
                                                       "with the next step once that one is finished",
                                                       intentPath.c_str()));
@@ -364,24 +364,25 @@ bool SaveStep::run()
 
     ValueVector writes;
     for (const Write& write : m_writes)
-        writes.push_back(Value(ValueMap{{kRecordField, Value(write.record)}, {kValuesField, Value(write.values)}}));
-    const RecordJournal::Written written =
-        s_journal.write(ValueMap{{kIdField, Value(id)}, {kWritesField, Value(writes)}},
-                        [this, &id]
-                        {
-                            bool all = true;
-                            for (const Write& write : m_writes)
-                            {
-                                if (!write.save(id))
-                                {
-                                    all = false;
-                                    engine::logError("Records: step %s could not write %s; the next start finishes it",
-                                                     id.c_str(), write.record.c_str());
-                                }
-                                s_journal.reached(write.record);
-                            }
-                            return all;
-                        });
+        writes.push_back(
+            Value(ValueMap{{kRecordField, Value(write.record)}, {kWriteValuesField, Value(write.values)}}));
+    const RecordJournal::Written written = s_stepJournal.write(
+        ValueMap{{kIdField, Value(id)}, {kWritesField, Value(writes)}},
+        [this, &id]
+        {
+            bool all = true;
+            for (const Write& write : m_writes)
+            {
+                if (!write.save(id))
+                {
+                    all = false;
+                    engine::logError("Records: step %s could not write %s; the next start finishes it", id.c_str(),
+                                     write.record.c_str());
+                }
+                s_stepJournal.reached(write.record);
+            }
+            return all;
+        });
     if (written == RecordJournal::Written::NotBegun)
         // Records written without it could be left half the step by the next write that fails.
         return waitBehind(engine::StringUtils::format("the intent of step %s could not be written to %s; the step "
@@ -404,27 +405,27 @@ void SaveStep::stamp(ValueMap& record, const std::string& stepId)
 
 bool SaveStep::finishLeftover()
 {
-    return s_journal.finishLeftover();
+    return s_stepJournal.finishLeftover();
 }
 
 void SaveStep::forgetProcess()
 {
     s_lastId = 0;
     waiting().clear();
-    s_journal.unfinished.reset();
+    s_stepJournal.unfinished.reset();
 }
 
 void SaveStep::applyPending(const std::string& path, ValueMap& record)
 {
     // The leftover's records get its values alone: a waiting step's would reach the disk under its id.
-    if (s_journal.getState() == RecordJournal::State::Finishing)
+    if (s_stepJournal.getState() == RecordJournal::State::Finishing)
         return;
-    if (s_journal.unfinished)
+    if (s_stepJournal.unfinished)
     {
-        for (const auto& write : s_journal.unfinished->writes)
+        for (const auto& write : s_stepJournal.unfinished->writes)
         {
             if (DataFiles::recordPath(write.first) == path)
-                give(record, write.second, s_journal.unfinished->id);
+                give(record, write.second, s_stepJournal.unfinished->id);
         }
     }
     for (const Write& write : waiting())
@@ -456,5 +457,5 @@ void SaveStep::noteRecord(const ValueMap& record)
 
 void SaveStep::setBoundaryHook(std::function<void(const std::string& boundary)> hook)
 {
-    s_journal.setBoundaryHook(std::move(hook));
+    s_stepJournal.setBoundaryHook(std::move(hook));
 }

@@ -10,6 +10,7 @@
 #include "game/data/AquariumInfoDM.h"
 #include "game/data/ExpDM.h"
 #include "game/data/GSUtil.h"
+#include "game/data/GameFonts.h"
 #include "game/data/GameSettings.h"
 #include "game/data/ItemInfoDM.h"
 #include "game/data/MissionDM.h"
@@ -19,6 +20,7 @@
 #include "game/data/TrevanidDM.h"
 #include "game/data/TrevanidInfoDM.h"
 #include "game/data/TrevanidLastInfoDM.h"
+#include "game/data/TrevanidStateRecord.h"
 #include "game/data/TutorialDM.h"
 #include "game/data/TweetSerifuDM.h"
 #include "game/data/VoiceDM.h"
@@ -44,11 +46,8 @@ namespace
 {
 
 constexpr int kCreatures = 40;
-constexpr int kAquariums = 4;
-constexpr int kLevels = 10;
 constexpr int kChapters = 10;
 constexpr int kVoiceIds = 37; // ids 0-36 count for completion; 37 only once every voice is collected
-constexpr double kDefaultDeathTime = 720.0;
 // What the game can hold and play. No table of it has more than a few hundred rows; a day is the longest wait a
 // tank level or an item is built for, ten days the longest life; mixing speeds growth up at most tenfold; a
 // line waits at most a minute.
@@ -58,7 +57,7 @@ constexpr double kMaxLifeSeconds = 864000.0;
 constexpr double kMaxMazeru = 10.0;
 constexpr double kMaxLineSeconds = 60.0;
 
-const Value& field(const ValueMap& map, const std::string& key)
+const Value& tableField(const ValueMap& map, const std::string& key)
 {
     auto it = map.find(key);
     return it == map.end() ? Value::Null : it->second;
@@ -158,7 +157,7 @@ struct Table
     ValueMap content;
     bool texts = false;
 
-    const ValueVector& rows(const char* rootKey) const { return field(content, rootKey).asValueVector(); }
+    const ValueVector& rows(const char* rootKey) const { return tableField(content, rootKey).asValueVector(); }
 };
 
 class Checks
@@ -183,7 +182,7 @@ public:
 
     static std::string rowName(size_t index, const ValueMap& row, const char* idKey)
     {
-        const Value& id = field(row, idKey);
+        const Value& id = tableField(row, idKey);
         if (id.isNull())
             return engine::StringUtils::format("row %zu", index);
         return engine::StringUtils::format("row %zu (%s %s)", index, idKey, id.asString().c_str());
@@ -192,7 +191,7 @@ public:
     /// A text a label shows as it is: present, not empty, without "%".
     bool plainText(const Table& table, const std::string& row, const ValueMap& fields, const char* key)
     {
-        const Value& value = field(fields, key);
+        const Value& value = tableField(fields, key);
         if (value.getType() != Value::Type::STRING || value.asString().empty())
         {
             fail(table.name, row, key, "missing or empty text");
@@ -209,7 +208,7 @@ public:
     /// A printf format with exactly one "%s" and no other "%".
     void formatText(const Table& table, const std::string& row, const ValueMap& fields, const char* key)
     {
-        const std::string text = field(fields, key).asString();
+        const std::string text = tableField(fields, key).asString();
         if (count(text, "%s") != 1 || count(text, "%") != 1)
             fail(table.name, row, key, "a format needs exactly one \"%s\" and no other \"%\": \"" + text + "\"");
     }
@@ -217,7 +216,7 @@ public:
     bool integer(const Table& table, const std::string& row, const ValueMap& fields, const char* key, int low, int high,
                  bool required = true)
     {
-        const Value& value = field(fields, key);
+        const Value& value = tableField(fields, key);
         if (value.isNull())
         {
             if (required)
@@ -241,7 +240,7 @@ public:
     bool number(const Table& table, const std::string& row, const ValueMap& fields, const char* key, double low,
                 double high, bool required = true)
     {
-        const Value& value = field(fields, key);
+        const Value& value = tableField(fields, key);
         if (value.isNull() || (table.texts && value.asString().empty()))
         {
             if (required)
@@ -261,7 +260,7 @@ public:
 
     void keywords(const Table& table, const std::string& row, const ValueMap& fields)
     {
-        const Value& list = field(fields, "keyword");
+        const Value& list = tableField(fields, "keyword");
         if (list.isNull())
             return;
         if (list.getType() != Value::Type::VECTOR)
@@ -269,11 +268,11 @@ public:
             fail(table.name, row, "keyword", "not an array of words");
             return;
         }
-        const std::string word = field(fields, "word").asString();
+        const std::string word = tableField(fields, "word").asString();
         for (const Value& entry : list.asValueVector())
         {
             const ValueMap& keyword = entry.asValueMap();
-            const std::string strong = field(keyword, "strong_word").asString();
+            const std::string strong = tableField(keyword, "strong_word").asString();
             if (strong.empty() || word.find(strong) == std::string::npos)
                 fail(table.name, row, "keyword", "strong_word \"" + strong + "\" is not in the line");
             if (!strong.empty() && strong.find('%') != std::string::npos)
@@ -331,14 +330,14 @@ private:
             const ValueMap& row = rows[i].asValueMap();
             const std::string name = Checks::rowName(i, row, "typeno");
             if (m_checks.integer(t, name, row, "typeno", 0, INT32_MAX) &&
-                !m_kindVoice.emplace(field(row, "typeno").asInt(), 0).second)
+                !m_kindVoice.emplace(tableField(row, "typeno").asInt(), 0).second)
                 m_checks.fail(t.name, name, "typeno", "kind listed twice");
             m_checks.plainText(t, name, row, "name");
             m_checks.plainText(t, name, row, "description");
             for (const char* key : {"s_point", "point", "money"})
                 m_checks.integer(t, name, row, key, 0, 999999);
             if (m_checks.integer(t, name, row, "voicetype", 1, INT32_MAX / 1000) && has(row, "typeno"))
-                m_kindVoice[field(row, "typeno").asInt()] = field(row, "voicetype").asInt();
+                m_kindVoice[tableField(row, "typeno").asInt()] = tableField(row, "voicetype").asInt();
         }
     }
 
@@ -353,12 +352,12 @@ private:
             const std::string name = Checks::rowName(i, row, "id");
             if (!m_checks.integer(t, name, row, "id", 0, kCreatures - 1))
                 continue;
-            const int id = field(row, "id").asInt();
+            const int id = tableField(row, "id").asInt();
             if (m_rarity.count(id))
                 m_checks.fail(t.name, name, "id", "creature listed twice");
             if (m_checks.integer(t, name, row, "type", INT32_MIN, INT32_MAX))
             {
-                const int kind = field(row, "type").asInt();
+                const int kind = tableField(row, "type").asInt();
                 if (!m_kindVoice.count(kind))
                     m_checks.fail(
                         t.name, name, "type",
@@ -368,7 +367,7 @@ private:
             }
             int rarity = 0;
             if (m_checks.integer(t, name, row, "rareLv", 1, 4))
-                rarity = field(row, "rareLv").asInt();
+                rarity = tableField(row, "rareLv").asInt();
             m_rarity[id] = rarity;
             rarities.insert(rarity);
             const std::vector<int>& drawn = m_art.creatureRarities;
@@ -415,7 +414,7 @@ private:
             const std::string name = Checks::rowName(i, row, "shop_id");
             if (!m_checks.integer(t, name, row, "shop_id", 1, 999))
                 continue;
-            const int id = field(row, "shop_id").asInt();
+            const int id = tableField(row, "shop_id").asInt();
             if (!m_items.insert(id).second)
                 m_checks.fail(t.name, name, "shop_id", "item listed twice");
             m_checks.plainText(t, name, row, "name");
@@ -424,7 +423,7 @@ private:
             if (id < 200)
             {
                 m_eggs.push_back(id);
-                const Value& hosei = field(row, "hosei");
+                const Value& hosei = tableField(row, "hosei");
                 bool valid = hosei.getType() == Value::Type::VECTOR && hosei.asValueVector().size() == 4;
                 for (const Value& h : hosei.asValueVector())
                     valid = valid && h.getType() == Value::Type::INTEGER && h.asInt() >= 0 && h.asInt() <= 100;
@@ -433,7 +432,7 @@ private:
             }
             else if (m_checks.number(t, name, row, "time", 1, kMaxSeconds))
             {
-                m_maxItemTime = std::max(m_maxItemTime, field(row, "time").asDouble());
+                m_maxItemTime = std::max(m_maxItemTime, tableField(row, "time").asDouble());
             }
             giveable = giveable || (id >= 101 && id <= 299);
             m_checks.name(NamedResource::Kind::Frame, engine::StringUtils::format("item_icon_%d", id), t.name, name,
@@ -442,7 +441,7 @@ private:
                 m_checks.name(NamedResource::Kind::Frame, engine::StringUtils::format("shop_icon%d", id), t.name, name,
                               "shop_id");
         }
-        if (rows.empty() || field(rows[0].asValueMap(), "shop_id").asInt() >= 200)
+        if (rows.empty() || tableField(rows[0].asValueMap(), "shop_id").asInt() >= 200)
             m_checks.fail(t.name, "row 0", "shop_id", "the first item is the free one and must be an egg");
         for (int needed : {200, 202})
         {
@@ -451,7 +450,7 @@ private:
         }
         std::vector<int> listed;
         for (const Value& row : rows)
-            listed.push_back(field(row.asValueMap(), "shop_id").asInt());
+            listed.push_back(tableField(row.asValueMap(), "shop_id").asInt());
         if (!m_art.itemIds.empty() && listed != m_art.itemIds)
             m_checks.fail(t.name, "", "shop_id", "the items differ from the ones the art draws icons for");
         if (!giveable)
@@ -462,20 +461,20 @@ private:
     {
         const Table& t = table("AquariumInfo");
         const ValueVector& info = t.rows("info");
-        if (info.size() != kAquariums)
+        if (info.size() != AquariumInfoDM::kAquariums)
             m_checks.fail(t.name, "", "info", engine::StringUtils::format("%zu aquariums, not 4", info.size()));
         for (size_t a = 0; a < info.size(); ++a)
         {
             const ValueMap& entry = info[a].asValueMap();
             const std::string name = engine::StringUtils::format("aquarium %zu", a);
             if (m_checks.plainText(t, name, entry, "name") && a < m_art.aquariumNames.size() &&
-                field(entry, "name").asString() != m_art.aquariumNames[a])
+                tableField(entry, "name").asString() != m_art.aquariumNames[a])
                 m_checks.fail(t.name, name, "name", "differs from the name drawn on its title plate");
             m_checks.plainText(t, name, entry, "description");
             m_checks.integer(t, name, entry, "money", 0, 999999);
             m_checks.integer(t, name, entry, "max", 1, 50);
-            const ValueVector& levels = field(entry, "exp").asValueVector();
-            if (levels.size() != kLevels)
+            const ValueVector& levels = tableField(entry, "exp").asValueVector();
+            if (levels.size() != AquariumInfoDM::kLevels)
                 m_checks.fail(t.name, name, "exp", engine::StringUtils::format("%zu levels, not 10", levels.size()));
             for (size_t l = 0; l < levels.size(); ++l)
             {
@@ -483,9 +482,9 @@ private:
                 const std::string levelName = engine::StringUtils::format("%s level %zu", name.c_str(), l + 1);
                 m_checks.integer(t, levelName, level, "point", 1, 9999999);
                 if (m_checks.number(t, levelName, level, "time", 1, kMaxSeconds))
-                    m_maxLevelTime = std::max(m_maxLevelTime, field(level, "time").asDouble());
+                    m_maxLevelTime = std::max(m_maxLevelTime, tableField(level, "time").asDouble());
                 m_checks.number(t, levelName, level, "mazeru", 0, kMaxMazeru);
-                for (const Value& excluded : field(level, "trevanid").asValueVector())
+                for (const Value& excluded : tableField(level, "trevanid").asValueVector())
                 {
                     if (excluded.getType() != Value::Type::INTEGER || excluded.asInt() < 1 ||
                         excluded.asInt() > kCreatures)
@@ -520,7 +519,7 @@ private:
             const std::string name = Checks::rowName(i, row, "id");
             if (!m_checks.integer(t, name, row, "id", 0, INT32_MAX))
                 continue;
-            const int id = field(row, "id").asInt();
+            const int id = tableField(row, "id").asInt();
             if (!stages.emplace(id, row).second)
                 m_checks.fail(t.name, name, "id", "stage listed twice");
             m_checks.name(NamedResource::Kind::Frame, engine::StringUtils::format("c_%d.png", id), t.name, name, "id");
@@ -539,7 +538,8 @@ private:
             // A stage that evolves must outlive the slowest tank and the strongest time item together.
             if (grows)
             {
-                const double death = has(row, "death_time") ? field(row, "death_time").asDouble() : kDefaultDeathTime;
+                const double death = has(row, "death_time") ? tableField(row, "death_time").asDouble()
+                                                            : TrevanidStateRecord::kDefaultDeathTime;
                 if (death >= 0 && death <= m_maxLevelTime + m_maxItemTime)
                     m_checks.fail(
                         t.name, name, "death_time",
@@ -556,7 +556,7 @@ private:
         }
         if (stages.count(100) && has(stages[100], "next_id"))
         {
-            const int next = field(stages[100], "next_id").asInt();
+            const int next = tableField(stages[100], "next_id").asInt();
             if (!stages.count(next) || !has(stages[next], "last"))
                 m_checks.fail(t.name, "id 100", "next_id", "the tutorial egg must grow straight into a final stage");
         }
@@ -591,9 +591,9 @@ private:
                 path.push_back(at);
                 const ValueMap& row = stages.at(at);
                 // A stage without a next one, or with one that is no integer, is reported on its own.
-                if (!isInteger(field(row, "next_id"), t.texts))
+                if (!isInteger(tableField(row, "next_id"), t.texts))
                     break;
-                const int next = field(row, "next_id").asInt();
+                const int next = tableField(row, "next_id").asInt();
                 if (!stages.count(next))
                 {
                     m_checks.fail(t.name, engine::StringUtils::format("id %d", at), "next_id",
@@ -613,14 +613,14 @@ private:
         const ValueVector& info = t.rows("info");
         std::vector<int> eggs = m_eggs;
         eggs.push_back(0);
-        for (size_t a = 0; a < info.size() && a < kAquariums; ++a)
+        for (size_t a = 0; a < info.size() && a < AquariumInfoDM::kAquariums; ++a)
         {
-            const ValueVector& levels = field(info[a].asValueMap(), "exp").asValueVector();
+            const ValueVector& levels = tableField(info[a].asValueMap(), "exp").asValueVector();
             // Levels past the tenth are refused above; drawing for them would only cost time.
-            for (size_t l = 0; l < levels.size() && l < kLevels; ++l)
+            for (size_t l = 0; l < levels.size() && l < AquariumInfoDM::kLevels; ++l)
             {
                 std::set<int> excluded;
-                for (const Value& e : field(levels[l].asValueMap(), "trevanid").asValueVector())
+                for (const Value& e : tableField(levels[l].asValueMap(), "trevanid").asValueVector())
                     excluded.insert(e.asInt() - 1);
                 std::set<int> reachable;
                 for (int egg : eggs)
@@ -685,11 +685,11 @@ private:
             if (!m_checks.integer(t, name, row, "id", INT32_MIN, INT32_MAX) ||
                 !m_checks.integer(t, name, row, "typeno", 0, INT32_MAX))
                 continue;
-            const int id = field(row, "id").asInt();
-            const int typeno = field(row, "typeno").asInt();
+            const int id = tableField(row, "id").asInt();
+            const int typeno = tableField(row, "typeno").asInt();
             int love = 1;
             if (m_checks.integer(t, name, row, "love", 0, kChapters, false))
-                love = field(row, "love").asInt();
+                love = tableField(row, "love").asInt();
             const bool soundFile = has(row, "voice");
             if (id >= 0 && id <= kVoiceIds)
             {
@@ -747,20 +747,20 @@ private:
             const std::string name = Checks::rowName(i, row, "id");
             if (!m_checks.integer(t, name, row, "id", -1, kVoiceIds) || !m_checks.integer(t, name, row, "love", 0, 6))
                 continue;
-            const int id = field(row, "id").asInt();
-            const int love = field(row, "love").asInt();
+            const int id = tableField(row, "id").asInt();
+            const int love = tableField(row, "love").asInt();
             if (love != 0 && love != 3 && love != 6)
                 m_checks.fail(t.name, name, "love", "the tiers are 0, 3 and 6");
             m_checks.plainText(t, name, row, "word");
             m_checks.keywords(t, name, row);
             // Greetings play their reaction too.
-            if (has(row, "charaAction") && !field(row, "charaAction").asString().empty())
+            if (has(row, "charaAction") && !tableField(row, "charaAction").asString().empty())
                 m_checks.integer(t, name, row, "charaAction", 0, 2);
-            if (has(row, "waitTime") && !field(row, "waitTime").asString().empty())
+            if (has(row, "waitTime") && !tableField(row, "waitTime").asString().empty())
                 m_checks.number(t, name, row, "waitTime", 0, kMaxLineSeconds);
             if (!m_checks.integer(t, name, row, "typeno", 1, INT32_MAX))
                 continue;
-            const int typeno = field(row, "typeno").asInt();
+            const int typeno = tableField(row, "typeno").asInt();
             m_checks.name(NamedResource::Kind::Sound, std::to_string(typeno) + ".caf", t.name, name, "typeno");
             if (id == -1)
             {
@@ -795,14 +795,14 @@ private:
             const std::string name = Checks::rowName(i, row, "story_memo");
             if (!m_checks.integer(t, name, row, "story_memo", 1, kChapters))
                 continue;
-            const int chapter = field(row, "story_memo").asInt();
+            const int chapter = tableField(row, "story_memo").asInt();
             chapters.insert(chapter);
             m_checks.integer(t, name, row, "present_cnt", 0, 9999, false);
             m_checks.integer(t, name, row, "vo_comp_cnt", 0, 100, false);
             m_checks.integer(t, name, row, "zk_comp_cnt", 0, 100, false);
             // Early chapters are played in the first aquarium.
-            const int lastAquarium = chapter <= 3 ? 0 : kAquariums - 1;
-            const ValueVector& rare = field(row, "rare").asValueVector();
+            const int lastAquarium = chapter <= 3 ? 0 : AquariumInfoDM::kAquariums - 1;
+            const ValueVector& rare = tableField(row, "rare").asValueVector();
             if (rare.size() > 4)
                 m_checks.fail(t.name, name, "rare", "more than four rarities");
             for (size_t k = 0; k < rare.size(); ++k)
@@ -814,7 +814,7 @@ private:
                         t.name, name, "rare",
                         engine::StringUtils::format("rarity %zu cannot be drawn by chapter %d", k + 1, chapter));
             }
-            for (const Value& number : field(row, "trevanid").asValueVector())
+            for (const Value& number : tableField(row, "trevanid").asValueVector())
             {
                 const int id = number.asInt() - 1;
                 if (!isInteger(number, true) || !m_rarity.count(id))
@@ -875,38 +875,38 @@ private:
         for (size_t i = 0; i < rows.size(); ++i)
         {
             const ValueMap& row = rows[i].asValueMap();
-            const std::string name =
-                engine::StringUtils::format("row %zu (story %s oped %s)", i, field(row, "story").asString().c_str(),
-                                            field(row, "oped").asString().c_str());
+            const std::string name = engine::StringUtils::format("row %zu (story %s oped %s)", i,
+                                                                 tableField(row, "story").asString().c_str(),
+                                                                 tableField(row, "oped").asString().c_str());
             if (!m_checks.integer(t, name, row, "story", 1, kChapters) || !m_checks.integer(t, name, row, "oped", 0, 1))
                 continue;
-            const auto part = std::make_pair(field(row, "story").asInt(), field(row, "oped").asInt());
+            const auto part = std::make_pair(tableField(row, "story").asInt(), tableField(row, "oped").asInt());
             const bool first = firstRow.emplace(part, i).second;
             m_checks.plainText(t, name, row, "word");
             m_checks.keywords(t, name, row);
             if (m_checks.integer(t, name, row, "user", 0, 2))
             {
-                const int user = field(row, "user").asInt();
+                const int user = tableField(row, "user").asInt();
                 m_checks.name(NamedResource::Kind::Image, engine::StringUtils::format("bg_serif_10%d.png", user),
                               t.name, name, "user");
                 m_checks.name(NamedResource::Kind::Frame, engine::StringUtils::format("nextmark10%d.png", user), t.name,
                               name, "user");
             }
-            if (m_checks.integer(t, name, row, "voice", 0, INT32_MAX, false) && field(row, "voice").asInt() != 0)
-                m_checks.name(NamedResource::Kind::Sound, field(row, "voice").asString() + ".caf", t.name, name,
+            if (m_checks.integer(t, name, row, "voice", 0, INT32_MAX, false) && tableField(row, "voice").asInt() != 0)
+                m_checks.name(NamedResource::Kind::Sound, tableField(row, "voice").asString() + ".caf", t.name, name,
                               "voice");
-            if (has(row, "charaAction") && !field(row, "charaAction").asString().empty() &&
-                m_checks.integer(t, name, row, "charaAction", -1, 2) && field(row, "charaAction").asInt() == -1 &&
+            if (has(row, "charaAction") && !tableField(row, "charaAction").asString().empty() &&
+                m_checks.integer(t, name, row, "charaAction", -1, 2) && tableField(row, "charaAction").asInt() == -1 &&
                 !(first && part.second == 0))
                 m_checks.fail(t.name, name, "charaAction", "-1 belongs only on the first row of an opening");
-            if (has(row, "waitTime") && !field(row, "waitTime").asString().empty())
+            if (has(row, "waitTime") && !tableField(row, "waitTime").asString().empty())
                 m_checks.number(t, name, row, "waitTime", 0, kMaxLineSeconds);
             auto named =
                 [&](const char* key, const std::set<std::string>& known, NamedResource::Kind kind, const char* suffix)
             {
                 if (!has(row, key))
                     return;
-                const std::string value = field(row, key).asString();
+                const std::string value = tableField(row, key).asString();
                 // Without the art's names, only the tree check below finds a name that makes nothing.
                 if (m_art.storyBackgrounds.size() + m_art.storyMusic.size() > 0 && !known.count(value))
                     m_checks.fail(t.name, name, key, "\"" + value + "\" is none of the names the art and sounds make");
@@ -919,20 +919,20 @@ private:
             named("baseBG", backgrounds, NamedResource::Kind::Image, ".png");
             named("bgm", music, NamedResource::Kind::Sound, ".caf");
             named("changebgm", music, NamedResource::Kind::Sound, ".caf");
-            if (has(row, "chara") && field(row, "chara").asString().empty())
+            if (has(row, "chara") && tableField(row, "chara").asString().empty())
                 m_checks.fail(t.name, name, "chara", "empty");
             if (first)
             {
                 for (const char* key : {"chara", "storyBG", "bgm"})
                 {
-                    if (field(row, key).asString().empty())
+                    if (tableField(row, key).asString().empty())
                         m_checks.fail(t.name, name, key, "the first row of a part needs it");
                 }
                 if (part.second == 0)
                 {
                     for (const char* key : {"baseChara", "baseBG"})
                     {
-                        if (field(row, key).asString().empty())
+                        if (tableField(row, key).asString().empty())
                             m_checks.fail(t.name, name, key, "the first row of an opening needs it");
                     }
                 }
@@ -965,7 +965,7 @@ private:
         {
             const ValueMap& row = rows[i].asValueMap();
             const std::string name = Checks::rowName(i, row, "id");
-            if (m_checks.integer(t, name, row, "id", 0, INT32_MAX) && !ids.insert(field(row, "id").asInt()).second)
+            if (m_checks.integer(t, name, row, "id", 0, INT32_MAX) && !ids.insert(tableField(row, "id").asInt()).second)
                 m_checks.fail(t.name, name, "id", "line listed twice");
             m_checks.plainText(t, name, row, "word");
             m_checks.keywords(t, name, row);
@@ -1053,7 +1053,7 @@ void checkFonts(Checks& checks, const std::string& treeDir, const std::set<std::
         checks.fail("fonts", "", "", "FreeType does not start");
         return;
     }
-    for (const char* font : {"fonts/GameSans-Heavy.ttf", "fonts/GameSans-Medium.ttf"})
+    for (const char* font : {GameFonts::kHeavy, GameFonts::kMedium})
     {
         FT_Face face = nullptr;
         if (FT_New_Face(library, (treeDir + font).c_str(), 0, &face) != 0)
@@ -1186,10 +1186,10 @@ private:
                 auto replaced = sheets.find(entry.path().filename().string());
                 const ValueMap sheet =
                     files->getValueMapFromFile(replaced == sheets.end() ? entry.path().string() : replaced->second);
-                for (const auto& [frame, info] : field(sheet, "frames").asValueMap())
+                for (const auto& [frame, info] : tableField(sheet, "frames").asValueMap())
                 {
                     m_frames[index].insert(frame);
-                    for (const Value& alias : field(info.asValueMap(), "aliases").asValueVector())
+                    for (const Value& alias : tableField(info.asValueMap(), "aliases").asValueVector())
                         m_frames[index].insert(alias.asString());
                 }
             }
@@ -1285,10 +1285,10 @@ std::string TableValidator::describe(const TableProblem& problem)
 
 std::string TableValidator::sheetProblem(const ValueMap& sheet, float width, float height)
 {
-    const Value& frames = field(sheet, "frames");
+    const Value& frames = tableField(sheet, "frames");
     if (frames.getType() != Value::Type::MAP || frames.asValueMap().empty())
         return "the sheet has no frames";
-    const int format = field(field(sheet, "metadata").asValueMap(), "format").asInt();
+    const int format = tableField(tableField(sheet, "metadata").asValueMap(), "format").asInt();
     if (format < 0 || format > 3)
         return engine::StringUtils::format("sheet format %d is not one of 0 to 3", format);
     // Packers round half-pixel offsets either way.
@@ -1304,26 +1304,26 @@ std::string TableValidator::sheetProblem(const ValueMap& sheet, float width, flo
         engine::Size source;
         if (format == 0)
         {
-            rect = engine::Rect(field(frame, "x").asFloat(), field(frame, "y").asFloat(),
-                                field(frame, "width").asFloat(), field(frame, "height").asFloat());
-            offset = engine::Vec2(field(frame, "offsetX").asFloat(), field(frame, "offsetY").asFloat());
-            source = engine::Size(std::fabs(field(frame, "originalWidth").asFloat()),
-                                  std::fabs(field(frame, "originalHeight").asFloat()));
+            rect = engine::Rect(tableField(frame, "x").asFloat(), tableField(frame, "y").asFloat(),
+                                tableField(frame, "width").asFloat(), tableField(frame, "height").asFloat());
+            offset = engine::Vec2(tableField(frame, "offsetX").asFloat(), tableField(frame, "offsetY").asFloat());
+            source = engine::Size(std::fabs(tableField(frame, "originalWidth").asFloat()),
+                                  std::fabs(tableField(frame, "originalHeight").asFloat()));
         }
         else if (format < 3)
         {
-            rect = engine::RectFromString(field(frame, "frame").asString());
-            rotated = format == 2 && field(frame, "rotated").asBool();
-            offset = engine::PointFromString(field(frame, "offset").asString());
-            source = engine::SizeFromString(field(frame, "sourceSize").asString());
+            rect = engine::RectFromString(tableField(frame, "frame").asString());
+            rotated = format == 2 && tableField(frame, "rotated").asBool();
+            offset = engine::PointFromString(tableField(frame, "offset").asString());
+            source = engine::SizeFromString(tableField(frame, "sourceSize").asString());
         }
         else
         {
-            rect = engine::Rect(engine::RectFromString(field(frame, "textureRect").asString()).origin,
-                                engine::SizeFromString(field(frame, "spriteSize").asString()));
-            rotated = field(frame, "textureRotated").asBool();
-            offset = engine::PointFromString(field(frame, "spriteOffset").asString());
-            source = engine::SizeFromString(field(frame, "spriteSourceSize").asString());
+            rect = engine::Rect(engine::RectFromString(tableField(frame, "textureRect").asString()).origin,
+                                engine::SizeFromString(tableField(frame, "spriteSize").asString()));
+            rotated = tableField(frame, "textureRotated").asBool();
+            offset = engine::PointFromString(tableField(frame, "spriteOffset").asString());
+            source = engine::SizeFromString(tableField(frame, "spriteSourceSize").asString());
         }
         const char* turned = rotated ? ", rotated" : "";
         // Every comparison is asked so that NaN fails it.
@@ -1351,7 +1351,7 @@ std::string TableValidator::sheetProblem(const ValueMap& sheet, float width, flo
                                                name.c_str(), offset.x, offset.y, source.width, source.height);
         // Where the trimmed picture lay in the untrimmed one: a packer writes it beside the offset, and the two
         // must tell the same place.
-        const Value& colorRect = field(frame, "sourceColorRect");
+        const Value& colorRect = tableField(frame, "sourceColorRect");
         if (format == 0 || format == 3 || colorRect.isNull())
             continue;
         const engine::Rect trimmed = engine::RectFromString(colorRect.asString());

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 
+#include "game/data/AquariumInfoDM.h"
 #include "game/data/GameSettings.h"
 
 #include <cerrno>
@@ -15,9 +16,6 @@ using engine::ValueMap;
 
 namespace
 {
-
-constexpr int kAquariums = 4;
-constexpr int kDefaultDeathTime = 720;
 
 std::function<int64_t()>& installedClock()
 {
@@ -211,7 +209,7 @@ void TrevanidStateRecord::saveAquarium(GameSettings& settings, int aquarium, con
 
 void TrevanidStateRecord::advanceAll(GameSettings& settings, int64_t time)
 {
-    for (int aquarium = 0; aquarium < kAquariums; ++aquarium)
+    for (int aquarium = 0; aquarium < AquariumInfoDM::kAquariums; ++aquarium)
     {
         const int count = settings.getTrevanidCnt(aquarium);
         for (int i = 0; i < count; ++i)

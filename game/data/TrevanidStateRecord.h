@@ -47,8 +47,11 @@ public:
     static void stamp(engine::ValueMap& state, int64_t time);
     /// Seconds from "houchi_time" to `time`; 0 when negative or when the state has no usable "houchi_time".
     static int64_t secondsAway(const engine::ValueMap& state, int64_t time);
-    /// Seconds on display after which the creature disappears: "death_time", 720 when absent; negative
-    /// (never) for a final stage.
+    /// The seconds on display of a creature whose growth row or state names no "death_time".
+    static constexpr int kDefaultDeathTime = 720;
+
+    /// Seconds on display after which the creature disappears: "death_time", kDefaultDeathTime when absent;
+    /// negative (never) for a final stage.
     static int deathTime(const engine::ValueMap& state);
     /// "houchi_time" as seconds; 0 when absent, not a number or outside 1970..9999.
     static int64_t readTime(const engine::ValueMap& state, const char* key = "houchi_time");

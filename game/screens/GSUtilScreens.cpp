@@ -23,7 +23,7 @@ namespace
 
 /// UTF-16 units of `length` bytes of UTF-8 text: one per character, two for
 /// a four-byte character.
-int utf16Length(const std::string& text, size_t length)
+int utf16UnitsOfPrefix(const std::string& text, size_t length)
 {
     int units = 0;
     for (size_t i = 0; i < length && i < text.size(); ++i)
@@ -63,11 +63,11 @@ void GSUtilScreens::colorKeyWord(engine::Label* label, const std::string& keywor
     const std::string text = label->getString();
     for (const KeywordDataSet& record : m_keywords)
     {
-        const int letters = utf16Length(record.keyword, record.keyword.size());
+        const int letters = utf16UnitsOfPrefix(record.keyword, record.keyword.size());
         for (size_t at = text.find(record.keyword); at != std::string::npos;
              at = text.find(record.keyword, at + record.keyword.size()))
         {
-            const int first = utf16Length(text, at);
+            const int first = utf16UnitsOfPrefix(text, at);
             for (int i = 0; i < letters; ++i)
             {
                 if (engine::Sprite* letter = label->getLetter(first + i))

@@ -11,6 +11,9 @@ public:
     /// The single object, created on first use and never destroyed.
     static GSUtilSound* getInstance();
 
+    /// The volume of a button's tap.
+    static constexpr float kTapVolume = 0.2f;
+
     /// Plays the effect when the effect switch is on; its audio id, or -1 when off.
     int playSE(const std::string& name, bool loop, float volume);
     /// A voice line: an effect without loop at full volume.

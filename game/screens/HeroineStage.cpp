@@ -2,15 +2,15 @@
 
 namespace
 {
-HeroineStage* s_live = nullptr;
+HeroineStage* s_liveStage = nullptr;
 }
 
 HeroineStage* HeroineStage::getLive()
 {
-    return s_live;
+    return s_liveStage;
 }
 
 void HeroineStage::setLive(HeroineStage* stage)
 {
-    s_live = stage;
+    s_liveStage = stage;
 }

@@ -8,10 +8,11 @@
 #include "engine/ui/MenuItemSprite.h"
 
 #include "game/data/GSUtil.h"
+#include "game/data/GameFonts.h"
 
 engine::Label* LabWidgets::outlinedLabel(const std::string& text, float size, const engine::Color4B& outline, int width)
 {
-    engine::Label* label = engine::Label::createWithTTF(text, kFont, size);
+    engine::Label* label = engine::Label::createWithTTF(text, GameFonts::kHeavy, size);
     if (label)
         label->enableOutline(outline, width);
     return label;

@@ -16,8 +16,6 @@ class Node;
 class LabWidgets
 {
 public:
-    static constexpr const char* kFont = "fonts/GameSans-Heavy.ttf";
-
     /// A label in the game's heavy face with an outline; null when the font is missing.
     static engine::Label* outlinedLabel(const std::string& text, float size, const engine::Color4B& outline, int width);
     /// "1,234pt".

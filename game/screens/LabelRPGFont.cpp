@@ -14,7 +14,7 @@
 namespace
 {
 
-int utf16Length(const std::string& utf8)
+int utf16Units(const std::string& utf8)
 {
     std::u16string utf16;
     engine::StringUtils::UTF8ToUTF16(utf8, utf16);
@@ -183,11 +183,11 @@ void LabelRPGFont::applyKeyWords(const std::string& pageText)
         // An empty keyword would match everywhere without moving on.
         if (entry.keyword.empty())
             continue;
-        const int len16 = utf16Length(entry.keyword);
+        const int len16 = utf16Units(entry.keyword);
         for (size_t p = text.find(entry.keyword); p != std::string::npos;
              p = text.find(entry.keyword, p + entry.keyword.size()))
         {
-            const long prefix16 = utf16Length(text.substr(0, p));
+            const long prefix16 = utf16Units(text.substr(0, p));
             for (int k = 0; k < len16; ++k)
                 m_keywordColours[prefix16 + k] = entry.color;
         }

@@ -25,7 +25,6 @@ namespace
 
 constexpr float kBannerHeight = 50.0f;
 constexpr float kFadeSeconds = 0.5f;
-constexpr float kMenuTapVolume = 0.2f;
 constexpr int kZOrder = 10;
 
 /// A sprite of the frame, or an empty one (logged) so the bar keeps its layout.
@@ -39,7 +38,7 @@ engine::Sprite* menuFrame(const std::string& frame)
 
 void playMenuTap()
 {
-    GSUtilSound::getInstance()->playSE("Sound_Tap", false, kMenuTapVolume);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, GSUtilSound::kTapVolume);
 }
 
 void fadeTo(const std::string& screen)

@@ -13,6 +13,7 @@
 #include "engine/ui/MenuItemSprite.h"
 
 #include "game/data/AquariumInfoDM.h"
+#include "game/data/GameFonts.h"
 #include "game/data/GameSettings.h"
 #include "game/data/ItemInfoDM.h"
 #include "game/screens/GSUtilScreens.h"
@@ -28,8 +29,6 @@
 namespace
 {
 
-constexpr float kMessageTapVolume = 0.2f;
-const char* const kFont = "fonts/GameSans-Heavy.ttf";
 const char* const kUnknownName = "？？？？";
 
 enum class Kind
@@ -83,13 +82,13 @@ engine::ValueMap itemRow(int id)
     return items ? items->getItemInfo(id) : engine::ValueMap();
 }
 
-std::string text(const engine::ValueMap& row, const char* key)
+std::string messageText(const engine::ValueMap& row, const char* key)
 {
     auto found = row.find(key);
     return found == row.end() ? std::string() : found->second.asString();
 }
 
-engine::MenuItemSprite* button(const char* frame, const std::function<void(engine::Ref*)>& callback)
+engine::MenuItemSprite* messageButton(const char* frame, const std::function<void(engine::Ref*)>& callback)
 {
     engine::Sprite* normal = engine::Sprite::createWithSpriteFrameName(frame);
     engine::Sprite* selected = engine::Sprite::createWithSpriteFrameName(frame);
@@ -105,7 +104,7 @@ engine::MenuItemSprite* button(const char* frame, const std::function<void(engin
 
 void playMessageTap()
 {
-    GSUtilSound::getInstance()->playSE("Sound_Tap", false, kMessageTapVolume);
+    GSUtilSound::getInstance()->playSE("Sound_Tap", false, GSUtilSound::kTapVolume);
 }
 
 } // namespace
@@ -148,7 +147,7 @@ std::string MessageLayer::textOf(int type)
     case Kind::Tank:
     {
         AquariumInfoDM* tanks = AquariumInfoDM::create();
-        const std::string name = tanks ? text(tanks->getAquariumInfo(n), "name") : std::string();
+        const std::string name = tanks ? messageText(tanks->getAquariumInfo(n), "name") : std::string();
         return withName("%s可以从商店中购买。\n要前往商店吗？", name);
     }
     case Kind::Item:
@@ -156,12 +155,12 @@ std::string MessageLayer::textOf(int type)
         const engine::ValueMap row = itemRow(n);
         if (row.empty())
             engine::logWarning("MessageLayer: no item %d for message %d", n, type);
-        return withName("%s可以从商店中购买。\n要前往商店吗？", row.empty() ? kUnknownName : text(row, "name"));
+        return withName("%s可以从商店中购买。\n要前往商店吗？", row.empty() ? kUnknownName : messageText(row, "name"));
     }
     case Kind::Reward:
     {
         const engine::ValueMap row = itemRow(n);
-        return row.empty() ? std::string() : withName("发表奖励\n%sGET！", text(row, "name"));
+        return row.empty() ? std::string() : withName("发表奖励\n%sGET！", messageText(row, "name"));
     }
     default:
         return std::string();
@@ -225,10 +224,10 @@ void addPicture(engine::Sprite* panel, const std::string& frame, const engine::M
 void addText(engine::Sprite* panel, int type)
 {
     const engine::Size panelSize = panel->getContentSize();
-    engine::Label* label = engine::Label::createWithTTF(MessageLayer::textOf(type), kFont, 14.0f);
+    engine::Label* label = engine::Label::createWithTTF(MessageLayer::textOf(type), GameFonts::kHeavy, 14.0f);
     if (!label)
     {
-        engine::logWarning("MessageLayer: font \"%s\" cannot be used", kFont);
+        engine::logWarning("MessageLayer: font \"%s\" cannot be used", GameFonts::kHeavy);
         return;
     }
     label->setDimensions(panelSize.width * 0.95f, label->getDimensions().height);
@@ -287,15 +286,15 @@ engine::MenuItemSprite* MessageLayer::addButtons(engine::Sprite* panel, bool yes
     engine::MenuItemSprite* first = nullptr;
     if (yesAndStop)
     {
-        first = button("btn_yes.png", [this](engine::Ref* sender) { yesTapped(sender); });
-        engine::MenuItemSprite* stop = button("btn_stop.png", [this](engine::Ref* sender) { noTapped(sender); });
+        first = messageButton("btn_yes.png", [this](engine::Ref* sender) { yesTapped(sender); });
+        engine::MenuItemSprite* stop = messageButton("btn_stop.png", [this](engine::Ref* sender) { noTapped(sender); });
         m_buttons = engine::Menu::create(first, stop, nullptr);
         m_buttons->alignItemsHorizontallyWithPadding(10.0f);
         m_buttons->setPosition(engine::Vec2(panelSize.width / 2.0f, first->getContentSize().height * 0.7f));
     }
     else
     {
-        first = button("btn_ok.png", [this](engine::Ref* sender) { yesTapped(sender); });
+        first = messageButton("btn_ok.png", [this](engine::Ref* sender) { yesTapped(sender); });
         first->setPosition(engine::Vec2(panelSize.width / 2.0f, first->getContentSize().height * 0.7f));
         m_buttons = engine::Menu::create();
         m_buttons->setPosition(getPosition());

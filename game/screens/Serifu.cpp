@@ -15,6 +15,7 @@
 #include "engine/scene/actions/Sequence.h"
 
 #include "game/data/GSUtil.h"
+#include "game/data/GameFonts.h"
 #include "game/data/GameSettings.h"
 #include "game/data/SerifuDM.h"
 #include "game/data/TutorialDM.h"
@@ -29,12 +30,11 @@ using engine::experimental::AudioEngine;
 namespace
 {
 
-const char* const kFont = "fonts/GameSans-Medium.ttf";
 const engine::Color3B kKeywordAmber(252, 177, 25);
 constexpr int kPortraitTag = 100;
 
 /// The text of `key`, empty when absent or not a string.
-std::string textOf(engine::__Dictionary* row, const std::string& key)
+std::string serifuTextOf(engine::__Dictionary* row, const std::string& key)
 {
     auto* value = dynamic_cast<engine::__String*>(row->objectForKey(key));
     return value ? value->getCString() : std::string();
@@ -42,7 +42,7 @@ std::string textOf(engine::__Dictionary* row, const std::string& key)
 
 bool hasText(engine::__Dictionary* row, const std::string& key)
 {
-    return !textOf(row, key).empty();
+    return !serifuTextOf(row, key).empty();
 }
 
 engine::Sprite* serifuFrame(const std::string& name)
@@ -64,10 +64,10 @@ Serifu::~Serifu()
 
 void Serifu::buildLabel(float wrapWidth, float x)
 {
-    m_label = LabelRPGFont::create(kFont, "", engine::TextHAlignment::LEFT, 0);
+    m_label = LabelRPGFont::create(GameFonts::kMedium, "", engine::TextHAlignment::LEFT, 0);
     if (!m_label)
     {
-        engine::logError("Serifu: font \"%s\" cannot be used", kFont);
+        engine::logError("Serifu: font \"%s\" cannot be used", GameFonts::kMedium);
         return;
     }
     const engine::Size bubbleSize = m_bubble->getContentSize();
@@ -167,7 +167,7 @@ void Serifu::colourKeywords(engine::__Dictionary* row)
             auto* value = dynamic_cast<engine::__String*>(entry->objectForKey(key));
             return static_cast<uint8_t>(value ? value->intValue() : 0);
         };
-        m_label->addKeyWord(textOf(entry, "strong_word"),
+        m_label->addKeyWord(serifuTextOf(entry, "strong_word"),
                             engine::Color3B(channel("color_r"), channel("color_g"), channel("color_b")));
     }
 }
@@ -195,7 +195,7 @@ void Serifu::dispTutorialSerifu(TutorialDM* dm, int id, int bubbleNo)
     }
     if (m_label)
     {
-        m_label->setPageList({textOf(row, "word")});
+        m_label->setPageList({serifuTextOf(row, "word")});
         m_label->clearKeyWords();
     }
     swapBubble("bg_tutorial_srif_10" + std::to_string(bubbleNo) + ".png");
@@ -228,7 +228,7 @@ void Serifu::dispStorySerifu(engine::__Dictionary* row)
     }
     if (m_label)
     {
-        m_label->setPageList({textOf(row, "word")});
+        m_label->setPageList({serifuTextOf(row, "word")});
         m_label->clearKeyWords();
     }
     auto* user = dynamic_cast<engine::__String*>(row->objectForKey("user"));
@@ -269,12 +269,12 @@ void Serifu::dispGirlSerifu(SerifuDM* dm, int mode)
         return;
     }
     dropVoice();
-    m_voiceAudioID = GSUtilSound::getInstance()->playVoice(textOf(row, "typeno"));
+    m_voiceAudioID = GSUtilSound::getInstance()->playVoice(serifuTextOf(row, "typeno"));
     auto* id = dynamic_cast<engine::__String*>(row->objectForKey("id"));
     m_serifuID = id ? id->intValue() : -1;
     if (m_label)
     {
-        m_label->setPageList({textOf(row, "word")});
+        m_label->setPageList({serifuTextOf(row, "word")});
         m_label->clearKeyWords();
     }
     colourKeywords(row);
@@ -326,7 +326,7 @@ void Serifu::dispVoiceWord(VoiceDM* dm, int id, const char* keyword)
         engine::logWarning("Serifu: no voice line %d", id);
         return;
     }
-    std::string text = textOf(row, "word");
+    std::string text = serifuTextOf(row, "word");
     if (keyword)
     {
         text = fillKeyword(text, keyword);
@@ -347,7 +347,7 @@ void Serifu::dispVoiceSerifu(VoiceDM* dm, int type, const std::string& keyword)
         engine::logWarning("Serifu: no voice line of type %d", type);
         return;
     }
-    std::string text = textOf(row, "word");
+    std::string text = serifuTextOf(row, "word");
     if (!keyword.empty())
     {
         text = fillKeyword(text, keyword);

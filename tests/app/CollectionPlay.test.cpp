@@ -52,7 +52,7 @@ size_t differingPixels(const std::string& a, const std::string& b)
 }
 
 /// Chapter 3 with the first tutorial done and voice 0 unlocked, never heard.
-std::string chapterThreeSaves(const test::TempDir& dir)
+std::string collectionChapterThreeSaves(const test::TempDir& dir)
 {
     const fs::path saves = dir.file("saves");
     fs::create_directories(saves);
@@ -131,7 +131,7 @@ screenshot settings-after-restart
 TEST(CollectionPlay, GalleryVoicesZoomStoriesAndSettingsThenASwitchSurvivesAKill)
 {
     test::TempDir dir;
-    const std::string saves = chapterThreeSaves(dir);
+    const std::string saves = collectionChapterThreeSaves(dir);
     std::ofstream(dir.file("tour.play")) << kTour;
     std::ofstream(dir.file("restart.play")) << kRestart;
 

@@ -20,7 +20,7 @@
 namespace
 {
 
-std::string readFile(const std::string& path)
+std::string readSyncFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -28,7 +28,7 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
-void writeFile(const std::string& path, const std::string& text)
+void writeSyncFile(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -40,7 +40,7 @@ struct PlayRun
 };
 
 // `arguments` are our own fixed strings and temporary paths.
-PlayRun runGame(const std::string& arguments)
+PlayRun runSyncGame(const std::string& arguments)
 {
     PlayRun run;
     run.exitCode = test::runPlay(arguments, run.output);
@@ -50,7 +50,7 @@ PlayRun runGame(const std::string& arguments)
 // The shipped settings with the content server's address, keys and pin in place of the shipped ones.
 std::string servicesFor(const std::string& baseUrl, const std::string& pin)
 {
-    std::string text = readFile(std::string(ENGINE_TEST_SOURCE_DIR) + "/app/services.default.json");
+    std::string text = readSyncFile(std::string(ENGINE_TEST_SOURCE_DIR) + "/app/services.default.json");
     const std::map<std::string, std::string> values = {{"backendApplicationId", "play-app-id"},
                                                        {"backendRestKey", "play-rest-key"},
                                                        {"contentBaseUrl", baseUrl},
@@ -73,7 +73,7 @@ std::map<std::string, std::string> contentFiles(const std::string& documents)
                              (name.size() > 6 && (name.compare(name.size() - 6, 6, ".plist") == 0 ||
                                                   name.compare(name.size() - 4, 4, ".png") == 0));
         if (content && name.find(".svd") == std::string::npos)
-            files[name] = readFile(entry.path().string());
+            files[name] = readSyncFile(entry.path().string());
     }
     return files;
 }
@@ -104,25 +104,25 @@ TEST(ContentSyncPlay, StartUpSyncsThenTheTitleLeadsToTheStoryOnTheFirstTap)
     options.workFolder = dir.file("server");
     std::filesystem::create_directories(options.workFolder);
     ASSERT_TRUE(server.start(options)) << server.error();
-    writeFile(dir.file("services.json"), servicesFor(server.url(""), certificate.derPath()));
+    writeSyncFile(dir.file("services.json"), servicesFor(server.url(""), certificate.derPath()));
 
     const std::string script = dir.file("start.play");
-    writeFile(script, "expect-scene ParseScene\n"
-                      "screenshot parse\n"
-                      "expect-scene TitleScene 120\n"
-                      "wait 10\n"
-                      "screenshot title\n"
-                      "tap 160 240\n"
-                      "expect-scene StoryTitleScene 60\n"
-                      "screenshot story\n");
+    writeSyncFile(script, "expect-scene ParseScene\n"
+                          "screenshot parse\n"
+                          "expect-scene TitleScene 120\n"
+                          "wait 10\n"
+                          "screenshot title\n"
+                          "tap 160 240\n"
+                          "expect-scene StoryTitleScene 60\n"
+                          "screenshot story\n");
     const std::string common =
         "--script " + script + " --services " + dir.file("services.json") + " --seed 3 --local-time 2026-12-13T10:30";
 
     const std::string first = dir.file("first");
-    const PlayRun run = runGame(common + " --out " + first);
+    const PlayRun run = runSyncGame(common + " --out " + first);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* shot : {"parse.png", "title.png", "story.png"})
-        EXPECT_FALSE(readFile(first + "/" + shot).empty()) << shot;
+        EXPECT_FALSE(readSyncFile(first + "/" + shot).empty()) << shot;
     EXPECT_EQ(run.output.find("play-rest-key"), std::string::npos) << "keys are never logged";
 
     // The seven files equal the served ones (the default phone is a high-resolution screen).
@@ -134,29 +134,29 @@ TEST(ContentSyncPlay, StartUpSyncsThenTheTitleLeadsToTheStoryOnTheFirstTap)
         {
             EXPECT_NE(name.find("-hd."), std::string::npos) << name;
         }
-        EXPECT_EQ(bytes, readFile(std::string(GAME_CONTENT_FIXTURES_DIR) + "/" + name)) << name;
+        EXPECT_EQ(bytes, readSyncFile(std::string(GAME_CONTENT_FIXTURES_DIR) + "/" + name)) << name;
     }
     EXPECT_EQ(fileRequests(server), 7u);
 
-    const std::string analytics = readFile(first + "/caches/services/analytics.jsonl");
+    const std::string analytics = readSyncFile(first + "/caches/services/analytics.jsonl");
     EXPECT_NE(analytics.find("标题画面"), std::string::npos) << analytics;
     EXPECT_NE(analytics.find("点击标题！"), std::string::npos) << analytics;
 
     // The same play again gives the same title.
     const std::string again = dir.file("again");
-    const PlayRun repeat = runGame(common + " --out " + again);
+    const PlayRun repeat = runSyncGame(common + " --out " + again);
     ASSERT_EQ(repeat.exitCode, 0) << repeat.output;
-    EXPECT_EQ(readFile(first + "/title.png"), readFile(again + "/title.png"));
+    EXPECT_EQ(readSyncFile(first + "/title.png"), readSyncFile(again + "/title.png"));
     EXPECT_EQ(fileRequests(server), 14u);
 
     // From the first play's saves the version is known: nothing is downloaded, the title comes at once.
     const std::string titleFirst = dir.file("title-first.play");
-    writeFile(titleFirst, "expect-scene TitleScene 60\n"
-                          "tap 160 240\n"
-                          "expect-scene StoryTitleScene 60\n");
-    const PlayRun later = runGame("--script " + titleFirst + " --services " + dir.file("services.json") +
-                                  " --seed 3 --local-time 2026-12-13T10:30 --out " + dir.file("later") + " --saves " +
-                                  first + "/documents");
+    writeSyncFile(titleFirst, "expect-scene TitleScene 60\n"
+                              "tap 160 240\n"
+                              "expect-scene StoryTitleScene 60\n");
+    const PlayRun later = runSyncGame("--script " + titleFirst + " --services " + dir.file("services.json") +
+                                      " --seed 3 --local-time 2026-12-13T10:30 --out " + dir.file("later") +
+                                      " --saves " + first + "/documents");
     ASSERT_EQ(later.exitCode, 0) << later.output;
     EXPECT_NE(later.output.find("content is up to date"), std::string::npos) << "the version was saved";
     EXPECT_EQ(fileRequests(server), 14u);

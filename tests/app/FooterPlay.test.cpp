@@ -30,8 +30,8 @@ std::string tutorialDoneSaves(const test::TempDir& dir)
 }
 
 /// Runs `script` (written as NAME.play) on the default phone with the seed and clock of the footer's checks.
-std::string play(const test::TempDir& dir, const std::string& name, const std::string& script, const std::string& saves,
-                 std::string& output)
+std::string playFooter(const test::TempDir& dir, const std::string& name, const std::string& script,
+                       const std::string& saves, std::string& output)
 {
     const std::string file = dir.file(name + ".play");
     std::ofstream(file) << script;
@@ -87,7 +87,7 @@ TEST(FooterPlay, TabsCountTheirChangesAndTheTenthShopTapGrantsTheBonusOnce)
                                "expect-save GameData Yoyaku10FlgKey true\n"
                                "expect-save GameData MoneyKey 1005\n"
                                "kill\n";
-    const std::string killed = play(dir, "taps", script, tutorialDoneSaves(dir), output);
+    const std::string killed = playFooter(dir, "taps", script, tutorialDoneSaves(dir), output);
     EXPECT_NE(output.find("passed up to its kill"), std::string::npos) << output;
 
     // After the kill the grant is on disk; with the flag set, ten more taps grant nothing.
@@ -103,7 +103,7 @@ TEST(FooterPlay, TabsCountTheirChangesAndTheTenthShopTapGrantsTheBonusOnce)
                               "background\n"
                               "wait 2\n"
                               "expect-save GameData MoneyKey 1005\n";
-    play(dir, "again", again, killed + "/documents", output);
+    playFooter(dir, "again", again, killed + "/documents", output);
 }
 
 } // namespace

@@ -32,7 +32,7 @@ struct RunResult
     std::string output;
 };
 
-void writeFile(const std::string& path, const std::string& text);
+void writeGameFile(const std::string& path, const std::string& text);
 
 const char* const kPlistHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
 
@@ -45,15 +45,15 @@ const std::string& fixtureResources()
     if (!written)
     {
         written = true;
-        writeFile(dir.file("ItemList.plist"), std::string(kPlistHead) + "<dict/>\n</plist>\n");
+        writeGameFile(dir.file("ItemList.plist"), std::string(kPlistHead) + "<dict/>\n</plist>\n");
         std::string push = std::string(kPlistHead) + "<dict><key>status</key><array>\n";
         for (const char* word : {"reminder one", "reminder two", "reminder three", "reminder four"})
             push += std::string("<dict><key>word</key><string>") + word + "</string></dict>\n";
-        writeFile(dir.file("Push.plist"), push + "</array></dict>\n</plist>\n");
+        writeGameFile(dir.file("Push.plist"), push + "</array></dict>\n</plist>\n");
         std::ifstream shipped(std::string(ENGINE_TEST_SOURCE_DIR) + "/app/services.default.json", std::ios::binary);
         std::ostringstream services;
         services << shipped.rdbuf();
-        writeFile(dir.file("services.json"), services.str());
+        writeGameFile(dir.file("services.json"), services.str());
         // The stand-ins' pages and alerts draw text in the game's face.
         std::filesystem::create_directories(dir.file("fonts"));
         std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
@@ -66,7 +66,7 @@ const std::string& fixtureResources()
 // fixture resources, starting on the touch-logging placeholder screen (the
 // small tree has no art for the real screens), with no display server unless
 // `display` names one.
-RunResult runGame(const std::string& arguments, const std::string& display = "", bool fixture = true)
+RunResult runGameWith(const std::string& arguments, const std::string& display = "", bool fixture = true)
 {
     RunResult result;
     // Mesa's X11 path leaves a few bytes allocated from generated code at
@@ -96,7 +96,7 @@ RunResult runGame(const std::string& arguments, const std::string& display = "",
     return result;
 }
 
-std::string readFile(const std::string& path)
+std::string readGameFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
@@ -104,7 +104,7 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
-void writeFile(const std::string& path, const std::string& text)
+void writeGameFile(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -121,7 +121,7 @@ std::string lastLine(const std::string& text)
 
 TEST(Game, RunsHeadlessForNFramesAndExitsCleanly)
 {
-    const RunResult run = runGame("--headless --frames 20");
+    const RunResult run = runGameWith("--headless --frames 20");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("game: 20 frames"), std::string::npos) << run.output;
 }
@@ -129,7 +129,7 @@ TEST(Game, RunsHeadlessForNFramesAndExitsCleanly)
 // A clean run says nothing at Warning or Error level.
 TEST(Game, HeadlessRunOfTwoSecondsLogsNoProblem)
 {
-    const RunResult run = runGame("--headless --frames 120 --clock stepped");
+    const RunResult run = runGameWith("--headless --frames 120 --clock stepped");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("warning: "), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("error: "), std::string::npos) << run.output;
@@ -137,8 +137,8 @@ TEST(Game, HeadlessRunOfTwoSecondsLogsNoProblem)
 
 TEST(Game, SteppedClockRunsAreIdentical)
 {
-    const RunResult first = runGame("--headless --frames 45 --clock stepped");
-    const RunResult second = runGame("--headless --frames 45 --clock stepped");
+    const RunResult first = runGameWith("--headless --frames 45 --clock stepped");
+    const RunResult second = runGameWith("--headless --frames 45 --clock stepped");
     ASSERT_EQ(first.exitCode, 0) << first.output;
     ASSERT_EQ(second.exitCode, 0) << second.output;
     EXPECT_EQ(lastLine(first.output), lastLine(second.output));
@@ -170,26 +170,26 @@ TEST(Game, BadArgumentsExitWithUsage)
     for (const char* arguments :
          {"--frames", "--frames -3", "--frames ten", "--clock sometimes", "--bogus", "--profile", "--profile watch"})
     {
-        const RunResult run = runGame(arguments);
+        const RunResult run = runGameWith(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments;
         // One line naming the problem and where to read more, not the whole usage text.
         EXPECT_EQ(run.output.find("usage: game"), std::string::npos) << arguments;
         EXPECT_NE(run.output.find(" (see game --help)\n"), std::string::npos) << arguments;
         EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << arguments << "\n" << run.output;
     }
-    const RunResult help = runGame("--help");
+    const RunResult help = runGameWith("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.output.rfind("usage: game", 0), 0u) << help.output;
 }
 
 TEST(Game, RunsHeadlessWithoutADisplay)
 {
-    const RunResult run = runGame("--frames 3 --profile phone-960");
+    const RunResult run = runGameWith("--frames 3 --profile phone-960");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("AppDelegate: headless 'phone-960' 640x960, design 320.00x480.00"), std::string::npos)
         << run.output;
 
-    const RunResult forced = runGame("--frames 3 --window");
+    const RunResult forced = runGameWith("--frames 3 --window");
     EXPECT_EQ(forced.exitCode, 1) << "a window was asked for and none can open\n" << forced.output;
 }
 
@@ -199,13 +199,13 @@ TEST(Game, OpensAWindowWhenADisplayIsPresent)
     if (!server.isRunning())
         GTEST_SKIP() << "no virtual X server, windowed test skipped: " << server.getError();
 
-    const RunResult windowed = runGame("--frames 10 --profile tablet", server.getDisplay());
+    const RunResult windowed = runGameWith("--frames 10 --profile tablet", server.getDisplay());
     EXPECT_EQ(windowed.exitCode, 0) << windowed.output;
     EXPECT_NE(windowed.output.find("AppDelegate: window 'tablet' 1536x2048"), std::string::npos) << windowed.output;
     EXPECT_NE(windowed.output.find("frame 1536x2048 shown in a"), std::string::npos) << windowed.output;
     EXPECT_NE(windowed.output.find("game: 10 frames"), std::string::npos) << windowed.output;
 
-    const RunResult headless = runGame("--frames 3 --headless", server.getDisplay());
+    const RunResult headless = runGameWith("--frames 3 --headless", server.getDisplay());
     EXPECT_EQ(headless.exitCode, 0) << headless.output;
     EXPECT_NE(headless.output.find("AppDelegate: headless 'phone' 640x1136"), std::string::npos) << headless.output;
 }
@@ -214,7 +214,7 @@ TEST(Game, ScreenshotWritesTheLastFrameAsPng)
 {
     test::TempDir dir;
     const std::string path = dir.file("last.png");
-    const RunResult run = runGame("--headless --frames 3 --screenshot " + path);
+    const RunResult run = runGameWith("--headless --frames 3 --screenshot " + path);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     auto image = engine::RefPtr<engine::Image>::adopt(new engine::Image());
     ASSERT_TRUE(image->initWithImageFile(path));
@@ -226,7 +226,7 @@ TEST(Game, ScreenshotWritesTheLastFrameAsPng)
     EXPECT_EQ(image->getData()[1], 40);
     EXPECT_EQ(image->getData()[2], 72);
 
-    const RunResult withoutFrames = runGame("--headless --screenshot " + path);
+    const RunResult withoutFrames = runGameWith("--headless --screenshot " + path);
     EXPECT_EQ(withoutFrames.exitCode, 2);
     EXPECT_NE(withoutFrames.output.find("--screenshot needs --frames"), std::string::npos) << withoutFrames.output;
 }
@@ -237,22 +237,23 @@ TEST(GameScript, TapDragAndBackReachTheListenersAsDesignPoints)
 {
     test::TempDir dir;
     const std::string script = dir.file("input.play");
-    writeFile(script, "# input reaches the placeholder screen\n"
-                      "tap 100 200\n"
-                      "expect-log \"touch began at (100.0, 200.0)\"\n"
-                      "expect-log \"touch ended at (100.0, 200.0)\"\n"
-                      "drag 10 10 110 60 4\n"
-                      "expect-log \"touch began at (10.0, 10.0)\"\n"
-                      "expect-log \"touch moved to (35.0, 22.5)\"\n"
-                      "expect-log \"touch ended at (110.0, 60.0)\"\n"
-                      "hold 300 400 5\n"
-                      "expect-log \"touch ended at (300.0, 400.0)\"\n"
-                      "key back\n"
-                      "expect-log \"back key\"\n"
-                      "expect-scene PlaceholderLayer\n");
+    writeGameFile(script, "# input reaches the placeholder screen\n"
+                          "tap 100 200\n"
+                          "expect-log \"touch began at (100.0, 200.0)\"\n"
+                          "expect-log \"touch ended at (100.0, 200.0)\"\n"
+                          "drag 10 10 110 60 4\n"
+                          "expect-log \"touch began at (10.0, 10.0)\"\n"
+                          "expect-log \"touch moved to (35.0, 22.5)\"\n"
+                          "expect-log \"touch ended at (110.0, 60.0)\"\n"
+                          "hold 300 400 5\n"
+                          "expect-log \"touch ended at (300.0, 400.0)\"\n"
+                          "key back\n"
+                          "expect-log \"back key\"\n"
+                          "expect-scene PlaceholderLayer\n");
     for (const char* profile : {"phone", "tablet", "phone-960"})
     {
-        const RunResult run = runGame("--script " + script + " --out " + dir.file(profile) + " --profile " + profile);
+        const RunResult run =
+            runGameWith("--script " + script + " --out " + dir.file(profile) + " --profile " + profile);
         EXPECT_EQ(run.exitCode, 0) << profile << "\n" << run.output;
         EXPECT_NE(run.output.find("passed"), std::string::npos) << run.output;
     }
@@ -262,18 +263,18 @@ TEST(GameScript, FailedExpectationExitsOneNamingItsLine)
 {
     test::TempDir dir;
     const std::string script = dir.file("scene.play");
-    writeFile(script, "wait 2\n"
-                      "\n"
-                      "expect-scene TitleScene 3\n"
-                      "wait 100\n");
-    const RunResult run = runGame("--script " + script + " --out " + dir.file("out"));
+    writeGameFile(script, "wait 2\n"
+                          "\n"
+                          "expect-scene TitleScene 3\n"
+                          "wait 100\n");
+    const RunResult run = runGameWith("--script " + script + " --out " + dir.file("out"));
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find(script + ":3: expected scene 'TitleScene', got scene 'PlaceholderLayer'"),
               std::string::npos)
         << run.output;
 
-    writeFile(script, "tap 1 1\nexpect-log \"never logged\" 2\n");
-    const RunResult log = runGame("--script " + script + " --out " + dir.file("out"));
+    writeGameFile(script, "tap 1 1\nexpect-log \"never logged\" 2\n");
+    const RunResult log = runGameWith("--script " + script + " --out " + dir.file("out"));
     EXPECT_EQ(log.exitCode, 1) << log.output;
     EXPECT_NE(log.output.find(script + ":2: expected a log line with 'never logged', got"), std::string::npos)
         << log.output;
@@ -283,15 +284,15 @@ TEST(GameScript, BadScriptExitsTwoListingEveryBadLineAndRunsNothing)
 {
     test::TempDir dir;
     const std::string script = dir.file("bad.play");
-    writeFile(script, "tap 10\n"
-                      "wait 3\n"
-                      "jump 4\n"
-                      "drag 1 2 3 4 zero\n"
-                      "screenshot ../escape\n"
-                      "expect-log \"open quote\n"
-                      "push [1, 2]\n"
-                      "key hyperspace\n");
-    const RunResult run = runGame("--script " + script + " --out " + dir.file("out"));
+    writeGameFile(script, "tap 10\n"
+                          "wait 3\n"
+                          "jump 4\n"
+                          "drag 1 2 3 4 zero\n"
+                          "screenshot ../escape\n"
+                          "expect-log \"open quote\n"
+                          "push [1, 2]\n"
+                          "key hyperspace\n");
+    const RunResult run = runGameWith("--script " + script + " --out " + dir.file("out"));
     EXPECT_EQ(run.exitCode, 2) << run.output;
     for (int line : {1, 3, 4, 5, 6, 7, 8})
         EXPECT_NE(run.output.find(script + ":" + std::to_string(line) + ": "), std::string::npos)
@@ -303,7 +304,7 @@ TEST(GameScript, BadScriptExitsTwoListingEveryBadLineAndRunsNothing)
     // A folder reads as an empty stream: it must not pass as an empty script.
     for (const std::string& unreadable : {dir.file("absent.play"), dir.path()})
     {
-        const RunResult refused = runGame("--script " + unreadable);
+        const RunResult refused = runGameWith("--script " + unreadable);
         EXPECT_EQ(refused.exitCode, 2) << refused.output;
         EXPECT_NE(refused.output.find(unreadable + ": cannot be read"), std::string::npos) << refused.output;
     }
@@ -313,24 +314,24 @@ TEST(GameScript, TwoPlaysWithTheSameSeedWriteIdenticalScreenshots)
 {
     test::TempDir dir;
     const std::string script = dir.file("shots.play");
-    writeFile(script, "wait 5\n"
-                      "drag 40 40 200 300 6\n"
-                      "screenshot first\n"
-                      "background\n"
-                      "wait 2\n"
-                      "foreground\n"
-                      "wait 3\n"
-                      "screenshot second.png\n");
+    writeGameFile(script, "wait 5\n"
+                          "drag 40 40 200 300 6\n"
+                          "screenshot first\n"
+                          "background\n"
+                          "wait 2\n"
+                          "foreground\n"
+                          "wait 3\n"
+                          "screenshot second.png\n");
     std::string shots[3];
     const char* runs[3][2] = {{"a", "7"}, {"b", "7"}, {"c", "8"}};
     for (int i = 0; i < 3; ++i)
     {
         const std::string out = dir.file(runs[i][0]);
-        const RunResult run = runGame("--script " + script + " --out " + out + " --seed " + runs[i][1] +
-                                      " --local-time 2026-12-13T02:00");
+        const RunResult run = runGameWith("--script " + script + " --out " + out + " --seed " + runs[i][1] +
+                                          " --local-time 2026-12-13T02:00");
         ASSERT_EQ(run.exitCode, 0) << run.output;
-        shots[i] = readFile(out + "/second.png");
-        EXPECT_FALSE(readFile(out + "/first.png").empty());
+        shots[i] = readGameFile(out + "/second.png");
+        EXPECT_FALSE(readGameFile(out + "/first.png").empty());
     }
     ASSERT_FALSE(shots[0].empty());
     EXPECT_EQ(shots[0], shots[1]) << "same seed, same pictures";
@@ -347,7 +348,7 @@ std::vector<std::pair<std::string, std::string>> filesUnder(const std::string& f
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
     {
         if (entry.is_regular_file())
-            files.emplace_back(entry.path().string(), readFile(entry.path().string()));
+            files.emplace_back(entry.path().string(), readGameFile(entry.path().string()));
     }
     return files;
 }
@@ -369,35 +370,36 @@ TEST(GameScript, StandInsRecordTheLifeCycleAndPushesWithoutKeyValues)
     test::TempDir dir;
     const char* secrets[] = {"SecretAppId0123456789", "SecretClientKey987654", "SecretRestKey55555", "SecretBanner42",
                              "SecretPopup77",         "SecretGame61",          "SecretStore99"};
-    writeFile(dir.file("services.json"),
-              std::string("{\"analyticsTrackingId\": \"UA-1\", \"backendApplicationId\": \"") + secrets[0] +
-                  "\", \"backendClientKey\": \"" + secrets[1] + "\", \"backendRestKey\": \"" + secrets[2] +
-                  "\", \"bannerApplicationId\": \"" + secrets[3] + "\", \"interstitialApplicationId\": \"" +
-                  secrets[4] + "\", \"videoGameId\": \"" + secrets[5] + "\", \"storeApplicationId\": \"" + secrets[6] +
-                  "\", \"recommendAppsUrl\": \"http://127.0.0.1/" + secrets[6] +
-                  "\", \"videoReady\": true, \"videoRewardKey\": \"default\", \"shareResult\": \"done\"}");
-    writeFile(dir.file("life.play"), "background\n"
-                                     "wait 3\n"
-                                     "foreground\n"
-                                     "push {\"aps\": {\"alert\": \"新作【Newリリース】です\"}}\n"
-                                     "push {\"aps\": {\"alert\": \"plain news\"}}\n"
-                                     "push {\"aps\": {\"alert\": {\"body\": \"【Newリリース】 in a dictionary\"}}}\n"
-                                     "push {\"other\": 1}\n"
-                                     "expect-log \"entering the foreground\"\n");
+    writeGameFile(dir.file("services.json"),
+                  std::string("{\"analyticsTrackingId\": \"UA-1\", \"backendApplicationId\": \"") + secrets[0] +
+                      "\", \"backendClientKey\": \"" + secrets[1] + "\", \"backendRestKey\": \"" + secrets[2] +
+                      "\", \"bannerApplicationId\": \"" + secrets[3] + "\", \"interstitialApplicationId\": \"" +
+                      secrets[4] + "\", \"videoGameId\": \"" + secrets[5] + "\", \"storeApplicationId\": \"" +
+                      secrets[6] + "\", \"recommendAppsUrl\": \"http://127.0.0.1/" + secrets[6] +
+                      "\", \"videoReady\": true, \"videoRewardKey\": \"default\", \"shareResult\": \"done\"}");
+    writeGameFile(dir.file("life.play"),
+                  "background\n"
+                  "wait 3\n"
+                  "foreground\n"
+                  "push {\"aps\": {\"alert\": \"新作【Newリリース】です\"}}\n"
+                  "push {\"aps\": {\"alert\": \"plain news\"}}\n"
+                  "push {\"aps\": {\"alert\": {\"body\": \"【Newリリース】 in a dictionary\"}}}\n"
+                  "push {\"other\": 1}\n"
+                  "expect-log \"entering the foreground\"\n");
     const std::string out = dir.file("out");
     const RunResult run =
-        runGame("--script " + dir.file("life.play") + " --out " + out + " --services " + dir.file("services.json"));
+        runGameWith("--script " + dir.file("life.play") + " --out " + out + " --services " + dir.file("services.json"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     const std::string services = out + "/caches/services/";
-    EXPECT_EQ(countOf(readFile(services + "push.jsonl"), "\"event\":\"received\""), 4u);
-    EXPECT_EQ(countOf(readFile(services + "push.jsonl"), "\"event\":\"registered\""), 1u);
-    EXPECT_EQ(countOf(readFile(services + "pages.jsonl"), "recommended apps"), 2u)
+    EXPECT_EQ(countOf(readGameFile(services + "push.jsonl"), "\"event\":\"received\""), 4u);
+    EXPECT_EQ(countOf(readGameFile(services + "push.jsonl"), "\"event\":\"registered\""), 1u);
+    EXPECT_EQ(countOf(readGameFile(services + "pages.jsonl"), "recommended apps"), 2u)
         << "the marker in a text and in a dictionary's body";
-    const std::string banner = readFile(services + "banner.jsonl");
+    const std::string banner = readGameFile(services + "banner.jsonl");
     EXPECT_NE(banner.find("\"visible\":false,\"action\":\"stopUpdating\""), std::string::npos) << banner;
     EXPECT_EQ(banner.find("\"visible\":true"), std::string::npos) << "tutorial not finished: the banner stays hidden";
-    EXPECT_NE(readFile(services + "notifications.jsonl").find("cancel all"), std::string::npos);
+    EXPECT_NE(readGameFile(services + "notifications.jsonl").find("cancel all"), std::string::npos);
     EXPECT_FALSE(filesUnder(out + "/documents").empty()) << "the background wrote the save file";
 
     for (const char* secret : secrets)
@@ -414,18 +416,18 @@ TEST(GameScript, AWarningFailsThePlayUnlessAllowed)
     // A damaged save record is reported when the game data is first read.
     const std::string saves = dir.file("saves");
     std::filesystem::create_directories(saves);
-    writeFile(saves + "/com.example.aquarium.GameData.svd", "this is no property list");
-    writeFile(dir.file("plain.play"), "wait 2\nwait 1\n");
+    writeGameFile(saves + "/com.example.aquarium.GameData.svd", "this is no property list");
+    writeGameFile(dir.file("plain.play"), "wait 2\nwait 1\n");
     const RunResult failed =
-        runGame("--script " + dir.file("plain.play") + " --out " + dir.file("a") + " --saves " + saves);
+        runGameWith("--script " + dir.file("plain.play") + " --out " + dir.file("a") + " --saves " + saves);
     EXPECT_EQ(failed.exitCode, 1) << failed.output;
     EXPECT_NE(failed.output.find(dir.file("plain.play") + ":1: expected no warning, got error 'Records: "),
               std::string::npos)
         << failed.output;
 
-    writeFile(dir.file("allowed.play"), "allow-warning \"is damaged\"\nwait 2\n");
+    writeGameFile(dir.file("allowed.play"), "allow-warning \"is damaged\"\nwait 2\n");
     const RunResult allowed =
-        runGame("--script " + dir.file("allowed.play") + " --out " + dir.file("b") + " --saves " + saves);
+        runGameWith("--script " + dir.file("allowed.play") + " --out " + dir.file("b") + " --saves " + saves);
     EXPECT_EQ(allowed.exitCode, 0) << allowed.output;
     EXPECT_TRUE(std::filesystem::exists(saves + "/com.example.aquarium.GameData.svd"))
         << "the prepared folder itself is never touched";
@@ -437,15 +439,16 @@ TEST(Game, TerminatingSavesFirst)
     test::TempDir dir;
     const std::string log = dir.file("log");
     // Waits (bounded) until the game runs, then terminates it.
-    writeFile(dir.file("run.sh"), "ENGINE_WRITABLE_DIR=" + dir.file("documents") +
-                                      " ENGINE_CACHES_DIR=" + dir.file("caches") + " " + GAME_EXECUTABLE +
-                                      " --headless --clock stepped --resources " + fixtureResources() + " > " + log +
-                                      " 2>&1 &\npid=$!\nfor i in $(seq 1 600); do grep -q \"nothing preloaded\" " +
-                                      log + " && break; sleep 0.05; done\nkill -TERM $pid\nwait $pid\n");
+    writeGameFile(dir.file("run.sh"),
+                  "ENGINE_WRITABLE_DIR=" + dir.file("documents") + " ENGINE_CACHES_DIR=" + dir.file("caches") + " " +
+                      GAME_EXECUTABLE + " --headless --clock stepped --resources " + fixtureResources() + " > " + log +
+                      " 2>&1 &\npid=$!\nfor i in $(seq 1 600); do grep -q \"nothing preloaded\" " + log +
+                      " && break; sleep 0.05; done\nkill -TERM $pid\nwait $pid\n");
     const int status = std::system(("env -u DISPLAY -u WAYLAND_DISPLAY sh " + dir.file("run.sh")).c_str());
-    EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(log);
-    EXPECT_NE(readFile(log).find("entered the background"), std::string::npos) << readFile(log);
-    EXPECT_FALSE(readFile(dir.file("documents") + "/com.example.aquarium.GameData.svd").empty()) << readFile(log);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << readGameFile(log);
+    EXPECT_NE(readGameFile(log).find("entered the background"), std::string::npos) << readGameFile(log);
+    EXPECT_FALSE(readGameFile(dir.file("documents") + "/com.example.aquarium.GameData.svd").empty())
+        << readGameFile(log);
 }
 
 // Without a sound device the game says so once; ALSA's and OpenAL Soft's own complaints stay off stderr.
@@ -453,15 +456,15 @@ TEST(Game, WithoutASoundDeviceOneWarningIsAllOnStderr)
 {
     test::TempDir dir;
     // ALSA pointed at a card that is not there.
-    writeFile(dir.file("asound.conf"), "pcm.!default { type hw card nosuchcard }\n");
+    writeGameFile(dir.file("asound.conf"), "pcm.!default { type hw card nosuchcard }\n");
     const std::string command =
         "env -u DISPLAY -u WAYLAND_DISPLAY ALSOFT_DRIVERS=alsa ALSA_CONFIG_PATH=" + dir.file("asound.conf") +
         " ENGINE_WRITABLE_DIR=" + dir.file("documents") + " ENGINE_CACHES_DIR=" + dir.file("caches") + " " +
         GAME_EXECUTABLE + " --headless --clock stepped --frames 300 --profile phone-480 --scene TitleScene 2>" +
         dir.file("stderr") + " >" + dir.file("stdout");
     const int status = std::system(command.c_str());
-    EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(dir.file("stderr"));
-    EXPECT_EQ(readFile(dir.file("stderr")), "warning: AudioEngine: no audio device; sounds are off\n");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << readGameFile(dir.file("stderr"));
+    EXPECT_EQ(readGameFile(dir.file("stderr")), "warning: AudioEngine: no audio device; sounds are off\n");
 }
 
 // Each profile's frame sets the design, policy, search paths, scale and the
@@ -489,7 +492,7 @@ TEST(Game, ProfilesConfigureTheGame)
     };
     for (const auto& c : cases)
     {
-        const RunResult run = runGame(std::string("--headless --frames 2 --profile ") + c.profile);
+        const RunResult run = runGameWith(std::string("--headless --frames 2 --profile ") + c.profile);
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_NE(run.output.find(c.design), std::string::npos) << c.profile << "\n" << run.output;
         EXPECT_NE(run.output.find(c.setup), std::string::npos) << c.profile << "\n" << run.output;
@@ -504,7 +507,7 @@ TEST(Game, StartsOverTheGeneratedResourcesWithoutAProblem)
     for (const char* profile : {"phone", "phone-480"})
     {
         const RunResult run =
-            runGame(std::string("--headless --frames 30 --clock stepped --profile ") + profile, "", false);
+            runGameWith(std::string("--headless --frames 30 --clock stepped --profile ") + profile, "", false);
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(run.output.find("warning: "), std::string::npos) << profile << "\n" << run.output;
         EXPECT_EQ(run.output.find("error: "), std::string::npos) << profile << "\n" << run.output;
@@ -516,14 +519,14 @@ TEST(Game, StartsOverTheGeneratedResourcesWithoutAProblem)
 TEST(GameScript, DialogWithoutAnAlertFailsAtItsLine)
 {
     test::TempDir dir;
-    writeFile(dir.file("none.play"), "wait 2\ndialog 0\n");
-    const RunResult run = runGame("--script " + dir.file("none.play") + " --out " + dir.file("out"));
+    writeGameFile(dir.file("none.play"), "wait 2\ndialog 0\n");
+    const RunResult run = runGameWith("--script " + dir.file("none.play") + " --out " + dir.file("out"));
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find(dir.file("none.play") + ":2: expected an alert, got no alert shown"), std::string::npos)
         << run.output;
 
-    writeFile(dir.file("bad.play"), "dialog\ndialog -1\n");
-    const RunResult bad = runGame("--script " + dir.file("bad.play") + " --out " + dir.file("out"));
+    writeGameFile(dir.file("bad.play"), "dialog\ndialog -1\n");
+    const RunResult bad = runGameWith("--script " + dir.file("bad.play") + " --out " + dir.file("out"));
     EXPECT_EQ(bad.exitCode, 2) << bad.output;
     EXPECT_NE(bad.output.find(dir.file("bad.play") + ":1: "), std::string::npos) << bad.output;
     EXPECT_NE(bad.output.find(dir.file("bad.play") + ":2: "), std::string::npos) << bad.output;
@@ -534,34 +537,34 @@ TEST(GameScript, DialogWithoutAnAlertFailsAtItsLine)
 TEST(GameScript, OfflinePageAlertIsAnsweredAndClosingGivesTheGameItsTouchesBack)
 {
     test::TempDir dir;
-    std::string services = readFile(std::string(ENGINE_TEST_SOURCE_DIR) + "/app/services.default.json");
+    std::string services = readGameFile(std::string(ENGINE_TEST_SOURCE_DIR) + "/app/services.default.json");
     const size_t offline = services.find("\"networkOffline\": false");
     ASSERT_NE(offline, std::string::npos);
     services.replace(offline, 23, "\"networkOffline\": true");
-    writeFile(dir.file("services.json"), services);
-    writeFile(dir.file("page.play"), "wait 2\n"
-                                     "push {\"aps\": {\"alert\": \"【Newリリース】\"}}\n"
-                                     "expect-log \"recommended apps page requested\"\n"
-                                     "dialog 0\n"
-                                     "tap 160 100\n"
-                                     "tap 19 546\n"
-                                     "tap 160 200\n"
-                                     "expect-log \"touch ended at (160.0, 200.0)\"\n");
+    writeGameFile(dir.file("services.json"), services);
+    writeGameFile(dir.file("page.play"), "wait 2\n"
+                                         "push {\"aps\": {\"alert\": \"【Newリリース】\"}}\n"
+                                         "expect-log \"recommended apps page requested\"\n"
+                                         "dialog 0\n"
+                                         "tap 160 100\n"
+                                         "tap 19 546\n"
+                                         "tap 160 200\n"
+                                         "expect-log \"touch ended at (160.0, 200.0)\"\n");
     // Over the generated resources: the alert and the page draw with the game's font.
-    const RunResult run = runGame("--script " + dir.file("page.play") + " --out " + dir.file("out") + " --services " +
-                                      dir.file("services.json") + " --scene PlaceholderLayer",
-                                  "", false);
+    const RunResult run = runGameWith("--script " + dir.file("page.play") + " --out " + dir.file("out") +
+                                          " --services " + dir.file("services.json") + " --scene PlaceholderLayer",
+                                      "", false);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("touch began at (160.0, 100.0)"), std::string::npos) << "the page kept that touch";
 
     // Without an alert up, the same answer fails the play.
-    writeFile(dir.file("twice.play"), "wait 2\n"
-                                      "push {\"aps\": {\"alert\": \"【Newリリース】\"}}\n"
-                                      "dialog 0\n"
-                                      "dialog 0\n");
-    const RunResult twice = runGame("--script " + dir.file("twice.play") + " --out " + dir.file("out2") +
-                                        " --services " + dir.file("services.json") + " --scene PlaceholderLayer",
-                                    "", false);
+    writeGameFile(dir.file("twice.play"), "wait 2\n"
+                                          "push {\"aps\": {\"alert\": \"【Newリリース】\"}}\n"
+                                          "dialog 0\n"
+                                          "dialog 0\n");
+    const RunResult twice = runGameWith("--script " + dir.file("twice.play") + " --out " + dir.file("out2") +
+                                            " --services " + dir.file("services.json") + " --scene PlaceholderLayer",
+                                        "", false);
     EXPECT_EQ(twice.exitCode, 1) << twice.output;
     EXPECT_NE(twice.output.find(dir.file("twice.play") + ":4: expected an alert"), std::string::npos) << twice.output;
 }
@@ -571,28 +574,29 @@ TEST(GameScript, OfflinePageAlertIsAnsweredAndClosingGivesTheGameItsTouchesBack)
 TEST(GameScript, KillEndsAtOnceWithoutTheBackgroundSequence)
 {
     test::TempDir dir;
-    writeFile(dir.file("kill.play"), "wait 2\nkill\nexpect-scene NoSuchScene\n");
+    writeGameFile(dir.file("kill.play"), "wait 2\nkill\nexpect-scene NoSuchScene\n");
     const std::string out = dir.file("a");
-    const RunResult killed = runGame("--script " + dir.file("kill.play") + " --out " + out);
+    const RunResult killed = runGameWith("--script " + dir.file("kill.play") + " --out " + out);
     EXPECT_EQ(killed.exitCode, 0) << killed.output;
     EXPECT_NE(killed.output.find("kill.play passed up to its kill at line 2"), std::string::npos) << killed.output;
     EXPECT_EQ(killed.output.find("entered the background"), std::string::npos) << killed.output;
     EXPECT_TRUE(filesUnder(out + "/documents").empty()) << "nothing saved";
 
-    writeFile(dir.file("saved.play"), "background\nwait 1\nforeground\nkill\n");
+    writeGameFile(dir.file("saved.play"), "background\nwait 1\nforeground\nkill\n");
     const std::string saved = dir.file("b");
-    const RunResult afterSave = runGame("--script " + dir.file("saved.play") + " --out " + saved);
+    const RunResult afterSave = runGameWith("--script " + dir.file("saved.play") + " --out " + saved);
     EXPECT_EQ(afterSave.exitCode, 0) << afterSave.output;
-    EXPECT_NE(readFile(saved + "/documents/com.example.aquarium.GameData.svd").find("plist"), std::string::npos)
+    EXPECT_NE(readGameFile(saved + "/documents/com.example.aquarium.GameData.svd").find("plist"), std::string::npos)
         << "the background's save stays";
 }
 
 TEST(GameScript, OpenStartsOnAScreenByName)
 {
     test::TempDir dir;
-    writeFile(dir.file("open.play"), "expect-scene PlaceholderLayer\nopen ProfileLayer\nexpect-scene ProfileLayer\n");
+    writeGameFile(dir.file("open.play"),
+                  "expect-scene PlaceholderLayer\nopen ProfileLayer\nexpect-scene ProfileLayer\n");
     // Over the generated resources: the screen draws its own art.
-    const RunResult run = runGame(
+    const RunResult run = runGameWith(
         "--script " + dir.file("open.play") + " --out " + dir.file("out") + " --scene PlaceholderLayer", "", false);
     EXPECT_EQ(run.exitCode, 0) << run.output;
 }
@@ -604,50 +608,50 @@ TEST(GameScript, FooterLeadsFromTabToTab)
 {
     test::TempDir dir;
     // The start-up sync gives up offline and shows the title; the play starts from there.
-    writeFile(dir.file("footer.play"), "expect-scene TitleScene 600\n"
-                                       "open GirlScene\n"
-                                       "expect-scene GirlScene 60\n"
-                                       "tap 32 76\n"
-                                       "wait 2\n"
-                                       "expect-scene GirlScene\n"
-                                       "tap 224 76\n"
-                                       "expect-sound Sound_Tap 0.2\n"
-                                       "screenshot mid-fade\n"
-                                       "expect-scene ShopScene 60\n"
-                                       "tap 288 76\n"
-                                       "expect-sound Sound_Tap 0.2\n"
-                                       "expect-scene SettingLayer 60\n"
-                                       "tap 160 76\n"
-                                       "expect-sound Sound_Tap 0.2\n"
-                                       "expect-scene CollectionScene 60\n"
-                                       "tap 32 76\n"
-                                       "expect-sound Sound_Tap 0.2\n"
-                                       "expect-scene GirlScene 60\n"
-                                       "tap 96 76\n"
-                                       "expect-sound Sound_Tap 0.2\n"
-                                       "expect-scene LabScene 60\n");
-    const RunResult run = runGame("--script " + dir.file("footer.play") + " --out " + dir.file("out") +
-                                      " --seed 3 --local-time 2030-01-01T10:00",
-                                  "", false);
+    writeGameFile(dir.file("footer.play"), "expect-scene TitleScene 600\n"
+                                           "open GirlScene\n"
+                                           "expect-scene GirlScene 60\n"
+                                           "tap 32 76\n"
+                                           "wait 2\n"
+                                           "expect-scene GirlScene\n"
+                                           "tap 224 76\n"
+                                           "expect-sound Sound_Tap 0.2\n"
+                                           "screenshot mid-fade\n"
+                                           "expect-scene ShopScene 60\n"
+                                           "tap 288 76\n"
+                                           "expect-sound Sound_Tap 0.2\n"
+                                           "expect-scene SettingLayer 60\n"
+                                           "tap 160 76\n"
+                                           "expect-sound Sound_Tap 0.2\n"
+                                           "expect-scene CollectionScene 60\n"
+                                           "tap 32 76\n"
+                                           "expect-sound Sound_Tap 0.2\n"
+                                           "expect-scene GirlScene 60\n"
+                                           "tap 96 76\n"
+                                           "expect-sound Sound_Tap 0.2\n"
+                                           "expect-scene LabScene 60\n");
+    const RunResult run = runGameWith("--script " + dir.file("footer.play") + " --out " + dir.file("out") +
+                                          " --seed 3 --local-time 2030-01-01T10:00",
+                                      "", false);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     // Taken while the fade runs, when the scenes take no input.
-    EXPECT_FALSE(readFile(dir.file("out/mid-fade.png")).empty());
+    EXPECT_FALSE(readGameFile(dir.file("out/mid-fade.png")).empty());
 }
 
 TEST(GameScript, StoreLinesSetTheOutcomeOfLaterPurchases)
 {
     test::TempDir dir;
     const std::string script = dir.file("store.play");
-    writeFile(script, "store cancelled\n"
-                      "expect-log \"store: cancelled\"\n"
-                      "store failed 0\n"
-                      "expect-log \"store: failed 0\"\n"
-                      "store catalogue\n");
-    const RunResult run = runGame("--script " + script + " --out " + dir.file("out"));
+    writeGameFile(script, "store cancelled\n"
+                          "expect-log \"store: cancelled\"\n"
+                          "store failed 0\n"
+                          "expect-log \"store: failed 0\"\n"
+                          "store catalogue\n");
+    const RunResult run = runGameWith("--script " + script + " --out " + dir.file("out"));
     EXPECT_EQ(run.exitCode, 0) << run.output;
 
-    writeFile(script, "store exploded\nstore failed x\n");
-    const RunResult bad = runGame("--script " + script + " --out " + dir.file("bad"));
+    writeGameFile(script, "store exploded\nstore failed x\n");
+    const RunResult bad = runGameWith("--script " + script + " --out " + dir.file("bad"));
     EXPECT_EQ(bad.exitCode, 2) << bad.output;
     EXPECT_NE(bad.output.find(script + ":1: unknown store outcome 'exploded'"), std::string::npos) << bad.output;
     EXPECT_NE(bad.output.find(script + ":2: 'failed' takes an error code, got 'x'"), std::string::npos) << bad.output;
@@ -744,29 +748,31 @@ TEST(GameScript, AquariumPlayCatchesRestoresAndCreditsTheGap)
         shown = std::to_string(total / 1000) + "," + std::string(3 - std::to_string(total % 1000).size(), '0') + shown;
     // The young one evolves a second in; the sweep catches; the checkpoints put the points on disk before
     // the kill.
-    writeFile(dir.file("catch.play"), "open AquariumScene\n"
-                                      "expect-sound Sound_Kona 0.2 120\n"
-                                      "wait 30\n" +
-                                          sweep +
-                                          "expect-sound Sound_TrevaniGet 0.2\n"
-                                          "wait 3\n"
-                                          "expect-save GameData ShiikuPointKey " +
-                                          std::to_string(total) +
-                                          "\n"
-                                          "expect-text " +
-                                          shown +
-                                          " 60\n"
-                                          "screenshot caught\n"
-                                          "kill\n");
+    writeGameFile(dir.file("catch.play"), "open AquariumScene\n"
+                                          "expect-sound Sound_Kona 0.2 120\n"
+                                          "wait 30\n" +
+                                              sweep +
+                                              "expect-sound Sound_TrevaniGet 0.2\n"
+                                              "wait 3\n"
+                                              "expect-save GameData ShiikuPointKey " +
+                                              std::to_string(total) +
+                                              "\n"
+                                              "expect-text " +
+                                              shown +
+                                              " 60\n"
+                                              "screenshot caught\n"
+                                              "kill\n");
     const std::string play = " --scene PlaceholderLayer --seed 7 --local-time 2030-01-01T10:00 --saves " + saves;
-    const RunResult first = runGame("--script " + dir.file("catch.play") + " --out " + dir.file("a") + play, "", false);
+    const RunResult first =
+        runGameWith("--script " + dir.file("catch.play") + " --out " + dir.file("a") + play, "", false);
     ASSERT_EQ(first.exitCode, 0) << first.output;
     EXPECT_NE(first.output.find("passed up to its kill"), std::string::npos) << first.output;
-    const RunResult again = runGame("--script " + dir.file("catch.play") + " --out " + dir.file("b") + play, "", false);
+    const RunResult again =
+        runGameWith("--script " + dir.file("catch.play") + " --out " + dir.file("b") + play, "", false);
     ASSERT_EQ(again.exitCode, 0) << again.output;
-    const std::string picture = readFile(dir.file("a/caught.png"));
+    const std::string picture = readGameFile(dir.file("a/caught.png"));
     EXPECT_FALSE(picture.empty());
-    EXPECT_EQ(picture, readFile(dir.file("b/caught.png"))) << "the same play draws the same picture";
+    EXPECT_EQ(picture, readGameFile(dir.file("b/caught.png"))) << "the same play draws the same picture";
 
     // What the play's checkpoints wrote: both creatures, the young one evolved, no catchable left, the points.
     const std::string played = dir.file("a/documents");
@@ -776,11 +782,11 @@ TEST(GameScript, AquariumPlayCatchesRestoresAndCreditsTheGap)
     EXPECT_EQ(saved.at("ShiikuPointKey").asInt(), total);
 
     // A rerun restores ids and points; save-all on the way to the background writes them again.
-    writeFile(dir.file("rerun.play"), "open AquariumScene\nwait 2\nbackground\nwait 1\n");
+    writeGameFile(dir.file("rerun.play"), "open AquariumScene\nwait 2\nbackground\nwait 1\n");
     const RunResult rerun =
-        runGame("--script " + dir.file("rerun.play") + " --out " + dir.file("c") +
-                    " --scene PlaceholderLayer --seed 7 --local-time 2030-01-01T10:00 --saves " + played,
-                "", false);
+        runGameWith("--script " + dir.file("rerun.play") + " --out " + dir.file("c") +
+                        " --scene PlaceholderLayer --seed 7 --local-time 2030-01-01T10:00 --saves " + played,
+                    "", false);
     ASSERT_EQ(rerun.exitCode, 0) << rerun.output;
     const engine::ValueMap restored = plistAt(dir.file("c/documents/com.example.aquarium.GameData.svd"));
     EXPECT_EQ(savedIds(restored), (std::vector<int>{102, 104}));
@@ -802,11 +808,11 @@ TEST(GameScript, AquariumPlayCatchesRestoresAndCreditsTheGap)
     std::filesystem::create_directories(laterSaves);
     ASSERT_TRUE(files->writeValueMapToFile(later, laterSaves + "/com.example.aquarium.GameData.svd"));
     ASSERT_TRUE(files->writeValueMapToFile(zukan, laterSaves + "/com.example.aquarium.ZukanData.svd"));
-    writeFile(dir.file("later.play"), "open AquariumScene\nwait 3\n");
+    writeGameFile(dir.file("later.play"), "open AquariumScene\nwait 3\n");
     const RunResult gap =
-        runGame("--script " + dir.file("later.play") + " --out " + dir.file("d") +
-                    " --scene PlaceholderLayer --seed 7 --local-time 2030-01-01T12:00 --saves " + laterSaves,
-                "", false);
+        runGameWith("--script " + dir.file("later.play") + " --out " + dir.file("d") +
+                        " --scene PlaceholderLayer --seed 7 --local-time 2030-01-01T12:00 --saves " + laterSaves,
+                    "", false);
     ASSERT_EQ(gap.exitCode, 0) << gap.output;
     const std::vector<int> ids = savedIds(plistAt(dir.file("d/documents/com.example.aquarium.GameData.svd")));
     EXPECT_EQ(ids, (std::vector<int>{103, 104}));
@@ -841,16 +847,16 @@ TEST(GameScript, MessageTypesOnPhoneAndTablet)
             script += std::string("expect-text \"") + type.second + "\"\n";
         script += "screenshot message-" + name + "\n";
     }
-    writeFile(dir.file("messages.play"), script);
+    writeGameFile(dir.file("messages.play"), script);
     std::vector<std::string> shots;
     for (const char* profile : {"phone", "tablet"})
     {
         const std::string out = dir.file(profile);
         const RunResult run =
-            runGame("--script " + dir.file("messages.play") + " --out " + out + " --profile " + profile, "", false);
+            runGameWith("--script " + dir.file("messages.play") + " --out " + out + " --profile " + profile, "", false);
         ASSERT_EQ(run.exitCode, 0) << profile << "\n" << run.output;
         for (const auto& type : types)
-            shots.push_back(readFile(out + "/message-" + std::to_string(type.first) + ".png"));
+            shots.push_back(readGameFile(out + "/message-" + std::to_string(type.first) + ".png"));
     }
     for (size_t i = 0; i < shots.size(); ++i)
     {
@@ -866,7 +872,7 @@ namespace
 /// The "time" of the first notification in the schedule the stand-in keeps; -1 without one.
 long long firstNotificationTime(const std::string& out)
 {
-    const std::string schedule = readFile(out + "/caches/services/notifications.json");
+    const std::string schedule = readGameFile(out + "/caches/services/notifications.json");
     const size_t at = schedule.find("\"time\":");
     return at == std::string::npos ? -1 : std::atoll(schedule.c_str() + at + 7);
 }
@@ -889,8 +895,8 @@ TEST(GameScript, QuitSavesAndEndsThePlay)
     for (const auto& c : cases)
     {
         const std::string out = dir.file(c.saved ? "quit" : "plain");
-        writeFile(dir.file("run.play"), c.script);
-        const RunResult run = runGame("--script " + dir.file("run.play") + " --out " + out);
+        writeGameFile(dir.file("run.play"), c.script);
+        const RunResult run = runGameWith("--script " + dir.file("run.play") + " --out " + out);
         ASSERT_EQ(run.exitCode, 0) << c.script << run.output;
         EXPECT_NE(run.output.find("passed in"), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("entered the background") != std::string::npos, c.saved) << run.output;
@@ -906,20 +912,20 @@ TEST(GameScript, AwayMovesTheWallClockBetweenBackgroundAndForeground)
     // Reminders are scheduled once the tutorial is done.
     const std::string saves = dir.file("saves");
     std::filesystem::create_directories(saves);
-    writeFile(saves + "/com.example.aquarium.GameData.svd",
-              std::string(kPlistHead) + "<dict><key>TutorialFlg</key><true/></dict>\n</plist>\n");
+    writeGameFile(saves + "/com.example.aquarium.GameData.svd",
+                  std::string(kPlistHead) + "<dict><key>TutorialFlg</key><true/></dict>\n</plist>\n");
     long long times[2] = {0, 0};
     const char* scripts[] = {"away 0\nquit\n", "away 3600\nquit\n"};
     for (int i = 0; i < 2; ++i)
     {
         const std::string out = dir.file("out" + std::to_string(i));
-        writeFile(dir.file("away.play"), scripts[i]);
-        const RunResult run = runGame("--script " + dir.file("away.play") + " --out " + out + " --saves " + saves);
+        writeGameFile(dir.file("away.play"), scripts[i]);
+        const RunResult run = runGameWith("--script " + dir.file("away.play") + " --out " + out + " --saves " + saves);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(countOf(run.output, "entered the background"), 2u) << run.output;
         EXPECT_EQ(countOf(run.output, "entering the foreground"), 1u) << run.output;
         times[i] = firstNotificationTime(out);
-        ASSERT_GT(times[i], 0) << readFile(out + "/caches/services/notifications.json");
+        ASSERT_GT(times[i], 0) << readGameFile(out + "/caches/services/notifications.json");
     }
     EXPECT_EQ(times[1] - times[0], 3600);
 }
@@ -930,30 +936,30 @@ TEST(GameScript, AwayMovesTheWallClockBetweenBackgroundAndForeground)
 TEST(GameScript, DumpStateAndSnapshotWriteTheSaveFolderOut)
 {
     test::TempDir dir;
-    writeFile(dir.file("state.play"), "dump-state empty\nbackground\nwait 1\nforeground\ndump-state saved\n"
-                                      "snapshot saved-folder\ndump-state saved-again\n");
+    writeGameFile(dir.file("state.play"), "dump-state empty\nbackground\nwait 1\nforeground\ndump-state saved\n"
+                                          "snapshot saved-folder\ndump-state saved-again\n");
     const std::string out = dir.file("out");
-    const RunResult run = runGame("--script " + dir.file("state.play") + " --out " + out);
+    const RunResult run = runGameWith("--script " + dir.file("state.play") + " --out " + out);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(readFile(out + "/empty.json"), "{}\n");
-    const std::string saved = readFile(out + "/saved.json");
+    EXPECT_EQ(readGameFile(out + "/empty.json"), "{}\n");
+    const std::string saved = readGameFile(out + "/saved.json");
     EXPECT_NE(saved.find("\"com.example.aquarium.GameData.svd\": {"), std::string::npos) << saved;
-    EXPECT_EQ(saved, readFile(out + "/saved-again.json"));
-    EXPECT_EQ(readFile(out + "/saved-folder/com.example.aquarium.GameData.svd"),
-              readFile(out + "/documents/com.example.aquarium.GameData.svd"));
+    EXPECT_EQ(saved, readGameFile(out + "/saved-again.json"));
+    EXPECT_EQ(readGameFile(out + "/saved-folder/com.example.aquarium.GameData.svd"),
+              readGameFile(out + "/documents/com.example.aquarium.GameData.svd"));
 
     // The snapshot as a start: the same state, dumped the same.
-    writeFile(dir.file("again.play"), "dump-state restarted\n");
-    const RunResult again = runGame("--script " + dir.file("again.play") + " --out " + dir.file("again") + " --saves " +
-                                    out + "/saved-folder");
+    writeGameFile(dir.file("again.play"), "dump-state restarted\n");
+    const RunResult again = runGameWith("--script " + dir.file("again.play") + " --out " + dir.file("again") +
+                                        " --saves " + out + "/saved-folder");
     ASSERT_EQ(again.exitCode, 0) << again.output;
-    EXPECT_EQ(readFile(dir.file("again") + "/restarted.json"), saved);
+    EXPECT_EQ(readGameFile(dir.file("again") + "/restarted.json"), saved);
 }
 
 // Start-up timing: the run ends after the first frame drawn with the screen.
 TEST(Game, ExitAtSceneEndsAfterTheScreensFirstFrame)
 {
-    const RunResult run = runGame("--headless --clock stepped --exit-at-scene PlaceholderLayer --frames 600");
+    const RunResult run = runGameWith("--headless --clock stepped --exit-at-scene PlaceholderLayer --frames 600");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("game: PlaceholderLayer drawn at frame "), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("game: 600 frames"), std::string::npos) << "ended long before the frame limit";

@@ -23,10 +23,10 @@
 
 extern char** environ;
 
-namespace fs = std::filesystem;
-
 namespace
 {
+
+namespace fs = std::filesystem;
 
 void putText(const std::string& path, const std::string& text)
 {

@@ -77,8 +77,8 @@ screenshot 7-clear
 const char* const kSharedLine = "今天的天气真好，我们一起去看海吧！";
 
 /// A game in chapter 3 at 90 % love holding `zukan`'s creatures; `more` adds to or overrides its game record.
-std::string chapterThreeSaves(const test::TempDir& dir, const engine::ValueMap& more = {},
-                              const engine::ValueMap& zukan = {{"ZukanID_0", engine::Value("3")}})
+std::string heroineChapterThreeSaves(const test::TempDir& dir, const engine::ValueMap& more = {},
+                                     const engine::ValueMap& zukan = {{"ZukanID_0", engine::Value("3")}})
 {
     const fs::path saves = dir.file("saves");
     fs::create_directories(saves);
@@ -108,7 +108,7 @@ std::string chapterThreeSaves(const test::TempDir& dir, const engine::ValueMap& 
 TEST(HeroinePlay, GreetingLineGiftAndVoiceEvent)
 {
     test::TempDir dir;
-    const std::string saves = chapterThreeSaves(dir);
+    const std::string saves = heroineChapterThreeSaves(dir);
     const std::string script = dir.file("visit.play");
     std::ofstream(script) << kToTheHeroine << kVisit;
     std::string shots[2];
@@ -174,8 +174,8 @@ void expectGiftsGiven(int lastId, const char* body, const std::string& name, con
     engine::ValueMap zukan;
     for (int id = 0; id <= lastId; ++id)
         zukan["ZukanID_" + std::to_string(id)] = engine::Value("1");
-    const std::string saves =
-        chapterThreeSaves(dir, {{"NowExpPointKey", engine::Value("10")}, {"LovePointKey", engine::Value("10")}}, zukan);
+    const std::string saves = heroineChapterThreeSaves(
+        dir, {{"NowExpPointKey", engine::Value("10")}, {"LovePointKey", engine::Value("10")}}, zukan);
     const std::string script = dir.file(name + ".play");
     std::ofstream(script) << kToTheHeroine << body;
     std::string output;
@@ -281,7 +281,7 @@ TEST(HeroinePlay, TwentyRoundsWithTheLabKeepOneMusicStream)
 {
     test::TempDir dir;
     // The review has been answered, so every tenth tab change shows an interstitial rather than the review prompt.
-    const std::string saves = chapterThreeSaves(dir, {{"ReviewKey", engine::Value(true)}});
+    const std::string saves = heroineChapterThreeSaves(dir, {{"ReviewKey", engine::Value(true)}});
     const std::string script = dir.file("rounds.play");
     std::ofstream(script) << labHeroineRounds(20);
     std::string output;

@@ -21,8 +21,8 @@ namespace
 namespace fs = std::filesystem;
 
 /// Runs `script` (written as NAME.play) with the fixed seed and time; the output folder.
-std::string play(const test::TempDir& dir, const std::string& name, const char* script, const std::string& options,
-                 std::string& output)
+std::string playLab(const test::TempDir& dir, const std::string& name, const char* script, const std::string& options,
+                    std::string& output)
 {
     const std::string file = dir.file(name + ".play");
     std::ofstream(file) << script;
@@ -63,7 +63,7 @@ TEST(LabPlay, FirstTutorialTypesOverTheFooterAndLeadsToTheFirstAquarium)
     {
         SCOPED_TRACE(run);
         std::string output;
-        const std::string out = play(dir, "run" + std::to_string(run), kTutorial, "--scene TitleScene", output);
+        const std::string out = playLab(dir, "run" + std::to_string(run), kTutorial, "--scene TitleScene", output);
         for (const char* shot : {"/typing.png", "/hand.png"})
         {
             const std::string bytes = test::fileBytes(out + shot);
@@ -158,7 +158,7 @@ TEST(LabPlay, VisitWithMessageAquariumAndLevelUpThenAQuitMidRun)
     {
         SCOPED_TRACE(run);
         std::string output;
-        killed = play(dir, "visit" + std::to_string(run), kLabVisit, "--scene TitleScene --saves " + saves, output);
+        killed = playLab(dir, "visit" + std::to_string(run), kLabVisit, "--scene TitleScene --saves " + saves, output);
         EXPECT_NE(output.find("passed up to its kill"), std::string::npos) << output;
         for (const char* shot : {"/cards.png", "/message.png", "/levelup.png", "/announcement.png"})
         {
@@ -169,7 +169,7 @@ TEST(LabPlay, VisitWithMessageAquariumAndLevelUpThenAQuitMidRun)
     }
     EXPECT_TRUE(shots[0] == shots[1]) << "two runs draw the same frames";
     std::string output;
-    play(dir, "rerun", kAfterQuit, "--scene PlaceholderLayer --saves " + killed + "/documents", output);
+    playLab(dir, "rerun", kAfterQuit, "--scene PlaceholderLayer --saves " + killed + "/documents", output);
 }
 
 } // namespace

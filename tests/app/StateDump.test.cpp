@@ -14,7 +14,7 @@
 namespace
 {
 
-void writeFile(const std::string& path, const std::string& bytes)
+void writeDumpFile(const std::string& path, const std::string& bytes)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
@@ -34,9 +34,9 @@ TEST(StateDump, WritesEveryFileSortedWithPropertyListsAsValues)
                             {"empty", engine::Value(engine::ValueMap{})}};
     std::string xml;
     ASSERT_TRUE(engine::PropertyList::toXml(engine::Value(record), xml));
-    writeFile(dir.file("sub/game.Record.svd"), xml);
-    writeFile(dir.file("abc.bin"), "abc");
-    writeFile(dir.file("bad.svd"), "nope");
+    writeDumpFile(dir.file("sub/game.Record.svd"), xml);
+    writeDumpFile(dir.file("abc.bin"), "abc");
+    writeDumpFile(dir.file("bad.svd"), "nope");
 
     EXPECT_EQ(StateDump::ofFolder(dir.path()), "{\n"
                                                "  \"abc.bin\": {\"bytes\": 3, \"fnv1a\": \"e71fa2190541574b\"},\n"

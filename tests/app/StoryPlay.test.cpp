@@ -82,7 +82,7 @@ std::string storyResources(const test::TempDir& dir)
 }
 
 /// A game in chapter 3 with love full and the first tutorial done.
-std::string chapterThreeSaves(const test::TempDir& dir)
+std::string storyChapterThreeSaves(const test::TempDir& dir)
 {
     const fs::path saves = dir.file("saves");
     fs::create_directories(saves);
@@ -128,8 +128,8 @@ engine::ValueMap gameData(const std::string& folder)
 }
 
 /// Runs `script` (written as NAME.play) from the placeholder screen on a 320 x 480 phone; the output folder.
-std::string play(const test::TempDir& dir, const std::string& name, const char* script, const std::string& saves,
-                 const std::string& resources, std::string& output, const std::string& scene = "PlaceholderLayer")
+std::string playStory(const test::TempDir& dir, const std::string& name, const char* script, const std::string& saves,
+                      const std::string& resources, std::string& output, const std::string& scene = "PlaceholderLayer")
 {
     const std::string file = dir.file(name + ".play");
     std::ofstream(file) << script;
@@ -200,13 +200,13 @@ TEST(StoryPlay, MissionClearThroughTheEndingToTheNextChapterAndTheLab)
 {
     test::TempDir dir;
     const std::string resources = storyResources(dir);
-    const std::string saves = chapterThreeSaves(dir);
+    const std::string saves = storyChapterThreeSaves(dir);
     std::string shots[2];
     for (int run = 0; run < 2; ++run)
     {
         SCOPED_TRACE(run);
         std::string output;
-        const std::string out = play(dir, "run" + std::to_string(run), kChapterPlay, saves, resources, output);
+        const std::string out = playStory(dir, "run" + std::to_string(run), kChapterPlay, saves, resources, output);
         if (HasFailure())
             return;
         const std::string documents = out + "/documents";
@@ -260,10 +260,10 @@ TEST(StoryPlay, QuitDuringAnEndingKeepsTheChapterAndReplaysTheEndingFromItsStart
     test::TempDir dir;
     const std::string resources = storyResources(dir);
     std::string output;
-    const std::string killed = play(dir, "killed", kKillInEnding, chapterThreeSaves(dir), resources, output);
+    const std::string killed = playStory(dir, "killed", kKillInEnding, storyChapterThreeSaves(dir), resources, output);
     EXPECT_NE(output.find("passed up to its kill"), std::string::npos) << output;
     output.clear();
-    play(dir, "restarted", kAfterKillInEnding, killed + "/documents", resources, output);
+    playStory(dir, "restarted", kAfterKillInEnding, killed + "/documents", resources, output);
 }
 
 // Quit a moment into chapter 4's opening (its first row sets the base costume c_200 and the room GameBack101):
@@ -286,10 +286,10 @@ TEST(StoryPlay, QuitDuringTheNextChaptersOpeningKeepsItsCostumeAndRoom)
     ASSERT_NE(at, std::string::npos);
     const std::string script = full.substr(0, at + cut.size()) + "wait 30\nkill\n";
     std::string output;
-    const std::string killed = play(dir, "killed", script.c_str(), chapterThreeSaves(dir), resources, output);
+    const std::string killed = playStory(dir, "killed", script.c_str(), storyChapterThreeSaves(dir), resources, output);
     EXPECT_NE(output.find("passed up to its kill"), std::string::npos) << output;
     output.clear();
-    play(dir, "title", kAfterKillInOpening, killed + "/documents", resources, output, "TitleScene");
+    playStory(dir, "title", kAfterKillInOpening, killed + "/documents", resources, output, "TitleScene");
 }
 
 // Chapter 9's ending -> the first ending card -> its tap -> the title -> its tap -> chapter 10's card and a
@@ -345,11 +345,11 @@ TEST(StoryPlay, TheFirstEndingCardLeadsThroughTheTitleToTheLastChapter)
                                                                        {"TutorialMazeruFlg", text("1")}},
                                                                       test::recordsIn(saves) + ".GameData.svd"));
     std::string output;
-    const std::string out = play(dir, "ending", kLastEnding, saves, resources, output);
+    const std::string out = playStory(dir, "ending", kLastEnding, saves, resources, output);
     EXPECT_NE(output.find("passed up to its kill"), std::string::npos) << output;
     EXPECT_GT(test::fileBytes(out + "/ending.png").size(), 1000u);
     output.clear();
-    play(dir, "title", kAfterLastEnding, out + "/documents", resources, output, "TitleScene");
+    playStory(dir, "title", kAfterLastEnding, out + "/documents", resources, output, "TitleScene");
 }
 
 } // namespace

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+namespace fs = std::filesystem;
+
 namespace
 {
-
-namespace fs = std::filesystem;
 
 std::string slurp(const std::string& path)
 {

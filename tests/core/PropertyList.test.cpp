@@ -11,13 +11,14 @@
 #include <cmath>
 #include <fstream>
 
+using Type = engine::Value::Type;
+
 namespace
 {
 
 using engine::Value;
 using engine::ValueMap;
 using engine::ValueVector;
-using Type = engine::Value::Type;
 
 class PropertyListTest : public ::testing::Test
 {

@@ -16,7 +16,7 @@ using test::RefProbe;
 namespace
 {
 
-std::vector<std::string> names(engine::RefArray* array)
+std::vector<std::string> arrayNames(engine::RefArray* array)
 {
     std::vector<std::string> result;
     for (ssize_t i = 0; i < array->num; ++i)
@@ -78,12 +78,12 @@ TEST(RefArray, RemoveAtIndexKeepsOrderAndReleasesOnRequest)
     EXPECT_EQ(engine::refArrayGetIndexOfObject(array, array->arr[2]), 2);
 
     engine::refArrayRemoveObjectAtIndex(array, 0, true);
-    EXPECT_EQ(names(array), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(arrayNames(array), (std::vector<std::string>{"b", "c"}));
     EXPECT_EQ(died, std::vector<std::string>{"a"});
 
     engine::Ref* last = array->arr[1];
     engine::refArrayRemoveObjectAtIndex(array, 1, false); // not released: ours now
-    EXPECT_EQ(names(array), std::vector<std::string>{"b"});
+    EXPECT_EQ(arrayNames(array), std::vector<std::string>{"b"});
     EXPECT_FALSE(engine::refArrayContainsObject(array, last));
     EXPECT_EQ(engine::refArrayGetIndexOfObject(array, last), -1);
     last->release();

@@ -32,7 +32,7 @@ protected:
     std::vector<RefProbe*> m_owned;
 };
 
-std::vector<std::string> names(const engine::Vector<RefProbe*>& v)
+std::vector<std::string> probeNames(const engine::Vector<RefProbe*>& v)
 {
     std::vector<std::string> result;
     for (RefProbe* p : v)
@@ -66,7 +66,7 @@ TEST_F(VectorTest, CopyRetainsEachAndAssignmentReplaces)
 
     engine::Vector<RefProbe*> copy(v);
     EXPECT_EQ(a->getReferenceCount(), 3u);
-    EXPECT_EQ(names(copy), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(probeNames(copy), (std::vector<std::string>{"a", "b"}));
 
     engine::Vector<RefProbe*> other;
     other.pushBack(b);
@@ -94,7 +94,7 @@ TEST_F(VectorTest, EraseReleasesAndReturnsTheFollowingElement)
     auto next = v.erase(1);
     EXPECT_EQ((*next)->getName(), "c");
     EXPECT_EQ(m_died, std::vector<std::string>{"b"});
-    EXPECT_EQ(names(v), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(probeNames(v), (std::vector<std::string>{"a", "c"}));
 
     next = v.erase(1);
     EXPECT_EQ(next, v.end());
@@ -130,7 +130,7 @@ TEST_F(VectorTest, InsertReplaceFindAndNullRefused)
     v.pushBack(a);
     v.insert(0, b);
     v.pushBack(nullptr);
-    EXPECT_EQ(names(v), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(probeNames(v), (std::vector<std::string>{"b", "a"}));
     EXPECT_EQ(v.getIndex(a), 1);
     EXPECT_EQ(v.getIndex(c), -1);
     EXPECT_TRUE(v.contains(b));
@@ -140,9 +140,9 @@ TEST_F(VectorTest, InsertReplaceFindAndNullRefused)
     EXPECT_EQ(c->getReferenceCount(), 2u);
 
     v.pushBack(v);
-    EXPECT_EQ(names(v), (std::vector<std::string>{"c", "a", "c", "a"}));
+    EXPECT_EQ(probeNames(v), (std::vector<std::string>{"c", "a", "c", "a"}));
     v.eraseObject(c, true);
-    EXPECT_EQ(names(v), (std::vector<std::string>{"a", "a"}));
+    EXPECT_EQ(probeNames(v), (std::vector<std::string>{"a", "a"}));
     EXPECT_EQ(c->getReferenceCount(), 1u);
     v.popBack();
     EXPECT_EQ(a->getReferenceCount(), 2u);

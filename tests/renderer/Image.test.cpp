@@ -27,7 +27,7 @@ engine::RefPtr<Image> newImage()
     return engine::RefPtr<Image>::adopt(new Image());
 }
 
-Bytes pixelsOf(const Image& image)
+Bytes imagePixels(const Image& image)
 {
     return Bytes(image.getData(), image.getData() + image.getDataLen());
 }
@@ -186,7 +186,7 @@ TEST(Image, DecodesEveryFormatToItsSizeFormatAndPixels)
         EXPECT_EQ(image->getDataLen(), ssize_t(c.width) * c.height * bpp / 8) << c.name;
         if (!c.pixels.empty())
         {
-            EXPECT_EQ(pixelsOf(*image), c.pixels) << c.name;
+            EXPECT_EQ(imagePixels(*image), c.pixels) << c.name;
         }
     }
 }
@@ -325,7 +325,7 @@ TEST(Image, PremultiplyingRoundsDown)
     auto image = newImage();
     Bytes file = test::makePng(png(3, 1, 6, 8, pixels));
     ASSERT_TRUE(image->initWithImageData(file.data(), ssize_t(file.size())));
-    EXPECT_EQ(pixelsOf(*image), (Bytes{127, 64, 0, 127, 10, 20, 30, 255, 0, 0, 0, 0}));
+    EXPECT_EQ(imagePixels(*image), (Bytes{127, 64, 0, 127, 10, 20, 30, 255, 0, 0, 0, 0}));
 }
 
 TEST(Image, RawDataIsCopiedOnlyWhenItIsAllThere)
@@ -340,7 +340,7 @@ TEST(Image, RawDataIsCopiedOnlyWhenItIsAllThere)
     pixels.resize(100, 0xAB);
     ASSERT_TRUE(image->initWithRawData(pixels.data(), 100, 2, 2, 8, true));
     EXPECT_EQ(image->getDataLen(), 16);
-    EXPECT_EQ(pixelsOf(*image), test::patternRgba(2, 2));
+    EXPECT_EQ(imagePixels(*image), test::patternRgba(2, 2));
     EXPECT_EQ(image->getRenderFormat(), PF::RGBA8888);
     EXPECT_TRUE(image->hasPremultipliedAlpha());
 }
@@ -369,7 +369,7 @@ TEST(Image, FilesDecodeByTheirBytesNotTheirNames)
     ASSERT_TRUE(image->initWithImageFile(dir.file("picture.jpg")));
     EXPECT_EQ(image->getFileType(), Image::Format::PNG);
     EXPECT_EQ(image->getFilePath(), dir.file("picture.jpg"));
-    EXPECT_EQ(pixelsOf(*image), rgb);
+    EXPECT_EQ(imagePixels(*image), rgb);
 
     image = newImage();
     ASSERT_TRUE(image->initWithImageFileThreadSafe(dir.file("photo.png")));
@@ -377,7 +377,7 @@ TEST(Image, FilesDecodeByTheirBytesNotTheirNames)
 
     image = newImage();
     ASSERT_TRUE(image->initWithImageFile(dir.file("packed.png")));
-    EXPECT_EQ(pixelsOf(*image), rgb);
+    EXPECT_EQ(imagePixels(*image), rgb);
 
     test::LogCapture log;
     EXPECT_FALSE(newImage()->initWithImageFile(dir.file("empty.png")));
@@ -416,11 +416,11 @@ TEST(Image, SavesPngAndJpegThatDecodeBack)
         EXPECT_EQ(back->getRenderFormat(), c.renderFormat) << c.name;
         if (c.format == Image::Format::PNG && c.renderFormat == PF::RGB888)
         {
-            EXPECT_EQ(pixelsOf(*back), dropAlpha(rgba)) << c.name;
+            EXPECT_EQ(imagePixels(*back), dropAlpha(rgba)) << c.name;
         }
         if (c.renderFormat == PF::RGBA8888)
         {
-            EXPECT_EQ(pixelsOf(*back), premultiplied(rgba)) << c.name;
+            EXPECT_EQ(imagePixels(*back), premultiplied(rgba)) << c.name;
         }
     }
 }

@@ -21,7 +21,7 @@
 
 using engine::Texture2D;
 using PF = engine::Texture2D::PixelFormat;
-using Bytes = std::vector<uint8_t>;
+using test::Bytes;
 
 namespace
 {

@@ -19,7 +19,7 @@ namespace
 
 using CameraTest = test::RenderFixture;
 
-void expectNear(const Vec3& actual, const Vec3& expected, float tolerance)
+void expectVec3Near(const Vec3& actual, const Vec3& expected, float tolerance)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -39,7 +39,7 @@ TEST_F(CameraTest, DefaultCameraFollowsTheDirectorsProjection)
 
     // "3d": the eye above the window's centre, looking down at z = 0.
     const float zEye = 64.0f / 1.1566f;
-    expectNear(camera->getPosition3D(), Vec3(32, 32, zEye), 1e-3f);
+    expectVec3Near(camera->getPosition3D(), Vec3(32, 32, zEye), 1e-3f);
     EXPECT_FLOAT_EQ(camera->getFOV(), 60.0f);
     EXPECT_FLOAT_EQ(camera->getNearPlane(), 10.0f);
     EXPECT_FLOAT_EQ(camera->getFarPlane(), zEye + 32.0f);
@@ -48,7 +48,7 @@ TEST_F(CameraTest, DefaultCameraFollowsTheDirectorsProjection)
     EXPECT_NEAR(centre.y, 32.0f, 1e-3f);
 
     director->setProjection(Director::Projection::_2D);
-    expectNear(camera->getPosition3D(), Vec3(0, 0, 0), 0.0f);
+    expectVec3Near(camera->getPosition3D(), Vec3(0, 0, 0), 0.0f);
     EXPECT_FLOAT_EQ(camera->getNearPlane(), -1024.0f);
     EXPECT_FLOAT_EQ(camera->getFarPlane(), 1024.0f);
     const Vec2 point = camera->projectGL(Vec3(10, 20, 0));
@@ -71,14 +71,14 @@ TEST_F(CameraTest, ScreenPointInRectCrossesTheNodePlane)
     // Turned clockwise: node (x, y) lies at world (20 + y, 10 - x).
     Vec3 hit(-1, -1, -1);
     EXPECT_TRUE(engine::isScreenPointInRect(Vec2(22, 6), camera, worldToNode, rect, &hit));
-    expectNear(hit, Vec3(4, 2, 0), 0.1f); // the perspective unprojection is good to a few hundredths
+    expectVec3Near(hit, Vec3(4, 2, 0), 0.1f); // the perspective unprojection is good to a few hundredths
     EXPECT_TRUE(engine::isScreenPointInRect(Vec2(24.8f, 0.2f), camera, worldToNode, rect, nullptr));
     EXPECT_FALSE(engine::isScreenPointInRect(Vec2(26, 6), camera, worldToNode, rect, nullptr));
     EXPECT_FALSE(engine::isScreenPointInRect(Vec2(22, 6), nullptr, worldToNode, rect, nullptr));
 
     hit = Vec3(-1, -1, -1);
     EXPECT_FALSE(engine::isScreenPointInRect(Vec2(22, 6), camera, worldToNode, engine::Rect(0, 0, 0, 5), &hit));
-    expectNear(hit, Vec3(-1, -1, -1), 0.0f);
+    expectVec3Near(hit, Vec3(-1, -1, -1), 0.0f);
 }
 
 TEST_F(CameraTest, ProjectAndUnprojectRoundTrip)
@@ -96,7 +96,7 @@ TEST_F(CameraTest, ProjectAndUnprojectRoundTrip)
             engine::Vec4 clip;
             camera->getViewProjectionMatrix().transformVector(engine::Vec4(world.x, world.y, world.z, 1), &clip);
             const float depth = (clip.z / clip.w + 1.0f) * 0.5f;
-            expectNear(camera->unprojectGL(Vec3(window.x, window.y, depth)), world, 2e-2f);
+            expectVec3Near(camera->unprojectGL(Vec3(window.x, window.y, depth)), world, 2e-2f);
         }
     }
 }

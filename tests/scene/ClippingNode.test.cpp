@@ -23,8 +23,8 @@ using engine::LayerColor;
 using engine::Node;
 using engine::Vec2;
 
-const Color4B kRed(255, 0, 0, 255);
-const Color4B kBlack(0, 0, 0, 255);
+const Color4B kClipRed(255, 0, 0, 255);
+const Color4B kClipBlack(0, 0, 0, 255);
 
 class ClippingNodeTest : public test::RenderFixture
 {
@@ -42,7 +42,7 @@ protected:
     {
         ClippingNode* clipper = ClippingNode::create();
         clipper->setStencil(stencil);
-        clipper->addChild(LayerColor::create(kRed, kWidth, kHeight));
+        clipper->addChild(LayerColor::create(kClipRed, kWidth, kHeight));
         return clipper;
     }
     /// Whether each probe shows red exactly where `inside` says.
@@ -51,7 +51,7 @@ protected:
         for (size_t i = 0; i < probes.size(); ++i)
         {
             const Color4B pixel = readPixel(int(probes[i].x), int(probes[i].y));
-            EXPECT_TRUE(near(pixel, red[i] ? kRed : kBlack)) << "at " << probes[i].x << ", " << probes[i].y;
+            EXPECT_TRUE(near(pixel, red[i] ? kClipRed : kClipBlack)) << "at " << probes[i].x << ", " << probes[i].y;
         }
     }
 

@@ -38,17 +38,17 @@ namespace
 std::vector<std::string> g_events;
 
 // A scene that records its lifecycle calls.
-class RecordingScene : public engine::Scene
+class DirectorRecordingScene : public engine::Scene
 {
 public:
-    static RecordingScene* create(const std::string& name)
+    static DirectorRecordingScene* create(const std::string& name)
     {
-        auto* scene = new RecordingScene();
+        auto* scene = new DirectorRecordingScene();
         scene->setName(name);
         scene->autorelease();
         return scene;
     }
-    ~RecordingScene() override { g_events.push_back(getName() + ":destroyed"); }
+    ~DirectorRecordingScene() override { g_events.push_back(getName() + ":destroyed"); }
 
     void onEnter() override
     {
@@ -117,12 +117,12 @@ protected:
 
 TEST_F(DirectorTest, RunThenReplaceCallsLifecycleInOrder)
 {
-    director->runWithScene(RecordingScene::create("A"));
+    director->runWithScene(DirectorRecordingScene::create("A"));
     EXPECT_EQ(director->getRunningScene(), nullptr); // switches at the next frame
     frame();
     EXPECT_EQ(takeEvents(), (std::vector<std::string>{"A:onEnter", "A:onEnterTransitionDidFinish"}));
 
-    director->replaceScene(RecordingScene::create("B"));
+    director->replaceScene(DirectorRecordingScene::create("B"));
     frame();
     EXPECT_EQ(takeEvents(), (std::vector<std::string>{"A:onExitTransitionDidStart", "A:onExit", "A:cleanup",
                                                       "A:destroyed", "B:onEnter", "B:onEnterTransitionDidFinish"}));
@@ -132,9 +132,9 @@ TEST_F(DirectorTest, RunThenReplaceCallsLifecycleInOrder)
 
 TEST_F(DirectorTest, PushKeepsTheSceneBelowWithoutCleanupAndPopReturnsToIt)
 {
-    director->runWithScene(RecordingScene::create("A"));
+    director->runWithScene(DirectorRecordingScene::create("A"));
     frame();
-    director->pushScene(RecordingScene::create("B"));
+    director->pushScene(DirectorRecordingScene::create("B"));
     frame();
     takeEvents();
     EXPECT_EQ(director->getSceneStackSize(), 2u);
@@ -148,11 +148,11 @@ TEST_F(DirectorTest, PushKeepsTheSceneBelowWithoutCleanupAndPopReturnsToIt)
 TEST_F(DirectorTest, EndingWithAPushedSceneCleansUpTheSceneBelow)
 {
     // A running action holds its target: only a cleanup lets the covered scene go.
-    auto* below = RecordingScene::create("A");
+    auto* below = DirectorRecordingScene::create("A");
     below->runAction(engine::RepeatForever::create(engine::DelayTime::create(1.0f)));
     director->runWithScene(below);
     frame();
-    director->pushScene(RecordingScene::create("B"));
+    director->pushScene(DirectorRecordingScene::create("B"));
     frame();
     takeEvents();
 
@@ -165,11 +165,11 @@ TEST_F(DirectorTest, EndingWithAPushedSceneCleansUpTheSceneBelow)
 
 TEST_F(DirectorTest, TwoReplacesInOneFrameDropTheFirstUnseen)
 {
-    director->runWithScene(RecordingScene::create("A"));
+    director->runWithScene(DirectorRecordingScene::create("A"));
     frame();
     takeEvents();
-    director->replaceScene(RecordingScene::create("B"));
-    director->replaceScene(RecordingScene::create("C"));
+    director->replaceScene(DirectorRecordingScene::create("B"));
+    director->replaceScene(DirectorRecordingScene::create("C"));
     frame();
     const auto events = takeEvents();
     ASSERT_FALSE(events.empty());
@@ -179,7 +179,7 @@ TEST_F(DirectorTest, TwoReplacesInOneFrameDropTheFirstUnseen)
 
 TEST_F(DirectorTest, PoppingTheLastSceneEndsTheLoop)
 {
-    director->runWithScene(RecordingScene::create("A"));
+    director->runWithScene(DirectorRecordingScene::create("A"));
     frame();
     takeEvents();
     director->popScene();
@@ -195,7 +195,7 @@ TEST_F(DirectorTest, PauseStopsTheSchedulerAndResumeStartsWithAZeroDelta)
     std::vector<float> deltas;
     int key;
     director->getScheduler()->schedulePerFrame([&](float dt) { deltas.push_back(dt); }, &key, 0, false);
-    director->runWithScene(RecordingScene::create("A"));
+    director->runWithScene(DirectorRecordingScene::create("A"));
     frame(); // first frame after startAnimation: delta 0
     frame(0.5);
     const float interval = director->getAnimationInterval();
@@ -221,7 +221,7 @@ TEST_F(DirectorTest, PauseStopsTheSchedulerAndResumeStartsWithAZeroDelta)
 
 TEST_F(DirectorTest, StoppedAnimationNeitherDrawsNorClearsThePool)
 {
-    director->runWithScene(RecordingScene::create("A"));
+    director->runWithScene(DirectorRecordingScene::create("A"));
     frame();
     auto* dirDisplay = static_cast<engine::DisplayLinkDirector*>(director);
     dirDisplay->stopAnimation();
@@ -242,14 +242,14 @@ TEST_F(DirectorTest, StoppedAnimationNeitherDrawsNorClearsThePool)
 
 TEST_F(DirectorTest, ObjectsCreatedDuringAFrameLiveUntilItsEnd)
 {
-    director->runWithScene(RecordingScene::create("A"));
-    RecordingScene* temp = nullptr;
+    director->runWithScene(DirectorRecordingScene::create("A"));
+    DirectorRecordingScene* temp = nullptr;
     int key;
     director->getScheduler()->schedulePerFrame(
         [&](float)
         {
             if (!temp)
-                temp = RecordingScene::create("temp");
+                temp = DirectorRecordingScene::create("temp");
         },
         &key, 0, false);
     frame();
@@ -259,7 +259,7 @@ TEST_F(DirectorTest, ObjectsCreatedDuringAFrameLiveUntilItsEnd)
 
 TEST_F(DirectorTest, FrameDrawnCallbackRunsEvenWhileTheDispatcherIsOff)
 {
-    director->runWithScene(RecordingScene::create("A"));
+    director->runWithScene(DirectorRecordingScene::create("A"));
     engine::EventDispatcher* dispatcher = director->getEventDispatcher();
     dispatcher->setEnabled(true);
     int afterDrawEvents = 0;
@@ -382,7 +382,7 @@ protected:
     }
 };
 
-void expectNear(const Vec2& actual, const Vec2& expected, float tolerance = 0.01f)
+void expectDirectorNear(const Vec2& actual, const Vec2& expected, float tolerance = 0.01f)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -401,7 +401,7 @@ TEST_F(DirectorProjectionTest, ThreeDProjectionLooksAtTheWindowCentreFromZEye)
         projection.transformVector(engine::Vec4(x, y, z, 1), &clip);
         return Vec2((clip.x / clip.w + 1) * 160, (clip.y / clip.w + 1) * 284);
     };
-    expectNear(toWindow(160, 284, 0), Vec2(160, 284));
+    expectDirectorNear(toWindow(160, 284, 0), Vec2(160, 284));
     // The visible half-height at z = 0 is zEye x tan 30 = 283.53, a bit under 284.
     EXPECT_NEAR(toWindow(160, 284 + 283.53f, 0).y, 568, 0.05f);
     // The far plane sits at zEye + 284 from the eye: z = -284 is just inside.
@@ -430,9 +430,9 @@ TEST_F(DirectorProjectionTest, ConvertToGLFlipsScreenPointsIntoTheScene)
     {
         director->setProjection(c.projection);
         const Vec2 scene = director->convertToGL(c.screen);
-        expectNear(scene, c.scene, 0.5f);
+        expectDirectorNear(scene, c.scene, 0.5f);
         // And back again, whatever the projection.
-        expectNear(director->convertToUI(scene), c.screen, 0.01f);
+        expectDirectorNear(director->convertToUI(scene), c.screen, 0.01f);
     }
 }
 

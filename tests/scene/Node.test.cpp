@@ -87,7 +87,7 @@ Vec2 apply(const Mat4& m, float x, float y)
     return Vec2(p.x, p.y);
 }
 
-void expectNear(const Vec2& actual, const Vec2& expected)
+void expectNodeNear(const Vec2& actual, const Vec2& expected)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-3f) << "x";
     EXPECT_NEAR(actual.y, expected.y, 1e-3f) << "y";
@@ -425,9 +425,9 @@ TEST_F(NodeTest, NodeToParentTable)
         node->setPosition(c.position);
         node->setScale(c.scale);
         node->setIgnoreAnchorPointForPosition(c.ignoreAnchor);
-        expectNear(apply(node->getNodeToParentTransform(), 0, 0), c.origin);
-        expectNear(apply(node->getNodeToParentTransform(), c.size.width, c.size.height), c.farCorner);
-        expectNear(node->convertToWorldSpace(Vec2(0, 0)), c.origin);
+        expectNodeNear(apply(node->getNodeToParentTransform(), 0, 0), c.origin);
+        expectNodeNear(apply(node->getNodeToParentTransform(), c.size.width, c.size.height), c.farCorner);
+        expectNodeNear(node->convertToWorldSpace(Vec2(0, 0)), c.origin);
         const engine::Rect box = node->getBoundingBox();
         EXPECT_NEAR(box.getMinX(), std::min(c.origin.x, c.farCorner.x), 1e-3f);
         EXPECT_NEAR(box.getMaxY(), std::max(c.origin.y, c.farCorner.y), 1e-3f);
@@ -439,16 +439,16 @@ TEST_F(NodeTest, RotationIsClockwiseAndSkewRotationKeepsTheQuaternion)
     Node* node = Node::create();
     node->setRotation(90);
     // The node's x axis lands on the parent's negative y axis.
-    expectNear(apply(node->getNodeToParentTransform(), 1, 0), Vec2(0, -1));
-    expectNear(apply(node->getNodeToParentTransform(), 0, 1), Vec2(1, 0));
+    expectNodeNear(apply(node->getNodeToParentTransform(), 1, 0), Vec2(0, -1));
+    expectNodeNear(apply(node->getNodeToParentTransform(), 0, 1), Vec2(1, 0));
 
     Node* skewed = Node::create();
     skewed->setRotationSkewX(30);
     EXPECT_EQ(skewed->getRotationQuat(), engine::Quaternion::IDENTITY);
     // Rotation-skew X leans the y axis clockwise by 30 degrees; the x axis stays.
     const Mat4& m = skewed->getNodeToParentTransform();
-    expectNear(apply(m, 1, 0), Vec2(1, 0));
-    expectNear(apply(m, 0, 1), Vec2(std::sin(0.5235988f), std::cos(0.5235988f)));
+    expectNodeNear(apply(m, 1, 0), Vec2(1, 0));
+    expectNodeNear(apply(m, 0, 1), Vec2(std::sin(0.5235988f), std::cos(0.5235988f)));
 }
 
 TEST_F(NodeTest, SkewShearsAboutTheAnchor)
@@ -457,8 +457,8 @@ TEST_F(NodeTest, SkewShearsAboutTheAnchor)
     node->setContentSize(engine::Size(10, 10));
     node->setSkewX(45);
     // tan(45) = 1: y feeds x.
-    expectNear(apply(node->getNodeToParentTransform(), 0, 10), Vec2(10, 10));
-    expectNear(apply(node->getNodeToParentTransform(), 10, 0), Vec2(10, 0));
+    expectNodeNear(apply(node->getNodeToParentTransform(), 0, 10), Vec2(10, 10));
+    expectNodeNear(apply(node->getNodeToParentTransform(), 10, 0), Vec2(10, 0));
 }
 
 TEST_F(NodeTest, QuaternionAndAnglesConvertBothWays)
@@ -474,7 +474,7 @@ TEST_F(NodeTest, QuaternionAndAnglesConvertBothWays)
     Node* fromQuat = Node::create();
     fromQuat->setRotationQuat(engine::Quaternion(engine::Vec3(0, 0, 1), -1.5707964f));
     EXPECT_NEAR(fromQuat->getRotation(), 90, 1e-3f);
-    expectNear(apply(fromQuat->getNodeToParentTransform(), 1, 0), Vec2(0, -1));
+    expectNodeNear(apply(fromQuat->getNodeToParentTransform(), 1, 0), Vec2(0, -1));
 }
 
 TEST_F(NodeTest, ParentChainsAndPointConversions)
@@ -490,25 +490,25 @@ TEST_F(NodeTest, ParentChainsAndPointConversions)
     child->setPosition(5, 5);
     child->setRotation(90);
 
-    expectNear(child->convertToWorldSpace(Vec2(1, 0)), Vec2(120, 108));
-    expectNear(child->convertToNodeSpace(Vec2(120, 108)), Vec2(1, 0));
-    expectNear(apply(child->getNodeToParentTransform(root), 1, 0), Vec2(110, 108));
+    expectNodeNear(child->convertToWorldSpace(Vec2(1, 0)), Vec2(120, 108));
+    expectNodeNear(child->convertToNodeSpace(Vec2(120, 108)), Vec2(1, 0));
+    expectNodeNear(apply(child->getNodeToParentTransform(root), 1, 0), Vec2(110, 108));
     const engine::AffineTransform affine = child->getNodeToWorldAffineTransform();
-    expectNear(engine::PointApplyAffineTransform(Vec2(1, 0), affine), Vec2(120, 108));
+    expectNodeNear(engine::PointApplyAffineTransform(Vec2(1, 0), affine), Vec2(120, 108));
     const engine::AffineTransform inverse = child->getWorldToNodeAffineTransform();
-    expectNear(engine::PointApplyAffineTransform(Vec2(120, 108), inverse), Vec2(1, 0));
-    expectNear(apply(parent->getParentToNodeTransform(), 102, 104), Vec2(1, 2));
+    expectNodeNear(engine::PointApplyAffineTransform(Vec2(120, 108), inverse), Vec2(1, 0));
+    expectNodeNear(apply(parent->getParentToNodeTransform(), 102, 104), Vec2(1, 2));
 }
 
 TEST_F(NodeTest, SetNodeToParentTransformRefreshesTheInverse)
 {
     Node* node = Node::create();
     node->setPosition(10, 0);
-    expectNear(apply(node->getParentToNodeTransform(), 10, 0), Vec2(0, 0));
+    expectNodeNear(apply(node->getParentToNodeTransform(), 10, 0), Vec2(0, 0));
     Mat4 moved;
     Mat4::createTranslation(0, 20, 0, &moved);
     node->setNodeToParentTransform(moved);
-    expectNear(apply(node->getParentToNodeTransform(), 0, 20), Vec2(0, 0));
+    expectNodeNear(apply(node->getParentToNodeTransform(), 0, 20), Vec2(0, 0));
 }
 
 TEST_F(NodeTest, VisitConsumesDirtyFlagsAndDrawsInZOrder)
@@ -523,7 +523,7 @@ TEST_F(NodeTest, VisitConsumesDirtyFlagsAndDrawsInZOrder)
     parent->visit(nullptr, Mat4::IDENTITY, 0);
     EXPECT_EQ(takeLog(), (std::vector<std::string>{"behind:draw", "p:draw", "front:draw"}));
     EXPECT_EQ(parent->lastFlags, Node::FLAGS_TRANSFORM_DIRTY | Node::FLAGS_CONTENT_SIZE_DIRTY);
-    expectNear(apply(front->getModelViewTransform(), 0, 0), Vec2(10, 20));
+    expectNodeNear(apply(front->getModelViewTransform(), 0, 0), Vec2(10, 20));
 
     // Nothing changed: the flags are consumed.
     parent->visit(nullptr, Mat4::IDENTITY, 0);
@@ -536,7 +536,7 @@ TEST_F(NodeTest, VisitConsumesDirtyFlagsAndDrawsInZOrder)
     parent->visit(nullptr, Mat4::IDENTITY, 0);
     takeLog();
     EXPECT_EQ(front->lastFlags, Node::FLAGS_TRANSFORM_DIRTY);
-    expectNear(apply(front->getModelViewTransform(), 0, 0), Vec2(30, 20));
+    expectNodeNear(apply(front->getModelViewTransform(), 0, 0), Vec2(30, 20));
 
     // Hidden: nothing of the subtree draws; shown again, the node is dirty.
     parent->setVisible(false);

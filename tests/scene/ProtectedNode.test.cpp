@@ -20,12 +20,12 @@ namespace
 {
 
 /// A node that records its name when it is drawn (then runs `onDraw`) or notified.
-class Probe : public Node
+class ProtectedProbe : public Node
 {
 public:
-    static Probe* create(const std::string& name, std::vector<std::string>* log)
+    static ProtectedProbe* create(const std::string& name, std::vector<std::string>* log)
     {
-        auto* probe = new (std::nothrow) Probe();
+        auto* probe = new (std::nothrow) ProtectedProbe();
         probe->init();
         probe->setName(name);
         probe->m_log = log;
@@ -77,12 +77,12 @@ protected:
 TEST_F(ProtectedNodeTest, ChildrenDrawInterleavedBySignOfZ)
 {
     Control* control = Control::create(&log);
-    control->addChild(Probe::create("ordinary+1", &log), 1);
-    control->addProtectedChild(Probe::create("protected+0", &log), 0);
-    control->addChild(Probe::create("ordinary-1", &log), -1);
-    control->addProtectedChild(Probe::create("protected-1", &log), -1);
-    control->addChild(Probe::create("ordinary+0", &log), 0);
-    control->addProtectedChild(Probe::create("protected-2", &log), -2);
+    control->addChild(ProtectedProbe::create("ordinary+1", &log), 1);
+    control->addProtectedChild(ProtectedProbe::create("protected+0", &log), 0);
+    control->addChild(ProtectedProbe::create("ordinary-1", &log), -1);
+    control->addProtectedChild(ProtectedProbe::create("protected-1", &log), -1);
+    control->addChild(ProtectedProbe::create("ordinary+0", &log), 0);
+    control->addProtectedChild(ProtectedProbe::create("protected-2", &log), -2);
 
     control->visit(director->getRenderer(), engine::Mat4::IDENTITY, 0);
     EXPECT_EQ(log, (std::vector<std::string>{"ordinary-1", "protected-2", "protected-1", "self", "protected+0",
@@ -123,9 +123,9 @@ TEST_F(ProtectedNodeTest, ChildDrawThatRemovesSiblingsSkipsThemSafely)
     {
         log.clear();
         engine::RefPtr<Control> control(Control::create(&log));
-        Probe* meddler = Probe::create("meddler", &log);
-        Probe* protectedLow = Probe::create("protected-3", &log);
-        Probe* protectedHigh = Probe::create("protected+3", &log);
+        ProtectedProbe* meddler = ProtectedProbe::create("meddler", &log);
+        ProtectedProbe* protectedLow = ProtectedProbe::create("protected-3", &log);
+        ProtectedProbe* protectedHigh = ProtectedProbe::create("protected+3", &log);
         ProtectedNode* owner = control.get();
         meddler->onDraw = [owner, protectedHigh, removes = c.removes]()
         {
@@ -144,8 +144,8 @@ TEST_F(ProtectedNodeTest, ChildDrawThatRemovesSiblingsSkipsThemSafely)
                 break;
             }
         };
-        control->addChild(Probe::create("ordinary-2", &log), -2);
-        control->addChild(Probe::create("ordinary+2", &log), 2);
+        control->addChild(ProtectedProbe::create("ordinary-2", &log), -2);
+        control->addChild(ProtectedProbe::create("ordinary+2", &log), 2);
         control->addProtectedChild(protectedLow, -3);
         control->addProtectedChild(protectedHigh, 3);
         if (c.isProtected)
@@ -222,10 +222,10 @@ TEST_F(ProtectedNodeTest, AChildMovedByANoticeDuringARemovalOfAllStaysWhereItWen
         scene->addChild(node);
         scene->addChild(other);
         ProtectedNode* destination = c.sameNode ? node : other;
-        engine::RefPtr<Probe> firstRef(Probe::create("first", &log));
-        engine::RefPtr<Probe> movedRef(Probe::create("moved", &log));
-        Probe* first = firstRef.get();
-        Probe* moved = movedRef.get();
+        engine::RefPtr<ProtectedProbe> firstRef(ProtectedProbe::create("first", &log));
+        engine::RefPtr<ProtectedProbe> movedRef(ProtectedProbe::create("moved", &log));
+        ProtectedProbe* first = firstRef.get();
+        ProtectedProbe* moved = movedRef.get();
         const auto add = [](ProtectedNode* parent, List list, Node* child)
         {
             if (list == List::Protected)
@@ -273,7 +273,7 @@ TEST_F(ProtectedNodeTest, AChildMovedByANoticeDuringARemovalOfAllStaysWhereItWen
 TEST_F(ProtectedNodeTest, ProtectedChildrenStayOutOfTheOrdinaryList)
 {
     auto* node = ProtectedNode::create();
-    Probe* part = Probe::create("part", &log);
+    ProtectedProbe* part = ProtectedProbe::create("part", &log);
     node->addProtectedChild(part, 0, 7);
     node->addChild(Node::create());
 
@@ -297,8 +297,8 @@ TEST_F(ProtectedNodeTest, RunningNodeEntersAddedChildAndCleansRemovedOne)
     engine::Scene* scene = runScene();
     auto* node = ProtectedNode::create();
     scene->addChild(node);
-    Probe* part = Probe::create("part", &log);
-    engine::RefPtr<Probe> partRef(part);
+    ProtectedProbe* part = ProtectedProbe::create("part", &log);
+    engine::RefPtr<ProtectedProbe> partRef(part);
     node->addProtectedChild(part);
     EXPECT_EQ(log, (std::vector<std::string>{"part.enter"}));
     EXPECT_TRUE(part->isRunning());

@@ -27,12 +27,12 @@ namespace
 {
 
 /// A scene that records its lifecycle notices as "name.notice".
-class RecordingScene : public Scene
+class FadeRecordingScene : public Scene
 {
 public:
-    static RecordingScene* create(const std::string& name, std::vector<std::string>* calls)
+    static FadeRecordingScene* create(const std::string& name, std::vector<std::string>* calls)
     {
-        auto* scene = new (std::nothrow) RecordingScene();
+        auto* scene = new (std::nothrow) FadeRecordingScene();
         scene->init();
         scene->m_label = name;
         scene->m_calls = calls;
@@ -76,17 +76,17 @@ class TransitionFadeTest : public test::RenderFixture
 {
 protected:
     /// A running scene filled with `color`, its first notices forgotten.
-    RecordingScene* runFilled(const std::string& name, const Color4B& color)
+    FadeRecordingScene* runFilled(const std::string& name, const Color4B& color)
     {
-        RecordingScene* scene = makeFilled(name, color);
+        FadeRecordingScene* scene = makeFilled(name, color);
         director->runWithScene(scene);
         frame();
         calls.clear();
         return scene;
     }
-    RecordingScene* makeFilled(const std::string& name, const Color4B& color)
+    FadeRecordingScene* makeFilled(const std::string& name, const Color4B& color)
     {
-        RecordingScene* scene = RecordingScene::create(name, &calls);
+        FadeRecordingScene* scene = FadeRecordingScene::create(name, &calls);
         scene->addChild(LayerColor::create(color));
         return scene;
     }
@@ -127,9 +127,9 @@ protected:
 
 TEST_F(TransitionFadeTest, ReplaceSceneGivesEachSceneItsNoticesOnce)
 {
-    RecordingScene* a = runFilled("A", kRed);
+    FadeRecordingScene* a = runFilled("A", kRed);
     engine::RefPtr<Scene> keepA(a); // the transition's release would destroy it
-    RecordingScene* b = makeFilled("B", kBlue);
+    FadeRecordingScene* b = makeFilled("B", kBlue);
     TransitionFade* fade = TransitionFade::create(0.5f, b);
     ASSERT_NE(fade, nullptr);
     director->replaceScene(fade);
@@ -160,8 +160,8 @@ TEST_F(TransitionFadeTest, ReplaceSceneGivesEachSceneItsNoticesOnce)
 // that would otherwise keep them (and the action manager) alive.
 TEST_F(TransitionFadeTest, ResetDuringTheFadeCleansUpBothScenes)
 {
-    RecordingScene* a = runFilled("A", kRed);
-    RecordingScene* b = makeFilled("B", kBlue);
+    FadeRecordingScene* a = runFilled("A", kRed);
+    FadeRecordingScene* b = makeFilled("B", kBlue);
     std::vector<std::string> destroyed;
     auto* probe = new test::RefProbe(&destroyed, "spinner");
     auto probeOwner = engine::RefPtr<test::RefProbe>::adopt(probe);
@@ -186,8 +186,8 @@ TEST_F(TransitionFadeTest, ResetDuringTheFadeCleansUpBothScenes)
 
 TEST_F(TransitionFadeTest, TouchesDuringTheFadeAreDropped)
 {
-    RecordingScene* a = runFilled("A", kRed);
-    RecordingScene* b = makeFilled("B", kBlue);
+    FadeRecordingScene* a = runFilled("A", kRed);
+    FadeRecordingScene* b = makeFilled("B", kBlue);
     int touchesA = 0;
     int touchesB = 0;
     countTouches(a, &touchesA);
@@ -213,7 +213,7 @@ TEST_F(TransitionFadeTest, TouchesDuringTheFadeAreDropped)
 TEST_F(TransitionFadeTest, TheMiddleOfTheFadeShowsTheFadeColour)
 {
     runFilled("A", kRed);
-    RecordingScene* b = makeFilled("B", kBlue);
+    FadeRecordingScene* b = makeFilled("B", kBlue);
     const Color3B green(0, 255, 0);
     TransitionFade* fade = TransitionFade::create(0.5f, b, green);
     ASSERT_NE(fade, nullptr);
@@ -251,12 +251,12 @@ TEST_F(TransitionFadeTest, TheMiddleOfTheFadeShowsTheFadeColour)
 
 TEST_F(TransitionFadeTest, PushedOverSceneSurvivesAndShowsAfterThePop)
 {
-    RecordingScene* a = runFilled("A", kRed);
+    FadeRecordingScene* a = runFilled("A", kRed);
     auto* spinner = engine::Node::create();
     a->addChild(spinner);
     spinner->runAction(engine::RepeatForever::create(engine::RotateBy::create(1.0f, 90.0f)));
 
-    RecordingScene* b = makeFilled("B", kBlue);
+    FadeRecordingScene* b = makeFilled("B", kBlue);
     director->pushScene(TransitionFade::create(0.5f, b));
     ASSERT_TRUE(runUntil(b));
     frame();
@@ -279,7 +279,7 @@ TEST_F(TransitionFadeTest, PushedOverSceneSurvivesAndShowsAfterThePop)
 
 TEST_F(TransitionFadeTest, WithoutARunningSceneTheFadeStartsFromAnEmptyScene)
 {
-    RecordingScene* b = makeFilled("B", kBlue);
+    FadeRecordingScene* b = makeFilled("B", kBlue);
     TransitionFade* fade = TransitionFade::create(0.5f, b, Color3B::WHITE);
     ASSERT_NE(fade, nullptr);
     ASSERT_NE(fade->getOutScene(), nullptr);
@@ -293,7 +293,7 @@ TEST_F(TransitionFadeTest, WithoutARunningSceneTheFadeStartsFromAnEmptyScene)
 
 TEST_F(TransitionFadeTest, CreateRefusesAMissingOrRunningScene)
 {
-    RecordingScene* a = runFilled("A", kRed);
+    FadeRecordingScene* a = runFilled("A", kRed);
     test::LogCapture capture;
     EXPECT_EQ(TransitionFade::create(0.5f, nullptr), nullptr);
     EXPECT_TRUE(capture.contains("needs an incoming scene", engine::LogLevel::Warning));

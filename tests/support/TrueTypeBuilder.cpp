@@ -8,16 +8,16 @@ namespace test
 namespace
 {
 
-void put16(std::string& out, int value)
+void putBig16(std::string& out, int value)
 {
     out += char((value >> 8) & 0xFF);
     out += char(value & 0xFF);
 }
 
-void put32(std::string& out, uint32_t value)
+void putBig32(std::string& out, uint32_t value)
 {
-    put16(out, int(value >> 16));
-    put16(out, int(value & 0xFFFF));
+    putBig16(out, int(value >> 16));
+    putBig16(out, int(value & 0xFFFF));
 }
 
 uint32_t checksum(const std::string& table)
@@ -61,20 +61,20 @@ std::string TrueTypeBuilder::compactHeader(int shift, int glyphCount, int minPpe
                                            uint32_t firstOverride, const std::string& overrides)
 {
     std::string out;
-    put32(out, 0x00010000);
-    put32(out, uint32_t(glyphCount));
-    put16(out, 1 << shift);
+    putBig32(out, 0x00010000);
+    putBig32(out, uint32_t(glyphCount));
+    putBig16(out, 1 << shift);
     out += char(shift);
     out += char(0x22);
-    put16(out, 0);
-    put16(out, 0);
+    putBig16(out, 0);
+    putBig16(out, 0);
     out += char(minPpem);
     out += char(minPpem + int(hintFlags.size()) - 1);
     out += hintFlags;
-    put32(out, uint32_t(overrides.size()));
+    putBig32(out, uint32_t(overrides.size()));
     if (!overrides.empty())
     {
-        put32(out, firstOverride);
+        putBig32(out, firstOverride);
         out += overrides;
     }
     return out;
@@ -88,13 +88,13 @@ std::string TrueTypeBuilder::compactBoxes(const std::vector<Box>& boxes, int asc
         const Box& b = boxes[i];
         out += char(0x80 | (i + 1 < boxes.size() || more ? 0x40 : 0));
         out += char(0);
-        put16(out, 4);
+        putBig16(out, 4);
         // The order of the 'glyf' form, so both fill the same way.
         const int points[4][2] = {{b.xMin, b.yMin}, {b.xMin, b.yMax}, {b.xMax, b.yMax}, {b.xMax, b.yMin}};
         for (const auto& p : points)
         {
-            put16(out, p[0]);
-            put16(out, ascender - p[1]);
+            putBig16(out, p[0]);
+            putBig16(out, ascender - p[1]);
         }
         out += std::string("\x01\x01\x01\x81", 4);
     }
@@ -134,14 +134,14 @@ std::string TrueTypeBuilder::glyf(std::vector<uint32_t>& offsets) const
             xMax = std::max(xMax, b.xMax);
             yMax = std::max(yMax, b.yMax);
         }
-        put16(out, int(glyph.boxes.size()));
-        put16(out, xMin);
-        put16(out, yMin);
-        put16(out, xMax);
-        put16(out, yMax);
+        putBig16(out, int(glyph.boxes.size()));
+        putBig16(out, xMin);
+        putBig16(out, yMin);
+        putBig16(out, xMax);
+        putBig16(out, yMax);
         for (size_t i = 0; i < glyph.boxes.size(); ++i)
-            put16(out, int(i * 4 + 3));
-        put16(out, 0); // no instructions
+            putBig16(out, int(i * 4 + 3));
+        putBig16(out, 0); // no instructions
         const size_t points = glyph.boxes.size() * 4;
         for (size_t i = 0; i < points; ++i)
             out += char(0x01); // on curve, 16-bit deltas
@@ -157,13 +157,13 @@ std::string TrueTypeBuilder::glyf(std::vector<uint32_t>& offsets) const
         int last = 0;
         for (const auto& c : coords)
         {
-            put16(out, c.first - last);
+            putBig16(out, c.first - last);
             last = c.first;
         }
         last = 0;
         for (const auto& c : coords)
         {
-            put16(out, c.second - last);
+            putBig16(out, c.second - last);
             last = c.second;
         }
         while (out.size() % 4)
@@ -178,10 +178,10 @@ std::string TrueTypeBuilder::cmap() const
     // Format 4, one segment per code, then the closing 0xFFFF segment.
     const int segments = int(m_codes.size()) + 1;
     std::string sub;
-    put16(sub, 4);
-    put16(sub, 16 + segments * 8);
-    put16(sub, 0);
-    put16(sub, segments * 2);
+    putBig16(sub, 4);
+    putBig16(sub, 16 + segments * 8);
+    putBig16(sub, 0);
+    putBig16(sub, segments * 2);
     int searchRange = 2;
     int entrySelector = 0;
     while (searchRange * 2 <= segments * 2)
@@ -189,28 +189,28 @@ std::string TrueTypeBuilder::cmap() const
         searchRange *= 2;
         ++entrySelector;
     }
-    put16(sub, searchRange);
-    put16(sub, entrySelector);
-    put16(sub, segments * 2 - searchRange);
+    putBig16(sub, searchRange);
+    putBig16(sub, entrySelector);
+    putBig16(sub, segments * 2 - searchRange);
     for (const auto& entry : m_codes)
-        put16(sub, entry.first);
-    put16(sub, 0xFFFF);
-    put16(sub, 0);
+        putBig16(sub, entry.first);
+    putBig16(sub, 0xFFFF);
+    putBig16(sub, 0);
     for (const auto& entry : m_codes)
-        put16(sub, entry.first);
-    put16(sub, 0xFFFF);
+        putBig16(sub, entry.first);
+    putBig16(sub, 0xFFFF);
     for (const auto& entry : m_codes)
-        put16(sub, (entry.second - entry.first) & 0xFFFF);
-    put16(sub, 1);
+        putBig16(sub, (entry.second - entry.first) & 0xFFFF);
+    putBig16(sub, 1);
     for (int i = 0; i < segments; ++i)
-        put16(sub, 0);
+        putBig16(sub, 0);
 
     std::string out;
-    put16(out, 0);
-    put16(out, 1);
-    put16(out, m_platformId);
-    put16(out, m_encodingId);
-    put32(out, 12);
+    putBig16(out, 0);
+    putBig16(out, 1);
+    putBig16(out, m_platformId);
+    putBig16(out, m_encodingId);
+    putBig32(out, 12);
     return out + sub;
 }
 
@@ -234,7 +234,7 @@ std::string TrueTypeBuilder::build() const
 
     std::string loca;
     for (uint32_t offset : offsets)
-        put32(loca, offset);
+        putBig32(loca, offset);
     tables["loca"] = loca;
 
     int maxPoints = 0;
@@ -248,75 +248,75 @@ std::string TrueTypeBuilder::build() const
     }
 
     std::string head;
-    put32(head, 0x00010000);
-    put32(head, 0x00010000);
-    put32(head, 0); // checksum adjustment
-    put32(head, 0x5F0F3CF5);
-    put16(head, 0x000B);
-    put16(head, m_unitsPerEm);
+    putBig32(head, 0x00010000);
+    putBig32(head, 0x00010000);
+    putBig32(head, 0); // checksum adjustment
+    putBig32(head, 0x5F0F3CF5);
+    putBig16(head, 0x000B);
+    putBig16(head, m_unitsPerEm);
     for (int i = 0; i < 4; ++i)
-        put32(head, 0); // created, modified
-    put16(head, 0);
-    put16(head, m_descender);
-    put16(head, advanceMax);
-    put16(head, m_ascender);
-    put16(head, 0); // mac style
-    put16(head, 8); // lowest readable size
-    put16(head, 2); // direction hint
-    put16(head, 1); // long loca offsets
-    put16(head, m_compact ? 0x4654 : 0);
+        putBig32(head, 0); // created, modified
+    putBig16(head, 0);
+    putBig16(head, m_descender);
+    putBig16(head, advanceMax);
+    putBig16(head, m_ascender);
+    putBig16(head, 0); // mac style
+    putBig16(head, 8); // lowest readable size
+    putBig16(head, 2); // direction hint
+    putBig16(head, 1); // long loca offsets
+    putBig16(head, m_compact ? 0x4654 : 0);
     tables["head"] = head;
 
     std::string hhea;
-    put32(hhea, 0x00010000);
-    put16(hhea, m_ascender);
-    put16(hhea, m_descender);
-    put16(hhea, 0);
-    put16(hhea, advanceMax);
-    put16(hhea, 0);
-    put16(hhea, 0);
-    put16(hhea, advanceMax);
-    put16(hhea, 1);
-    put16(hhea, 0);
-    put16(hhea, 0);
+    putBig32(hhea, 0x00010000);
+    putBig16(hhea, m_ascender);
+    putBig16(hhea, m_descender);
+    putBig16(hhea, 0);
+    putBig16(hhea, advanceMax);
+    putBig16(hhea, 0);
+    putBig16(hhea, 0);
+    putBig16(hhea, advanceMax);
+    putBig16(hhea, 1);
+    putBig16(hhea, 0);
+    putBig16(hhea, 0);
     for (int i = 0; i < 4; ++i)
-        put16(hhea, 0);
-    put16(hhea, 0);
-    put16(hhea, int(m_glyphs.size()));
+        putBig16(hhea, 0);
+    putBig16(hhea, 0);
+    putBig16(hhea, int(m_glyphs.size()));
     tables["hhea"] = hhea;
 
     std::string hmtx;
     for (const Glyph& g : m_glyphs)
     {
-        put16(hmtx, g.advance);
-        put16(hmtx, g.boxes.empty() ? 0 : g.boxes[0].xMin);
+        putBig16(hmtx, g.advance);
+        putBig16(hmtx, g.boxes.empty() ? 0 : g.boxes[0].xMin);
     }
     tables["hmtx"] = hmtx;
 
     std::string maxp;
-    put32(maxp, 0x00010000);
-    put16(maxp, int(m_glyphs.size()));
-    put16(maxp, maxPoints);
-    put16(maxp, maxContours);
-    put16(maxp, 0);
-    put16(maxp, 0);
-    put16(maxp, 2);
+    putBig32(maxp, 0x00010000);
+    putBig16(maxp, int(m_glyphs.size()));
+    putBig16(maxp, maxPoints);
+    putBig16(maxp, maxContours);
+    putBig16(maxp, 0);
+    putBig16(maxp, 0);
+    putBig16(maxp, 2);
     for (int i = 0; i < 8; ++i)
-        put16(maxp, 0);
+        putBig16(maxp, 0);
     tables["maxp"] = maxp;
 
     tables["cmap"] = cmap();
 
     std::string name;
-    put16(name, 0);
-    put16(name, 0);
-    put16(name, 6);
+    putBig16(name, 0);
+    putBig16(name, 0);
+    putBig16(name, 6);
     tables["name"] = name;
 
     std::string post;
-    put32(post, 0x00030000);
+    putBig32(post, 0x00030000);
     for (int i = 0; i < 7; ++i)
-        put32(post, 0);
+        putBig32(post, 0);
     tables["post"] = post;
 
     const int count = int(tables.size());
@@ -328,11 +328,11 @@ std::string TrueTypeBuilder::build() const
         ++entrySelector;
     }
     std::string out;
-    put32(out, 0x00010000);
-    put16(out, count);
-    put16(out, searchRange * 16);
-    put16(out, entrySelector);
-    put16(out, count * 16 - searchRange * 16);
+    putBig32(out, 0x00010000);
+    putBig16(out, count);
+    putBig16(out, searchRange * 16);
+    putBig16(out, entrySelector);
+    putBig16(out, count * 16 - searchRange * 16);
     uint32_t offset = uint32_t(12 + 16 * count);
     std::string body;
     for (const auto& [tag, bytes] : tables)
@@ -340,9 +340,9 @@ std::string TrueTypeBuilder::build() const
         std::string t = tag;
         t.resize(4, ' ');
         out += t;
-        put32(out, checksum(bytes));
-        put32(out, offset + uint32_t(body.size()));
-        put32(out, uint32_t(bytes.size()));
+        putBig32(out, checksum(bytes));
+        putBig32(out, offset + uint32_t(body.size()));
+        putBig32(out, uint32_t(bytes.size()));
         body += bytes;
         while (body.size() % 4)
             body += '\0';

@@ -10,16 +10,16 @@ namespace test
 namespace
 {
 
-void put16(std::string& out, uint32_t value)
+void putLittle16(std::string& out, uint32_t value)
 {
     out += static_cast<char>(value & 0xFF);
     out += static_cast<char>(value >> 8 & 0xFF);
 }
 
-void put32(std::string& out, uint32_t value)
+void putLittle32(std::string& out, uint32_t value)
 {
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
+    putLittle16(out, value & 0xFFFF);
+    putLittle16(out, value >> 16);
 }
 
 std::string rawDeflate(const std::string& input)
@@ -64,48 +64,48 @@ std::string ZipBuilder::build() const
     // The local header and the central directory record share this run, from the flags to the extra length.
     auto putSharedFields = [](std::string& to, const Entry& e)
     {
-        put16(to, 0);
-        put16(to, e.method);
-        put16(to, 0);
-        put16(to, 0x21);
-        put32(to, e.crc);
-        put32(to, static_cast<uint32_t>(e.data.size()));
-        put32(to, e.size);
-        put16(to, static_cast<uint32_t>(e.name.size()));
-        put16(to, 0);
+        putLittle16(to, 0);
+        putLittle16(to, e.method);
+        putLittle16(to, 0);
+        putLittle16(to, 0x21);
+        putLittle32(to, e.crc);
+        putLittle32(to, static_cast<uint32_t>(e.data.size()));
+        putLittle32(to, e.size);
+        putLittle16(to, static_cast<uint32_t>(e.name.size()));
+        putLittle16(to, 0);
     };
     std::string out;
     std::string central;
     for (const auto& e : m_entries)
     {
         uint32_t offset = static_cast<uint32_t>(out.size());
-        put32(out, 0x04034b50);
-        put16(out, 20);
+        putLittle32(out, 0x04034b50);
+        putLittle16(out, 20);
         putSharedFields(out, e);
         out += e.name;
         out += e.data;
 
-        put32(central, 0x02014b50);
-        put16(central, 20);
-        put16(central, 20);
+        putLittle32(central, 0x02014b50);
+        putLittle16(central, 20);
+        putLittle16(central, 20);
         putSharedFields(central, e);
-        put16(central, 0);
-        put16(central, 0);
-        put16(central, 0);
-        put32(central, 0);
-        put32(central, offset);
+        putLittle16(central, 0);
+        putLittle16(central, 0);
+        putLittle16(central, 0);
+        putLittle32(central, 0);
+        putLittle32(central, offset);
         central += e.name;
     }
     uint32_t centralOffset = static_cast<uint32_t>(out.size());
     out += central;
-    put32(out, 0x06054b50);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, static_cast<uint32_t>(m_entries.size()));
-    put16(out, static_cast<uint32_t>(m_entries.size()));
-    put32(out, static_cast<uint32_t>(central.size()));
-    put32(out, centralOffset);
-    put16(out, 0);
+    putLittle32(out, 0x06054b50);
+    putLittle16(out, 0);
+    putLittle16(out, 0);
+    putLittle16(out, static_cast<uint32_t>(m_entries.size()));
+    putLittle16(out, static_cast<uint32_t>(m_entries.size()));
+    putLittle32(out, static_cast<uint32_t>(central.size()));
+    putLittle32(out, centralOffset);
+    putLittle16(out, 0);
     return out;
 }
 

@@ -13,12 +13,12 @@
 using engine::Color4B;
 using engine::Size;
 using engine::Vec2;
-using engine::extension::ScrollView;
+using ExtensionScrollView = engine::extension::ScrollView;
 
 namespace
 {
 
-class Screen163 : public engine::DeviceProtocol
+class ExtensionScreen163 : public engine::DeviceProtocol
 {
 public:
     void setAccelerometerEnabled(bool) override {}
@@ -29,8 +29,8 @@ public:
 class CountingDelegate : public engine::extension::ScrollViewDelegate
 {
 public:
-    void scrollViewDidScroll(ScrollView*) override { ++scrolls; }
-    void scrollViewDidZoom(ScrollView*) override { ++zooms; }
+    void scrollViewDidScroll(ExtensionScrollView*) override { ++scrolls; }
+    void scrollViewDidZoom(ExtensionScrollView*) override { ++zooms; }
     int scrolls = 0;
     int zooms = 0;
 };
@@ -46,7 +46,7 @@ protected:
         UiFixture::SetUp();
         previousDevice = engine::DeviceProtocol::getRegisteredInstance();
         engine::DeviceProtocol::registerInstance(&screen);
-        view = ScrollView::create(Size(100, 200));
+        view = ExtensionScrollView::create(Size(100, 200));
         view->setContentSize(Size(100, 400));
         view->setPosition(Vec2(100, 50));
         view->setDelegate(&delegate);
@@ -63,10 +63,10 @@ protected:
     // Touch locations come through the default perspective camera, 0.16 % off a plain point.
     static constexpr float kTouchSlack = 0.05f;
 
-    Screen163 screen;
+    ExtensionScreen163 screen;
     engine::DeviceProtocol* previousDevice = nullptr;
     CountingDelegate delegate;
-    ScrollView* view = nullptr;
+    ExtensionScrollView* view = nullptr;
 };
 
 TEST_F(ExtensionScrollViewTest, OffsetLimitsAndClampingWithoutBounce)
@@ -83,7 +83,7 @@ TEST_F(ExtensionScrollViewTest, OffsetLimitsAndClampingWithoutBounce)
 
 TEST_F(ExtensionScrollViewTest, SixPointsDoNotScrollAndTheFirstAcceptedMoveDoesNotShift)
 {
-    view->setDirection(ScrollView::Direction::VERTICAL);
+    view->setDirection(ExtensionScrollView::Direction::VERTICAL);
     view->setContentOffset(Vec2(0, -100));
     down(150, 150);
     move(150, 156); // 6 / 163 inch
@@ -103,7 +103,7 @@ TEST_F(ExtensionScrollViewTest, SixPointsDoNotScrollAndTheFirstAcceptedMoveDoesN
 
 TEST_F(ExtensionScrollViewTest, PastAnEdgeTheContentFollowsAtAThirdOfTheFinger)
 {
-    view->setDirection(ScrollView::Direction::VERTICAL);
+    view->setDirection(ExtensionScrollView::Direction::VERTICAL);
     view->setContentOffset(Vec2(0, 10)); // above the upper limit 0
     down(150, 150);
     move(150, 170);
@@ -114,7 +114,7 @@ TEST_F(ExtensionScrollViewTest, PastAnEdgeTheContentFollowsAtAThirdOfTheFinger)
 
 TEST_F(ExtensionScrollViewTest, FlingDecaysThenSpringsBackOntoTheLimitIn015Seconds)
 {
-    view->setDirection(ScrollView::Direction::VERTICAL);
+    view->setDirection(ExtensionScrollView::Direction::VERTICAL);
     view->setContentOffset(Vec2(0, -190));
     down(150, 150);
     move(150, 130);
@@ -254,7 +254,7 @@ TEST_F(ExtensionScrollViewTest, TouchOffClearsTheGesture)
 TEST(ExtensionScrollViewRect, ParentMirroredOnXStillGivesAPositiveWidth)
 {
     engine::RefPtr<engine::Node> parent(engine::Node::create());
-    ScrollView* view = ScrollView::create(Size(100, 50));
+    ExtensionScrollView* view = ExtensionScrollView::create(Size(100, 50));
     parent->addChild(view);
     parent->setScaleX(-1.0f);
     const engine::Rect rect = view->getViewRect();
@@ -266,9 +266,9 @@ TEST(ExtensionScrollViewRect, ParentMirroredOnXStillGivesAPositiveWidth)
 class ExtensionScrollViewPixelTest : public test::UiFixture
 {
 protected:
-    ScrollView* redView(const Vec2& position)
+    ExtensionScrollView* redView(const Vec2& position)
     {
-        ScrollView* view = ScrollView::create(Size(32, 32));
+        ExtensionScrollView* view = ExtensionScrollView::create(Size(32, 32));
         view->setPosition(position);
         view->getContainer()->addChild(engine::LayerColor::create(Color4B(255, 0, 0, 255), 64, 64));
         view->setContentOffset(Vec2(-16, -16));

@@ -22,7 +22,7 @@ using engine::extension::TableViewCell;
 namespace
 {
 
-class Screen163 : public engine::DeviceProtocol
+class TableScreen163 : public engine::DeviceProtocol
 {
 public:
     void setAccelerometerEnabled(bool) override {}
@@ -171,7 +171,7 @@ protected:
         return table;
     }
 
-    Screen163 screen;
+    TableScreen163 screen;
     engine::DeviceProtocol* previousDevice = nullptr;
     Source source;
 };

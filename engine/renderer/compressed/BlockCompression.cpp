@@ -119,7 +119,7 @@ void dxt5Alphas(int a0, int a1, uint32_t alphas[8])
 }
 
 /// One 4 x 4 block into `out` (rows `stride` pixels apart).
-void decodeBlock(const uint8_t* block, uint32_t* out, int stride, int mode, ColourScheme scheme)
+void decodeBcBlock(const uint8_t* block, uint32_t* out, int stride, int mode, ColourScheme scheme)
 {
     uint64_t alphaWord = 0;
     if (mode != 1)
@@ -167,7 +167,7 @@ void decodeBlocks(const uint8_t* data, uint8_t* output, int width, int height, i
     {
         for (int bx = 0; bx < blocksAcross; ++bx)
         {
-            decodeBlock(data + (size_t(by) * storedAcross + bx) * blockBytes, block, 4, mode, scheme);
+            decodeBcBlock(data + (size_t(by) * storedAcross + bx) * blockBytes, block, 4, mode, scheme);
             for (int row = 0; row < 4; ++row)
             {
                 uint8_t* dest = output + ((size_t(by) * 4 + row) * width + size_t(bx) * 4) * 4;

@@ -40,7 +40,7 @@ int widen5(int v)
 }
 
 /// One block into 16 RGB triples, pixel (x, y) at index 4 * y + x.
-void decodeBlock(const uint8_t* block, uint8_t rgb[16][3])
+void decodeEtc1Block(const uint8_t* block, uint8_t rgb[16][3])
 {
     const uint32_t high = be32(block);
     const uint32_t low = be32(block + 4);
@@ -101,7 +101,7 @@ int decodeETC1Image(const uint8_t* in, uint8_t* out, uint32_t width, uint32_t he
     {
         for (uint32_t bx = 0; bx < width; bx += 4)
         {
-            decodeBlock(in, block);
+            decodeEtc1Block(in, block);
             in += 8;
             const uint32_t across = std::min<uint32_t>(4, width - bx);
             const uint32_t down = std::min<uint32_t>(4, height - by);

@@ -45,7 +45,7 @@ void seaweed(cairo_t* cr, double x, double floor, double height, Rgb c, Pcg32& r
     cairo_stroke(cr);
 }
 
-void coral(cairo_t* cr, double x, double floor, double size, Rgb c, Pcg32& random)
+void coralBranch(cairo_t* cr, double x, double floor, double size, Rgb c, Pcg32& random)
 {
     setColour(cr, c);
     cairo_set_line_width(cr, size * 0.16);
@@ -164,7 +164,8 @@ void seabed(cairo_t* cr, double w, double h, double floor, const SeaLook& look, 
     for (int i = 0; i < 4; ++i)
     {
         Rgb c = i % 2 ? palette::coral : palette::pink;
-        coral(cr, random.range(10, w - 10), floor + random.range(6, 24), random.range(24, 40) * plants, c, random);
+        coralBranch(cr, random.range(10, w - 10), floor + random.range(6, 24), random.range(24, 40) * plants, c,
+                    random);
     }
 }
 
@@ -302,7 +303,7 @@ void lab(cairo_t* cr, double w, double h)
     panel(cr, Box{-10, h * 0.7, w + 20, h * 0.32}, bench);
 }
 
-void library(cairo_t* cr, double w, double h)
+void libraryRoom(cairo_t* cr, double w, double h)
 {
     verticalBackground(cr, w, h, rgb(60, 110, 170), rgb(40, 82, 140), rgb(24, 50, 96));
     Pcg32 random = Pcg32::forName("GameBack300.png");
@@ -402,7 +403,8 @@ void heartsBackdrop(cairo_t* cr, double w, double h, Rgb top, Rgb bottom, const 
     }
 }
 
-void sky(cairo_t* cr, double w, double h, Rgb top, Rgb bottom, Rgb sea, bool stars, bool sun, const std::string& name)
+void skyBackdrop(cairo_t* cr, double w, double h, Rgb top, Rgb bottom, Rgb sea, bool stars, bool sun,
+                 const std::string& name)
 {
     Pcg32 random = Pcg32::forName(name);
     verticalBackground(cr, w, h, top, mix(top, bottom, 0.6), bottom);
@@ -759,7 +761,7 @@ std::vector<Picture> backgroundFiles()
         RoomLook look = rooms[n];
         out.push_back(screen(file, [look, file](cairo_t* cr, double w, double h) { room(cr, w, h, look, file); }));
     }
-    out.push_back(screen("GameBack300.png", [](cairo_t* cr, double w, double h) { library(cr, w, h); }));
+    out.push_back(screen("GameBack300.png", [](cairo_t* cr, double w, double h) { libraryRoom(cr, w, h); }));
     const auto& stories = SharedNames::storyBackgrounds();
     for (const std::string& stem : stories)
     {
@@ -769,35 +771,36 @@ std::vector<Picture> backgroundFiles()
         }
         std::string file = stem + ".png";
         int number = std::stoi(stem.substr(7));
-        out.push_back(
-            screen(file,
-                   [number, file](cairo_t* cr, double w, double h)
-                   {
-                       switch (number)
-                       {
-                       case 1:
-                           sky(cr, w, h, rgb(110, 200, 250), rgb(200, 240, 255), palette::aqua, false, false, file);
-                           break;
-                       case 2:
-                           hall(cr, w, h);
-                           break;
-                       case 3:
-                           rain(cr, w, h);
-                           break;
-                       case 4:
-                           sky(cr, w, h, rgb(10, 16, 60), rgb(60, 50, 130), palette::deepSea, true, false, file);
-                           break;
-                       case 5:
-                           seaScene(cr, w, h,
-                                    SeaLook{rgb(20, 60, 110), rgb(10, 30, 70), rgb(4, 10, 30), rgb(70, 80, 110),
-                                            rgb(60, 170, 160), true},
-                                    file);
-                           break;
-                       default:
-                           sky(cr, w, h, rgb(250, 150, 110), rgb(255, 210, 150), rgb(200, 100, 120), false, true, file);
-                           break;
-                       }
-                   }));
+        out.push_back(screen(
+            file,
+            [number, file](cairo_t* cr, double w, double h)
+            {
+                switch (number)
+                {
+                case 1:
+                    skyBackdrop(cr, w, h, rgb(110, 200, 250), rgb(200, 240, 255), palette::aqua, false, false, file);
+                    break;
+                case 2:
+                    hall(cr, w, h);
+                    break;
+                case 3:
+                    rain(cr, w, h);
+                    break;
+                case 4:
+                    skyBackdrop(cr, w, h, rgb(10, 16, 60), rgb(60, 50, 130), palette::deepSea, true, false, file);
+                    break;
+                case 5:
+                    seaScene(cr, w, h,
+                             SeaLook{rgb(20, 60, 110), rgb(10, 30, 70), rgb(4, 10, 30), rgb(70, 80, 110),
+                                     rgb(60, 170, 160), true},
+                             file);
+                    break;
+                default:
+                    skyBackdrop(cr, w, h, rgb(250, 150, 110), rgb(255, 210, 150), rgb(200, 100, 120), false, true,
+                                file);
+                    break;
+                }
+            }));
     }
     out.push_back(screen("GameShop.png", [](cairo_t* cr, double w, double h) { shop(cr, w, h); }));
     out.push_back(screen("bg_profile.png", [](cairo_t* cr, double w, double h)

@@ -64,7 +64,7 @@ void shade(cairo_t* cr, Rgb c, double y0, double y1, double line = 2.5)
     cairo_stroke(cr);
 }
 
-void eye(cairo_t* cr, double x, double y, double r)
+void creatureEye(cairo_t* cr, double x, double y, double r)
 {
     ellipsePath(cr, x, y, r, r * 1.1);
     setColour(cr, palette::white);
@@ -78,10 +78,10 @@ void eye(cairo_t* cr, double x, double y, double r)
     cairo_fill(cr);
 }
 
-void face(cairo_t* cr, double x, double y, double spacing, double eyeR)
+void creatureFace(cairo_t* cr, double x, double y, double spacing, double eyeR)
 {
-    eye(cr, x - spacing, y, eyeR);
-    eye(cr, x + spacing, y, eyeR);
+    creatureEye(cr, x - spacing, y, eyeR);
+    creatureEye(cr, x + spacing, y, eyeR);
     softDisc(cr, x - spacing * 1.6, y + eyeR * 1.3, eyeR * 0.5, eyeR * 0.4, palette::pink, 0.45);
     softDisc(cr, x + spacing * 1.6, y + eyeR * 1.3, eyeR * 0.5, eyeR * 0.4, palette::pink, 0.45);
     cairo_move_to(cr, x - eyeR * 0.5, y + eyeR * 1.4);
@@ -152,7 +152,7 @@ void fish(cairo_t* cr, const Colours& c, int kind, Pcg32& random)
     cairo_curve_to(cr, 96, 104, 100, 116, 92, 122);
     cairo_curve_to(cr, 86, 112, 82, 104, 84, 96);
     shade(cr, c.fin, 96, 122, 1.5);
-    face(cr, 52, 78, 14, 10);
+    creatureFace(cr, 52, 78, 14, 10);
 }
 
 void jelly(cairo_t* cr, const Colours& c, int kind, Pcg32& random)
@@ -180,7 +180,7 @@ void jelly(cairo_t* cr, const Colours& c, int kind, Pcg32& random)
     ellipsePath(cr, 58, 52, 14, 8);
     setColour(cr, palette::white, 0.6);
     cairo_fill(cr);
-    face(cr, 80, 76, 16, 9);
+    creatureFace(cr, 80, 76, 16, 9);
 }
 
 void squid(cairo_t* cr, const Colours& c, int kind, Pcg32& random)
@@ -208,7 +208,7 @@ void squid(cairo_t* cr, const Colours& c, int kind, Pcg32& random)
     setColour(cr, darker(c.body, 0.45));
     cairo_set_line_width(cr, 2.5);
     cairo_stroke(cr);
-    face(cr, 80, 82, 15, 9);
+    creatureFace(cr, 80, 82, 15, 9);
 }
 
 void crab(cairo_t* cr, const Colours& c, int kind, Pcg32& random)
@@ -242,8 +242,8 @@ void crab(cairo_t* cr, const Colours& c, int kind, Pcg32& random)
     setColour(cr, darker(c.body, 0.45));
     cairo_set_line_width(cr, 2.5);
     cairo_stroke(cr);
-    eye(cr, 62, 52, 9);
-    eye(cr, 98, 52, 9);
+    creatureEye(cr, 62, 52, 9);
+    creatureEye(cr, 98, 52, 9);
     cairo_move_to(cr, 72, 104);
     cairo_curve_to(cr, 76, 110, 84, 110, 88, 104);
     strokeWith(cr, palette::ink, 2.2);
@@ -274,7 +274,7 @@ void star(cairo_t* cr, const Colours& c, int kind, Pcg32& random)
     cairo_set_line_width(cr, 2.5);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke(cr);
-    face(cr, 80, 84, 12, 8);
+    creatureFace(cr, 80, 84, 12, 8);
 }
 
 void puffer(cairo_t* cr, const Colours& c, int kind, Pcg32& random)
@@ -299,7 +299,7 @@ void puffer(cairo_t* cr, const Colours& c, int kind, Pcg32& random)
     ellipsePath(cr, 80, 110, 34, 20);
     setColour(cr, c.belly, 0.8);
     cairo_fill(cr);
-    face(cr, 80, 78, 17, 10);
+    creatureFace(cr, 80, 78, 17, 10);
 }
 
 void seahorse(cairo_t* cr, const Colours& c, int kind, Pcg32& random)
@@ -331,7 +331,7 @@ void seahorse(cairo_t* cr, const Colours& c, int kind, Pcg32& random)
     // Crest.
     starPath(cr, 80, 20, 10, 5, 3, 0.2);
     shade(cr, c.fin, 10, 30, 1.5);
-    eye(cr, 80, 40, 8);
+    creatureEye(cr, 80, 40, 8);
     softDisc(cr, 88, 54, 5, 4, palette::pink, 0.5);
 }
 
@@ -351,8 +351,8 @@ void turtle(cairo_t* cr, const Colours& c, int kind, Pcg32& random)
     }
     ellipsePath(cr, 80, 38, 24, 22);
     shade(cr, skin, 16, 60);
-    eye(cr, 70, 36, 7);
-    eye(cr, 90, 36, 7);
+    creatureEye(cr, 70, 36, 7);
+    creatureEye(cr, 90, 36, 7);
     cairo_move_to(cr, 74, 48);
     cairo_curve_to(cr, 77, 52, 83, 52, 86, 48);
     strokeWith(cr, palette::ink, 2);
@@ -450,7 +450,7 @@ void baby(cairo_t* cr, double w, double h, Rgb c, double stage)
     ellipsePath(cr, cx, cy, r, r * 0.92);
     fillVertical(cr, cy - r, cy + r, lighter(c, 0.4), c);
     strokeWith(cr, darker(c, 0.45), 2);
-    face(cr, cx, cy - r * 0.1, r * 0.36, r * 0.22);
+    creatureFace(cr, cx, cy - r * 0.1, r * 0.36, r * 0.22);
 }
 
 } // namespace

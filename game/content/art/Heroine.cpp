@@ -229,7 +229,7 @@ struct HandPose
     double curl;
 };
 
-void hand(cairo_t* cr, Pt wrist, double angle, const HandPose& pose)
+void heroineHand(cairo_t* cr, Pt wrist, double angle, const HandPose& pose)
 {
     struct Finger
     {
@@ -492,7 +492,7 @@ void facePath(cairo_t* cr)
     cairo_close_path(cr);
 }
 
-void eye(cairo_t* cr, double ex, int side, Rgb iris)
+void heroineEye(cairo_t* cr, double ex, int side, Rgb iris)
 {
     const double ey = 192;
     auto opening = [&]()
@@ -552,7 +552,7 @@ void eye(cairo_t* cr, double ex, int side, Rgb iris)
     strokeWith(cr, kHairShadow, 3, 0.85);
 }
 
-void face(cairo_t* cr, Rgb iris)
+void heroineFace(cairo_t* cr, Rgb iris)
 {
     facePath(cr);
     cel(cr, kSkin, kSkinShadow, kSkinLine, 2.6, 6, 0,
@@ -583,7 +583,7 @@ void face(cairo_t* cr, Rgb iris)
             cairo_line_to(cr, x - 2, 230);
             strokeWith(cr, rgb(240, 110, 130), 1.3, 0.6);
         }
-        eye(cr, ex, side, iris);
+        heroineEye(cr, ex, side, iris);
     }
     // Nose and mouth.
     cairo_move_to(cr, kCx + 2, 220);
@@ -1097,7 +1097,7 @@ void arm(cairo_t* cr, const Costume& c, Pt shoulder, Pt elbow, Pt wrist, double 
 {
     skinLimb(cr, {shoulder, elbow, wrist}, {34, 26, 20});
     armCover(cr, c, shoulder, elbow, wrist);
-    hand(cr, wrist, handAngle, pose);
+    heroineHand(cr, wrist, handAngle, pose);
 }
 
 void headwear(cairo_t* cr, const Costume& c)
@@ -1229,7 +1229,7 @@ void drawFigure(cairo_t* cr, const Costume& c)
     const HandPose relaxed{0.05, 1.0};
     const HandPose wave{0.16, 0};
     arm(cr, c, kRightShoulder, kRightElbow, kRightWrist, -0.12, relaxed);
-    face(cr, kEyes);
+    heroineFace(cr, kEyes);
     frontHair(cr, c);
     headwear(cr, c);
     arm(cr, c, kLeftShoulder, kLeftElbow, kLeftWrist, kPi + 0.12, wave);

@@ -20,7 +20,6 @@ namespace
 
 constexpr const char* kBoldPath = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
 constexpr const char* kRegularPath = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
-constexpr const char* kFamily = "Noto Sans CJK SC";
 
 std::vector<char32_t> decodeUtf8(const std::string& text)
 {

@@ -20,6 +20,9 @@ enum class FontWeight
 class TextFace
 {
 public:
+    /// The family the game's faces are taken out of the Noto CJK collections by.
+    static constexpr const char* kFamily = "Noto Sans CJK SC";
+
     /// The shared face of `weight`. Throws ArtError when the collection or its SC face is missing.
     static const TextFace& get(FontWeight weight);
 

@@ -29,7 +29,7 @@ void ring(cairo_t* cr, double w, double h)
     strokeWith(cr, palette::yellow, 3);
 }
 
-void hand(cairo_t* cr, double w, double h)
+void pointingHand(cairo_t* cr, double w, double h)
 {
     // A hand pointing up-left: the fingertip sits near the top left corner.
     cairo_save(cr);
@@ -75,7 +75,7 @@ std::vector<Picture> tutorialFrames()
         std::snprintf(name, sizeof name, "img_circle%02d", i + 1);
         out.push_back(picture(name, sizes[i][0], sizes[i][1], [](cairo_t* cr, double w, double h) { ring(cr, w, h); }));
     }
-    out.push_back(picture("img_hand01", 48, 48, [](cairo_t* cr, double w, double h) { hand(cr, w, h); }));
+    out.push_back(picture("img_hand01", 48, 48, [](cairo_t* cr, double w, double h) { pointingHand(cr, w, h); }));
     return out;
 }
 

@@ -6,11 +6,6 @@ namespace content
 namespace
 {
 
-constexpr Keyword pink(const char* word)
-{
-    return {word, 248, 82, 145};
-}
-
 // Greetings ("id" -1) have voices of their own.
 struct Greeting
 {
@@ -53,7 +48,7 @@ engine::ValueMap serifuItemTable()
             row["waitTime"] = tables::text(0.3);
         }
         if (greeting.voice == 700001)
-            row["keyword"] = tables::keywords({pink("加油")});
+            row["keyword"] = tables::keywords({tables::pink("加油")});
         rows.push_back(engine::Value(std::move(row)));
     }
     for (const Ordinary& ordinary : kOrdinary)

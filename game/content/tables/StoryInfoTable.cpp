@@ -9,7 +9,7 @@ namespace
 {
 
 // Speakers: 0 the heroine (her lines are voiced and may carry a reaction), 1 the player, 2 the narration.
-struct Line
+struct StoryLine
 {
     int user;
     const char* word;
@@ -26,7 +26,7 @@ struct Part
     const char* chara;
     const char* storyBG;
     const char* bgm;
-    std::vector<Line> lines;
+    std::vector<StoryLine> lines;
 };
 
 // The costume and room an opening makes the heroine screen's, and whether she appears in it.
@@ -44,12 +44,7 @@ constexpr Chapter kChapters[] = {
     {"c_500", "GameBack102", true},
 };
 
-Keyword pink(const char* word)
-{
-    return {word, 248, 82, 145};
-}
-
-Keyword gold(const char* word)
+Keyword goldKeyword(const char* word)
 {
     return {word, 252, 177, 25};
 }
@@ -66,7 +61,7 @@ const std::vector<Part>& parts()
           {0, "你好！你就是新来的研究员吗？", 2},
           {1, "是的，今天开始请多关照。"},
           {0, "太好了！这里的生物们一直在等你呢。", 1},
-          {0, "我来带你看看水族馆吧！", 0, nullptr, nullptr, {pink("水族馆")}}}},
+          {0, "我来带你看看水族馆吧！", 0, nullptr, nullptr, {tables::pink("水族馆")}}}},
         {1,
          1,
          "c_100",
@@ -74,7 +69,7 @@ const std::vector<Part>& parts()
          "BGMStory01",
          {{0, "今天谢谢你，生物们都很开心。"},
           {1, "你好像很喜欢它们。"},
-          {0, "嗯！它们都是我的家人。", 2, nullptr, nullptr, {pink("家人")}},
+          {0, "嗯！它们都是我的家人。", 2, nullptr, nullptr, {tables::pink("家人")}},
           {2, "夕阳下，她的笑容比海还要温暖。"}}},
         {2,
          0,
@@ -93,7 +88,7 @@ const std::vector<Part>& parts()
          {{0, "蛋终于孵出来了！", 2},
           {0, "你看它游得多开心。"},
           {1, "都是你照顾得好。"},
-          {0, "不对，是我们一起照顾的哦。", 1, nullptr, nullptr, {pink("我们")}}}},
+          {0, "不对，是我们一起照顾的哦。", 1, nullptr, nullptr, {tables::pink("我们")}}}},
         {3,
          0,
          "c_200",
@@ -110,7 +105,7 @@ const std::vector<Part>& parts()
          "BGMStory02",
          {{0, "原来是会发光的水母呀！", 2},
           {1, "真漂亮，像星星一样。"},
-          {0, "这是只有我们知道的秘密哦。", 0, nullptr, nullptr, {pink("秘密")}},
+          {0, "这是只有我们知道的秘密哦。", 0, nullptr, nullptr, {tables::pink("秘密")}},
           {2, "那天晚上，我们约好要守护这个秘密。"}}},
         {4,
          0,
@@ -126,7 +121,7 @@ const std::vector<Part>& parts()
          "c_200",
          "StoryBG04",
          "BGMStory02",
-         {{0, "雨停了！你看，天上有彩虹。", 2, nullptr, nullptr, {gold("彩虹")}},
+         {{0, "雨停了！你看，天上有彩虹。", 2, nullptr, nullptr, {goldKeyword("彩虹")}},
           {0, "下次下雨的时候，也要一起听雨哦。"},
           {1, "嗯，这是我们的约定。"},
           {2, "彩虹下面，她轻轻地勾住了我的小指。"}}},
@@ -196,7 +191,7 @@ const std::vector<Part>& parts()
          "c_400",
          "GameBack102",
          "BGMStory04",
-         {{0, "你看！深海里也有这么多光。", 2, nullptr, nullptr, {gold("光")}},
+         {{0, "你看！深海里也有这么多光。", 2, nullptr, nullptr, {goldKeyword("光")}},
           {1, "就像我们第一次看到的那样。"},
           {0, "不管多黑的地方，都会有光的。"},
           {2, "她的眼睛，比深海的光还要亮。"}}},
@@ -214,7 +209,7 @@ const std::vector<Part>& parts()
          "c_500",
          "StoryBG06",
          "BGMStory04",
-         {{0, "我……喜欢你。", 1, nullptr, nullptr, {pink("喜欢你")}},
+         {{0, "我……喜欢你。", 1, nullptr, nullptr, {tables::pink("喜欢你")}},
           {1, "我也一样，一直都喜欢你。"},
           {0, "真的吗？我好开心！", 2},
           {2, "那天晚上，我们第一次牵了手。"}}},
@@ -236,7 +231,7 @@ const std::vector<Part>& parts()
           {0, "以后也请多多关照。", 0, "c_600"},
           {0, "这件衣服，好看吗？", 2},
           {1, "很好看，你是最美的。"},
-          {0, "我们要永远在一起哦！", 2, nullptr, "BGMStory02", {pink("永远")}},
+          {0, "我们要永远在一起哦！", 2, nullptr, "BGMStory02", {tables::pink("永远")}},
           {2, "海边的水族馆，今天也充满了笑声。"}}},
     };
     return list;
@@ -253,7 +248,7 @@ engine::ValueMap storyInfoTable()
         const Chapter& chapter = kChapters[part.chapter - 1];
         for (size_t i = 0; i < part.lines.size(); ++i)
         {
-            const Line& line = part.lines[i];
+            const StoryLine& line = part.lines[i];
             engine::ValueMap row{{"story", tables::text(part.chapter)},
                                  {"oped", tables::text(part.oped)},
                                  {"user", tables::text(line.user)},

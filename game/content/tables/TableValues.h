@@ -32,6 +32,12 @@ engine::Value textList(std::initializer_list<int> numbers);
 /// An array of integers.
 engine::Value intList(std::initializer_list<int> numbers);
 
+/// A keyword in the pink the lines mark words with.
+constexpr Keyword pink(const char* word)
+{
+    return {word, 248, 82, 145};
+}
+
 /// The "keyword" array: one dictionary per word with "strong_word" and "color_r/g/b" as texts.
 engine::Value keywords(const std::vector<Keyword>& words);
 

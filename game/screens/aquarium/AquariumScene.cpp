@@ -44,6 +44,7 @@
 
 #include "game/data/AquariumInfoDM.h"
 #include "game/data/GSUtil.h"
+#include "game/data/GameFonts.h"
 #include "game/data/GameSettings.h"
 #include "game/data/SaveStep.h"
 #include "game/data/TrevanidDM.h"
@@ -78,14 +79,12 @@ using engine::Vec2;
 namespace
 {
 
-constexpr const char* kAquariumFont = "fonts/GameSans-Heavy.ttf";
-constexpr int kPopupTag = PopupHolder::kTag;
 constexpr int kMaxPoints = 999999;
 constexpr int kMaxCatches = 9999;
 constexpr int kDefaultDeathTime = 720;
 // Catchable z orders only grow; past this they are shifted down together, keeping their order.
 constexpr int kZOrderCeiling = 1 << 20;
-constexpr int kCircleTag = 100;
+constexpr int kAquariumCircleTag = 100;
 constexpr int kTutorialEgg = 100;
 constexpr int kFirstEgg = 101;
 /// The count line ("饲养数" and the count) stands this far under the title plate's foot, centred; the row it
@@ -96,12 +95,12 @@ constexpr float kBobReach = 6.0f;
 constexpr float kVideoPollSeconds = 1.0f;
 constexpr float kVideoWaitSeconds = 10.0f;
 
-engine::Size winSize()
+engine::Size aquariumWinSize()
 {
     return engine::Director::getInstance()->getWinSize();
 }
 
-bool has(const ValueMap& map, const char* key)
+bool hasAquariumKey(const ValueMap& map, const char* key)
 {
     return map.find(key) != map.end();
 }
@@ -115,10 +114,11 @@ std::string pointsText(int points)
 
 engine::Label* aquariumLabel(const std::string& text, float size)
 {
-    engine::Label* label = engine::Label::createWithTTF(text, kAquariumFont, size);
+    engine::Label* label = engine::Label::createWithTTF(text, GameFonts::kHeavy, size);
     if (!label)
     {
-        engine::logOnce("aquarium-font", engine::LogLevel::Warning, "AquariumScene: font %s is missing", kAquariumFont);
+        engine::logOnce("aquarium-font", engine::LogLevel::Warning, "AquariumScene: font %s is missing",
+                        GameFonts::kHeavy);
         label = engine::Label::create();
         label->setString(text);
     }
@@ -143,7 +143,7 @@ engine::Sprite* aquariumFrame(const std::string& name)
     return sprite;
 }
 
-engine::ui::Button* frameButton(const std::string& normal, const std::string& pressed)
+engine::ui::Button* aquariumFrameButton(const std::string& normal, const std::string& pressed)
 {
     return engine::ui::Button::create(normal, pressed, pressed, engine::ui::Widget::TextureResType::PLIST);
 }
@@ -297,7 +297,7 @@ void AquariumScene::setup()
 
 void AquariumScene::addBackground()
 {
-    const engine::Size win = winSize();
+    const engine::Size win = aquariumWinSize();
     const int no = GameSettings::getInstance()->getAquariumNo();
     engine::Sprite* background = engine::Sprite::create(engine::StringUtils::format("bg_Aquarium10%d.png", no));
     if (background)
@@ -336,9 +336,9 @@ void AquariumScene::restoreTank()
     for (int i = 0; i < count; ++i)
     {
         ValueMap map = settings->getTrevanidMapInfo(no, i);
-        if (!has(map, "houchi_time"))
+        if (!hasAquariumKey(map, "houchi_time"))
             continue;
-        if (!has(map, "id") || !has(map, "kona"))
+        if (!hasAquariumKey(map, "id") || !hasAquariumKey(map, "kona"))
         {
             engine::logWarning("AquariumScene: saved creature %d of tank %d has no \"id\" or \"kona\"; skipped", i, no);
             continue;
@@ -362,7 +362,7 @@ void AquariumScene::restoreTank()
 
 void AquariumScene::addTitle()
 {
-    const engine::Size win = winSize();
+    const engine::Size win = aquariumWinSize();
     const int no = GameSettings::getInstance()->getAquariumNo();
     m_title = aquariumFrame(engine::StringUtils::format("ttl_Aqua10%d.png", no));
     m_title->setAnchorPoint(Vec2(0.0f, 0.5f));
@@ -392,7 +392,7 @@ void AquariumScene::addTitle()
 
 void AquariumScene::addLoadingLayer()
 {
-    const engine::Size win = winSize();
+    const engine::Size win = aquariumWinSize();
     m_loadingLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 127));
     m_loadingLayer->setVisible(false);
     addChild(m_loadingLayer, 100);
@@ -431,7 +431,7 @@ void AquariumScene::onEnter()
     if (m_enterFlg)
         return;
     GameSettings* settings = GameSettings::getInstance();
-    const engine::Size win = winSize();
+    const engine::Size win = aquariumWinSize();
     const int no = settings->getAquariumNo();
     m_trevanidList = m_aquariumInfoDM->getTrevanidList(no, m_aquariumLevel);
     // The footer built itself in the base class's onEnter.
@@ -442,7 +442,7 @@ void AquariumScene::onEnter()
     { touchEvent(sender, type); };
     if (m_btnItem)
         m_btnItem->removeFromParent();
-    m_btnItem = frameButton("btn_item_off.png", "btn_item_on.png");
+    m_btnItem = aquariumFrameButton("btn_item_off.png", "btn_item_on.png");
     m_btnItem->addTouchEventListener(buttonCallback);
     // Its middle a little more than a bar's height over the bar's middle.
     m_btnItem->setPosition(Vec2(win.width / 2, barHeight * 1.1f + 0.5f * (m_bands.bannerTop + m_bands.footerTop)));
@@ -465,7 +465,7 @@ void AquariumScene::onEnter()
     m_closeSprite->setVisible(false);
     addChild(m_closeSprite, 10);
 
-    m_btnNavi = frameButton("navi_off_01.png", "navi_off_01.png");
+    m_btnNavi = aquariumFrameButton("navi_off_01.png", "navi_off_01.png");
     m_btnNavi->addTouchEventListener(buttonCallback);
     const engine::Size naviSize = m_btnNavi->getContentSize();
     m_btnNavi->setPosition(Vec2(naviSize.width / 2, naviSize.height / 2 + 50.0f));
@@ -486,7 +486,7 @@ void AquariumScene::onEnter()
     for (Trevanid* creature : growingCreatures())
         keepCreatureBesideMixingPanel(creature);
 
-    m_btnMazeru = frameButton("btn_mazeru_off.png", "btn_mazeru_on.png");
+    m_btnMazeru = aquariumFrameButton("btn_mazeru_off.png", "btn_mazeru_on.png");
     m_btnMazeru->addTouchEventListener(buttonCallback);
     m_btnMazeru->setPosition(Vec2(panel.width / 2, m_btnMazeru->getContentSize().height * 0.7f));
     m_btnMazeru->setTag(200);
@@ -526,7 +526,7 @@ void AquariumScene::onEnter()
 
 void AquariumScene::setupFirstTutorial()
 {
-    const engine::Size win = winSize();
+    const engine::Size win = aquariumWinSize();
     m_tutorialDM.reset(TutorialDM::create());
     engine::Sprite* bubble = imageSprite("bg_tutorial_srif_100.png");
     bubble->setPosition(Vec2(win.width / 2, m_title->getPositionY() - bubble->getContentSize().height));
@@ -538,7 +538,7 @@ void AquariumScene::setupFirstTutorial()
     m_serifu->initTutorial(bubble);
     setFooterMenuEnabled(false);
     setBackEnabled(false);
-    addCentred(m_btnItem, "img_circle02", kCircleTag);
+    addCentred(m_btnItem, "img_circle02", kAquariumCircleTag);
     m_hand = aquariumFrame("img_hand01");
     m_hand->setPosition(
         Vec2(m_btnItem->getPositionX(), m_btnItem->getPositionY() - m_hand->getContentSize().height * 0.5f));
@@ -549,7 +549,7 @@ void AquariumScene::setupFirstTutorial()
 
 void AquariumScene::layOutFirstTutorial()
 {
-    const engine::Size win = winSize();
+    const engine::Size win = aquariumWinSize();
     AquariumTutorialLayout::Input in;
     engine::Sprite* bubble = m_bubble.getSprite();
     in.bubbleHeight = bubble->getContentSize().height;
@@ -613,7 +613,7 @@ void AquariumScene::setupMixingTutorial()
     m_serifu->initTutorial(bubble);
     setFooterMenuEnabled(false);
     setBackEnabled(false);
-    addCentred(m_btnMazeru, "img_circle03", kCircleTag)->setVisible(false);
+    addCentred(m_btnMazeru, "img_circle03", kAquariumCircleTag)->setVisible(false);
     m_hand = aquariumFrame("img_hand01");
     m_hand->setPosition(Vec2::ZERO);
     m_hand->setVisible(false);
@@ -662,7 +662,7 @@ void AquariumScene::onEnterTransitionDidFinish()
         return;
     update(0.0f);
     m_enterFlg = true;
-    const engine::Size win = winSize();
+    const engine::Size win = aquariumWinSize();
     addParticles("Bubble.plist", Vec2(win.width / 2, 0.0f), 5, false);
     const int step = GameSettings::getInstance()->getTutorialStep();
     if (step < 50 && step != 3)
@@ -751,7 +751,7 @@ void AquariumScene::updateMixingEffect()
     {
         if (m_trevanidLayer->getChildrenCount() > 0 && !m_radian->isActive())
         {
-            const engine::Size win = winSize();
+            const engine::Size win = aquariumWinSize();
             m_radian->resetSystem();
             m_radian->setPosition(Vec2(win.width / 2, win.height / 2));
             GSUtilSound::getInstance()->stopSE(m_mazeruSoundID);
@@ -810,7 +810,7 @@ bool AquariumScene::growCreatures(float dt)
         auto deathIt = map.find("death_time");
         const float threshold =
             deathIt == map.end() ? static_cast<float>(kDefaultDeathTime) : deathIt->second.asFloat();
-        const bool isLast = has(map, "last");
+        const bool isLast = hasAquariumKey(map, "last");
         if (disp >= threshold && !t->getDoneFlg() && !isLast && threshold >= 0.0f)
         {
             die(t, sprite);
@@ -878,7 +878,7 @@ void AquariumScene::creditTimeAway()
         if (!t)
             continue;
         ValueMap map = t->getMapInfo();
-        if (has(map, "houchi_time") && TrevanidStateRecord::advance(map, now))
+        if (hasAquariumKey(map, "houchi_time") && TrevanidStateRecord::advance(map, now))
             t->setMapInfo(map);
     }
 }
@@ -974,7 +974,7 @@ void AquariumScene::popupClosed()
 {
     m_grayLayer->setVisible(false);
     setControlsEnabled(true);
-    removeChildByTag(kPopupTag, true);
+    removeChildByTag(PopupHolder::kTag, true);
     if (m_movie)
         m_movie->resume();
 }
@@ -1020,7 +1020,7 @@ void AquariumScene::startVideoAd()
         m_loadingLayer->setVisible(true);
     m_touchFlg = false;
     m_movie->setVisible(false);
-    removeChildByTag(kPopupTag, true);
+    removeChildByTag(PopupHolder::kTag, true);
     schedule(static_cast<engine::SEL_SCHEDULE>(&AquariumScene::checkVideoAd), kVideoPollSeconds);
     schedule(static_cast<engine::SEL_SCHEDULE>(&AquariumScene::videoAdTimeout), kVideoWaitSeconds);
 }
@@ -1061,7 +1061,7 @@ void AquariumScene::videoAdClosed()
 void AquariumScene::videoAdRewarded()
 {
     videoAdClosed();
-    addGrowth(evolutionPeriod(), [](const ValueMap& map) { return has(map, "second"); });
+    addGrowth(evolutionPeriod(), [](const ValueMap& map) { return hasAquariumKey(map, "second"); });
     saveCheckpoint();
 }
 
@@ -1135,9 +1135,9 @@ void AquariumScene::speedUp(float seconds, const std::function<void(SaveStep&)>&
 {
     if (m_trevanidLayer->getChildrenCount() == 0)
         return;
-    const engine::Size win = winSize();
+    const engine::Size win = aquariumWinSize();
     addParticles("speed.plist", Vec2(win.width / 2, win.height / 2), 0, true);
-    addGrowth(seconds, [](const ValueMap& map) { return !has(map, "last"); });
+    addGrowth(seconds, [](const ValueMap& map) { return !hasAquariumKey(map, "last"); });
     saveCheckpoint(paid);
 }
 
@@ -1145,7 +1145,7 @@ int AquariumScene::getLastCnt() const
 {
     int count = 0;
     for (Trevanid* t : growingCreatures())
-        count += t && has(t->getMapInfo(), "last") ? 1 : 0;
+        count += t && hasAquariumKey(t->getMapInfo(), "last") ? 1 : 0;
     return count;
 }
 
@@ -1153,7 +1153,7 @@ int AquariumScene::getSecondCnt() const
 {
     int count = 0;
     for (Trevanid* t : growingCreatures())
-        count += t && has(t->getMapInfo(), "second") ? 1 : 0;
+        count += t && hasAquariumKey(t->getMapInfo(), "second") ? 1 : 0;
     return count;
 }
 
@@ -1188,7 +1188,7 @@ bool AquariumScene::onTouchBegan(engine::Touch* touch, engine::Event*)
         Trevanid* t = Trevanid::fromNode(sprite);
         if (!t || !enlargedBox(sprite).containsPoint(point))
             continue;
-        if (has(t->getMapInfo(), "last"))
+        if (hasAquariumKey(t->getMapInfo(), "last"))
             hatch(t);
         else
             dispEvolutionTime(sprite);
@@ -1305,7 +1305,7 @@ void AquariumScene::addTrevanidLast(engine::Node* node, int id)
 
 void AquariumScene::huntTrevanid(const Vec2& point)
 {
-    const engine::Size win = winSize();
+    const engine::Size win = aquariumWinSize();
     const engine::Vector<engine::Node*> children = m_trevanidLastLayer->getChildren();
     for (ssize_t i = children.size() - 1; i >= 0; --i)
     {
@@ -1418,9 +1418,9 @@ void AquariumScene::dispEvolutionTime(engine::Node* node)
     Trevanid* t = Trevanid::fromNode(node);
     if (!t)
         return;
-    const engine::Size win = winSize();
+    const engine::Size win = aquariumWinSize();
     const ValueMap map = t->getMapInfo();
-    const bool second = has(map, "second");
+    const bool second = hasAquariumKey(map, "second");
     if (engine::SpriteFrame* frame =
             engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(second ? "fkds_101.png" : "fkds_100.png"))
         m_fukidashi->setSpriteFrame(frame);
@@ -1527,7 +1527,7 @@ void AquariumScene::dispNewTrevanid()
 void AquariumScene::rareEffectClosed()
 {
     m_grayLayer->setVisible(false);
-    removeChildByTag(kPopupTag, true);
+    removeChildByTag(PopupHolder::kTag, true);
     for (const engine::RefPtr<engine::Node>& button : m_hiddenUnderEffect)
         button->setVisible(true);
     m_hiddenUnderEffect.clear();
@@ -1556,7 +1556,7 @@ void AquariumScene::huntCheck()
 
 void AquariumScene::itemTapped()
 {
-    if (getChildByTag(kPopupTag))
+    if (getChildByTag(PopupHolder::kTag))
         return;
     if (m_closeSprite)
         m_closeSprite->setVisible(true);
@@ -1575,7 +1575,7 @@ void AquariumScene::itemTapped()
     items->setHostBands(m_bands);
     items->setTutorialBubble(m_bubble.getSprite());
     engine::Scene* holder = engine::Scene::create();
-    holder->setTag(kPopupTag);
+    holder->setTag(PopupHolder::kTag);
     holder->addChild(items);
     addChild(holder, 50);
     // The mixing panel stands where the item panel opens: its button would peep out beside the panel's own.
@@ -1612,7 +1612,7 @@ void AquariumScene::itemLayerClosed()
     m_bubble.goHome();
     if (m_btnItem)
         m_btnItem->setVisible(true);
-    removeChildByTag(kPopupTag, true);
+    removeChildByTag(PopupHolder::kTag, true);
     if (GameSettings::getInstance()->getTutorialStep() >= 1)
     {
         dispSerifu();
@@ -1623,11 +1623,11 @@ void AquariumScene::itemLayerClosed()
 
 void AquariumScene::itemUseCloseTapped()
 {
-    removeChildByTag(kPopupTag, true);
+    removeChildByTag(PopupHolder::kTag, true);
     m_grayLayer->setVisible(false);
     if (m_serifu)
         m_serifu->clearSerifu();
-    const engine::Size win = winSize();
+    const engine::Size win = aquariumWinSize();
     addParticles("speed.plist", Vec2(win.width / 2, win.height / 2), 0, true);
     if (m_trevanidLayer->getChildrenCount() == 0)
         return;
@@ -1737,12 +1737,12 @@ void AquariumScene::dispSerifu()
         if (step == 53)
         {
             m_hand->setVisible(false);
-            if (engine::Node* circle = m_btnMazeru->getChildByTag(kCircleTag))
+            if (engine::Node* circle = m_btnMazeru->getChildByTag(kAquariumCircleTag))
                 circle->setVisible(false);
         }
         else if (step == 54)
         {
-            if (engine::Node* circle = m_mtrGood->getChildByTag(kCircleTag))
+            if (engine::Node* circle = m_mtrGood->getChildByTag(kAquariumCircleTag))
                 circle->setVisible(false);
             m_hand->removeFromParentAndCleanup(true);
             m_hand = nullptr;
@@ -1775,7 +1775,7 @@ void AquariumScene::dispSerifu()
                     // next line hid them, they stay hidden.
                     if (GameSettings::getInstance()->getTutorialStep() != 52)
                         return;
-                    if (engine::Node* circle = m_btnMazeru->getChildByTag(kCircleTag))
+                    if (engine::Node* circle = m_btnMazeru->getChildByTag(kAquariumCircleTag))
                         circle->setVisible(true);
                     if (m_hand)
                     {
@@ -1784,7 +1784,7 @@ void AquariumScene::dispSerifu()
                     }
                 });
         else if (step == 53)
-            addCentred(m_mtrGood, "img_circle06", kCircleTag);
+            addCentred(m_mtrGood, "img_circle06", kAquariumCircleTag);
         else if (step == 54)
             settings->setTutorialStep(70);
     }
@@ -1814,7 +1814,7 @@ void AquariumScene::showCatchGuide()
 void AquariumScene::showHeroineGuide()
 {
     m_btnNavi->setVisible(true);
-    addCentred(m_btnNavi, "img_circle03", kCircleTag);
+    addCentred(m_btnNavi, "img_circle03", kAquariumCircleTag);
     if (!m_hand)
         return;
     m_hand->setPosition(Vec2(m_btnNavi->getPositionX(), m_hand->getContentSize().height * 0.25f + 50.0f));

@@ -20,6 +20,7 @@
 #include "engine/ui/MenuItemSprite.h"
 #include "engine/ui/extension/TableViewCell.h"
 
+#include "game/data/GameFonts.h"
 #include "game/data/GameSettings.h"
 #include "game/data/ItemInfoDM.h"
 #include "game/data/ItemStockInfoDM.h"
@@ -37,11 +38,7 @@
 
 namespace
 {
-const char* const kItemFont = "fonts/GameSans-Heavy.ttf";
-const engine::Color4B kWhite(255, 255, 255, 255);
-const engine::Color4B kYellow(255, 255, 0, 255);
-const engine::Color4B kItemBlack(0, 0, 0, 255);
-const float kPopStep = 0.07f;
+const float kItemPopStep = 0.07f;
 
 // The art ships some panels both as files and as frames: frame first, then file.
 engine::Sprite* makeSprite(const std::string& name)
@@ -66,7 +63,7 @@ float cellBackgroundY(float panelHeight)
 
 engine::Label* itemLabel(const std::string& text, float size)
 {
-    engine::Label* label = engine::Label::createWithTTF(text, kItemFont, size);
+    engine::Label* label = engine::Label::createWithTTF(text, GameFonts::kHeavy, size);
     if (!label)
         label = engine::Label::create();
     return label;
@@ -80,7 +77,7 @@ engine::MenuItemSprite* makeButton(const std::string& frame, const std::function
     return engine::MenuItemSprite::create(normal, selected, handler);
 }
 
-std::string text(const engine::ValueMap& row, const char* key)
+std::string itemText(const engine::ValueMap& row, const char* key)
 {
     auto it = row.find(key);
     return it == row.end() ? std::string() : it->second.asString();
@@ -90,8 +87,8 @@ std::string text(const engine::ValueMap& row, const char* key)
 void popIn(engine::Node* node, float rest = 1.0f)
 {
     node->setScale(0.8f * rest);
-    node->runAction(engine::Sequence::create(engine::ScaleTo::create(kPopStep, 1.1f * rest),
-                                             engine::ScaleTo::create(kPopStep, rest), nullptr));
+    node->runAction(engine::Sequence::create(engine::ScaleTo::create(kItemPopStep, 1.1f * rest),
+                                             engine::ScaleTo::create(kItemPopStep, rest), nullptr));
 }
 
 void playSound(const char* name, float volume)
@@ -99,7 +96,7 @@ void playSound(const char* name, float volume)
     GSUtilSound::getInstance()->playSE(name, false, volume);
 }
 
-GameSettings* settings()
+GameSettings* itemSettings()
 {
     return GameSettings::getInstance();
 }
@@ -126,7 +123,7 @@ bool ItemLayer::init()
 
 void ItemLayer::setup()
 {
-    const int step = settings()->getTutorialStep();
+    const int step = itemSettings()->getTutorialStep();
     m_tutorialLock = step >= 1 && step <= 19;
 
     m_dimLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 100));
@@ -135,19 +132,19 @@ void ItemLayer::setup()
 
     m_itemStock.reset(ItemStockInfoDM::create());
     if (ItemInfoDM* table = ItemInfoDM::create())
-        settings()->setItemInfoDM(table);
+        itemSettings()->setItemInfoDM(table);
     loadItemIds();
 
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     m_itemArea = makeSprite("bg_itemArea.png");
     const engine::Size panel = m_itemArea->getContentSize();
-    const float areaScale = settings()->getPadFlg() ? kTabletScale : 1.0f;
+    const float areaScale = itemSettings()->getPadFlg() ? kTabletScale : 1.0f;
     m_itemArea->setScale(areaScale);
     m_itemArea->setPosition(engine::Vec2(win.width / 2.0f, panel.height * areaScale / 2.0f + 112.5f));
     addChild(m_itemArea);
 
     m_cancelButton = makeButton("btn_yameru.png", [this](engine::Ref* sender) { cancelTapped(sender); });
-    if (!settings()->getTutorialFlg())
+    if (!itemSettings()->getTutorialFlg())
     {
         m_cancelButton->setEnabled(false);
         m_cancelButton->setOpacity(120);
@@ -167,7 +164,7 @@ void ItemLayer::setup()
     m_descriptionPanel->addChild(m_descriptionIcon);
     m_descriptionLabel = itemLabel("", 24);
     m_descriptionLabel->setScale(0.6f);
-    m_descriptionLabel->setTextColor(kItemBlack);
+    m_descriptionLabel->setTextColor(engine::Color4B::BLACK);
     // Centred in the strip, level with the icon: at the strip's foot it left the strip's upper half empty.
     m_descriptionLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     m_descriptionLabel->setPosition(engine::Vec2(descSize.width / 2.0f, descSize.height / 2.0f));
@@ -178,7 +175,7 @@ void ItemLayer::setup()
     m_menu->setPosition(engine::Vec2(panel.width / 2.0f, m_useButton->getContentSize().height * 0.8f));
     m_itemArea->addChild(m_menu, 10);
 
-    if (!settings()->getTutorialMazeruFlg())
+    if (!itemSettings()->getTutorialMazeruFlg())
     {
         m_hand = makeSprite("img_hand01");
         m_hand->setScale(0.8f);
@@ -239,7 +236,7 @@ void ItemLayer::fitDescription(float roof)
 void ItemLayer::loadItemIds()
 {
     m_itemIds.clear();
-    ItemInfoDM* table = settings()->getItemInfoDM();
+    ItemInfoDM* table = itemSettings()->getItemInfoDM();
     if (!table)
         return;
     const engine::ValueMap data = table->getItemList();
@@ -266,7 +263,7 @@ int ItemLayer::itemIdAt(ssize_t idx) const
 
 engine::ValueMap ItemLayer::itemRow(int itemId) const
 {
-    ItemInfoDM* table = settings()->getItemInfoDM();
+    ItemInfoDM* table = itemSettings()->getItemInfoDM();
     return table ? table->getItemInfo(itemId) : engine::ValueMap();
 }
 
@@ -343,21 +340,21 @@ engine::extension::TableViewCell* ItemLayer::makeCell()
     const engine::Size size = background->getContentSize();
 
     engine::Label* name = itemLabel("？？？？", 10);
-    name->enableOutline(kItemBlack, 1);
+    name->enableOutline(engine::Color4B::BLACK, 1);
     name->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
     name->setPosition(engine::Vec2(size.width / 2.0f, size.height));
     name->setTag(kNameTag);
     background->addChild(name);
 
     engine::Label* count = itemLabel("x0", 14);
-    count->enableOutline(kItemBlack, 1);
+    count->enableOutline(engine::Color4B::BLACK, 1);
     // Astride the picture's foot, which is the clear strip under the drawn card.
     count->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
     count->setPosition(engine::Vec2(size.width / 2.0f, -count->getContentSize().height / 2.0f));
     count->setTag(kCountTag);
     background->addChild(count);
 
-    if (!settings()->getTutorialMazeruFlg())
+    if (!itemSettings()->getTutorialMazeruFlg())
     {
         engine::Sprite* hand = makeSprite("img_hand01");
         hand->setFlippedX(true);
@@ -373,7 +370,7 @@ engine::extension::TableViewCell* ItemLayer::makeCell()
     }
 
     engine::Label* question = itemLabel("？", 30);
-    question->setTextColor(kItemBlack);
+    question->setTextColor(engine::Color4B::BLACK);
     question->setOpacity(120);
     question->setPosition(engine::Vec2(size.width * 0.45f, size.height * 0.25f));
     question->setTag(kQuestionTag);
@@ -406,7 +403,7 @@ engine::extension::TableViewCell* ItemLayer::tableCellAtIndex(engine::extension:
         count->setString("x 0");
         question->setVisible(true);
         icon->setVisible(false);
-        const engine::Color4B colour = idx == m_selectedIndex ? kYellow : kWhite;
+        const engine::Color4B colour = idx == m_selectedIndex ? engine::Color4B::YELLOW : engine::Color4B::WHITE;
         name->setTextColor(colour);
         count->setTextColor(colour);
     }
@@ -415,7 +412,7 @@ engine::extension::TableViewCell* ItemLayer::tableCellAtIndex(engine::extension:
     const engine::ValueMap row = itemRow(itemId);
     if (!row.empty())
     {
-        name->setString(text(row, "name"));
+        name->setString(itemText(row, "name"));
         icon->setSpriteFrame(engine::StringUtils::format("item_icon_%d", itemId));
         icon->setVisible(true);
         question->setVisible(false);
@@ -477,7 +474,7 @@ void ItemLayer::tableCellTouched(engine::extension::TableView* table, engine::ex
 
     if (stock < 1 && idx != 0)
     {
-        if (settings()->getTutorialFlg())
+        if (itemSettings()->getTutorialFlg())
             showOutOfStock(itemId);
         setUseEnabled(false);
     }
@@ -493,19 +490,19 @@ void ItemLayer::tableCellTouched(engine::extension::TableView* table, engine::ex
             continue;
         if (engine::Node* ring = background->getChildByTag(kRingTag))
             ring->setVisible(false);
-        static_cast<engine::Label*>(background->getChildByTag(kNameTag))->setTextColor(kWhite);
-        static_cast<engine::Label*>(background->getChildByTag(kCountTag))->setTextColor(kWhite);
+        static_cast<engine::Label*>(background->getChildByTag(kNameTag))->setTextColor(engine::Color4B::WHITE);
+        static_cast<engine::Label*>(background->getChildByTag(kCountTag))->setTextColor(engine::Color4B::WHITE);
         background->setSpriteFrame("bg_item.png");
         engine::Node* cellHand = background->getChildByTag(kHandTag);
-        if (settings()->getTutorialStep() > 0 && m_hand && !m_hand->isVisible() && cellHand)
+        if (itemSettings()->getTutorialStep() > 0 && m_hand && !m_hand->isVisible() && cellHand)
         {
             cellHand->stopAllActions();
             cellHand->setVisible(false);
             m_hand->setPosition(engine::Vec2(10.0f, 0.0f));
             m_hand->setScale(0.6f);
             m_hand->setVisible(true);
-            m_hand->runAction(engine::Sequence::create(engine::ScaleTo::create(kPopStep, 0.9f),
-                                                       engine::ScaleTo::create(kPopStep, 0.8f), nullptr));
+            m_hand->runAction(engine::Sequence::create(engine::ScaleTo::create(kItemPopStep, 0.9f),
+                                                       engine::ScaleTo::create(kItemPopStep, 0.8f), nullptr));
             bobHand(m_hand);
             engine::Sprite* ring = makeSprite("img_circle04");
             const engine::Size useSize = m_useButton->getContentSize();
@@ -518,10 +515,10 @@ void ItemLayer::tableCellTouched(engine::extension::TableView* table, engine::ex
     if (!row.empty())
     {
         m_descriptionIcon->setSpriteFrame(engine::StringUtils::format("item_icon_%d", itemId));
-        m_descriptionLabel->setString(text(row, "description"));
+        m_descriptionLabel->setString(itemText(row, "description"));
         auto* background = static_cast<engine::Sprite*>(cell->getChildByTag(kBackgroundTag));
-        static_cast<engine::Label*>(background->getChildByTag(kNameTag))->setTextColor(kYellow);
-        static_cast<engine::Label*>(background->getChildByTag(kCountTag))->setTextColor(kYellow);
+        static_cast<engine::Label*>(background->getChildByTag(kNameTag))->setTextColor(engine::Color4B::YELLOW);
+        static_cast<engine::Label*>(background->getChildByTag(kCountTag))->setTextColor(engine::Color4B::YELLOW);
     }
 }
 
@@ -554,7 +551,7 @@ void ItemLayer::useTapped()
         if (creatures >= aquarium->getMaxCnt() || (stock == 0 && !freeCell))
             return;
         playSound("Sound_Kona", 0.8f);
-        if (settings()->getTutorialStep() < 1)
+        if (itemSettings()->getTutorialStep() < 1)
         {
             const int left = std::max(stock - 1, 0);
             // The tank's checkpoint writes the egg and the stock it costs as one step.

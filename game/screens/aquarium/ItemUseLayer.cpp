@@ -8,6 +8,7 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
 
+#include "game/data/GameFonts.h"
 #include "game/data/GameSettings.h"
 #include "game/data/ItemInfoDM.h"
 #include "game/data/ItemStockInfoDM.h"
@@ -20,13 +21,12 @@
 
 namespace
 {
-const char* const kItemUseFont = "fonts/GameSans-Heavy.ttf";
 // The tutorial always shows this picture, whatever the item.
 const char* const kPicture = "item_icon_202";
 
 engine::Label* itemUseLabel(const std::string& text, float size)
 {
-    engine::Label* label = engine::Label::createWithTTF(text, kItemUseFont, size);
+    engine::Label* label = engine::Label::createWithTTF(text, GameFonts::kHeavy, size);
     if (label)
         label->enableOutline(engine::Color4B(0, 0, 0, 255), 1);
     return label;

@@ -26,6 +26,7 @@
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/LabWidgets.h"
 #include "game/screens/LayerInput.h"
+#include "game/screens/PopupHolder.h"
 #include "game/screens/ScrollMenu.h"
 #include "game/screens/ScrollViewEx.h"
 #include "game/screens/aquarium/AquariumLevelupLayer.h"
@@ -39,13 +40,11 @@ namespace
 {
 
 constexpr int kAquariums = 4;
-constexpr int kPopupTag = 900;
 constexpr int kRowTag = 100;
-constexpr int kLevelTag = 100;
+constexpr int kRowLevelTag = 100;
 constexpr int kBarTag = 200;
 constexpr int kNeedTag = 300;
 constexpr int kPointsTag = 400;
-const engine::Color4B kLevelupBlack(0, 0, 0, 255);
 
 /// The points level `level` of `aquarium` needs; 0 when the table has no
 /// entry for it (a level the player cannot leave).
@@ -176,7 +175,7 @@ void LevelupLayer::addTicker()
     engine::ClippingNode* clip = engine::ClippingNode::create();
     if (ticker && clip)
     {
-        ticker->setTextColor(kLevelupBlack);
+        ticker->setTextColor(engine::Color4B::BLACK);
         ticker->setAnchorPoint(Vec2::ZERO);
         // Centred in the bar: the stencil is the bar, so any line lower than that loses its lower half.
         const Vec2 start(10.0f, (barSize.height - ticker->getContentSize().height) / 2.0f);
@@ -229,10 +228,10 @@ void LevelupLayer::fillRow(engine::Sprite* rowSprite, int i, AquariumInfoDM* inf
         rowSprite->addChild(picture);
     }
     const int level = settings->getAquariumLevel(i);
-    engine::Label* name =
-        LabWidgets::outlinedLabel(info ? info->getAquariumInfo(i)["name"].asString() : "", 18, kLevelupBlack, 1);
+    engine::Label* name = LabWidgets::outlinedLabel(info ? info->getAquariumInfo(i)["name"].asString() : "", 18,
+                                                    engine::Color4B::BLACK, 1);
     engine::Label* levelLabel =
-        LabWidgets::outlinedLabel(engine::StringUtils::format("Lv %d", level), 18, kLevelupBlack, 1);
+        LabWidgets::outlinedLabel(engine::StringUtils::format("Lv %d", level), 18, engine::Color4B::BLACK, 1);
     if (name && levelLabel)
     {
         name->setAnchorPoint(Vec2::ZERO);
@@ -241,7 +240,7 @@ void LevelupLayer::fillRow(engine::Sprite* rowSprite, int i, AquariumInfoDM* inf
         rowSprite->addChild(name);
         levelLabel->setAnchorPoint(Vec2(1.0f, 0.0f));
         levelLabel->setPosition(Vec2(225.0f, name->getPositionY()));
-        rowSprite->addChild(levelLabel, 0, kLevelTag + i);
+        rowSprite->addChild(levelLabel, 0, kRowLevelTag + i);
     }
     engine::ProgressTimer* bar = addRowBar(rowSprite, i);
 
@@ -290,9 +289,9 @@ void LevelupLayer::showRowProgress(engine::Sprite* rowSprite, int i, int level, 
     {
         collected = settings->getAquariumExpNowPoint(i);
     }
-    engine::Label* need = LabWidgets::outlinedLabel("到下一等级还需", 10, kLevelupBlack, 1);
+    engine::Label* need = LabWidgets::outlinedLabel("到下一等级还需", 10, engine::Color4B::BLACK, 1);
     engine::Label* points =
-        LabWidgets::outlinedLabel(engine::StringUtils::format("%dpt", last - collected), 10, kLevelupBlack, 1);
+        LabWidgets::outlinedLabel(engine::StringUtils::format("%dpt", last - collected), 10, engine::Color4B::BLACK, 1);
     if (need && points)
     {
         need->setAnchorPoint(Vec2(0.0f, 0.5f));
@@ -447,7 +446,7 @@ void LevelupLayer::levelUp(engine::Node* rowNode, engine::ProgressTimer* bar, en
     const int oldLevel = settings->getAquariumLevel(i);
     const int level = oldLevel >= kTopLevel - 1 ? kTopLevel : oldLevel + 1;
     settings->setAquariumLevel(i, level);
-    setLabelText(rowNode, kLevelTag + i, engine::StringUtils::format("Lv %d", level));
+    setLabelText(rowNode, kRowLevelTag + i, engine::StringUtils::format("Lv %d", level));
     if (labPoints)
         labPoints->setString(LabWidgets::pointsText(m_gauge.pointsAfterLevelUp()));
     if (LabScene* lab = LabScene::getInstance())
@@ -480,7 +479,7 @@ void LevelupLayer::levelUp(engine::Node* rowNode, engine::ProgressTimer* bar, en
         holder->addChild(popup);
         LabWidgets::popIn(popup);
     }
-    addChild(holder, 70, kPopupTag);
+    addChild(holder, 70, PopupHolder::kTag);
     m_scrollView->setVisible(false);
     m_lvupMenu->setEnabled(true);
     m_closeMenu->setEnabled(false);
@@ -489,7 +488,7 @@ void LevelupLayer::levelUp(engine::Node* rowNode, engine::ProgressTimer* bar, en
 void LevelupLayer::levelupPopupClosed()
 {
     GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
-    removeChildByTag(kPopupTag, true);
+    removeChildByTag(PopupHolder::kTag, true);
     m_scrollView->setVisible(true);
     m_closeMenu->setEnabled(true);
     m_tickerBar->setVisible(true);

@@ -19,6 +19,7 @@
 #include "engine/ui/MenuItemSprite.h"
 
 #include "game/data/GSUtil.h"
+#include "game/data/GameFonts.h"
 #include "game/data/GameSettings.h"
 #include "game/data/TrevanidDM.h"
 #include "game/data/TrevanidLastInfoDM.h"
@@ -39,7 +40,6 @@ namespace
 
 unsigned s_rareEffectGenerations = 0;
 
-constexpr const char* kRareEffectFont = "fonts/GameSans-Heavy.ttf";
 constexpr const char* kStoreLink = "https://apple.co/orvantis";
 constexpr const char* kVoiceActor = "Orvantis_CV";
 
@@ -49,7 +49,7 @@ struct Rarity
     const char* fanfare;
 };
 
-const Rarity kRarities[] = {
+const Rarity kRareEffectRarities[] = {
     {"bg_newcam_100.png", "Sound_GetN"},
     {"bg_newcam_100.png", "Sound_GetR"},
     {"bg_newcam_101.png", "Sound_GetSR"},
@@ -81,7 +81,7 @@ engine::Sprite* imageOrEmpty(const std::string& file)
     return sprite;
 }
 
-engine::MenuItemSprite* frameButton(const std::string& frame, const std::function<void()>& tapped)
+engine::MenuItemSprite* rareFrameButton(const std::string& frame, const std::function<void()>& tapped)
 {
     engine::Sprite* normal = engine::Sprite::createWithSpriteFrameName(frame);
     engine::Sprite* pressed = engine::Sprite::createWithSpriteFrameName(frame);
@@ -179,7 +179,7 @@ void RareEffectLayer::setup()
     if (!known)
         engine::logWarning("RareEffectLayer: creature %d has rarity %d, outside 1-4; shown as rarity 1", m_creatureId,
                            rareLv);
-    const Rarity& rarity = kRarities[known ? rareLv - 1 : 0];
+    const Rarity& rarity = kRareEffectRarities[known ? rareLv - 1 : 0];
     auto type = row.find("type");
     const engine::ValueMap master =
         type == row.end() ? engine::ValueMap() : kinds->getInfoByTypeno(type->second.asInt());
@@ -272,7 +272,7 @@ void RareEffectLayer::addCreature(int rareLv, bool known, const std::string& nam
     }
 
     if (engine::Label* line =
-            engine::Label::createWithTTF(engine::StringUtils::format("%sGET!", name.c_str()), kRareEffectFont, 16))
+            engine::Label::createWithTTF(engine::StringUtils::format("%sGET!", name.c_str()), GameFonts::kHeavy, 16))
     {
         line->enableOutline(engine::Color4B(0, 0, 0, 255), 1);
         line->setPosition(Vec2(image.width * 0.5f, subtitleY - 65.0f));
@@ -286,10 +286,10 @@ void RareEffectLayer::addCreature(int rareLv, bool known, const std::string& nam
 void RareEffectLayer::addButtons()
 {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    m_shareButton = frameButton("btn_twitter.png", [this] { tweetTapped(); });
+    m_shareButton = rareFrameButton("btn_twitter.png", [this] { tweetTapped(); });
     const engine::Size share = m_shareButton->getContentSize();
     m_shareButton->setPosition(Vec2(win.width - share.width * 0.7f, win.height - share.height * 0.7f));
-    m_okButton = frameButton("btn_ok.png", [this] { okTapped(); });
+    m_okButton = rareFrameButton("btn_ok.png", [this] { okTapped(); });
     // Inside the panel where it ends above the footer, rather than on the footer's tabs.
     const float okHeight = m_okButton->getContentSize().height;
     const float panelBottom = win.height - m_panel->getContentSize().height;
@@ -380,11 +380,11 @@ bool RareEffectLayer::findCrySpot(const engine::Size& size, Vec2& spot)
 void RareEffectLayer::dispEffectFont(int rareLv)
 {
     const int size = cryInt(14, 26);
-    engine::Label* label = engine::Label::createWithTTF(cryText(rareLv), kRareEffectFont, static_cast<float>(size));
+    engine::Label* label = engine::Label::createWithTTF(cryText(rareLv), GameFonts::kHeavy, static_cast<float>(size));
     if (!label)
     {
         engine::logOnce("rare-effect-font", engine::LogLevel::Warning, "RareEffectLayer: font %s is missing",
-                        kRareEffectFont);
+                        GameFonts::kHeavy);
         return;
     }
     label->enableOutline(engine::Color4B(0, 0, 0, 255), 1);

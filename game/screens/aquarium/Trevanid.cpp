@@ -36,7 +36,7 @@ using engine::Vec2;
 namespace
 {
 
-bool has(const ValueMap& map, const char* key)
+bool hasTrevanidKey(const ValueMap& map, const char* key)
 {
     return map.find(key) != map.end();
 }
@@ -176,18 +176,18 @@ Trevanid* Trevanid::initTrevanid(engine::Node* layer, int id, int kona, const Va
     if (!row.empty())
     {
         m_mapInfo = row;
-        if (has(row, "tamago"))
+        if (hasTrevanidKey(row, "tamago"))
         {
             m_mapKeizokuInfo["houchi_time"] = Value(nowText());
             m_mapKeizokuInfo["disp_time"] = Value("0");
         }
-        if (has(row, "next_id"))
+        if (hasTrevanidKey(row, "next_id"))
         {
             m_nextId = row.at("next_id").asInt();
-            if (has(row, "last"))
+            if (hasTrevanidKey(row, "last"))
                 strongTrevanid();
         }
-        else if (has(row, "last"))
+        else if (hasTrevanidKey(row, "last"))
         {
             m_mapInfo["next_id"] = Value(-1);
             m_nextId = -1;
@@ -206,13 +206,13 @@ Trevanid* Trevanid::initTrevanid(engine::Node* layer, int id, int kona, const Va
                 m_sprite->addChild(label);
             }
         }
-        if (!has(m_mapInfo, "growth_time"))
+        if (!hasTrevanidKey(m_mapInfo, "growth_time"))
             m_mapInfo["growth_time"] = Value("-1");
-        if (!has(m_mapInfo, "disp_time"))
+        if (!hasTrevanidKey(m_mapInfo, "disp_time"))
             m_mapInfo["disp_time"] = Value("0");
-        if (!has(m_mapInfo, "houchi_time"))
+        if (!hasTrevanidKey(m_mapInfo, "houchi_time"))
             m_mapInfo["houchi_time"] = Value(nowText());
-        if (!has(m_mapInfo, "kona"))
+        if (!hasTrevanidKey(m_mapInfo, "kona"))
             m_mapInfo["kona"] = Value(engine::StringUtils::format("%d", kona));
         m_kona = m_mapInfo["kona"].asInt();
     }
@@ -227,11 +227,11 @@ Trevanid* Trevanid::initTrevanid(engine::Node* layer, int id, int kona, const Va
 Trevanid* Trevanid::initFromSaveData(engine::Node* layer, const ValueMap& infoMap, const ValueMap& carriedMap)
 {
     auto read = [&infoMap](const char* key) { return infoMap.find(key)->second.asInt(); };
-    if (!has(infoMap, "id") || !has(infoMap, "kona"))
+    if (!hasTrevanidKey(infoMap, "id") || !hasTrevanidKey(infoMap, "kona"))
     {
         // Callers skip such entries; build a harmless creature rather than read past the map.
         engine::logWarning("Trevanid: saved creature without \"id\" or \"kona\"");
-        return initTrevanid(layer, has(infoMap, "id") ? read("id") : 0, 0, carriedMap, infoMap, Vec2::ZERO);
+        return initTrevanid(layer, hasTrevanidKey(infoMap, "id") ? read("id") : 0, 0, carriedMap, infoMap, Vec2::ZERO);
     }
     return initTrevanid(layer, read("id"), read("kona"), carriedMap, infoMap, Vec2::ZERO);
 }

@@ -53,7 +53,7 @@ engine::Sprite* swipeFrame(const std::string& name)
     return CollectionWidgets::frameSprite(name, kAnSwipeLayerName);
 }
 
-engine::MenuItemSprite* button(const std::string& frame, const engine::MenuItemSprite::Callback& callback)
+engine::MenuItemSprite* anSwipeButton(const std::string& frame, const engine::MenuItemSprite::Callback& callback)
 {
     return CollectionWidgets::button(frame, callback, kAnSwipeLayerName);
 }
@@ -174,14 +174,14 @@ void CollectionAnSwipeLayer::buildButtons(float textBoxY)
     const engine::Vec2 title = m_titleSprite->getPosition();
     const float titleWidth = m_titleSprite->getContentSize().width;
 
-    m_profileItem = button("btn_profile.png", [this](engine::Ref* sender) { profileTapped(sender); });
+    m_profileItem = anSwipeButton("btn_profile.png", [this](engine::Ref* sender) { profileTapped(sender); });
     // Measured from the title's right end, not its middle: the title is anchored at its left edge, and from the
     // middle the button would cover its second half.
     m_profileItem->setPosition(
         engine::Vec2(title.x + titleWidth + m_profileItem->getContentSize().width * 0.6f, title.y - 1.0f));
     m_backItem = CollectionWidgets::backButton(
         title.y, [this](engine::Ref* sender) { backTapped(sender); }, kAnSwipeLayerName);
-    m_voiceItem = button("btn_voice.png", [this](engine::Ref* sender) { voiceTapped(sender); });
+    m_voiceItem = anSwipeButton("btn_voice.png", [this](engine::Ref* sender) { voiceTapped(sender); });
     const float voiceX = m_voiceItem->getContentSize().width * 0.8f;
     m_voiceItem->setPosition(engine::Vec2(voiceX, textBoxY));
 
@@ -189,7 +189,7 @@ void CollectionAnSwipeLayer::buildButtons(float textBoxY)
         "btn_saisei_off.png", "btn_saisei_on.png", [this](engine::Ref* sender) { playTapped(sender); },
         kAnSwipeLayerName);
     m_playToggle->setPosition(engine::Vec2(win.width - m_playToggle->getContentSize().width * 0.8f, textBoxY));
-    m_zoomItem = button("btn_zoom.png", [this](engine::Ref* sender) { zoomTapped(sender); });
+    m_zoomItem = anSwipeButton("btn_zoom.png", [this](engine::Ref* sender) { zoomTapped(sender); });
     m_zoomItem->setPosition(engine::Vec2(voiceX, textBoxY + m_zoomItem->getContentSize().height * 1.2f));
     if (m_voiceId == -1)
     {

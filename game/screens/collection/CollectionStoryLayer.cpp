@@ -35,7 +35,7 @@ namespace
 const char* const kStoryLayerName = "CollectionStoryLayer";
 // The first row's top under the window's top edge, and the rows' pitch in row heights.
 constexpr float kFirstRowDrop = 75.0f;
-constexpr float kRowPitch = 1.1f;
+constexpr float kStoryRowPitch = 1.1f;
 
 } // namespace
 
@@ -101,8 +101,8 @@ void CollectionStoryLayer::setup()
     const float topMargin = std::max(0.0f, kFirstRowDrop - (win.height - m_bands.topRowBottom));
     // Sized to its rows, with a row's gap after the last, so it comes to rest with no empty stretch at its end.
     const int rows = std::clamp(current, 1, 10);
-    const float listHeight =
-        topMargin + (rows - 1) * kRowPitch * rowSize.height + rowSize.height + (kRowPitch - 1.0f) * rowSize.height;
+    const float listHeight = topMargin + (rows - 1) * kStoryRowPitch * rowSize.height + rowSize.height +
+                             (kStoryRowPitch - 1.0f) * rowSize.height;
     m_listLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), win.width, listHeight);
 
     engine::RefPtr<StoryInfoDM> script(StoryInfoDM::create());
@@ -112,8 +112,8 @@ void CollectionStoryLayer::setup()
     {
         const int chapter = i + 1;
         engine::Sprite* row = CollectionWidgets::imageSprite("bg_story.png", kStoryLayerName);
-        row->setPosition(engine::Vec2(win.width / 2.0f,
-                                      listHeight - topMargin - rowSize.height / 2.0f - i * kRowPitch * rowSize.height));
+        row->setPosition(engine::Vec2(win.width / 2.0f, listHeight - topMargin - rowSize.height / 2.0f -
+                                                            i * kStoryRowPitch * rowSize.height));
         m_listLayer->addChild(row, 0);
         engine::Sprite* chapterTitle =
             CollectionWidgets::imageSprite(engine::StringUtils::format("title_%02d.png", chapter), kStoryLayerName);

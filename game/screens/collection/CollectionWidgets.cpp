@@ -10,13 +10,12 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemToggle.h"
 
+#include "game/data/GameFonts.h"
 #include "game/screens/ScreenBands.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/TintedButton.h"
 
 #include <algorithm>
-
-const char* const CollectionWidgets::kFont = "fonts/GameSans-Heavy.ttf";
 
 engine::Sprite* CollectionWidgets::frameSprite(const std::string& frame, const char* screen)
 {
@@ -53,9 +52,9 @@ engine::MenuItemToggle* CollectionWidgets::toggle(const std::string& offFrame, c
 
 engine::Label* CollectionWidgets::label(const std::string& text, float size, const char* screen)
 {
-    if (engine::Label* label = engine::Label::createWithTTF(text, kFont, size))
+    if (engine::Label* label = engine::Label::createWithTTF(text, GameFonts::kHeavy, size))
         return label;
-    engine::logWarning("%s: no font \"%s\"", screen, kFont);
+    engine::logWarning("%s: no font \"%s\"", screen, GameFonts::kHeavy);
     return engine::Label::create();
 }
 

@@ -20,9 +20,6 @@ class __Dictionary;
 class CollectionWidgets
 {
 public:
-    /// The game's face for these screens.
-    static const char* const kFont;
-
     static engine::Sprite* frameSprite(const std::string& frame, const char* screen);
     static engine::Sprite* imageSprite(const std::string& file, const char* screen);
     /// A button of one frame, tinted grey while pressed.

@@ -36,7 +36,7 @@ namespace
 
 const char* const kZukanName = "CollectionZukan";
 constexpr int kCreatureCount = 40;
-constexpr int kColumns = 4;
+constexpr int kZukanColumns = 4;
 
 bool listHolds(const engine::ValueVector& ids, int id)
 {
@@ -222,7 +222,7 @@ void CollectionZukan::setStage()
         }
     }
 
-    const int rows = (static_cast<int>(shown.size()) + kColumns - 1) / kColumns;
+    const int rows = (static_cast<int>(shown.size()) + kZukanColumns - 1) / kZukanColumns;
     // The last row stands a row's pitch above the footer's bar.
     const float top = rows * cellSize.height * 1.3f + m_bands.footerTop;
 
@@ -230,8 +230,8 @@ void CollectionZukan::setStage()
     for (size_t k = 0; k < shown.size(); ++k)
     {
         engine::MenuItemSprite* cell = makeCell(shown[k].first, shown[k].second);
-        const int column = static_cast<int>(k) % kColumns;
-        const int row = static_cast<int>(k) / kColumns;
+        const int column = static_cast<int>(k) % kZukanColumns;
+        const int row = static_cast<int>(k) / kZukanColumns;
         cell->setPosition(engine::Vec2(static_cast<float>(column) * cellSize.width * 1.05f + 50.0f,
                                        top - row * cellSize.height * 1.3f));
         cells.pushBack(cell);

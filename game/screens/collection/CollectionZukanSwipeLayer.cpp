@@ -12,6 +12,7 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/PagedScrollLayer.h"
 
+#include "game/data/GameFonts.h"
 #include "game/data/GameSettings.h"
 #include "game/screens/GSUtilSound.h"
 #include "game/screens/LayerInput.h"
@@ -29,12 +30,11 @@ namespace
 {
 
 const char* const kZukanSwipeLayerName = "CollectionZukanSwipeLayer";
-const char* const kMediumFont = "fonts/GameSans-Medium.ttf";
 /// The room the creature's name takes at the top of the panel, points.
 constexpr float kNameLine = 28.0f;
 
 /// The text under `key`, or "" with the key added to `missing`.
-std::string textOf(const engine::ValueMap& row, const char* key, std::string& missing)
+std::string zukanTextOf(const engine::ValueMap& row, const char* key, std::string& missing)
 {
     auto found = row.find(key);
     if (found != row.end())
@@ -140,10 +140,10 @@ void CollectionZukanSwipeLayer::setup()
     m_nameLabel->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
     m_nameLabel->setPosition(engine::Vec2(10.0f, panel.height - 10.0f));
     m_descriptionBg->addChild(m_nameLabel, 0);
-    m_descriptionLabel = engine::Label::createWithTTF("", kMediumFont, 12.0f);
+    m_descriptionLabel = engine::Label::createWithTTF("", GameFonts::kMedium, 12.0f);
     if (!m_descriptionLabel)
     {
-        engine::logWarning("CollectionZukanSwipeLayer: no font \"%s\"", kMediumFont);
+        engine::logWarning("CollectionZukanSwipeLayer: no font \"%s\"", GameFonts::kMedium);
         m_descriptionLabel = engine::Label::create();
     }
     m_descriptionLabel->setColor(engine::Color3B(0, 0, 0));
@@ -228,8 +228,8 @@ void CollectionZukanSwipeLayer::showTexts(int id)
     {
         const engine::ValueMap kind =
             m_trevanidDM ? m_trevanidDM->getInfoByTypeno(type->second.asInt()) : engine::ValueMap();
-        name = textOf(kind, "name", missing);
-        description = textOf(kind, "description", missing);
+        name = zukanTextOf(kind, "name", missing);
+        description = zukanTextOf(kind, "description", missing);
     }
     if (!missing.empty())
         engine::logOnce(engine::StringUtils::format("CollectionZukanSwipeLayer:texts:%d", id),

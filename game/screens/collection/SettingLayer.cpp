@@ -41,8 +41,6 @@ const char* const kSettingLayerName = "SettingLayer";
 constexpr float kPageMargin = 10.0f;
 // From the window's right edge to the scroll bar's middle.
 constexpr float kBarMargin = 8.0f;
-const engine::Color4B kYellow(255, 255, 0, 255);
-const engine::Color4B kWhite(255, 255, 255, 255);
 
 // Credit data supplied with the release.
 const char* const kCreditRoles[] = {"制作人", "程序员", "美工"};
@@ -60,7 +58,7 @@ engine::Label* outlinedLabel(const std::string& text, const engine::Color4B& col
     return label;
 }
 
-engine::MenuItemSprite* button(const std::string& frame, const engine::MenuItemSprite::Callback& callback)
+engine::MenuItemSprite* settingButton(const std::string& frame, const engine::MenuItemSprite::Callback& callback)
 {
     return CollectionWidgets::button(frame, callback, kSettingLayerName);
 }
@@ -121,7 +119,7 @@ void SettingLayer::setup()
     const float titleY = m_titleSprite->getPositionY();
     addChild(m_titleSprite);
 
-    m_backItem = button("btn_back.png", [this](engine::Ref*) { showSettingTop(); });
+    m_backItem = settingButton("btn_back.png", [this](engine::Ref*) { showSettingTop(); });
     m_backItem->setPosition(engine::Vec2(win.width - m_backItem->getContentSize().width * 0.8f, titleY - 2.0f));
     m_backItem->setVisible(false);
     engine::Menu* backMenu = CollectionWidgets::windowMenu();
@@ -145,7 +143,7 @@ void SettingLayer::setup()
     const float offsets[] = {50.0f, -10.0f, -70.0f};
     for (int i = 0; i < 3; ++i)
     {
-        engine::Label* label = outlinedLabel(names[i], kYellow);
+        engine::Label* label = outlinedLabel(names[i], engine::Color4B::YELLOW);
         label->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
         label->setPosition(engine::Vec2(30.0f, boxSize.height / 2.0f + offsets[i]));
         box->addChild(label);
@@ -162,11 +160,11 @@ void SettingLayer::setup()
         soundSwitch([this](engine::Ref* sender) { notificationTapped(sender); }, settings->getNotification());
     m_notificationToggle->setPosition(engine::Vec2(switchX, boxY - switchSize.height * 1.5f));
 
-    m_recommendItem = button("btn_fovapp.png", [this](engine::Ref* sender) { recommendTapped(sender); });
+    m_recommendItem = settingButton("btn_fovapp.png", [this](engine::Ref* sender) { recommendTapped(sender); });
     const float recommendHeight = m_recommendItem->getContentSize().height;
     const float recommendY = boxY - boxSize.height / 2.0f - recommendHeight;
     m_recommendItem->setPosition(engine::Vec2(win.width / 2.0f, recommendY));
-    m_creditItem = button("btn_gotosttaf.png", [this](engine::Ref* sender) { creditTapped(sender); });
+    m_creditItem = settingButton("btn_gotosttaf.png", [this](engine::Ref* sender) { creditTapped(sender); });
     m_creditItem->setPosition(
         engine::Vec2(win.width / 2.0f, recommendY - recommendHeight - m_creditItem->getContentSize().height / 2.0f));
 
@@ -191,27 +189,27 @@ void SettingLayer::setupCredits()
     float nameY = panelHeight;
     for (int i = 0; i < 3; ++i)
     {
-        engine::Label* role = outlinedLabel(kCreditRoles[i], kWhite);
+        engine::Label* role = outlinedLabel(kCreditRoles[i], engine::Color4B::WHITE);
         const float roleHeight = role->getContentSize().height;
         const float roleY = panelHeight - roleHeight - i * kCreditEntryLines * roleHeight;
         role->setPosition(engine::Vec2(win.width / 2.0f, roleY));
         m_creditPanel->addChild(role);
-        engine::Label* name = outlinedLabel(kCreditNames[i], kYellow);
+        engine::Label* name = outlinedLabel(kCreditNames[i], engine::Color4B::YELLOW);
         nameY = roleY - kCreditLineGap * name->getContentSize().height;
         name->setPosition(engine::Vec2(win.width / 2.0f, nameY));
         m_creditPanel->addChild(name);
     }
 
-    m_homepageItem = button("btn_gotoHP.png", [this](engine::Ref* sender) { homepageTapped(sender); });
+    m_homepageItem = settingButton("btn_gotoHP.png", [this](engine::Ref* sender) { homepageTapped(sender); });
     const float buttonHeight = m_homepageItem->getContentSize().height;
     const float buttonY = nameY - buttonHeight;
     m_homepageItem->setPosition(engine::Vec2(win.width / 2.0f, buttonY));
 
-    engine::Label* poweredBy = outlinedLabel("Powerd by", kWhite);
+    engine::Label* poweredBy = outlinedLabel("Powerd by", engine::Color4B::WHITE);
     const float poweredY = buttonY - buttonHeight;
     poweredBy->setPosition(engine::Vec2(win.width / 2.0f, poweredY));
     m_creditPanel->addChild(poweredBy);
-    engine::Label* engineName = outlinedLabel(kEngineName, kYellow);
+    engine::Label* engineName = outlinedLabel(kEngineName, engine::Color4B::YELLOW);
     engineName->setPosition(
         engine::Vec2(win.width / 2.0f, poweredY - kCreditLineGap * engineName->getContentSize().height));
     m_creditPanel->addChild(engineName);

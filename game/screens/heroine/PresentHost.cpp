@@ -2,15 +2,15 @@
 
 namespace
 {
-PresentHost* s_live = nullptr;
+PresentHost* s_livePresentHost = nullptr;
 }
 
 PresentHost* PresentHost::getLive()
 {
-    return s_live;
+    return s_livePresentHost;
 }
 
 void PresentHost::setLive(PresentHost* host)
 {
-    s_live = host;
+    s_livePresentHost = host;
 }

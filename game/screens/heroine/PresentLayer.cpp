@@ -28,6 +28,7 @@
 #include "engine/ui/MenuItemSprite.h"
 
 #include "game/data/GSUtil.h"
+#include "game/data/GameFonts.h"
 #include "game/data/GameSettings.h"
 #include "game/data/MissionDM.h"
 #include "game/data/MissionSaveData.h"
@@ -66,28 +67,27 @@ constexpr ScreenArt kPresentArt("PresentLayer");
 unsigned s_presentGenerations = 0;
 std::function<void(const std::string&)> s_writeHook;
 
-constexpr const char* kFont = "fonts/GameSans-Heavy.ttf";
 constexpr int kHighlightTag = 100;
-constexpr int kCircleTag = 200;
+constexpr int kPresentCircleTag = 200;
 /// The tutorial bubble's home centre lies this many of its own heights under the window's top; fewer on a
 /// tablet, whose shorter design window would bring it down onto the list's rows.
 constexpr float kBubbleDrop = 3.0f;
 constexpr float kTabletBubbleDrop = 2.6f;
-constexpr int kColumns = 4;
+constexpr int kPresentColumns = 4;
 /// Rows stand this many cell heights apart.
-constexpr float kRowPitch = 1.3f;
+constexpr float kPresentRowPitch = 1.3f;
 /// With the list at its start, the first row's centre stands this far under the window's top.
 constexpr float kTopGap = 120.0f;
-constexpr float kPopStep = 0.07f;
+constexpr float kPresentPopStep = 0.07f;
 constexpr int kVoiceFallbackType = 500;
 
-engine::Value field(const engine::ValueMap& row, const char* key)
+engine::Value rowField(const engine::ValueMap& row, const char* key)
 {
     auto it = row.find(key);
     return it == row.end() ? engine::Value() : it->second;
 }
 
-GameSettings* settings()
+GameSettings* presentSettings()
 {
     return GameSettings::getInstance();
 }
@@ -106,7 +106,7 @@ engine::FiniteTimeAction* afterPop(const std::function<void()>& then)
 
 int rowsOf(int items)
 {
-    return (items + kColumns - 1) / kColumns;
+    return (items + kPresentColumns - 1) / kPresentColumns;
 }
 
 int capped(long long value, int cap)
@@ -197,7 +197,7 @@ void PresentLayer::setup()
     m_icon->setPosition(Vec2(m_icon->getContentSize().width * 0.25f * 0.6f, description.height * 0.5f));
     m_descriptionPanel->addChild(m_icon);
 
-    m_nameLabel = engine::Label::createWithTTF("", kFont, 24);
+    m_nameLabel = engine::Label::createWithTTF("", GameFonts::kHeavy, 24);
     if (!m_nameLabel)
         m_nameLabel = engine::Label::create();
     m_nameLabel->setScale(0.6f);
@@ -214,7 +214,7 @@ void PresentLayer::setup()
         engine::logWarning("PresentLayer: no image \"bg_tutorial_srif_100.png\"");
         bubble = engine::Sprite::create();
     }
-    const float bubbleDrop = settings()->getPadFlg() ? kTabletBubbleDrop : kBubbleDrop;
+    const float bubbleDrop = presentSettings()->getPadFlg() ? kTabletBubbleDrop : kBubbleDrop;
     bubble->setPosition(Vec2(win.width * 0.5f, win.height - bubble->getContentSize().height * bubbleDrop));
     bubble->setVisible(false);
     addChild(bubble, 10);
@@ -302,11 +302,11 @@ void PresentLayer::fitRows()
 float PresentLayer::gridTop(int rows) const
 {
     engine::SpriteFrame* cell = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("pr_bg_101.png");
-    const float pitch = (cell ? cell->getOriginalSize().height : 0.0f) * kRowPitch;
+    const float pitch = (cell ? cell->getOriginalSize().height : 0.0f) * kPresentRowPitch;
     // Where a full list's last row rests at the end of its scroll on a view the window's size: just above the
     // name strip. Every list's last row rests there, so the list scrolls over the rows held and no further.
     // Higher where the row's counts would hang into the strip.
-    const float halfCell = 0.5f * pitch / kRowPitch;
+    const float halfCell = 0.5f * pitch / kPresentRowPitch;
     const float lastRowRest = std::max(pitch + 50.0f + m_presentButton->getContentSize().height +
                                            m_descriptionPanel->getContentSize().height * 1.5f,
                                        stripTop() + m_cellHang + halfCell);
@@ -331,10 +331,10 @@ void PresentLayer::restoreScrollPos()
 void PresentLayer::placeItem(engine::Node* item, int index, float top) const
 {
     const engine::Size size = item->getContentSize();
-    const int column = index % kColumns;
-    const int row = index / kColumns;
+    const int column = index % kPresentColumns;
+    const int row = index / kPresentColumns;
     item->setPosition(Vec2(static_cast<float>(column) * size.width * 1.05f + 50.0f,
-                           top - static_cast<float>(row) * size.height * kRowPitch));
+                           top - static_cast<float>(row) * size.height * kPresentRowPitch));
 }
 
 engine::MenuItemSprite* PresentLayer::makeItem(int id, int rareLv)
@@ -409,7 +409,8 @@ void PresentLayer::buildList()
     {
         for (int id = 0; id < kCreatureIds; ++id)
         {
-            if (taken[id] || getStockCnt(id) <= 0 || field(m_lastInfoDM->getInfoById(id), "rareLv").asInt() != rareLv)
+            if (taken[id] || getStockCnt(id) <= 0 ||
+                rowField(m_lastInfoDM->getInfoById(id), "rareLv").asInt() != rareLv)
                 continue;
             taken[id] = true;
             listed.emplace_back(id, rareLv);
@@ -460,7 +461,7 @@ void PresentLayer::layoutAgain()
 
 void PresentLayer::finishStage(int itemCount)
 {
-    const int lastRow = itemCount > 0 ? (itemCount - 1) / kColumns : 0;
+    const int lastRow = itemCount > 0 ? (itemCount - 1) / kPresentColumns : 0;
     if (lastRow == m_lastRow)
         restoreScrollPos();
     else
@@ -491,7 +492,7 @@ void PresentLayer::finishStage(int itemCount)
     }
     m_scrollMenu->setEnabled(true);
 
-    if (itemCount == 0 && settings()->getTutorialFlg())
+    if (itemCount == 0 && presentSettings()->getTutorialFlg())
     {
         m_descriptionPanel->setVisible(false);
         setPresentEnabled(false);
@@ -530,8 +531,8 @@ void PresentLayer::popIn(engine::Node* node)
 {
     node->setVisible(true);
     node->setScale(0.8f);
-    node->runAction(engine::Sequence::create(engine::ScaleTo::create(kPopStep, 1.1f),
-                                             engine::ScaleTo::create(kPopStep, 1.0f), nullptr));
+    node->runAction(engine::Sequence::create(engine::ScaleTo::create(kPresentPopStep, 1.1f),
+                                             engine::ScaleTo::create(kPresentPopStep, 1.0f), nullptr));
 }
 
 void PresentLayer::selectTrevanid(int id)
@@ -563,12 +564,13 @@ void PresentLayer::selectTrevanid(int id)
         }
     }
 
-    const engine::ValueMap master = m_trevanidDM->getInfoByTypeno(field(m_lastInfoDM->getInfoById(id), "type").asInt());
+    const engine::ValueMap master =
+        m_trevanidDM->getInfoByTypeno(rowField(m_lastInfoDM->getInfoById(id), "type").asInt());
     if (PresentHost::getLive())
     {
         const int copies = getStockCnt(id);
-        m_giftPoints = field(master, "point").asInt() * copies;
-        m_giftMoney = field(master, "money").asInt() * copies;
+        m_giftPoints = rowField(master, "point").asInt() * copies;
+        m_giftMoney = rowField(master, "money").asInt() * copies;
     }
     if (!selectedShown || m_lightCnt > 0)
     {
@@ -584,7 +586,7 @@ void PresentLayer::selectTrevanid(int id)
     if (engine::SpriteFrame* frame =
             engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(format("cb_frame_1%02d", id)))
         m_icon->setSpriteFrame(frame);
-    m_nameLabel->setString(field(master, "name").asString());
+    m_nameLabel->setString(rowField(master, "name").asString());
 }
 
 void PresentLayer::trevanidTapped(engine::Ref* sender)
@@ -592,17 +594,17 @@ void PresentLayer::trevanidTapped(engine::Ref* sender)
     auto* item = dynamic_cast<engine::Node*>(sender);
     if (!item)
         return;
-    if (settings()->getTutorialStep() > 0 && m_serifu)
+    if (presentSettings()->getTutorialStep() > 0 && m_serifu)
     {
         if (!m_serifu->isSerifuFinished())
             m_serifu->finishSerifu();
-        if (engine::Node* circle = item->getChildByTag(kCircleTag))
+        if (engine::Node* circle = item->getChildByTag(kPresentCircleTag))
             circle->setVisible(false);
         if (m_hand)
             m_hand->removeFromParentAndCleanup(true);
         const engine::Size button = m_presentButton->getContentSize();
         engine::Sprite* circle = kPresentArt.frame("img_circle04");
-        circle->setTag(kCircleTag);
+        circle->setTag(kPresentCircleTag);
         circle->setPosition(Vec2(button.width * 0.5f, button.height * 0.5f));
         m_presentButton->addChild(circle);
         m_hand = kPresentArt.frame("img_hand01");
@@ -668,7 +670,7 @@ void PresentLayer::listEnabled(bool enabled)
 void PresentLayer::onEnter()
 {
     engine::Layer::onEnter();
-    const int step = settings()->getTutorialStep();
+    const int step = presentSettings()->getTutorialStep();
     if (step < 1 || m_handFlg)
     {
         if (m_scrollPosY <= 0.0f && m_scrollView && m_selectID >= 0)
@@ -676,10 +678,10 @@ void PresentLayer::onEnter()
             restoreScrollPos();
             selectTrevanid(m_selectID);
         }
-        const int waiting = settings()->getWaitExpPoint();
-        settings()->setWaitExpPoint(0);
+        const int waiting = presentSettings()->getWaitExpPoint();
+        presentSettings()->setWaitExpPoint(0);
         m_closeButton->setEnabled(true);
-        if (settings()->getLovePoint() < 100)
+        if (presentSettings()->getLovePoint() < 100)
         {
             if (waiting != 0)
             {
@@ -705,7 +707,7 @@ void PresentLayer::onEnter()
         m_hand->setVisible(false);
         first->addChild(m_hand, 100);
         engine::Sprite* circle = kPresentArt.frame("img_circle03");
-        circle->setTag(kCircleTag);
+        circle->setTag(kPresentCircleTag);
         circle->setPosition(Vec2(size.width * 0.5f, size.height * 0.5f));
         circle->setVisible(false);
         first->addChild(circle);
@@ -718,7 +720,7 @@ void PresentLayer::onEnter()
         m_bubble.show(afterPop(
             [this, circle]
             {
-                settings()->setTutorialStep(0);
+                presentSettings()->setTutorialStep(0);
                 circle->setVisible(true);
                 m_hand->setVisible(true);
                 handWobble(m_hand);
@@ -735,8 +737,8 @@ void PresentLayer::onEnter()
 void PresentLayer::handWobble(engine::Sprite* hand)
 {
     hand->setScale(0.8f);
-    hand->runAction(engine::Sequence::create(engine::ScaleTo::create(kPopStep, 1.1f),
-                                             engine::ScaleTo::create(kPopStep, 1.0f), nullptr));
+    hand->runAction(engine::Sequence::create(engine::ScaleTo::create(kPresentPopStep, 1.1f),
+                                             engine::ScaleTo::create(kPresentPopStep, 1.0f), nullptr));
     const Vec2 at = hand->getPosition();
     engine::PointArray* points = engine::PointArray::create(5);
     for (float dy : {-5.0f, 5.0f, -5.0f, 5.0f, -5.0f})
@@ -746,14 +748,14 @@ void PresentLayer::handWobble(engine::Sprite* hand)
 
 void PresentLayer::startTutorial()
 {
-    const int step = settings()->getTutorialStep();
+    const int step = presentSettings()->getTutorialStep();
     if (step == 0)
     {
         m_serifu->dispTutorialSerifu(m_tutorialDM.get(), 201, 0);
         m_serifu->setNextMarkFlg(false);
     }
     schedule(static_cast<engine::SEL_SCHEDULE>(&PresentLayer::tutorialSerifuTick), 0.1f);
-    settings()->setTutorialStep(step + 1);
+    presentSettings()->setTutorialStep(step + 1);
 }
 
 void PresentLayer::tutorialSerifuTick(float)
@@ -805,12 +807,12 @@ void PresentLayer::closeTapped()
     PresentHost* host = PresentHost::getLive();
     if (!host)
         return;
-    if (settings()->getTutorialStep() < 1)
+    if (presentSettings()->getTutorialStep() < 1)
     {
         host->popupClosed();
         return;
     }
-    settings()->setTutorialStep(30);
+    presentSettings()->setTutorialStep(30);
     host->tutorialCloseTapped();
 }
 
@@ -878,12 +880,12 @@ void PresentLayer::presentTapped(engine::Ref*)
 {
     if (m_selectID < 0 || m_leaving)
         return;
-    if (settings()->getTutorialStep() > 0)
+    if (presentSettings()->getTutorialStep() > 0)
     {
         m_bubble.hide();
         if (m_hand)
             m_hand->setVisible(false);
-        if (engine::Node* circle = m_presentButton->getChildByTag(kCircleTag))
+        if (engine::Node* circle = m_presentButton->getChildByTag(kPresentCircleTag))
             circle->setVisible(false);
     }
     GSUtilSound::getInstance()->playSE("Sound_Tap", false, 0.2f);
@@ -904,10 +906,10 @@ void PresentLayer::presentTapped(engine::Ref*)
     // Stored first, as one step a process ended at any write cannot split or pay twice: the counters, then
     // money and experience, then the stock the copies leave.
     m_giveCnt = getStockCnt(m_presentID);
-    const int rareLv = field(m_lastInfoDM->getInfoById(m_presentID), "rareLv").asInt();
+    const int rareLv = rowField(m_lastInfoDM->getInfoById(m_presentID), "rareLv").asInt();
     MissionSaveData* counters = MissionSaveData::getInstance();
     const engine::ValueMap countersBefore = counters->getSaveMap();
-    const engine::ValueMap settingsBefore = settings()->getSaveMap();
+    const engine::ValueMap settingsBefore = presentSettings()->getSaveMap();
     // Each counter setter would write its record at once; the step writes it once, after its intent.
     engine::RefPtr<MissionSaveDataDM> counterRecord(counters->getMissionSaveDataDM());
     counters->setMissionSaveDataDM(nullptr);
@@ -945,9 +947,9 @@ void PresentLayer::presentTapped(engine::Ref*)
 int PresentLayer::payMoney(int money)
 {
     PresentHost* host = PresentHost::getLive();
-    const int from = host ? host->getMoney() : settings()->getMoney();
+    const int from = host ? host->getMoney() : presentSettings()->getMoney();
     m_moneyTarget = capped(static_cast<long long>(from) + money, kMoneyCap);
-    settings()->setMoney(m_moneyTarget);
+    presentSettings()->setMoney(m_moneyTarget);
     if (host)
         host->setMoney(m_moneyTarget);
     return from;
@@ -956,7 +958,7 @@ int PresentLayer::payMoney(int money)
 void PresentLayer::addMoney(int money)
 {
     const int from = payMoney(money);
-    settings()->save();
+    presentSettings()->save();
     countMoneyFrom(from);
 }
 
@@ -985,19 +987,19 @@ void PresentLayer::moneyIncTick(float)
 
 int PresentLayer::storeExperience(int points)
 {
-    const int from = settings()->getNowExpPoint();
-    const int capacity = settings()->getExpPoint();
+    const int from = presentSettings()->getNowExpPoint();
+    const int capacity = presentSettings()->getExpPoint();
     if (capacity <= 0)
         engine::logWarning("PresentLayer: chapter %d has no experience to fill the gauge; it shows full",
-                           settings()->getCurrentStoryID());
-    settings()->setNowExpPoint(std::max(0, capped(static_cast<long long>(from) + points, capacity)));
+                           presentSettings()->getCurrentStoryID());
+    presentSettings()->setNowExpPoint(std::max(0, capped(static_cast<long long>(from) + points, capacity)));
     return from;
 }
 
 void PresentLayer::startGauge(int points, bool lights)
 {
     const int from = storeExperience(points);
-    settings()->save();
+    presentSettings()->save();
     wrote("GameData");
     countGaugeFrom(from, points, lights);
 }
@@ -1006,7 +1008,7 @@ void PresentLayer::countGaugeFrom(int from, int points, bool lights)
 {
     m_lightsOn = lights;
     m_gaugeValue = from;
-    m_gaugeCapacity = settings()->getExpPoint();
+    m_gaugeCapacity = presentSettings()->getExpPoint();
     m_gaugeTarget = capped(static_cast<long long>(from) + points, INT32_MAX);
     m_gaugeStep = countStep(points);
     unschedule(static_cast<engine::SEL_SCHEDULE>(&PresentLayer::gaugeIncTick));
@@ -1031,8 +1033,8 @@ void PresentLayer::showGauge(float percent)
 
 void PresentLayer::gaugeFull()
 {
-    settings()->setNowExpPoint(m_gaugeCapacity);
-    settings()->setLovePoint(100);
+    presentSettings()->setNowExpPoint(m_gaugeCapacity);
+    presentSettings()->setLovePoint(100);
     showGauge(100.0f);
     // With lights in flight the last arrival checks the mission; changing the scene now would cut them off.
     if (m_lightCnt > 0)
@@ -1057,7 +1059,7 @@ void PresentLayer::listBackAfterWaitingPoints()
 
 void PresentLayer::gaugeIncTick(float)
 {
-    if (settings()->getLovePoint() >= 100 || m_gaugeValue >= m_gaugeCapacity)
+    if (presentSettings()->getLovePoint() >= 100 || m_gaugeValue >= m_gaugeCapacity)
     {
         unschedule(static_cast<engine::SEL_SCHEDULE>(&PresentLayer::gaugeIncTick));
         gaugeFull();
@@ -1066,8 +1068,8 @@ void PresentLayer::gaugeIncTick(float)
     if (m_gaugeValue >= m_gaugeTarget)
     {
         unschedule(static_cast<engine::SEL_SCHEDULE>(&PresentLayer::gaugeIncTick));
-        settings()->setNowExpPoint(m_gaugeTarget);
-        settings()->setWaitExpPoint(0);
+        presentSettings()->setNowExpPoint(m_gaugeTarget);
+        presentSettings()->setWaitExpPoint(0);
         m_lightTickCnt = 0;
         if (m_lightCnt == 0)
         {
@@ -1081,7 +1083,7 @@ void PresentLayer::gaugeIncTick(float)
     const float percent =
         std::min(static_cast<float>(m_gaugeValue) / static_cast<float>(m_gaugeCapacity) * 100.0f, 100.0f);
     showGauge(percent);
-    settings()->setLovePoint(static_cast<int>(percent));
+    presentSettings()->setLovePoint(static_cast<int>(percent));
     if (m_lightTickCnt <= 4 && m_lightsOn)
     {
         ++m_lightTickCnt;
@@ -1162,9 +1164,9 @@ void PresentLayer::replaceWithMissionClear()
 void PresentLayer::checkVoiceUnlock()
 {
     const engine::ValueMap master =
-        m_trevanidDM->getInfoByTypeno(field(m_lastInfoDM->getInfoById(m_presentID), "type").asInt());
-    int voiceType = field(master, "voicetype").asInt();
-    const std::string name = field(master, "name").asString();
+        m_trevanidDM->getInfoByTypeno(rowField(m_lastInfoDM->getInfoById(m_presentID), "type").asInt());
+    int voiceType = rowField(master, "voicetype").asInt();
+    const std::string name = rowField(master, "name").asString();
     auto voiceIdOf = [](engine::__Dictionary* row)
     {
         auto* id = row ? dynamic_cast<engine::__String*>(row->objectForKey("id")) : nullptr;
@@ -1183,7 +1185,7 @@ void PresentLayer::checkVoiceUnlock()
         }
     }
 
-    GameSettings* game = settings();
+    GameSettings* game = presentSettings();
     engine::Director* director = engine::Director::getInstance();
     if (voice && !isVoiceOpen(voiceId))
     {
@@ -1236,7 +1238,7 @@ bool PresentLayer::checkMission()
         if (line.kind == MissionList::Kind::Present)
             presentTarget = line.target;
     }
-    engine::log("Mission 亲密度 %d / %d", settings()->getLovePoint(), 100);
+    engine::log("Mission 亲密度 %d / %d", presentSettings()->getLovePoint(), 100);
     engine::log("Mission 礼物数 %d / %d", counters->getPresentCnt(), presentTarget);
     for (const MissionList::Line& line : lines)
     {

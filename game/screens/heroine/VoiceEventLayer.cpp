@@ -45,7 +45,7 @@ constexpr ScreenArt kVoiceEventArt("VoiceEventLayer");
 
 unsigned s_voiceEventGenerations = 0;
 
-std::string textOf(engine::__Dictionary* row, const char* key)
+std::string voiceTextOf(engine::__Dictionary* row, const char* key)
 {
     auto* value = row ? dynamic_cast<engine::__String*>(row->objectForKey(key)) : nullptr;
     return value ? value->getCString() : std::string();
@@ -169,12 +169,12 @@ void VoiceEventLayer::dispVoice()
     engine::__Dictionary* row = m_voiceDM ? m_voiceDM->getVoiceById(m_voiceZukanId) : nullptr;
     if (!row)
         engine::logWarning("VoiceEventLayer: no voice row %d", m_voiceZukanId);
-    const std::string typeNo = textOf(row, "typeno");
+    const std::string typeNo = voiceTextOf(row, "typeno");
     m_voiceAudioID = typeNo.empty() ? -1 : sound->playVoice(typeNo);
     if (!m_trevanidName.empty())
         m_serifu->removeKeyWord(m_trevanidName.c_str());
     m_serifu->dispVoiceWord(m_voiceDM.get(), m_voiceZukanId, nullptr);
-    const std::string time = textOf(row, "time");
+    const std::string time = voiceTextOf(row, "time");
     m_voiceTime = time.empty() ? 0.0f : static_cast<float>(std::atof(time.c_str()));
     m_shownVoiceId = m_voiceZukanId;
     m_voiceZukanId = -1;
@@ -353,7 +353,7 @@ std::string VoiceEventLayer::shareText(const std::string& line)
 {
     engine::RefPtr<TweetSerifuDM> table(TweetSerifuDM::create());
     engine::__Dictionary* row = table ? table->getRandomSerifu() : nullptr;
-    const std::string word = textOf(row, "word");
+    const std::string word = voiceTextOf(row, "word");
     if (word.empty())
         engine::logWarning("VoiceEventLayer: no share text row; the line is shared alone");
     // The line is inserted as it stands: a "%" in it is never read as a format.

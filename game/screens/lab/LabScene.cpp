@@ -26,6 +26,7 @@
 #include "game/data/AquariumInfoDM.h"
 #include "game/data/GSUtil.h"
 #include "game/data/GSUtilIOS.h"
+#include "game/data/GameFonts.h"
 #include "game/data/GameSettings.h"
 #include "game/data/TrevanidStateRecord.h"
 #include "game/data/TutorialDM.h"
@@ -38,6 +39,7 @@
 #include "game/screens/MenuComponent.h"
 #include "game/screens/MessageLayer.h"
 #include "game/screens/NodeBox.h"
+#include "game/screens/PopupHolder.h"
 #include "game/screens/ScreenFactory.h"
 #include "game/screens/ScreenRegistry.h"
 #include "game/screens/Serifu.h"
@@ -53,8 +55,7 @@ namespace
 {
 
 constexpr int kCards = LabCountdown::kAquariums;
-constexpr int kPopupTag = 900;
-constexpr int kLevelTag = 100;
+constexpr int kPlateLevelTag = 100;
 constexpr int kCountdownTag = 200;
 constexpr int kLockBadgeTag = 300;
 constexpr int kNameTag = 400;
@@ -94,7 +95,7 @@ void addLockBadge(engine::Sprite* card)
 void fitPlateLine(engine::Node* plate)
 {
     auto* name = dynamic_cast<engine::Label*>(plate->getChildByTag(kNameTag));
-    auto* level = dynamic_cast<engine::Label*>(plate->getChildByTag(kLevelTag));
+    auto* level = dynamic_cast<engine::Label*>(plate->getChildByTag(kPlateLevelTag));
     if (!name || !level)
         return;
     // Measured from the name's middle; a name wider than twice the level would run under it, so the level then
@@ -314,14 +315,14 @@ void LabScene::buildCard(int i)
     engine::Label* levelLabel = LabWidgets::outlinedLabel(
         engine::StringUtils::format("Lv%d", GameSettings::getInstance()->getAquariumLevel(i)), 15, blue, 2);
     engine::Label* countdown = engine::Label::createWithTTF(
-        "", LabWidgets::kFont, 10, engine::Size(0.95f * plateSize.width, 0.0f), engine::TextHAlignment::CENTER);
+        "", GameFonts::kHeavy, 10, engine::Size(0.95f * plateSize.width, 0.0f), engine::TextHAlignment::CENTER);
     if (nameLabel && levelLabel && countdown)
     {
         nameLabel->setAnchorPoint(Vec2(0.0f, 0.5f));
         nameLabel->setPosition(Vec2(0.0f, 0.9f * plateSize.height));
         plate->addChild(nameLabel, 0, kNameTag);
         levelLabel->setAnchorPoint(Vec2(0.0f, 0.5f));
-        plate->addChild(levelLabel, 0, kLevelTag);
+        plate->addChild(levelLabel, 0, kPlateLevelTag);
         fitPlateLine(plate);
         countdown->setPosition(Vec2(0.5f * plateSize.width, 8.0f));
         plate->addChild(countdown, 0, kCountdownTag);
@@ -405,7 +406,7 @@ void LabScene::setCardLevel(int i, int level)
     if (!card || card->getChildren().empty())
         return;
     engine::Node* plate = card->getChildren().at(0);
-    if (auto* label = dynamic_cast<engine::Label*>(plate->getChildByTag(kLevelTag)))
+    if (auto* label = dynamic_cast<engine::Label*>(plate->getChildByTag(kPlateLevelTag)))
     {
         label->setString(engine::StringUtils::format("Lv%d", level));
         fitPlateLine(plate);
@@ -580,7 +581,7 @@ void LabScene::openCard(int tag, bool open)
         holder->addChild(message);
         LabWidgets::popIn(message);
     }
-    addChild(holder, 80, kPopupTag);
+    addChild(holder, 80, PopupHolder::kTag);
 }
 
 void LabScene::levelupTapped()
@@ -594,7 +595,7 @@ void LabScene::levelupTapped()
     engine::Scene* holder = engine::Scene::create();
     if (engine::Layer* levelup = LevelupLayer::create())
         holder->addChild(levelup);
-    addChild(holder, 200, kPopupTag);
+    addChild(holder, 200, PopupHolder::kTag);
 }
 
 void LabScene::popupClosed()
@@ -602,7 +603,7 @@ void LabScene::popupClosed()
     m_dimLayer->setVisible(false);
     setMenusEnabled(true);
     m_touchEnabled = true;
-    removeChildByTag(kPopupTag, true);
+    removeChildByTag(PopupHolder::kTag, true);
 }
 
 void LabScene::onKeyReleased(engine::EventKeyboard::KeyCode key, engine::Event*)

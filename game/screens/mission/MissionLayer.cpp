@@ -12,6 +12,7 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/ScrollView.h"
 
+#include "game/data/GameFonts.h"
 #include "game/data/MissionDM.h"
 #include "game/data/TrevanidDM.h"
 #include "game/data/TrevanidLastInfoDM.h"
@@ -34,8 +35,6 @@
 namespace
 {
 
-const char* const kMissionFont = "fonts/GameSans-Heavy.ttf";
-
 engine::Sprite* missionFrame(const std::string& name)
 {
     if (!engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
@@ -45,9 +44,9 @@ engine::Sprite* missionFrame(const std::string& name)
 
 engine::Label* lineLabel(const std::string& text, float size)
 {
-    engine::Label* label = engine::Label::createWithTTF(text, kMissionFont, size);
+    engine::Label* label = engine::Label::createWithTTF(text, GameFonts::kHeavy, size);
     if (!label)
-        engine::logWarning("MissionLayer: no font \"%s\"", kMissionFont);
+        engine::logWarning("MissionLayer: no font \"%s\"", GameFonts::kHeavy);
     return label;
 }
 

@@ -13,15 +13,9 @@
 #include "game/data/TrevanidLastInfoDM.h"
 #include "game/data/VoiceZukanDM.h"
 #include "game/data/ZukanDM.h"
+#include "game/screens/story/ChapterProgress.h"
 
 using engine::StringUtils::format;
-
-namespace
-{
-
-constexpr int kMissionLastChapter = 10;
-
-} // namespace
 
 const char* MissionList::rarityName(int rarity)
 {
@@ -103,7 +97,8 @@ std::vector<MissionList::Line> MissionList::build(int chapter)
 
     const int love = settings->getLovePoint();
     Line affection;
-    affection.title = chapter == kMissionLastChapter ? std::string("最终话100%") : format("第%d话100%%", chapter);
+    affection.title =
+        chapter == ChapterProgress::kLastChapter ? std::string("最终话100%") : format("第%d话100%%", chapter);
     affection.progress = format("%d%%", love);
     affection.done = love >= 100;
     affection.count = love;

@@ -18,6 +18,7 @@
 #include "engine/ui/MenuItemSprite.h"
 
 #include "game/data/GSUtil.h"
+#include "game/data/GameFonts.h"
 #include "game/data/GameSettings.h"
 #include "game/data/KakakuValueDM.h"
 #include "game/data/PaidGold.h"
@@ -34,13 +35,12 @@ using engine::Vec2;
 namespace
 {
 
-const engine::Color4B kKakinBlack(0, 0, 0, 255);
 const engine::Color3B kRed(255, 0, 0);
 const engine::Color3B kKakinGrey(166, 166, 166);
 
 engine::Label* kakinLabel(const std::string& text, float size)
 {
-    engine::Label* made = LabWidgets::outlinedLabel(text, size, kKakinBlack, 1);
+    engine::Label* made = LabWidgets::outlinedLabel(text, size, engine::Color4B::BLACK, 1);
     return made ? made : engine::Label::create();
 }
 
@@ -167,11 +167,11 @@ void KakinLayer::buildList()
         const float x = rowSize.width - buy->getContentSize().width * 0.25f;
         buy->setPosition(Vec2(x, row->getPositionY() - (tall ? 50.0f : 0.0f)));
         buy->setTag(i);
-        engine::Label* caption = engine::Label::createWithTTF("购买", LabWidgets::kFont, 14);
+        engine::Label* caption = engine::Label::createWithTTF("购买", GameFonts::kHeavy, 14);
         if (caption)
         {
             caption->setColor(kRed);
-            caption->enableShadow(kKakinBlack, engine::Size(0.5f, -0.5f), 10);
+            caption->enableShadow(engine::Color4B::BLACK, engine::Size(0.5f, -0.5f), 10);
             caption->setPosition(Vec2(buy->getContentSize().width / 2.0f, buy->getContentSize().height / 2.0f));
             buy->addChild(caption, 0, i);
         }

@@ -70,9 +70,7 @@ constexpr float kTextGap = 2.0f;
 /// fits of `placeConfirmLayer` then keep its panel between the tabs and the footer's bar.
 constexpr float kTabletConfirmScale = 0.86f;
 constexpr float kTabletConfirmDrop = 20.0f;
-const engine::Color4B kShopBlack(0, 0, 0, 255);
 const engine::Color3B kShopGrey(166, 166, 166);
-const engine::Color3B kWhite(255, 255, 255);
 // Characters the store's price texts bring ("￥120", "1,09 €" with a no-break
 // space), so the game's face keeps their glyphs.
 [[maybe_unused]] const char* const kPriceCharacters = "\u00a5\uffe5\u20ac\u00a0";
@@ -95,11 +93,11 @@ engine::Sprite* frameSprite(const std::string& frame)
 
 engine::Label* shopLabel(const std::string& text, float size)
 {
-    engine::Label* made = LabWidgets::outlinedLabel(text, size, kShopBlack, 1);
+    engine::Label* made = LabWidgets::outlinedLabel(text, size, engine::Color4B::BLACK, 1);
     return made ? made : engine::Label::create();
 }
 
-engine::MenuItemSprite* button(const std::string& frame, const engine::MenuItem::Callback& callback)
+engine::MenuItemSprite* shopButton(const std::string& frame, const engine::MenuItem::Callback& callback)
 {
     engine::MenuItemSprite* made = LabWidgets::frameButton(frame, callback);
     return made ? made : engine::MenuItemSprite::create(engine::Sprite::create(), engine::Sprite::create(), callback);
@@ -110,7 +108,7 @@ void setButtonLook(engine::MenuItemSprite* item, bool enabled)
     if (!item)
         return;
     item->setEnabled(enabled);
-    item->setColor(enabled ? kWhite : kShopGrey);
+    item->setColor(enabled ? engine::Color3B::WHITE : kShopGrey);
     item->setOpacity(enabled ? 255 : 120);
 }
 
@@ -129,7 +127,7 @@ float listHeight(int rows, float rowHeight)
     return static_cast<float>(std::max(rows, 1)) * kRowStep * rowHeight + 2.0f * rowGap(rowHeight);
 }
 
-std::string text(const engine::ValueMap& row, const char* key)
+std::string shopText(const engine::ValueMap& row, const char* key)
 {
     auto found = row.find(key);
     return found == row.end() ? std::string() : found->second.asString();
@@ -400,13 +398,13 @@ engine::MenuItemSprite* ShopScene::listRow(const engine::ValueMap& row, const st
     item->addChild(iconSprite);
     const float textX = iconSprite->getPositionX() + iconWidth * 0.6f;
 
-    engine::Label* name = shopLabel(text(row, "name"), 16);
+    engine::Label* name = shopLabel(shopText(row, "name"), 16);
     name->setAnchorPoint(Vec2(0.0f, 0.5f));
     name->setPosition(Vec2(textX, size.height * 0.55f));
     item->addChild(name, 0, kNameTag);
 
     engine::Label* description =
-        LabWidgets::outlinedLabel(text(row, "description"), 11, engine::Color4B(255, 255, 255, 255), 1);
+        LabWidgets::outlinedLabel(shopText(row, "description"), 11, engine::Color4B(255, 255, 255, 255), 1);
     if (!description)
         description = engine::Label::create();
     description->setTextColor(engine::Color4B(0, 77, 177, 255));
@@ -597,17 +595,17 @@ void ShopScene::buildConfirmPanel()
     engine::Menu* itemMenu = engine::Menu::create();
     itemMenu->setPosition(getPosition());
     itemMenu->setContentSize(getContentSize());
-    engine::MenuItemSprite* close = button("btn_close.png", [this](engine::Ref*) { closeConfirm(); });
+    engine::MenuItemSprite* close = shopButton("btn_close.png", [this](engine::Ref*) { closeConfirm(); });
     close->setPosition(
         Vec2(panel.width - close->getContentSize().width * 0.3f, panel.height - close->getContentSize().height * 0.4f));
     itemMenu->addChild(close);
-    engine::MenuItemSprite* itemBuy = button("btn_buy.png", [this](engine::Ref* sender) { buyTapped(sender); });
+    engine::MenuItemSprite* itemBuy = shopButton("btn_buy.png", [this](engine::Ref* sender) { buyTapped(sender); });
     itemBuy->setPosition(Vec2(panel.width / 2.0f, itemBuy->getContentSize().height * 0.7f));
     itemMenu->addChild(itemBuy);
     m_confirmPanel->addChild(itemMenu, 0, kItemMenuTag);
 
-    engine::MenuItemSprite* aquariumBuy = button("btn_buy.png", [this](engine::Ref* sender) { buyTapped(sender); });
-    engine::MenuItemSprite* stop = button("btn_stop.png", [this](engine::Ref*) { closeConfirm(); });
+    engine::MenuItemSprite* aquariumBuy = shopButton("btn_buy.png", [this](engine::Ref* sender) { buyTapped(sender); });
+    engine::MenuItemSprite* stop = shopButton("btn_stop.png", [this](engine::Ref*) { closeConfirm(); });
     engine::Menu* aquariumMenu = engine::Menu::create(aquariumBuy, stop, nullptr);
     aquariumMenu->alignItemsHorizontallyWithPadding(5.0f);
     aquariumMenu->setPosition(Vec2(panel.width / 2.0f, aquariumBuy->getContentSize().height * 0.7f));
@@ -929,11 +927,11 @@ void ShopScene::showConfirm()
     const bool sold = readPrice(row, price);
     if (!sold)
         engine::logWarning("ShopScene: %d has a price that is not a whole number 0-999999; not sold", m_selectId);
-    name->setString(text(row, "name"));
-    description->setString(text(row, "description"));
+    name->setString(shopText(row, "name"));
+    description->setString(shopText(row, "description"));
     if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(iconFrame))
         icon->setSpriteFrame(frame);
-    confirm->setString(confirmText(price, text(row, "name")));
+    confirm->setString(confirmText(price, shopText(row, "name")));
     if (itemMode)
     {
         const int held = getItemStock(m_selectId);
@@ -1225,7 +1223,7 @@ void ShopScene::buildGoldList()
         row->addChild(amount);
 
         engine::MenuItemSprite* buy =
-            button("btn_itm_purchase.png", [this](engine::Ref* sender) { goldBuyTapped(sender); });
+            shopButton("btn_itm_purchase.png", [this](engine::Ref* sender) { goldBuyTapped(sender); });
         buy->setPosition(Vec2(rowSize.width - buy->getContentSize().width * 0.25f, row->getPositionY()));
         buy->setTag(i);
         buttons.pushBack(buy);

@@ -19,8 +19,7 @@
 namespace
 {
 
-constexpr int kProgressLastChapter = 10;
-constexpr int kRarities = 4;
+constexpr int kProgressRarities = 4;
 constexpr int kCreatures = 40;
 
 int intOf(engine::__Dictionary* row, const char* key)
@@ -36,7 +35,7 @@ void advanceGameData(int current, ChapterProgress::Result& result)
     // once, after its intent.
     engine::RefPtr<GameDataDM> record(settings->getGameDataDM());
     settings->setGameDataDM(nullptr);
-    if (current >= kProgressLastChapter)
+    if (current >= ChapterProgress::kLastChapter)
     {
         settings->setStoryCompFlg(true);
         GSUtil::getInstance()->sendEvent("故事画面", "完成所有故事", "");
@@ -48,7 +47,7 @@ void advanceGameData(int current, ChapterProgress::Result& result)
     settings->setNowExpPoint(0);
     settings->setWaitExpPoint(0);
     // Saved with the chapter, so a restart during the first ending still leads to the last chapter's card.
-    if (result.nextChapter == kProgressLastChapter && !settings->getStoryCompFlg())
+    if (result.nextChapter == ChapterProgress::kLastChapter && !settings->getStoryCompFlg())
         settings->setEndingFirstFlg(true);
     settings->setGameDataDM(record.get());
 }
@@ -60,7 +59,7 @@ void clearGiftCounters()
     engine::RefPtr<MissionSaveDataDM> record(counters->getMissionSaveDataDM());
     counters->setMissionSaveDataDM(nullptr);
     counters->setPresentCnt(0);
-    for (int rarity = 1; rarity <= kRarities; ++rarity)
+    for (int rarity = 1; rarity <= kProgressRarities; ++rarity)
         counters->setRareCnt(rarity, 0);
     for (int id = 0; id < kCreatures; ++id)
         counters->setTrevanidCnt(id, 0);
@@ -104,7 +103,7 @@ ChapterProgress::Result ChapterProgress::advance()
 {
     const int current = GameSettings::getInstance()->getCurrentStoryID();
     Result result;
-    result.nextChapter = current < kProgressLastChapter ? current + 1 : kProgressLastChapter;
+    result.nextChapter = current < kLastChapter ? current + 1 : kLastChapter;
 
     GameSettings* settings = GameSettings::getInstance();
     MissionSaveData* counters = MissionSaveData::getInstance();

@@ -14,6 +14,9 @@
 class ChapterProgress
 {
 public:
+    /// The story's last chapter.
+    static constexpr int kLastChapter = 10;
+
     struct Result
     {
         int nextChapter = 1;

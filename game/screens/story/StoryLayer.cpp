@@ -41,7 +41,6 @@ namespace
 {
 
 constexpr int kMissionsTag = 900;
-constexpr int kStoryLastChapter = 10;
 constexpr float kStoryVolume = 0.15f;
 constexpr float kEndingVolume = 0.8f;
 
@@ -51,7 +50,7 @@ engine::Ref* valueOf(engine::__Dictionary* row, const char* key)
 }
 
 /// The row's text for `key`; empty when absent.
-std::string textOf(engine::__Dictionary* row, const char* key)
+std::string storyTextOf(engine::__Dictionary* row, const char* key)
 {
     auto* text = dynamic_cast<engine::__String*>(valueOf(row, key));
     return text ? text->getCString() : std::string();
@@ -62,14 +61,14 @@ engine::__Dictionary* rowAt(engine::__Array* rows, ssize_t index)
     return rows && index < rows->count() ? dynamic_cast<engine::__Dictionary*>(rows->getObjectAtIndex(index)) : nullptr;
 }
 
-engine::Size winSize()
+engine::Size storyWinSize()
 {
     return engine::Director::getInstance()->getWinSize();
 }
 
 engine::LayerColor* clearWhiteLayer()
 {
-    const engine::Size size = winSize();
+    const engine::Size size = storyWinSize();
     return engine::LayerColor::create(engine::Color4B(255, 255, 255, 0), size.width, size.height);
 }
 
@@ -87,7 +86,7 @@ void checkFirstRows(int chapter, int part, engine::__Dictionary* first, engine::
     {
         for (const char* key : {"chara", "storyBG", "bgm"})
         {
-            if (textOf(first, key).empty())
+            if (storyTextOf(first, key).empty())
                 warnMissing(chapter, part, (std::string("first row without \"") + key + "\"").c_str());
         }
     }
@@ -100,7 +99,7 @@ void checkFirstRows(int chapter, int part, engine::__Dictionary* first, engine::
     {
         for (const char* key : {"baseChara", "baseBG"})
         {
-            if (textOf(openingFirst, key).empty())
+            if (storyTextOf(openingFirst, key).empty())
                 warnMissing(chapter, 0, (std::string("first row without \"") + key + "\"").c_str());
         }
     }
@@ -148,7 +147,7 @@ bool StoryLayer::initWithData(void* data)
     GSUtil::getInstance()->sendScreenName("故事画面");
     if (m_part == 0)
     {
-        const engine::Size size = winSize();
+        const engine::Size size = storyWinSize();
         m_startWhiteLayer = engine::LayerColor::create(engine::Color4B(255, 255, 255, 255), size.width, size.height);
         addChild(m_startWhiteLayer, 100);
     }
@@ -157,7 +156,7 @@ bool StoryLayer::initWithData(void* data)
 
 void StoryLayer::setup()
 {
-    const engine::Size size = winSize();
+    const engine::Size size = storyWinSize();
     m_contentLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 0), size.width, size.height);
     addChild(m_contentLayer);
 
@@ -171,9 +170,9 @@ void StoryLayer::setup()
     engine::__Dictionary* openingFirst = rowAt(opening, 0);
     engine::__Dictionary* first = rowAt(m_storyRows.get(), 0);
     checkFirstRows(chapter, m_part, first, openingFirst);
-    const std::string chara = textOf(first, "chara");
-    const std::string storyBG = textOf(first, "storyBG");
-    const std::string bgm = textOf(first, "bgm");
+    const std::string chara = storyTextOf(first, "chara");
+    const std::string storyBG = storyTextOf(first, "storyBG");
+    const std::string bgm = storyTextOf(first, "bgm");
 
     applyOpening(openingFirst, replay);
     placeScene(chara, storyBG);
@@ -185,11 +184,11 @@ void StoryLayer::setup()
 void StoryLayer::applyOpening(engine::__Dictionary* openingFirst, bool replay)
 {
     GameSettings* settings = GameSettings::getInstance();
-    const std::string baseChara = textOf(openingFirst, "baseChara");
-    const std::string baseBG = textOf(openingFirst, "baseBG");
+    const std::string baseChara = storyTextOf(openingFirst, "baseChara");
+    const std::string baseBG = storyTextOf(openingFirst, "baseBG");
     if (m_part == 0 && valueOf(openingFirst, "charaAction"))
     {
-        const std::string action = textOf(openingFirst, "charaAction");
+        const std::string action = storyTextOf(openingFirst, "charaAction");
         const bool hidden = !action.empty() && engine::__String(action).intValue() == -1;
         m_showChara = !hidden;
         if (!replay)
@@ -208,7 +207,7 @@ void StoryLayer::applyOpening(engine::__Dictionary* openingFirst, bool replay)
 
 void StoryLayer::placeScene(const std::string& chara, const std::string& storyBG)
 {
-    const engine::Size size = winSize();
+    const engine::Size size = storyWinSize();
     m_girl.reset(Girl::create());
     m_girl->init(m_contentLayer);
     if (engine::Sprite* heroine = getHeroineSprite())
@@ -245,7 +244,7 @@ void StoryLayer::startMusic(const std::string& bgm)
 
 void StoryLayer::addBackButton()
 {
-    const engine::Size size = winSize();
+    const engine::Size size = storyWinSize();
     if (engine::MenuItemSprite* back =
             TintedButton::create("btn_back.png", [this](engine::Ref* sender) { backTapped(sender); }))
     {
@@ -276,7 +275,7 @@ void StoryLayer::onEnter()
         m_bubble->setTextureRect(engine::Rect(0.0f, 0.0f, 300.0f, 110.0f));
         m_bubble->setOpacity(0);
     }
-    m_bubble->setPosition(engine::Vec2(winSize().width / 2.0f, 0.63f * m_bubble->getContentSize().height + 50.0f));
+    m_bubble->setPosition(engine::Vec2(storyWinSize().width / 2.0f, 0.63f * m_bubble->getContentSize().height + 50.0f));
     addChild(m_bubble, 10);
     m_serifu = engine::RefPtr<Serifu>::adopt(new Serifu());
     m_serifu->initSerifu(m_bubble);
@@ -321,7 +320,7 @@ void StoryLayer::showFirstRow()
         return;
     }
     dispSerifu();
-    if (textOf(row, "flash").empty())
+    if (storyTextOf(row, "flash").empty())
         m_tapEnabled = true;
 }
 
@@ -333,26 +332,26 @@ void StoryLayer::dispSerifu()
     GSUtilSound* sound = GSUtilSound::getInstance();
     m_serifu->dispStorySerifu(row);
 
-    const std::string voice = textOf(row, "voice");
+    const std::string voice = storyTextOf(row, "voice");
     if (!voice.empty() && engine::__String(voice).intValue() != 0)
     {
         engine::experimental::AudioEngine::stop(m_voiceAudioID);
         m_voiceAudioID = sound->playVoice(std::to_string(engine::__String(voice).intValue()));
     }
-    const std::string chara = textOf(row, "chara");
+    const std::string chara = storyTextOf(row, "chara");
     if (!chara.empty())
         m_girl->setChara(chara);
-    const std::string action = textOf(row, "charaAction");
-    if (engine::__String(textOf(row, "user")).intValue() == 0 && !action.empty())
+    const std::string action = storyTextOf(row, "charaAction");
+    if (engine::__String(storyTextOf(row, "user")).intValue() == 0 && !action.empty())
     {
-        const std::string wait = textOf(row, "waitTime");
+        const std::string wait = storyTextOf(row, "waitTime");
         const float delay = wait.empty() ? 0.0f : engine::__String(wait).floatValue();
         m_girl->charaAction(engine::__String(action).intValue(), delay);
     }
-    const std::string flash = textOf(row, "flash");
+    const std::string flash = storyTextOf(row, "flash");
     if (!flash.empty())
         startFlash(flash);
-    const std::string music = textOf(row, "changebgm");
+    const std::string music = storyTextOf(row, "changebgm");
     if (!music.empty())
     {
         sound->playBGM(music, true, 0.0f);
@@ -389,7 +388,7 @@ void StoryLayer::startFlash(const std::string& chara)
     if (m_warpParticle)
     {
         m_warpParticle->setPositionType(engine::ParticleSystem::PositionType::FREE);
-        m_warpParticle->setPosition(engine::Vec2(winSize().width / 2.0f, winSize().height / 2.0f));
+        m_warpParticle->setPosition(engine::Vec2(storyWinSize().width / 2.0f, storyWinSize().height / 2.0f));
         m_warpParticle->setAutoRemoveOnFinish(true);
         addChild(m_warpParticle.get(), 100);
     }
@@ -503,7 +502,7 @@ void StoryLayer::endOfPart()
     }
 
     const ChapterProgress::Result progress = ChapterProgress::advance();
-    if (progress.nextChapter == kStoryLastChapter)
+    if (progress.nextChapter == ChapterProgress::kLastChapter)
     {
         if (settings->getStoryCompFlg())
             dispEndingSecond();
@@ -557,7 +556,8 @@ void StoryLayer::showReplayMenu()
     m_dimLayer->setVisible(true);
 
     engine::MenuItemSprite* next = nullptr;
-    if (!(replay == kStoryLastChapter && m_part == 1) && (settings->getCurrentStoryID() > replay || m_part != 0))
+    if (!(replay == ChapterProgress::kLastChapter && m_part == 1) &&
+        (settings->getCurrentStoryID() > replay || m_part != 0))
         next = TintedButton::create("btn_collect_story.png", [this](engine::Ref* s) { replayNextTapped(s); });
     engine::MenuItemSprite* again =
         TintedButton::create("btn_again.png", [this](engine::Ref* s) { replayAgainTapped(s); });
@@ -582,7 +582,7 @@ void StoryLayer::showReplayMenu()
     const float centre = (back ? back->getContentSize().height : 0.0f) + 100.0f;
     const float bubbleTop = m_bubble->getPositionY() + m_bubble->getContentSize().height / 2.0f;
     menu->setPosition(
-        engine::Vec2(winSize().width / 2.0f, LayoutFit::keepAbove({stack, centre}, bubbleTop, padding).centre));
+        engine::Vec2(storyWinSize().width / 2.0f, LayoutFit::keepAbove({stack, centre}, bubbleTop, padding).centre));
     addChild(menu, 20);
 }
 
@@ -673,7 +673,7 @@ void StoryLayer::showCard(const std::string& card)
     engine::Sprite* sprite = engine::Sprite::create(card);
     if (!sprite)
         sprite = engine::Sprite::create(); // keeps the timing without the picture
-    sprite->setPosition(engine::Vec2(winSize().width / 2.0f, winSize().height / 2.0f));
+    sprite->setPosition(engine::Vec2(storyWinSize().width / 2.0f, storyWinSize().height / 2.0f));
     sprite->setOpacity(0);
     addChild(sprite, 100);
     sprite->runAction(engine::Sequence::create(engine::FadeTo::create(2.0f, 255), engine::DelayTime::create(3.0f),

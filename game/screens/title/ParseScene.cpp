@@ -26,6 +26,7 @@
 #include "game/data/AquariumInfoDM.h"
 #include "game/data/ContentInstall.h"
 #include "game/data/GSUtil.h"
+#include "game/data/GameFonts.h"
 #include "game/data/GameSettings.h"
 #include "game/data/ItemInfoDM.h"
 #include "game/data/TableValidator.h"
@@ -266,7 +267,7 @@ void ParseScene::setup()
         background->setPosition(engine::Vec2(size.width / 2.0f, size.height));
         addChild(background);
     }
-    engine::Label* label = engine::Label::createWithTTF("LOADING\u2026", "fonts/GameSans-Heavy.ttf", 26.0f);
+    engine::Label* label = engine::Label::createWithTTF("LOADING\u2026", GameFonts::kHeavy, 26.0f);
     if (label)
     {
         label->setPosition(engine::Vec2(size.width / 2.0f, size.height / 2.0f));

@@ -24,8 +24,6 @@ std::vector<engine::RefPtr<BaseViewController>>& shownPages()
     return *pages;
 }
 
-const engine::Color4B kWhite(255, 255, 255, 255);
-
 // Whether the pages paused the Director: one paused by someone else stays paused when they close.
 bool s_pausedByPages = false;
 
@@ -71,8 +69,8 @@ void BaseViewController::present()
         return;
     engine::Director* director = engine::Director::getInstance();
     const engine::Size win = director->getWinSize();
-    m_view.reset(engine::LayerColor::create(kWhite, win.width, win.height));
-    m_page = engine::LayerColor::create(kWhite, win.width, pageHeight());
+    m_view.reset(engine::LayerColor::create(engine::Color4B::WHITE, win.width, win.height));
+    m_page = engine::LayerColor::create(engine::Color4B::WHITE, win.width, pageHeight());
     m_view->addChild(m_page);
     m_bar = engine::LayerColor::create(engine::Color4B(kBarColor), win.width, barHeight());
     m_bar->setPosition(engine::Vec2(0.0f, win.height - barHeight()));
@@ -216,7 +214,8 @@ void BaseViewController::setTitleView(const std::string& text, float size, float
 engine::Node* BaseViewController::makeBarTextButton(const std::string& title, float width, float height) const
 {
     auto* button = engine::LayerColor::create(engine::Color4B(255, 255, 255, 0), width * unit(), height * unit());
-    if (engine::Label* text = engine::DVLAlertController::createLabel(title, 16.0f * unit(), 0.0f, kWhite))
+    if (engine::Label* text =
+            engine::DVLAlertController::createLabel(title, 16.0f * unit(), 0.0f, engine::Color4B::WHITE))
     {
         text->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         text->setPosition(engine::Vec2(width * unit() / 2, height * unit() / 2));
@@ -263,7 +262,8 @@ void BaseViewController::showProgress(const std::string& text)
     box->setPosition(engine::Vec2((win.width - side) / 2, (win.height - side) / 2));
     if (!text.empty())
     {
-        if (engine::Label* label = engine::DVLAlertController::createLabel(text, 14.0f * unit(), side, kWhite))
+        if (engine::Label* label =
+                engine::DVLAlertController::createLabel(text, 14.0f * unit(), side, engine::Color4B::WHITE))
         {
             label->setPosition(engine::Vec2(side / 2, side * 0.35f));
             box->addChild(label);

@@ -30,7 +30,7 @@ const engine::Color4B kOddRow(250, 250, 250, 255);          // grey 0.98
 const engine::Color4B kEvenRow(255, 255, 255, 255);
 constexpr int kImageTag = 1;
 
-std::string field(const engine::ValueMap& app, const char* name)
+std::string appField(const engine::ValueMap& app, const char* name)
 {
     auto found = app.find(name);
     return found == app.end() ? std::string() : found->second.asString();
@@ -165,15 +165,15 @@ void RecommendViewController::reloadData()
         row->setPosition(engine::Vec2(0.0f, pageHeight() - height * static_cast<float>(index + 1)));
         const float textLeft = inset * 2 + 60.0f * unit();
         const float textWidth = std::max(1.0f, width - textLeft - inset);
-        if (engine::Label* title =
-                engine::DVLAlertController::createLabel(field(app, "appName"), 15.0f * unit(), textWidth, kTitleGrey))
+        if (engine::Label* title = engine::DVLAlertController::createLabel(appField(app, "appName"), 15.0f * unit(),
+                                                                           textWidth, kTitleGrey))
         {
             title->setAlignment(engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
             title->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
             title->setPosition(engine::Vec2(textLeft, height - inset));
             row->addChild(title);
         }
-        if (engine::Label* text = engine::DVLAlertController::createLabel(field(app, "Description"), 11.0f * unit(),
+        if (engine::Label* text = engine::DVLAlertController::createLabel(appField(app, "Description"), 11.0f * unit(),
                                                                           textWidth, kDescriptionGrey))
         {
             text->setAlignment(engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
@@ -183,7 +183,7 @@ void RecommendViewController::reloadData()
         }
         page->addChild(row);
         m_rows.push_back(row);
-        loadImage(static_cast<int>(index), field(app, "img"));
+        loadImage(static_cast<int>(index), appField(app, "img"));
     }
 }
 
@@ -257,5 +257,5 @@ void RecommendViewController::appPage(int row)
     if (row < 0 || row >= numberOfRows())
         return;
     // Only digits make a store address; GSUtilIOS refuses anything else.
-    GSUtilIOS::openStorePage(field(m_appArray[static_cast<size_t>(row)].asValueMap(), "appstoreId"));
+    GSUtilIOS::openStorePage(appField(m_appArray[static_cast<size_t>(row)].asValueMap(), "appstoreId"));
 }

@@ -20,7 +20,7 @@
 namespace
 {
 
-void writePng(const std::string& path, int width, int height)
+void writeGirlPng(const std::string& path, int width, int height)
 {
     test::PngSpec spec;
     spec.width = width;
@@ -47,8 +47,8 @@ protected:
         ASSERT_TRUE(
             files->writeValueMapToFile({{"arr", engine::Value(engine::ValueVector{})}}, dir.file("ItemList.plist")));
         files->purgeCachedEntries();
-        writePng(dir.file("c_100.png"), 40, 100);
-        writePng(dir.file("c_200.png"), 60, 60);
+        writeGirlPng(dir.file("c_100.png"), 40, 100);
+        writeGirlPng(dir.file("c_200.png"), 60, 60);
     }
     void TearDown() override
     {

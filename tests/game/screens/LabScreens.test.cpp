@@ -63,7 +63,7 @@ std::string gameDataPath()
 }
 
 /// The record GameSettings writes, as it is on disk now.
-ValueMap savedGameData()
+ValueMap labSavedGameData()
 {
     return engine::FileUtils::getInstance()->getValueMapFromFile(gameDataPath());
 }
@@ -278,7 +278,7 @@ TEST_F(LabScreensTest, ClosedCardsAreDarkAndOpenTheShopMessageOnlyAfterTheTutori
     tapButton(message, 0);
     frames(40);
     EXPECT_EQ(runningLayerName(), "ShopScene");
-    EXPECT_FALSE(savedGameData().empty());
+    EXPECT_FALSE(labSavedGameData().empty());
     EXPECT_EQ(LabScene::getInstance(), nullptr);
 }
 
@@ -470,7 +470,7 @@ engine::ProgressTimer* rowBar(LevelupLayer* screen, int aquarium)
 }
 
 /// `node`'s box in window coordinates (nodes here are neither rotated nor skewed).
-engine::Rect windowBox(const engine::Node* node)
+engine::Rect labWindowBox(const engine::Node* node)
 {
     const engine::Size size = node->getContentSize();
     const Vec2 low = node->convertToWorldSpace(Vec2::ZERO);
@@ -532,14 +532,14 @@ TEST_F(LabScreensTest, LevelupRunsWriteTheirResultWhenTheyEnd)
         EXPECT_FALSE(screen->getCloseMenu()->isEnabled());
         frames(3);
         // Mid-run the file still holds the values from before.
-        EXPECT_EQ(savedInt(savedGameData(), "ShiikuPointKey", 0), run.points);
+        EXPECT_EQ(savedInt(labSavedGameData(), "ShiikuPointKey", 0), run.points);
         frames(60);
 
         EXPECT_EQ(settings()->getShiikuPoint(), run.pointsLeft);
         EXPECT_EQ(settings()->getAquariumLevel(0), run.levelAfter);
         EXPECT_EQ(settings()->getAquariumExpNowPoint(0), run.collectedAfter);
         EXPECT_EQ(settings()->getAquariumExpLastPoint(0), run.neededAfter);
-        const ValueMap record = savedGameData();
+        const ValueMap record = labSavedGameData();
         EXPECT_EQ(savedInt(record, "ShiikuPointKey", -1), run.pointsLeft);
         EXPECT_EQ(savedInt(record, "AquariumLevelKey_0", -1), run.levelAfter);
         EXPECT_EQ(savedInt(record, "AquariumExpNowPoint_0", -1), run.collectedAfter);
@@ -896,7 +896,7 @@ TEST_F(LabScreensTest, OpenCardsKeepTheirNamesOnScreenAndClosedOnesSayTheyAreClo
         {
             SCOPED_TRACE(i);
             engine::Node* card = lab->getAquariumLayer()->getChildByTag(i);
-            const engine::Rect box = windowBox(card);
+            const engine::Rect box = labWindowBox(card);
             EXPECT_GE(box.getMinX(), 0.0f);
             EXPECT_LE(box.getMaxX(), 320.0f);
             // With its plate and the plate's words, a few points in from the window's sides.
@@ -919,8 +919,8 @@ TEST_F(LabScreensTest, OpenCardsKeepTheirNamesOnScreenAndClosedOnesSayTheyAreClo
                 EXPECT_EQ(words, 1);
                 continue;
             }
-            const engine::Rect name = windowBox(plate->getChildren().at(0));
-            const engine::Rect level = windowBox(plate->getChildByTag(100));
+            const engine::Rect name = labWindowBox(plate->getChildren().at(0));
+            const engine::Rect level = labWindowBox(plate->getChildByTag(100));
             EXPECT_GE(name.getMinX(), 0.0f);
             EXPECT_FALSE(name.intersectsRect(level));
         }
@@ -941,8 +941,8 @@ TEST_F(LabScreensTest, LevelupRowsAndTickerKeepTheirPartsApart)
     // The whole line of the ticker shows inside its bar.
     engine::Sprite* bar = screen->getTickerBar();
     engine::Node* ticker = bar->getChildren().at(0)->getChildren().at(0);
-    const engine::Rect tickerBox = windowBox(ticker);
-    const engine::Rect barBox = windowBox(bar);
+    const engine::Rect tickerBox = labWindowBox(ticker);
+    const engine::Rect barBox = labWindowBox(bar);
     EXPECT_TRUE(test::insideBand(tickerBox, test::Band{barBox.getMinY(), barBox.getMaxY()}, 0.0f));
 
     for (int i : {0, 1})
@@ -950,22 +950,22 @@ TEST_F(LabScreensTest, LevelupRowsAndTickerKeepTheirPartsApart)
         SCOPED_TRACE(i);
         std::vector<engine::Rect> parts;
         for (int tag : {100, 300, 400})
-            parts.push_back(windowBox(rowLabel(screen, i, tag)));
+            parts.push_back(labWindowBox(rowLabel(screen, i, tag)));
         engine::Node* row = screen->getListLayer()->getChildByTag(100 + i);
         for (engine::Node* child : row->getChildren())
         {
             if (auto* name = dynamic_cast<engine::Label*>(child); name && child->getTag() == -1)
-                parts.push_back(windowBox(name));
+                parts.push_back(labWindowBox(name));
         }
         ASSERT_EQ(parts.size(), 4u);
         // The bar's groove: the sprite the progress timer stands on.
         for (engine::Node* child : row->getChildren())
         {
             if (dynamic_cast<engine::Sprite*>(child) && child->getTag() == -1 && child->getContentSize().width > 100.0f)
-                parts.push_back(windowBox(child));
+                parts.push_back(labWindowBox(child));
         }
         ASSERT_EQ(parts.size(), 5u);
-        parts.push_back(windowBox(screen->getLvupMenu()->getChildByTag(i)));
+        parts.push_back(labWindowBox(screen->getLvupMenu()->getChildByTag(i)));
         for (size_t a = 0; a < parts.size(); ++a)
         {
             for (size_t b = a + 1; b < parts.size(); ++b)
@@ -1015,9 +1015,9 @@ void expectPlateTextOnThePlates(LabScene* lab)
     {
         SCOPED_TRACE(i);
         engine::Node* plate = lab->getAquariumLayer()->getChildByTag(i)->getChildren().at(0);
-        const engine::Rect box = windowBox(plate);
-        const engine::Rect name = windowBox(plate->getChildren().at(0));
-        const engine::Rect level = windowBox(plate->getChildByTag(100));
+        const engine::Rect box = labWindowBox(plate);
+        const engine::Rect name = labWindowBox(plate->getChildren().at(0));
+        const engine::Rect level = labWindowBox(plate->getChildByTag(100));
         EXPECT_GE(name.getMinX(), box.getMinX() - 0.01f);
         EXPECT_LE(level.getMaxX(), box.getMaxX() + 0.01f) << "the level ends past the plate";
         EXPECT_LE(name.getMaxX(), level.getMinX() + 0.01f) << "the name runs under the level";
@@ -1137,7 +1137,7 @@ TEST_P(LabProfileTest, PlatesAndLevelsStandWhereTheirRulesPutThem)
             EXPECT_NEAR(level->getPositionX(),
                         name->getPositionX() + name->getScale() * (overName ? nameWidth + 3.0f : rule), 0.01f);
             EXPECT_EQ(level->getPositionY(), name->getPositionY());
-            EXPECT_LE(windowBox(name).getMaxX(), windowBox(level).getMinX() + 0.01f);
+            EXPECT_LE(labWindowBox(name).getMaxX(), labWindowBox(level).getMinX() + 0.01f);
         }
         // No word of a plate over another label of the lab.
         std::vector<engine::Label*> labels;
@@ -1145,7 +1145,7 @@ TEST_P(LabProfileTest, PlatesAndLevelsStandWhereTheirRulesPutThem)
         for (size_t a = 0; a < labels.size(); ++a)
         {
             for (size_t b = a + 1; b < labels.size(); ++b)
-                EXPECT_FALSE(windowBox(labels[a]).intersectsRect(windowBox(labels[b])))
+                EXPECT_FALSE(labWindowBox(labels[a]).intersectsRect(labWindowBox(labels[b])))
                     << labels[a]->getString() << " and " << labels[b]->getString();
         }
     }

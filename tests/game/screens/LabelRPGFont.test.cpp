@@ -20,7 +20,7 @@ using engine::Color3B;
 namespace
 {
 
-const Color3B kRed(255, 0, 0);
+const Color3B kLabelRed(255, 0, 0);
 const Color3B kBlue(0, 0, 255);
 
 /// Columns (x) of the drawn pixels, split into white and red ones.
@@ -185,14 +185,14 @@ TEST_F(LabelRPGFontTest, KeywordColourTable)
         std::map<long, Color3B> colours;
     };
     const std::vector<Case> cases = {
-        {"ab\ncd", {{"cd", kRed}}, {{2, kRed}, {3, kRed}}},
-        {"aaa", {{"aa", kRed}}, {{0, kRed}, {1, kRed}}},
-        {"abc", {{"abc", kRed}, {"bc", kBlue}}, {{0, kRed}, {1, kBlue}, {2, kBlue}}},
-        {"a b", {{"b", kRed}}, {{2, kRed}}},
-        {"b xb", {{"b", kRed}}, {{0, kRed}, {3, kRed}}},
+        {"ab\ncd", {{"cd", kLabelRed}}, {{2, kLabelRed}, {3, kLabelRed}}},
+        {"aaa", {{"aa", kLabelRed}}, {{0, kLabelRed}, {1, kLabelRed}}},
+        {"abc", {{"abc", kLabelRed}, {"bc", kBlue}}, {{0, kLabelRed}, {1, kBlue}, {2, kBlue}}},
+        {"a b", {{"b", kLabelRed}}, {{2, kLabelRed}}},
+        {"b xb", {{"b", kLabelRed}}, {{0, kLabelRed}, {3, kLabelRed}}},
         // Indices count UTF-16 units: the keyword follows a two-unit character.
-        {"\xF0\x9F\x98\x80\xE5\x95\x8A", {{"\xE5\x95\x8A", kRed}}, {{2, kRed}}},
-        {"abc", {{"", kRed}, {"x", kRed}}, {}},
+        {"\xF0\x9F\x98\x80\xE5\x95\x8A", {{"\xE5\x95\x8A", kLabelRed}}, {{2, kLabelRed}}},
+        {"abc", {{"", kLabelRed}, {"x", kLabelRed}}, {}},
     };
     for (const Case& c : cases)
     {
@@ -210,17 +210,17 @@ TEST_F(LabelRPGFontTest, KeywordListChangesShowOnlyAtTheNextRebuild)
 {
     LabelRPGFont* label = make({"ab", "b"});
     ASSERT_NE(label, nullptr);
-    label->addKeyWord("a", kRed);
+    label->addKeyWord("a", kLabelRed);
     label->addKeyWord("b", kBlue);
     label->removeKeyWord("a");
     label->removeKeyWord("missing");
-    EXPECT_EQ(label->getKeywordColours(), (std::map<long, Color3B>{{0, kRed}, {1, kBlue}}));
+    EXPECT_EQ(label->getKeywordColours(), (std::map<long, Color3B>{{0, kLabelRed}, {1, kBlue}}));
     label->clearKeyWords();
     label->addKeyWord("a", kBlue);
     EXPECT_EQ(label->getKeywordColours(), (std::map<long, Color3B>{{0, kBlue}}));
 
     test::LogCapture log;
-    label->addKeyWord("\n", kRed);
+    label->addKeyWord("\n", kLabelRed);
     EXPECT_TRUE(log.contains("LabelRPGFont addKeyWord() keyword is newline character!!!", engine::LogLevel::Warning));
     EXPECT_EQ(label->getKeywordColours(), (std::map<long, Color3B>{{0, kBlue}}));
 
@@ -264,7 +264,7 @@ TEST_F(LabelRPGFontTest, NextPageCompletesThenAdvancesAndReportsTheEnd)
     // Past the last page nothing reads a page.
     label->nextPage();
     label->showAll();
-    label->addKeyWord("B", kRed);
+    label->addKeyWord("B", kLabelRed);
     label->startTyping();
     frame();
     frame();
@@ -289,7 +289,7 @@ TEST_F(LabelRPGFontTest, KeywordAfterASpaceIsColouredOnScreen)
     // The space has no letter quad; the colour must still land on the keyword.
     LabelRPGFont* label = make({"A B"});
     ASSERT_NE(label, nullptr);
-    label->addKeyWord("B", kRed);
+    label->addKeyWord("B", kLabelRed);
     label->setTypingStep(0);
     label->startTyping();
     frame();
@@ -303,7 +303,7 @@ TEST_F(LabelRPGFontTest, KeywordsKeepFullAlphaWhenTheLabelFades)
 {
     LabelRPGFont* label = make({"A B"});
     ASSERT_NE(label, nullptr);
-    label->addKeyWord("B", kRed);
+    label->addKeyWord("B", kLabelRed);
     label->setTypingStep(0);
     label->startTyping();
     label->setOpacity(0);
@@ -346,7 +346,7 @@ TEST_F(LabelRPGFontTest, KeywordOnASecondAtlasPageIsColouredOnScreen)
     label->setPosition(engine::Vec2(32.0f, 32.0f));
     scene->addChild(label);
     ASSERT_EQ(label->getFontAtlas(), atlas);
-    label->addKeyWord(keyword, kRed);
+    label->addKeyWord(keyword, kLabelRed);
     label->setTypingStep(0);
     label->startTyping();
     frame();

@@ -35,7 +35,7 @@ test::Bytes tilePixels(int width, int height)
     return rows;
 }
 
-void writePng(const std::string& path, int width, int height, const test::Bytes& rows)
+void writeTilePng(const std::string& path, int width, int height, const test::Bytes& rows)
 {
     test::PngSpec spec;
     spec.width = width;
@@ -56,7 +56,7 @@ protected:
         UiFixture::SetUp();
         if (HasFatalFailure())
             return;
-        writePng(dir.file("patern.png"), kTileW, kTileH, tilePixels(kTileW, kTileH));
+        writeTilePng(dir.file("patern.png"), kTileW, kTileH, tilePixels(kTileW, kTileH));
     }
 
     MoveTiledSprite* addPattern(float speed, float angle)
@@ -284,7 +284,7 @@ TEST_F(MoveTiledSpriteTest, PartlyOutsideTileStaysAndSpawnsTheNeighbourBehindIt)
 
 TEST_F(MoveTiledSpriteTest, FirstGridStopsAtAThousandAndOneTiles)
 {
-    writePng(dir.file("dot.png"), 1, 1, {200, 10, 10, 255});
+    writeTilePng(dir.file("dot.png"), 1, 1, {200, 10, 10, 255});
     MoveTiledSprite* node = MoveTiledSprite::create("dot.png", 0.25f, 315.0f);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->getChildrenCount(), MoveTiledSprite::kMaxInitialTiles);
@@ -321,7 +321,7 @@ TEST_F(MoveTiledSpriteTest, FrameBasedPatternDrawsLikeTheFileBasedOne)
                 sheet[static_cast<size_t>(((y + 4) * sheetW + x + 8) * 4 + ch)] =
                     tile[static_cast<size_t>((fromY * kTileW + fromX) * 4 + ch)];
         }
-    writePng(dir.file("UI.png"), sheetW, sheetH, sheet);
+    writeTilePng(dir.file("UI.png"), sheetW, sheetH, sheet);
     engine::Texture2D* texture = director->getTextureCache()->addImage("UI.png");
     ASSERT_NE(texture, nullptr);
     engine::SpriteFrameCache::getInstance()->addSpriteFrame(

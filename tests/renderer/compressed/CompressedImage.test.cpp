@@ -25,7 +25,7 @@ constexpr uint64_t kPvr3Dxt1 = 7;
 constexpr uint32_t kAtcRgb = 0x8C92;
 constexpr uint32_t kAtcInterpolatedAlpha = 0x87EE;
 
-engine::RefPtr<Image> load(const Bytes& bytes, bool* ok)
+engine::RefPtr<Image> loadCompressed(const Bytes& bytes, bool* ok)
 {
     auto image = engine::RefPtr<Image>::adopt(new Image());
     *ok = image->initWithImageData(bytes.data(), ssize_t(bytes.size()));
@@ -98,7 +98,7 @@ std::vector<std::pair<std::string, Bytes>> validFixtures()
 TEST(CompressedImage, PvrVersion2KeepsItsLevelsInOneCopy)
 {
     bool ok = false;
-    auto image = load(pvrV2TwoLevels(), &ok);
+    auto image = loadCompressed(pvrV2TwoLevels(), &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(image->getFileType(), Image::Format::PVR);
     EXPECT_EQ(image->getRenderFormat(), PF::RGBA8888);
@@ -115,7 +115,7 @@ TEST(CompressedImage, PvrVersion2KeepsItsLevelsInOneCopy)
 TEST(CompressedImage, PvrVersion2WithNoDataHasNoLevels)
 {
     bool ok = false;
-    auto image = load(test::makePvrV2(4, 4, 0x12, {}), &ok);
+    auto image = loadCompressed(test::makePvrV2(4, 4, 0x12, {}), &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(image->getNumberOfMipmaps(), 0);
 }
@@ -123,7 +123,7 @@ TEST(CompressedImage, PvrVersion2WithNoDataHasNoLevels)
 TEST(CompressedImage, PvrtcWithoutGpuSupportIsDecodedPerLevel)
 {
     bool ok = false;
-    auto image = load(test::makePvrV2(8, 8, 0x19, whitePvrtc(4)), &ok);
+    auto image = loadCompressed(test::makePvrV2(8, 8, 0x19, whitePvrtc(4)), &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(image->getRenderFormat(), PF::RGBA8888);
     ASSERT_EQ(image->getNumberOfMipmaps(), 1);
@@ -135,14 +135,14 @@ TEST(CompressedImage, PvrtcWithoutGpuSupportIsDecodedPerLevel)
 TEST(CompressedImage, PvrVersion2RefusesUnknownPixelTypes)
 {
     bool ok = true;
-    load(test::makePvrV2(4, 4, 0x14, test::patternRgba(4, 4)), &ok);
+    loadCompressed(test::makePvrV2(4, 4, 0x14, test::patternRgba(4, 4)), &ok);
     EXPECT_FALSE(ok);
 }
 
 TEST(CompressedImage, PvrVersion3SkipsMetadataAndKeepsPremultipliedTrue)
 {
     bool ok = false;
-    auto image = load(test::makePvrV3(kPvr3Rgba8888, 2, 2, 1, test::patternRgba(2, 2), 0, Bytes(12, 7)), &ok);
+    auto image = loadCompressed(test::makePvrV3(kPvr3Rgba8888, 2, 2, 1, test::patternRgba(2, 2), 0, Bytes(12, 7)), &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(image->getRenderFormat(), PF::RGBA8888);
     EXPECT_TRUE(image->hasPremultipliedAlpha());
@@ -153,7 +153,7 @@ TEST(CompressedImage, PvrVersion3SkipsMetadataAndKeepsPremultipliedTrue)
 TEST(CompressedImage, PvrVersion3Etc1IsDecodedToRgb888)
 {
     bool ok = false;
-    auto image = load(test::makePvrV3(kPvr3Etc1, 4, 4, 1, etc1Blocks(1)), &ok);
+    auto image = loadCompressed(test::makePvrV3(kPvr3Etc1, 4, 4, 1, etc1Blocks(1)), &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(image->getRenderFormat(), PF::RGB888);
     ASSERT_EQ(image->getNumberOfMipmaps(), 1);
@@ -165,7 +165,7 @@ TEST(CompressedImage, PvrVersion3Etc1IsDecodedToRgb888)
 TEST(CompressedImage, PvrVersion3RefusesDxt)
 {
     bool ok = true;
-    load(test::makePvrV3(kPvr3Dxt1, 4, 4, 1, solidBlock(0)), &ok);
+    loadCompressed(test::makePvrV3(kPvr3Dxt1, 4, 4, 1, solidBlock(0)), &ok);
     EXPECT_FALSE(ok);
 }
 
@@ -173,7 +173,7 @@ TEST(CompressedImage, PkmIsAlwaysDecodedToRgb888)
 {
     const Bytes blocks = etc1Blocks(4);
     bool ok = false;
-    auto image = load(test::makePkm(5, 5, blocks), &ok);
+    auto image = loadCompressed(test::makePkm(5, 5, blocks), &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(image->getFileType(), Image::Format::ETC);
     EXPECT_EQ(image->getRenderFormat(), PF::RGB888);
@@ -187,7 +187,7 @@ TEST(CompressedImage, PkmIsAlwaysDecodedToRgb888)
 TEST(CompressedImage, DdsDecodesEveryLevelIntoOneBuffer)
 {
     bool ok = false;
-    auto image = load(test::makeDds("DXT1", 8, 8, 2, repeat(solidBlock(0xF800), 5)), &ok);
+    auto image = loadCompressed(test::makeDds("DXT1", 8, 8, 2, repeat(solidBlock(0xF800), 5)), &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(image->getFileType(), Image::Format::S3TC);
     EXPECT_EQ(image->getRenderFormat(), PF::RGBA8888);
@@ -201,7 +201,7 @@ TEST(CompressedImage, DdsDecodesEveryLevelIntoOneBuffer)
 TEST(CompressedImage, DdsMipmapCountZeroMeansOneLevel)
 {
     bool ok = false;
-    auto image = load(test::makeDds("DXT5", 4, 4, 0, Bytes(16, 0)), &ok);
+    auto image = loadCompressed(test::makeDds("DXT5", 4, 4, 0, Bytes(16, 0)), &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(image->getNumberOfMipmaps(), 1);
 }
@@ -209,7 +209,7 @@ TEST(CompressedImage, DdsMipmapCountZeroMeansOneLevel)
 TEST(CompressedImage, KtxAtcIsDecodedWithoutGpuSupport)
 {
     bool ok = false;
-    auto image = load(test::makeKtx(kAtcRgb, 4, 4, {solidBlock(0x000F)}, Bytes(8, 1)), &ok);
+    auto image = loadCompressed(test::makeKtx(kAtcRgb, 4, 4, {solidBlock(0x000F)}, Bytes(8, 1)), &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(image->getFileType(), Image::Format::ATITC);
     EXPECT_EQ(image->getRenderFormat(), PF::RGBA8888);
@@ -221,7 +221,7 @@ TEST(CompressedImage, KtxSecondLevelSkipsTheSizeWord)
 {
     Bytes alphaBlock(16, 0xFF);
     bool ok = false;
-    auto image = load(test::makeKtx(kAtcInterpolatedAlpha, 4, 4, {Bytes(16, 0), alphaBlock}, {}, 2), &ok);
+    auto image = loadCompressed(test::makeKtx(kAtcInterpolatedAlpha, 4, 4, {Bytes(16, 0), alphaBlock}, {}, 2), &ok);
     ASSERT_TRUE(ok);
     ASSERT_EQ(image->getNumberOfMipmaps(), 2);
     EXPECT_EQ(image->getMipmaps()[1].len, 2 * 2 * 4);
@@ -230,7 +230,7 @@ TEST(CompressedImage, KtxSecondLevelSkipsTheSizeWord)
 TEST(CompressedImage, KtxWithNoLevelsSucceedsEmpty)
 {
     bool ok = false;
-    auto image = load(test::makeKtx(kAtcRgb, 4, 4, {}), &ok);
+    auto image = loadCompressed(test::makeKtx(kAtcRgb, 4, 4, {}), &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(image->getNumberOfMipmaps(), 0);
 }
@@ -271,7 +271,7 @@ TEST(CompressedImage, HostileHeadersAreRefusedWithALogLine)
     {
         test::LogCapture log;
         bool ok = true;
-        auto image = load(c.bytes, &ok);
+        auto image = loadCompressed(c.bytes, &ok);
         EXPECT_FALSE(ok) << c.name;
         EXPECT_EQ(image->getData(), nullptr) << c.name;
         EXPECT_EQ(image->getNumberOfMipmaps(), 0) << c.name;
@@ -288,13 +288,13 @@ TEST(CompressedImage, EveryTruncationFailsCleanly)
     for (const auto& [name, bytes] : validFixtures())
     {
         bool ok = false;
-        load(bytes, &ok);
+        loadCompressed(bytes, &ok);
         ASSERT_TRUE(ok) << name;
         test::LogCapture log;
         for (size_t length = 1; length < bytes.size(); ++length)
         {
             Bytes cut(bytes.begin(), bytes.begin() + ptrdiff_t(length));
-            auto image = load(cut, &ok);
+            auto image = loadCompressed(cut, &ok);
             EXPECT_FALSE(ok) << name << " cut to " << length;
             EXPECT_EQ(image->getData(), nullptr) << name << " cut to " << length;
         }

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-using engine::Action;
 using engine::CallFunc;
 using engine::CallFuncN;
 using engine::Node;
@@ -92,7 +91,7 @@ TEST_F(ActionManagerTest, CallbackThatStopsAllActionsOfItsNodeRunsOnceAndDropsTh
     RefPtr<ProbeNode> node(makeProbeNode(&destroyed));
     int calls = 0;
     RefPtr<ProbeAction> later(ProbeAction::create(1.0f));
-    RefPtr<Action> callback(CallFuncN::create(
+    RefPtr<engine::Action> callback(CallFuncN::create(
         [&calls](Node* target)
         {
             calls++;

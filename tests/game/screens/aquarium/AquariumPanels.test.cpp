@@ -41,7 +41,7 @@ namespace
 {
 
 /// `node`'s box in window coordinates.
-Rect windowBox(const engine::Node* node)
+Rect panelWindowBox(const engine::Node* node)
 {
     return NodeBox::world(node);
 }
@@ -155,7 +155,7 @@ TEST_P(AquariumPanelsTest, TheItemCountsHangUnderTheirCards)
     const auto& cells = panel->getTable()->getCellsInUse();
     ASSERT_GE(cells.size(), 4u);
     const float buttonsTop =
-        std::max(windowBox(panel->getUseButton()).getMaxY(), windowBox(panel->getCancelButton()).getMaxY());
+        std::max(panelWindowBox(panel->getUseButton()).getMaxY(), panelWindowBox(panel->getCancelButton()).getMaxY());
     for (engine::extension::TableViewCell* cell : cells)
     {
         SCOPED_TRACE(cell->getIdx());
@@ -170,10 +170,10 @@ TEST_P(AquariumPanelsTest, TheItemCountsHangUnderTheirCards)
         // The drawn card: the frame without the clear margin it was trimmed of.
         const engine::SpriteFrame* frame = card->getSpriteFrame();
         ASSERT_NE(frame, nullptr);
-        const float scale = windowBox(card).size.height / size.height;
+        const float scale = panelWindowBox(card).size.height / size.height;
         const float drawnFoot =
-            windowBox(card).getMidY() + (frame->getOffset().y - frame->getRect().size.height / 2.0f) * scale;
-        const Rect countBox = windowBox(count);
+            panelWindowBox(card).getMidY() + (frame->getOffset().y - frame->getRect().size.height / 2.0f) * scale;
+        const Rect countBox = panelWindowBox(count);
         // The label's box is its line's; its glyphs sit inside it.
         EXPECT_LE(countBox.getMidY() + 0.25f * countBox.size.height, drawnFoot);
         EXPECT_GE(countBox.getMinY(), buttonsTop);
@@ -189,7 +189,7 @@ TEST_P(AquariumPanelsTest, TheDescriptionIconStandsAtTheStripsLeftEdge)
     panel->tableCellTouched(panel->getTable(), panel->getTable()->cellAtIndex(0));
     runSeconds(0.3f);
     ASSERT_TRUE(panel->getDescriptionPanel()->isVisible());
-    const Rect strip = windowBox(panel->getDescriptionPanel());
+    const Rect strip = panelWindowBox(panel->getDescriptionPanel());
     engine::Node* iconNode = nullptr;
     for (engine::Node* child : panel->getDescriptionPanel()->getChildren())
     {
@@ -197,10 +197,10 @@ TEST_P(AquariumPanelsTest, TheDescriptionIconStandsAtTheStripsLeftEdge)
             iconNode = child;
     }
     ASSERT_NE(iconNode, nullptr);
-    const Rect icon = windowBox(iconNode);
+    const Rect icon = panelWindowBox(iconNode);
     EXPECT_NEAR(icon.getMinX(), strip.getMinX(), 0.01f);
     EXPECT_NEAR(icon.getMidY(), strip.getMidY(), 0.01f);
-    EXPECT_LE(icon.getMaxX(), windowBox(panel->getDescriptionLabel()).getMinX());
+    EXPECT_LE(icon.getMaxX(), panelWindowBox(panel->getDescriptionLabel()).getMinX());
 
     const Picture picture("bg_setumei.png");
     ASSERT_TRUE(picture.loaded());
@@ -220,7 +220,7 @@ TEST_P(AquariumPanelsTest, TheDescriptionStripStandsBetweenThePanelAndTheTopRow)
         SCOPED_TRACE(overPanel);
         ItemLayer* panel = ItemLayer::create();
         ASSERT_NE(panel, nullptr);
-        const Rect area = windowBox(panel->getItemArea());
+        const Rect area = panelWindowBox(panel->getItemArea());
         ScreenBands bands = tank->getBands();
         if (overPanel > 0.0f)
             bands.topRowBottom = area.getMaxY() + overPanel;
@@ -273,13 +273,13 @@ TEST_P(AquariumPanelsTest, TheMixingPanelDocksToTheEdgeOnTheTabs)
     EXPECT_FLOAT_EQ(mixing->getScale(), scale);
     EXPECT_FLOAT_EQ(mixing->getPositionX(), width() - size.width * 0.45f * scale);
     EXPECT_FLOAT_EQ(mixing->getPositionY(), bar + size.height * 0.5f * scale);
-    EXPECT_NEAR(windowBox(mixing).getMinY(), bar, 0.01f);
+    EXPECT_NEAR(panelWindowBox(mixing).getMinY(), bar, 0.01f);
 
     // What the panel draws: its frame without the clear margins it was trimmed of.
     const engine::SpriteFrame* frame = mixing->getSpriteFrame();
     ASSERT_NE(frame, nullptr);
     const float drawnRight =
-        windowBox(mixing).getMidX() + (frame->getOffset().x + frame->getRect().size.width / 2.0f) * scale;
+        panelWindowBox(mixing).getMidX() + (frame->getOffset().x + frame->getRect().size.width / 2.0f) * scale;
     EXPECT_LE(drawnRight, width());
     EXPECT_GE(drawnRight, width() - 2.0f) << "docked to the edge";
 
@@ -288,7 +288,7 @@ TEST_P(AquariumPanelsTest, TheMixingPanelDocksToTheEdgeOnTheTabs)
     ASSERT_NE(ring, nullptr);
     for (const engine::Node* node : {static_cast<engine::Node*>(button), ring})
     {
-        const Rect box = windowBox(node);
+        const Rect box = panelWindowBox(node);
         EXPECT_LE(box.getMaxX(), width()) << node->getDescription();
         EXPECT_TRUE(test::insideBand(box, {bar, height()})) << node->getDescription();
     }
@@ -304,7 +304,7 @@ TEST_P(AquariumPanelsTest, TheItemUsePopupStandsAboveTheFooter)
     popup->setHostBands(tank->getBands());
     PopupHolder::open(tank, popup, 50);
     runSeconds(0.3f);
-    const Rect box = windowBox(popup->getBgSprite());
+    const Rect box = panelWindowBox(popup->getBgSprite());
     EXPECT_TRUE(test::insideBand(box, {barTop(tank) + LayoutFit::kGap, height()}));
     EXPECT_NEAR(box.getMidX(), width() / 2.0f, 0.01f);
     // Centred where that clears the footer (the phone), raised only as far as needed elsewhere.
@@ -340,10 +340,10 @@ TEST_P(AquariumPanelsTest, NoEggLandsBehindTheMixingPanel)
     AquariumScene* tank = enterTank();
     ASSERT_NE(tank, nullptr);
     ASSERT_TRUE(tank->getBgMazeru()->isVisible());
-    const Rect panel = windowBox(tank->getBgMazeru());
+    const Rect panel = panelWindowBox(tank->getBgMazeru());
     const auto creatures = tank->getTrevanidLayer()->getChildren();
     ASSERT_EQ(creatures.size(), 1u);
-    const Rect restored = windowBox(creatures.at(0));
+    const Rect restored = panelWindowBox(creatures.at(0));
     EXPECT_FALSE(panel.containsPoint(Vec2(restored.getMidX(), restored.getMidY())))
         << "restored at " << creatures.at(0)->getPosition().x << ", " << creatures.at(0)->getPosition().y;
     tank->getTrevanidLayer()->removeAllChildren();
@@ -355,7 +355,7 @@ TEST_P(AquariumPanelsTest, NoEggLandsBehindTheMixingPanel)
             tank->addTamago(101);
             ASSERT_EQ(tank->getTrevanidLayer()->getChildrenCount(), 1u);
             engine::Node* egg = tank->getTrevanidLayer()->getChildren().at(0);
-            const Rect box = windowBox(egg);
+            const Rect box = panelWindowBox(egg);
             EXPECT_FALSE(panel.containsPoint(Vec2(box.getMidX(), box.getMidY())))
                 << "egg at " << egg->getPosition().x << ", " << egg->getPosition().y << " under the panel "
                 << panel.getMinX() << ".." << panel.getMaxX() << " x " << panel.getMinY() << ".." << panel.getMaxY();
@@ -368,7 +368,7 @@ TEST_P(AquariumPanelsTest, NoEggLandsBehindTheMixingPanel)
     draws = {0xFFFFFFFFu, 0u};
     tank->addTamago(101);
     runSeconds(3.0f);
-    const Rect later = windowBox(tank->getTrevanidLayer()->getChildren().at(0));
+    const Rect later = panelWindowBox(tank->getTrevanidLayer()->getChildren().at(0));
     EXPECT_FALSE(panel.containsPoint(Vec2(later.getMidX(), later.getMidY())));
     GSUtil::getInstance()->setRandomSource(nullptr);
 }

@@ -29,7 +29,7 @@ namespace
 {
 
 /// Records shares and answers them as sent.
-class SharePlatform : public GSUtilPlatform
+class RareSharePlatform : public GSUtilPlatform
 {
 public:
     void tweet(const std::string& text, const std::string& imagePath, const std::function<void(bool)>& done) override
@@ -112,7 +112,7 @@ protected:
         return nullptr;
     }
 
-    SharePlatform platform;
+    RareSharePlatform platform;
 };
 
 } // namespace

@@ -48,7 +48,7 @@ public:
     int scrolls = 0;
 };
 
-const Color4B kRed(255, 0, 0, 255);
+const Color4B kBarRed(255, 0, 0, 255);
 
 // A 20 x 40 vertical table at (10, 10) on the 64 x 64 surface (points = pixels), eight 10-point rows:
 // content twice the view's height.
@@ -60,8 +60,8 @@ protected:
         UiFixture::SetUp();
         if (HasFatalFailure())
             return;
-        test::writeRgbaPng(dir.file("scrollbar_vertical.png"), 10, 20, [](int, int) { return kRed; });
-        test::writeRgbaPng(dir.file("scrollbar_horizontal.png"), 20, 10, [](int, int) { return kRed; });
+        test::writeRgbaPng(dir.file("scrollbar_vertical.png"), 10, 20, [](int, int) { return kBarRed; });
+        test::writeRgbaPng(dir.file("scrollbar_horizontal.png"), 20, 10, [](int, int) { return kBarRed; });
     }
 
     TableView* addTable(Size size, bool horizontal = false)
@@ -101,14 +101,14 @@ TEST_F(ScrollBarViewTest, ABarHalfTheViewFollowsAVerticalTable)
     EXPECT_EQ(bar->getBar()->getContentSize(), Size(10, 20));
     EXPECT_EQ(bar->getBar()->getPosition(), Vec2(5, 0)); // offset 0: the bottom
     frame();
-    EXPECT_EQ(readPixel(25, 15), kRed);
-    EXPECT_NE(readPixel(25, 45), kRed);
+    EXPECT_EQ(readPixel(25, 15), kBarRed);
+    EXPECT_NE(readPixel(25, 45), kBarRed);
 
     table->setContentOffset(Vec2(0, -40)); // the top row shown
     EXPECT_EQ(bar->getBar()->getPositionY(), 20.0f);
     frame();
-    EXPECT_EQ(readPixel(25, 45), kRed);
-    EXPECT_NE(readPixel(25, 15), kRed);
+    EXPECT_EQ(readPixel(25, 45), kBarRed);
+    EXPECT_NE(readPixel(25, 15), kBarRed);
 }
 
 TEST_F(ScrollBarViewTest, DirectionsPlaceTheIndicator)
@@ -236,7 +236,7 @@ TEST_F(ScrollBarViewTest, AHorizontalRowsBarShowsWhileDraggedAndHidesAfterwards)
     EXPECT_EQ(bar->getBar()->getScaleY(), 1.0f);
     EXPECT_GT(bar->getBar()->getPositionX(), 0.0f);
     frame();
-    EXPECT_EQ(readPixel(static_cast<int>(bar->getBar()->getPositionX()) + 15, 16), kRed);
+    EXPECT_EQ(readPixel(static_cast<int>(bar->getBar()->getPositionX()) + 15, 16), kBarRed);
     up(20, 15);
 
     // Wait for the row to come to rest, then for the delay and the collapse.

@@ -53,7 +53,7 @@ GameSettings* settings()
     return GameSettings::getInstance();
 }
 
-engine::ValueMap savedGameData()
+engine::ValueMap girlSavedGameData()
 {
     return engine::FileUtils::getInstance()->getValueMapFromFile(DataFiles::recordPath("GameData"));
 }
@@ -396,7 +396,7 @@ TEST_F(GirlSceneTutorialTest, RunsFromTheGiftToTheEndAndSavesItsEndAtOnce)
     frames(1);
     EXPECT_EQ(settings()->getTutorialStep(), -1);
     EXPECT_TRUE(settings()->getTutorialFlg());
-    EXPECT_EQ(savedGameData()["TutorialFlg"].asString(), "1") << "on disk at once";
+    EXPECT_EQ(girlSavedGameData()["TutorialFlg"].asString(), "1") << "on disk at once";
     EXPECT_TRUE(footerEnabled(screen));
     EXPECT_TRUE(screen->getMissionItem()->isEnabled());
     EXPECT_FALSE(screen->getTutorialBubble()->isVisible());

@@ -23,7 +23,7 @@ namespace
 {
 
 /// Shares and the share suffix, recorded.
-class SharePlatform : public GSUtilPlatform
+class VoiceSharePlatform : public GSUtilPlatform
 {
 public:
     void tweet(const std::string& text, const std::string& imagePath, const std::function<void(bool)>& done) override
@@ -102,7 +102,7 @@ protected:
         return count;
     }
 
-    SharePlatform platform;
+    VoiceSharePlatform platform;
 };
 
 TEST_F(VoiceEventLayerTest, ShareTextTakesTheLineLiterallyAndTheSuffixOfTheSettings)
