@@ -59,36 +59,43 @@ void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t f
 
 void TransitionScene::onEnter()
 {
+    // The two scenes are not children: nothing else holds them across their notices.
+    const RefPtr<Scene> in(m_inScene);
+    const RefPtr<Scene> out(m_outScene);
     Scene::onEnter();
     // No scene takes input while the two are on screen together.
     m_eventDispatcher->setEnabled(false);
-    m_outScene->onExitTransitionDidStart();
-    m_inScene->onEnter();
+    out->onExitTransitionDidStart();
+    in->onEnter();
 }
 
 void TransitionScene::onExit()
 {
+    const RefPtr<Scene> in(m_inScene);
+    const RefPtr<Scene> out(m_outScene);
     Scene::onExit();
     m_eventDispatcher->setEnabled(true);
-    m_outScene->onExit();
-    m_inScene->onEnterTransitionDidFinish();
+    out->onExit();
+    in->onEnterTransitionDidFinish();
 }
 
 void TransitionScene::cleanup()
 {
+    const RefPtr<Scene> in(m_inScene);
+    const RefPtr<Scene> out(m_outScene);
     Scene::cleanup();
     if (!m_handedOver)
     {
         // Dropped before it finished (a reset, or another scene replacing it): neither scene goes on, and their
         // actions and schedules would otherwise keep them alive.
-        if (m_inScene->isRunning())
-            m_inScene->onExit();
-        m_inScene->cleanup();
-        m_outScene->cleanup();
+        if (in->isRunning())
+            in->onExit();
+        in->cleanup();
+        out->cleanup();
         return;
     }
     if (m_isSendCleanupToScene)
-        m_outScene->cleanup();
+        out->cleanup();
 }
 
 void TransitionScene::hideOutShowIn()
