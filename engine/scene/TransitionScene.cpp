@@ -75,8 +75,14 @@ void TransitionScene::onExit()
     const RefPtr<Scene> out(m_outScene);
     Scene::onExit();
     m_eventDispatcher->setEnabled(true);
-    out->onExit();
-    in->onEnterTransitionDidFinish();
+    // Cut short, it may never have reached finish.
+    resetScenes();
+    if (out->isRunning())
+        out->onExit();
+    if (m_handedOver)
+        in->onEnterTransitionDidFinish();
+    else if (in->isRunning())
+        in->onExit();
 }
 
 void TransitionScene::cleanup()
@@ -84,18 +90,28 @@ void TransitionScene::cleanup()
     const RefPtr<Scene> in(m_inScene);
     const RefPtr<Scene> out(m_outScene);
     Scene::cleanup();
+    // Actions and timers would otherwise keep a scene that never shows again alive.
     if (!m_handedOver)
+        cleanupUnlessKept(in.get());
+    cleanupUnlessKept(out.get());
+}
+
+void TransitionScene::cleanupUnlessKept(Scene* scene)
+{
+    if (!scene->isRunning() && !m_director->isInSceneStack(scene))
+        scene->cleanup();
+}
+
+void TransitionScene::resetScenes()
+{
+    for (Scene* scene : {m_inScene.get(), m_outScene.get()})
     {
-        // Dropped before it finished (a reset, or another scene replacing it): neither scene goes on, and their
-        // actions and schedules would otherwise keep them alive.
-        if (in->isRunning())
-            in->onExit();
-        in->cleanup();
-        out->cleanup();
-        return;
+        scene->setVisible(true);
+        scene->setPosition(0.0f, 0.0f);
+        scene->setScale(1.0f);
+        scene->setRotation(0.0f);
+        scene->setAdditionalTransform(nullptr);
     }
-    if (m_isSendCleanupToScene)
-        out->cleanup();
 }
 
 void TransitionScene::hideOutShowIn()
@@ -120,9 +136,9 @@ void TransitionScene::finish()
 void TransitionScene::setNewScene(float)
 {
     unschedule(static_cast<SEL_SCHEDULE>(&TransitionScene::setNewScene));
-    // Recorded before replaceScene sets it: a pushed-over scene must survive.
-    m_isSendCleanupToScene = m_director->isSendCleanupToScene();
-    m_handedOver = true;
+    // Another scene asked for meanwhile cuts the transition short (or has already).
+    if (m_director->getRunningScene() != this || m_director->getNextScene())
+        return;
     m_director->replaceScene(m_inScene.get());
     // A scene pushed over shows again when it is popped later.
     m_outScene->setVisible(true);
