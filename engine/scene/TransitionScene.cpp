@@ -66,7 +66,9 @@ void TransitionScene::onEnter()
     // No scene takes input while the two are on screen together.
     m_eventDispatcher->setEnabled(false);
     out->onExitTransitionDidStart();
-    in->onEnter();
+    // Made while another transition brought the same scene in, it finds that scene entered already.
+    if (!in->isRunning())
+        in->onEnter();
 }
 
 void TransitionScene::onExit()
@@ -81,7 +83,7 @@ void TransitionScene::onExit()
         out->onExit();
     if (m_handedOver)
         in->onEnterTransitionDidFinish();
-    else if (in->isRunning())
+    else if (in->isRunning() && in.get() != m_director->getRunningScene())
         in->onExit();
 }
 

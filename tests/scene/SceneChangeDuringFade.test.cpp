@@ -301,6 +301,18 @@ TEST_P(SceneChangeDuringFadeCases, PopAskedDuringAPushedFade)
     expectRunsAlone(c, 1, 1);
 }
 
+// A second fade to the scene the first one brings in: that scene is entered once, and runs.
+TEST_F(SceneChangeDuringFadeTest, AFadeToTheSceneAFadeBringsIn)
+{
+    CountedScene* a = make("A");
+    runFirst(a);
+    CountedScene* b = make("B");
+    askLater(a, [&] { director->replaceScene(fadeTo(b)); });
+    director->replaceScene(fadeTo(b));
+    frames(90);
+    expectRunsAlone(b, 1, 1);
+}
+
 // The fade has asked for its incoming scene when the change comes, in the same frame: the change wins.
 TEST_P(SceneChangeDuringFadeCases, ReplaceAskedJustAfterTheFadeAskedForItsScene)
 {
