@@ -67,8 +67,7 @@ void TransitionScene::onEnter()
     m_eventDispatcher->setEnabled(false);
     out->onExitTransitionDidStart();
     // Made while another transition brought the same scene in, it finds that scene entered already.
-    if (!in->isRunning())
-        in->onEnter();
+    enterOwned(in.get());
 }
 
 void TransitionScene::onExit()
@@ -79,12 +78,11 @@ void TransitionScene::onExit()
     m_eventDispatcher->setEnabled(true);
     // Cut short, it may never have reached finish.
     resetScenes();
-    if (out->isRunning())
-        out->onExit();
+    exitOwned(out.get());
     if (m_handedOver)
         in->onEnterTransitionDidFinish();
-    else if (in->isRunning() && in.get() != m_director->getRunningScene())
-        in->onExit();
+    else if (in.get() != m_director->getRunningScene())
+        exitOwned(in.get());
 }
 
 void TransitionScene::cleanup()
