@@ -21,7 +21,6 @@
 #include <utility>
 #include <vector>
 
-using engine::Director;
 using engine::RefPtr;
 using engine::Scene;
 using engine::TransitionFade;
