@@ -577,8 +577,27 @@ void Director::popScene()
     }
 }
 
+bool Director::isInSceneStack(const Scene* scene) const
+{
+    for (const RefPtr<Scene>& entry : m_scenesStack)
+    {
+        if (entry.get() == scene)
+            return true;
+    }
+    return false;
+}
+
 void Director::setNextScene()
 {
+    if (auto* transition = dynamic_cast<TransitionScene*>(m_runningScene.get()))
+    {
+        if (m_nextScene != transition)
+        {
+            switchFromTransition(transition);
+            return;
+        }
+    }
+
     const bool runningIsTransition = dynamic_cast<TransitionScene*>(m_runningScene.get()) != nullptr;
     const bool newIsTransition = dynamic_cast<TransitionScene*>(m_nextScene) != nullptr;
 
@@ -599,6 +618,47 @@ void Director::setNextScene()
     {
         m_runningScene->onEnter();
         m_runningScene->onEnterTransitionDidFinish();
+    }
+}
+
+void Director::switchFromTransition(TransitionScene* transition)
+{
+    RefPtr<Scene> left(transition);
+    Scene* const next = m_nextScene;
+    // Asked for from the notices below, a switch happens on the next frame, from the scene switched to now.
+    m_nextScene = nullptr;
+
+    // A push went over the transition: the scene it was bringing in takes its place under the pushed one.
+    bool pushedOver = false;
+    for (RefPtr<Scene>& entry : m_scenesStack)
+    {
+        if (entry.get() == transition)
+        {
+            entry.reset(transition->getInScene());
+            pushedOver = true;
+        }
+    }
+    // Its incoming scene entered when it started; any other scene asked for cuts it short.
+    transition->m_handedOver = !pushedOver && next == transition->getInScene() && next->isRunning();
+    auto* nextTransition = dynamic_cast<TransitionScene*>(next);
+    const bool takenOver = nextTransition && nextTransition->getOutScene() == transition;
+
+    // The scene switched to runs from here: a transition made in the notices below starts from it.
+    m_runningScene.reset(next);
+    if (!takenOver)
+    {
+        // Off the stack now, it never shows again.
+        transition->onExitTransitionDidStart();
+        transition->onExit();
+        transition->cleanup();
+    }
+    left = nullptr;
+    // Only the transition's own incoming scene is running already.
+    const RefPtr<Scene> running(m_runningScene);
+    if (running && !running->isRunning())
+    {
+        running->onEnter();
+        running->onEnterTransitionDidFinish();
     }
 }
 

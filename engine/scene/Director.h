@@ -31,6 +31,7 @@ class Scene;
 class Scheduler;
 class Texture2D;
 class TextureCache;
+class TransitionScene;
 
 namespace experimental
 {
@@ -96,6 +97,13 @@ public:
     virtual void mainLoop() = 0;
 
     // Scene stack. Each call requires a scene; null is logged and ignored.
+    //
+    // A switch asked for while a transition runs (from the outgoing scene's actions and timers, which go on
+    // during it, or from the incoming scene's notices) cuts the transition short: the scene asked for last
+    // runs and is entered once, and both scenes of the transition exit, the incoming one without being told
+    // its transition finished. A push goes over the transition's incoming scene, which is what a pop then
+    // returns to. While the Director switches away from a transition, the scene it switches to is already
+    // the running scene, and a switch asked for from the transition's notices happens on the next frame.
     void runWithScene(Scene* scene);
     void pushScene(Scene* scene);
     void replaceScene(Scene* scene);
@@ -112,6 +120,10 @@ public:
 
     Scene* getRunningScene() const { return m_runningScene.get(); }
     size_t getSceneStackSize() const { return m_scenesStack.size(); }
+    /// Whether `scene` is on the scene stack, at any depth.
+    bool isInSceneStack(const Scene* scene) const;
+    /// The scene the next frame switches to; null when no switch is pending.
+    Scene* getNextScene() const { return m_nextScene; }
     Scheduler* getScheduler() const { return m_scheduler.get(); }
     ActionManager* getActionManager() const { return m_actionManager.get(); }
     EventDispatcher* getEventDispatcher() const { return m_eventDispatcher.get(); }
@@ -202,6 +214,8 @@ protected:
     /// Hands the view the viewport of the whole window, (0, 0, w, h) in points.
     void setViewport();
     void setNextScene();
+    /// setNextScene when the running scene is a transition the switch leaves.
+    void switchFromTransition(TransitionScene* transition);
     void calculateDeltaTime();
     void purgeDirector();
     void reset();

@@ -59,36 +59,59 @@ void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t f
 
 void TransitionScene::onEnter()
 {
+    // The two scenes are not children: nothing else holds them across their notices.
+    const RefPtr<Scene> in(m_inScene);
+    const RefPtr<Scene> out(m_outScene);
     Scene::onEnter();
     // No scene takes input while the two are on screen together.
     m_eventDispatcher->setEnabled(false);
-    m_outScene->onExitTransitionDidStart();
-    m_inScene->onEnter();
+    out->onExitTransitionDidStart();
+    // Made while another transition brought the same scene in, it finds that scene entered already.
+    enterOwned(in.get());
 }
 
 void TransitionScene::onExit()
 {
+    const RefPtr<Scene> in(m_inScene);
+    const RefPtr<Scene> out(m_outScene);
     Scene::onExit();
     m_eventDispatcher->setEnabled(true);
-    m_outScene->onExit();
-    m_inScene->onEnterTransitionDidFinish();
+    // Cut short, it may never have reached finish.
+    resetScenes();
+    exitOwned(out.get());
+    if (m_handedOver)
+        in->onEnterTransitionDidFinish();
+    else if (in.get() != m_director->getRunningScene())
+        exitOwned(in.get());
 }
 
 void TransitionScene::cleanup()
 {
+    const RefPtr<Scene> in(m_inScene);
+    const RefPtr<Scene> out(m_outScene);
     Scene::cleanup();
+    // Actions and timers would otherwise keep a scene that never shows again alive.
     if (!m_handedOver)
+        cleanupUnlessKept(in.get());
+    cleanupUnlessKept(out.get());
+}
+
+void TransitionScene::cleanupUnlessKept(Scene* scene)
+{
+    if (!scene->isRunning() && !m_director->isInSceneStack(scene))
+        scene->cleanup();
+}
+
+void TransitionScene::resetScenes()
+{
+    for (Scene* scene : {m_inScene.get(), m_outScene.get()})
     {
-        // Dropped before it finished (a reset, or another scene replacing it): neither scene goes on, and their
-        // actions and schedules would otherwise keep them alive.
-        if (m_inScene->isRunning())
-            m_inScene->onExit();
-        m_inScene->cleanup();
-        m_outScene->cleanup();
-        return;
+        scene->setVisible(true);
+        scene->setPosition(0.0f, 0.0f);
+        scene->setScale(1.0f);
+        scene->setRotation(0.0f);
+        scene->setAdditionalTransform(nullptr);
     }
-    if (m_isSendCleanupToScene)
-        m_outScene->cleanup();
 }
 
 void TransitionScene::hideOutShowIn()
@@ -113,9 +136,9 @@ void TransitionScene::finish()
 void TransitionScene::setNewScene(float)
 {
     unschedule(static_cast<SEL_SCHEDULE>(&TransitionScene::setNewScene));
-    // Recorded before replaceScene sets it: a pushed-over scene must survive.
-    m_isSendCleanupToScene = m_director->isSendCleanupToScene();
-    m_handedOver = true;
+    // Another scene asked for meanwhile cuts the transition short (or has already).
+    if (m_director->getRunningScene() != this || m_director->getNextScene())
+        return;
     m_director->replaceScene(m_inScene.get());
     // A scene pushed over shows again when it is popped later.
     m_outScene->setVisible(true);

@@ -15,8 +15,13 @@ namespace engine
 /// once `finish` is called hands over to the incoming scene on the next
 /// frame. The incoming scene is entered when the transition starts and told
 /// its transition finished at the end; the outgoing scene is told its exit
-/// started at the start and exits at the end, and is cleaned up only when
-/// the Director replaced (not pushed over) it. Main thread only.
+/// started at the start and exits at the end. Either is cleaned up with the
+/// transition unless the Director still has it on its stack (the outgoing
+/// scene after a push). Main thread only.
+///
+/// Cut short (another scene asked for while it runs, or a reset), it hands
+/// over nothing: its incoming scene exits instead of finishing its
+/// transition, and both scenes are left shown and unmoved.
 class TransitionScene : public Scene
 {
 public:
@@ -53,8 +58,16 @@ protected:
     RefPtr<Scene> m_outScene;
     float m_duration = 0.0f;
     bool m_isInSceneOnTop = false;
-    bool m_isSendCleanupToScene = false;
-    // Set once the incoming scene has been handed to the director.
+
+private:
+    friend class Director;
+
+    /// Shows both scenes, unmoved.
+    void resetScenes();
+    /// Cleans up `scene` unless it still runs or the Director keeps it on its stack.
+    void cleanupUnlessKept(Scene* scene);
+
+    // Set by the Director when it switches from this transition to its incoming scene.
     bool m_handedOver = false;
 };
 
