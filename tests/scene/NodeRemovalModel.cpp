@@ -258,15 +258,20 @@ public:
             frame.id = id;
             frame.walked = !direct;
             // Called on a node whose walked cleanup has yet to reach Node's (from its handler before it): Node
-            // cannot tell the two apart, and takes this call for the walk's and the walk's for a call.
-            for (CleanupFrame& outer : m_frames)
+            // cannot tell the two apart, and takes this call for the walk's and the walk's for a call. Only the
+            // node's innermost cleanup counts: one that has reached Node's has used the walk's mark, even when
+            // a cleanup further out is still before its base call.
+            for (auto outer = m_frames.rbegin(); direct && outer != m_frames.rend(); ++outer)
             {
-                if (direct && outer.id == id && outer.walked && outer.phase == BeforeBase)
+                if (outer->id != id)
+                    continue;
+                if (outer->walked && outer->phase == BeforeBase)
                 {
-                    outer.walked = false;
+                    outer->walked = false;
                     frame.walked = true;
                     m_absorbed = true;
                 }
+                break;
             }
             m_frames.push_back(std::move(frame));
             break;
