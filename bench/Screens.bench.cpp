@@ -15,6 +15,7 @@
 #include "engine/core/PoolManager.h"
 #include "engine/core/StringUtils.h"
 #include "engine/network/HttpClient.h"
+#include "engine/platform/Device.h"
 #include "engine/platform/headless/EglContext.h"
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/renderer/TextureCache.h"
@@ -158,6 +159,11 @@ struct GameStage
         // Sounds play as in the game, into OpenAL's null device.
         engine::experimental::AudioEngine::setScheduler(director->getScheduler());
         engine::network::HttpClient::setScheduler(director->getScheduler());
+        // The game's Application registers the device that draws system-font text (a creature's last-evolution
+        // mark); the benchmark has no Application.
+        engine::Device::registerWithEngine();
+        const DeviceProfile* phone = DeviceProfile::find("phone");
+        engine::Device::setScreen(phone->screenScale, engine::Device::Idiom::PHONE);
         const ResolutionSetup setup =
             ResolutionSetup::forFrame(engine::Size(kFrameWidth, kFrameHeight), /*tablet=*/false);
         view->setDesignResolutionSize(setup.designSize.width, setup.designSize.height, setup.policy);
