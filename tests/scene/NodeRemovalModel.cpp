@@ -261,17 +261,13 @@ public:
             // cannot tell the two apart, and takes this call for the walk's and the walk's for a call. Only the
             // node's innermost cleanup counts: one that has reached Node's has used the walk's mark, even when
             // a cleanup further out is still before its base call.
-            for (auto outer = m_frames.rbegin(); direct && outer != m_frames.rend(); ++outer)
+            const auto inner = std::find_if(m_frames.rbegin(), m_frames.rend(),
+                                            [id](const CleanupFrame& outer) { return outer.id == id; });
+            if (direct && inner != m_frames.rend() && inner->walked && inner->phase == BeforeBase)
             {
-                if (outer->id != id)
-                    continue;
-                if (outer->walked && outer->phase == BeforeBase)
-                {
-                    outer->walked = false;
-                    frame.walked = true;
-                    m_absorbed = true;
-                }
-                break;
+                inner->walked = false;
+                frame.walked = true;
+                m_absorbed = true;
             }
             m_frames.push_back(std::move(frame));
             break;
