@@ -79,8 +79,7 @@ void ClippingNode::onEnter()
 void ClippingNode::onEnterTransitionDidFinish()
 {
     Node::onEnterTransitionDidFinish();
-    if (const RefPtr<Node> stencil = m_stencil)
-        stencil->onEnterTransitionDidFinish();
+    finishOwned(m_stencil.get());
 }
 
 void ClippingNode::onExitTransitionDidStart()

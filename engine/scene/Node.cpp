@@ -440,12 +440,13 @@ void Node::finishAdd(Node* child, ChildList kind)
     // Its enter may drop the last reference to either.
     const RefPtr<Node> self = holdDuringNotices();
     const RefPtr<Node> keep(child);
-    if (m_removal.live)
+    // Before this node's enter has walked the list, the walk enters the child in its turn.
+    if (m_removal.live && !m_removal.enterWalks[static_cast<int>(kind)])
     {
         sendEnter(child);
         // Not to a child its enter took out again.
-        if (m_transitionFinished && isListed(child, kind) && child->m_removal.live)
-            child->onEnterTransitionDidFinish();
+        if (m_transitionFinished && isListed(child, kind))
+            finishOwned(child);
     }
 
     if (m_cascadeColorEnabled)
@@ -803,25 +804,60 @@ Scene* Node::getScene() const
 
 void Node::sendEnter(Node* node)
 {
+    if (!settleOvertaken(node, Sent::Enter))
+        return;
     Removal& removal = node->m_removal;
     const Sent outer = removal.sent;
-    // Live from here: a child a notice adds meanwhile is entered by its add.
-    removal.live = true;
-    node->markUncleanUpward();
+    // Live from here: a child a notice adds meanwhile is entered by its add, or by the walk to come.
+    node->turnLive();
     removal.sent = Sent::Enter;
     node->onEnter();
     removal.sent = outer == Sent::None ? Sent::None : Sent::Overtaken;
+    // An override that never reached Node's part leaves no walk to wait for.
+    removal.enterWalks[0] = removal.enterWalks[1] = false;
 }
 
 void Node::sendExit(Node* node)
 {
+    if (!settleOvertaken(node, Sent::Exit))
+        return;
     Removal& removal = node->m_removal;
     const Sent outer = removal.sent;
     // Not live from here: a removal a notice asks for meanwhile sends no second exit.
-    removal.live = false;
+    node->turnNotLive();
     removal.sent = Sent::Exit;
     node->onExit();
     removal.sent = outer == Sent::None ? Sent::None : Sent::Overtaken;
+}
+
+bool Node::settleOvertaken(Node* node, Sent kind)
+{
+    Removal& removal = node->m_removal;
+    const Sent other = kind == Sent::Enter ? Sent::Exit : Sent::Enter;
+    if (removal.sent != other)
+        return true;
+    // Marked first: a notice its hearing sends finds it heard.
+    removal.sent = Sent::Overtaken;
+    if (other == Sent::Enter)
+        node->hearEnter();
+    else
+        node->hearExit();
+    // The hearing may have sent the node this very notice already.
+    return removal.live == (other == Sent::Enter);
+}
+
+void Node::turnLive()
+{
+    m_removal.live = true;
+    m_removal.enterWalks[0] = m_removal.enterWalks[1] = true;
+    m_transitionFinished = false;
+    markUncleanUpward();
+}
+
+void Node::turnNotLive()
+{
+    m_removal.live = false;
+    m_removal.enterWalks[0] = m_removal.enterWalks[1] = false;
 }
 
 bool Node::beginNotice(Sent kind)
@@ -832,12 +868,18 @@ bool Node::beginNotice(Sent kind)
         return true;
     if (sent == Sent::Overtaken)
         return false;
-    // Called, not sent: a notice sent and still to begin is overtaken by this one.
+    // Called, not sent: a notice sent and still to begin is overtaken by this one, and heard first.
     if (sent != Sent::None)
+    {
+        m_removal.sent = sent;
+        if (!settleOvertaken(this, kind))
+            return false;
         m_removal.sent = Sent::Overtaken;
-    m_removal.live = kind == Sent::Enter;
-    if (m_removal.live)
-        markUncleanUpward();
+    }
+    if (kind == Sent::Enter)
+        turnLive();
+    else
+        turnNotLive();
     return true;
 }
 
@@ -857,16 +899,38 @@ void Node::exitOwned(Node* owned)
     sendExit(owned);
 }
 
+void Node::finishOwned(Node* node)
+{
+    if (!node || !node->m_removal.live || node->m_transitionFinished)
+        return;
+    const RefPtr<Node> keep(node);
+    // Marked as it is sent: a second sender meanwhile finds it told.
+    node->m_transitionFinished = true;
+    node->onEnterTransitionDidFinish();
+}
+
+void Node::hearEnter()
+{
+    if (m_onEnterCallback)
+        m_onEnterCallback();
+    if (m_componentContainer && !m_componentContainer->isEmpty())
+        m_componentContainer->onEnter();
+}
+
+void Node::hearExit()
+{
+    if (m_onExitCallback)
+        m_onExitCallback();
+    if (m_componentContainer && !m_componentContainer->isEmpty())
+        m_componentContainer->onExit();
+}
+
 void Node::onEnter()
 {
     if (!beginNotice(Sent::Enter))
         return;
     const RefPtr<Node> self = holdDuringNotices();
-    if (m_onEnterCallback)
-        m_onEnterCallback();
-    if (m_componentContainer && !m_componentContainer->isEmpty())
-        m_componentContainer->onEnter();
-    m_transitionFinished = false;
+    hearEnter();
     enterChildren(m_children, ChildList::Ordinary);
     // A notice may have taken the node out again, and paused it.
     if (m_removal.live)
@@ -878,9 +942,22 @@ void Node::onEnter()
 
 void Node::enterChildren(const Vector<Node*>& list, ChildList kind)
 {
-    notifyChildren(
-        list, kind, [](const Node* child) { return !child->m_removal.live; }, [this]() { return m_removal.live; },
-        [](Node* child) { sendEnter(child); });
+    bool& walk = m_removal.enterWalks[static_cast<int>(kind)];
+    // Children added meanwhile wait for the walk: each pass enters, in list order, those the last one did not.
+    bool sent = true;
+    while (sent && walk && m_removal.live)
+    {
+        sent = false;
+        notifyChildren(
+            list, kind, [](const Node* child) { return !child->m_removal.live; },
+            [this, &walk]() { return walk && m_removal.live; },
+            [&sent](Node* child)
+            {
+                sent = true;
+                sendEnter(child);
+            });
+    }
+    walk = false;
 }
 
 void Node::exitChildren(const Vector<Node*>& list, ChildList kind)
@@ -892,12 +969,20 @@ void Node::exitChildren(const Vector<Node*>& list, ChildList kind)
 
 void Node::onEnterTransitionDidFinish()
 {
+    // Only while entered: an override may have taken the node out before its base call.
+    if (!m_removal.live)
+        return;
+    m_transitionFinished = true;
     if (m_onEnterTransitionDidFinishCallback)
         m_onEnterTransitionDidFinishCallback();
-    m_transitionFinished = true;
+    finishChildren(m_children, ChildList::Ordinary);
+}
+
+void Node::finishChildren(const Vector<Node*>& list, ChildList kind)
+{
     notifyChildren(
-        m_children, ChildList::Ordinary, [](const Node*) { return true; }, []() { return true; },
-        [](Node* child) { child->onEnterTransitionDidFinish(); });
+        list, kind, [](const Node* child) { return child->m_removal.live && !child->m_transitionFinished; },
+        [this]() { return m_removal.live; }, [](Node* child) { finishOwned(child); });
 }
 
 void Node::onExitTransitionDidStart()
@@ -914,10 +999,7 @@ void Node::onExit()
     if (!beginNotice(Sent::Exit))
         return;
     const RefPtr<Node> self = holdUnlessWalked();
-    if (m_onExitCallback)
-        m_onExitCallback();
-    if (m_componentContainer && !m_componentContainer->isEmpty())
-        m_componentContainer->onExit();
+    hearExit();
     // A notice may have entered the node again, and resumed it.
     if (!m_removal.live)
     {

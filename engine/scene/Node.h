@@ -63,12 +63,20 @@ class Touch;
 /// - A node is live from the moment its enter is sent to the moment its
 ///   exit is sent, before an override's own code runs (isRunning() turns at
 ///   the end of onEnter and after onExit's pause). An enter goes to each
-///   child still in the list and not live, while the node is live; an exit
-///   to each one still in the list and live, while it is not. An add enters
-///   the child when the node is live; a removal exits a child that is live.
-///   So each node gets one exit per enter wherever an override changes the
-///   tree: an enter or exit whose node was sent another since its override
-///   began does nothing more once it reaches Node's.
+///   child still in the list and not live, in list order, while the node is
+///   live; an exit to each one still in the list and live, while it is not.
+///   An add enters the child when the node is live and its enter has walked
+///   that list (a child added before then is entered by the walk, in its
+///   turn); a removal exits a child that is live. So each node gets one exit
+///   per enter wherever an override changes the tree.
+/// - An enter or exit whose node is sent the other before the override
+///   reaches its base call is overtaken: the node's callback and components
+///   hear it first, then the notice that overtook it, and Node's part of the
+///   overtaken one does nothing more. So callbacks and components hear enter
+///   and exit alternately, as the overrides do.
+/// - A node is told its transition finished at most once per enter, and
+///   only while live: the add tells a child it enters when the node's own
+///   was told since its enter, the walks tell each live child not told yet.
 /// - A cleanup called from outside a walk cleans the node and every node
 ///   below it; a removal with cleanup, every node it takes out and every
 ///   node below those. The walk passes over a node a notice cleaned after
@@ -258,6 +266,8 @@ public:
 
     /// True from the end of onEnter to the pause in onExit.
     virtual bool isRunning() const { return m_running; }
+    /// Whether the node was told its transition finished since its last enter.
+    bool isTransitionFinished() const { return m_transitionFinished; }
     // Overrides must call the Node version.
     virtual void onEnter();
     virtual void onEnterTransitionDidFinish();
@@ -508,7 +518,14 @@ protected:
     /// the enter (exit) a child would get now, held across the call, which may drop it.
     void enterOwned(Node* owned) const;
     static void exitOwned(Node* owned);
+    /// Tells `node` its transition finished, held across the call, unless it is not live or was told since
+    /// its enter.
+    static void finishOwned(Node* node);
+    /// What the node's callback and components hear of an enter (exit).
+    void hearEnter();
+    void hearExit();
     void enterChildren(const Vector<Node*>& list, ChildList kind);
+    void finishChildren(const Vector<Node*>& list, ChildList kind);
     void exitChildren(const Vector<Node*>& list, ChildList kind);
     void cleanUpChildren(const Vector<Node*>& list, ChildList kind);
     void detachChild(Node* child, ssize_t index, bool doCleanup);
@@ -612,14 +629,21 @@ protected:
     /// Whether Node's own part of an enter (exit) is to run: not when the node was sent another enter or exit
     /// since this one was sent. A notice called rather than sent turns the node live (not live) here.
     bool beginNotice(Sent kind);
+    /// The node turns live: its enter walks are to come, its transition has not finished.
+    void turnLive();
+    void turnNotLive();
+    /// Before `node` is sent an enter (exit): one of the other kind sent and not begun is overtaken, and what
+    /// the node hears of it comes first. False when that hearing left the node where this notice takes it.
+    static bool settleOvertaken(Node* node, Sent kind);
     struct Removal
     {
         Link link = Link::None;
-        bool emptying[2] = {false, false}; // a removal of all of the list of that kind is under way
-        bool clean = false;                // cleaned up, and nothing of its subtree added, entered, given work since
-        bool walked = false;               // its cleanup is called by a removal or by its parent's cleanup
-        bool live = false;                 // from the sending of its enter to the sending of its exit
-        Sent sent = Sent::None;            // an enter or exit sent whose Node part has not begun
+        bool emptying[2] = {false, false};   // a removal of all of the list of that kind is under way
+        bool clean = false;                  // cleaned up, and nothing of its subtree added, entered, given work since
+        bool walked = false;                 // its cleanup is called by a removal or by its parent's cleanup
+        bool live = false;                   // from the sending of its enter to the sending of its exit
+        bool enterWalks[2] = {false, false}; // an enter whose walk of the list of that kind is still to come
+        Sent sent = Sent::None;              // an enter or exit sent whose Node part has not begun
     };
     Removal m_removal;
     bool m_visible = true;

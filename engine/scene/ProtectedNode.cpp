@@ -196,9 +196,7 @@ void ProtectedNode::onEnter()
 void ProtectedNode::onEnterTransitionDidFinish()
 {
     Node::onEnterTransitionDidFinish();
-    notifyChildren(
-        m_protectedChildren, ChildList::Protected, [](const Node*) { return true; }, []() { return true; },
-        [](Node* child) { child->onEnterTransitionDidFinish(); });
+    finishChildren(m_protectedChildren, ChildList::Protected);
 }
 
 void ProtectedNode::onExitTransitionDidStart()

@@ -1,0 +1,272 @@
+// Overrides that change the tree before their base calls: the children are entered in list order, a node is told
+// its transition finished once per enter and only while entered, and its callbacks and components hear enter and
+// exit alternately, as its overrides do.
+#include "engine/core/RefPtr.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/ProtectedNode.h"
+#include "engine/scene/Scene.h"
+
+#include "SceneFixture.h"
+
+#include <functional>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+using engine::Node;
+using engine::ProtectedNode;
+using engine::RefPtr;
+using Events = std::vector<std::string>;
+
+namespace
+{
+
+Events g_events;
+
+/// Records its notices, its callbacks and its component's; each hook runs in its override before the base call.
+template <class Base> class Recorder : public Base
+{
+public:
+    static Recorder* create(const std::string& name)
+    {
+        auto* node = new (std::nothrow) Recorder();
+        node->init();
+        node->setName(name);
+        node->autorelease();
+        node->setOnEnterCallback([node] { node->record("enter callback"); });
+        node->setOnExitCallback([node] { node->record("exit callback"); });
+        node->addComponent(new Listening(node));
+        return node;
+    }
+
+    void onEnter() override
+    {
+        record("enter");
+        if (beforeEnter)
+            std::exchange(beforeEnter, nullptr)();
+        Base::onEnter();
+    }
+    void onExit() override
+    {
+        record("exit");
+        if (beforeExit)
+            std::exchange(beforeExit, nullptr)();
+        Base::onExit();
+    }
+    void onEnterTransitionDidFinish() override
+    {
+        record("finish");
+        if (beforeFinish)
+            std::exchange(beforeFinish, nullptr)();
+        Base::onEnterTransitionDidFinish();
+    }
+
+    void record(const std::string& what) const { g_events.push_back(this->getName() + " " + what); }
+
+    std::function<void()> beforeEnter;
+    std::function<void()> beforeExit;
+    std::function<void()> beforeFinish;
+
+private:
+    class Listening : public engine::Component
+    {
+    public:
+        explicit Listening(const Recorder* owner) : m_owner(owner)
+        {
+            init();
+            setName("listening");
+            autorelease();
+        }
+        void onEnter() override { m_owner->record("component enter"); }
+        void onExit() override { m_owner->record("component exit"); }
+
+    private:
+        const Recorder* m_owner;
+    };
+};
+
+using RecordedNode = Recorder<Node>;
+using RecordedControl = Recorder<ProtectedNode>;
+
+/// The events of `name`, in order, and only those that contain `kind` when it is given.
+Events eventsOf(const std::string& name, const std::string& kind = "")
+{
+    Events mine;
+    for (const std::string& event : g_events)
+    {
+        if (event.rfind(name + " ", 0) == 0 && event.find(kind) != std::string::npos)
+            mine.push_back(event.substr(name.size() + 1));
+    }
+    return mine;
+}
+
+class NoticePairingTest : public test::SceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        scene = runScene();
+        g_events.clear();
+    }
+
+    engine::Scene* scene = nullptr;
+};
+
+// The add made before the base call waits for the node's own walk, which enters each child in its turn.
+TEST_F(NoticePairingTest, AChildAnEnterOverrideAddsBeforeItsBaseCallIsEnteredInListOrder)
+{
+    struct List
+    {
+        const char* name;
+        std::function<void(RecordedControl* node, Node* child)> add;
+    };
+    const List lists[] = {
+        {"children", [](RecordedControl* node, Node* child) { node->addChild(child); }},
+        {"protected children", [](RecordedControl* node, Node* child) { node->addProtectedChild(child); }},
+    };
+    for (const List& list : lists)
+    {
+        SCOPED_TRACE(list.name);
+        g_events.clear();
+        RecordedControl* node = RecordedControl::create("node");
+        list.add(node, RecordedNode::create("first"));
+        RecordedNode* second = RecordedNode::create("second");
+        node->beforeEnter = [&list, node, second] { list.add(node, second); };
+
+        scene->addChild(node);
+
+        const Events enters{"node enter", "first enter", "second enter"};
+        Events seen;
+        for (const std::string& event : g_events)
+        {
+            if (event.size() > 6 && event.compare(event.size() - 6, 6, " enter") == 0 &&
+                event.find("component") == std::string::npos)
+                seen.push_back(event);
+        }
+        EXPECT_EQ(seen, enters);
+        EXPECT_TRUE(second->isRunning());
+        EXPECT_EQ(eventsOf("second", "finish"), Events{"finish"});
+        node->removeFromParent();
+    }
+}
+
+// A node entering again (taken out and put back, or its scene popped back to) still carries the finished flag of
+// its last entry until its enter clears it: a child its override adds before the base call hears one finish.
+TEST_F(NoticePairingTest, AChildAnEnterOverrideAddsBeforeItsBaseCallIsToldItsTransitionFinishedOnce)
+{
+    struct Entry
+    {
+        const char* name;
+        std::function<void(Node* layer)> enterAgain;
+    };
+    const Entry entries[] = {
+        {"taken out and put back",
+         [this](Node* layer)
+         {
+             const RefPtr<Node> keep(layer);
+             layer->removeFromParentAndCleanup(false);
+             scene->addChild(layer);
+         }},
+        {"its scene popped back to",
+         [this](Node*)
+         {
+             director->pushScene(engine::Scene::create());
+             frame();
+             director->popScene();
+             frame();
+         }},
+    };
+    for (const Entry& entry : entries)
+    {
+        SCOPED_TRACE(entry.name);
+        RecordedNode* layer = RecordedNode::create("layer");
+        scene->addChild(layer);
+        const RefPtr<RecordedNode> added(RecordedNode::create("added"));
+        layer->beforeEnter = [layer, added] { layer->addChild(added.get()); };
+        g_events.clear();
+
+        entry.enterAgain(layer);
+
+        EXPECT_EQ(eventsOf("added", "finish"), Events{"finish"});
+        EXPECT_EQ(eventsOf("layer", "finish"), Events{"finish"});
+        layer->removeFromParent();
+    }
+}
+
+// An exit override that puts its node back before its base call: the exit is overtaken by the enter, and the
+// node's callback and component hear the exit first.
+TEST_F(NoticePairingTest, AnExitOverrideThatPutsItsNodeBackBeforeItsBaseCallPairsItsCallbacks)
+{
+    Node* parent = Node::create();
+    scene->addChild(parent);
+    RecordedNode* node = RecordedNode::create("node");
+    parent->addChild(node);
+    // Its parent leaves: the node's exit comes by its parent's walk, and the node may leave that parent for
+    // the scene.
+    node->beforeExit = [this, node]
+    {
+        const RefPtr<Node> keep(node);
+        node->removeFromParentAndCleanup(false);
+        scene->addChild(node);
+    };
+    g_events.clear();
+
+    parent->removeFromParent();
+
+    EXPECT_EQ(eventsOf("node"), (Events{"exit", "exit callback", "component exit", "enter", "enter callback",
+                                        "component enter", "finish"}));
+    EXPECT_TRUE(node->isRunning());
+    EXPECT_EQ(node->getParent(), scene);
+}
+
+// An enter override that takes its node out before its base call: the enter is overtaken by the exit, and the
+// node's callback and component hear the enter first.
+TEST_F(NoticePairingTest, AnEnterOverrideThatTakesItsNodeOutBeforeItsBaseCallPairsItsCallbacks)
+{
+    RecordedNode* node = RecordedNode::create("node");
+    const RefPtr<Node> keep(node);
+    node->beforeEnter = [node] { node->removeFromParentAndCleanup(false); };
+
+    scene->addChild(node);
+
+    EXPECT_EQ(eventsOf("node"),
+              (Events{"enter", "enter callback", "component enter", "exit", "exit callback", "component exit"}));
+    EXPECT_FALSE(node->isRunning());
+
+    // Put back, it hears one more enter, as its override does.
+    g_events.clear();
+    scene->addChild(node);
+    EXPECT_EQ(eventsOf("node"), (Events{"enter", "enter callback", "component enter", "finish"}));
+    EXPECT_TRUE(node->isRunning());
+}
+
+// Taken out by its own transition-finished override before the base call, a node tells its children nothing: they
+// have exited.
+TEST_F(NoticePairingTest, AFinishOverrideThatTakesItsNodeOutTellsItsChildrenNothing)
+{
+    const RefPtr<Node> keepScene(scene);
+    director->replaceScene(engine::Scene::create());
+    frame();
+    scene = engine::Scene::create();
+    RecordedNode* node = RecordedNode::create("node");
+    const RefPtr<Node> keep(node);
+    RecordedNode* child = RecordedNode::create("child");
+    node->addChild(child);
+    scene->addChild(node);
+    node->beforeFinish = [node] { node->removeFromParentAndCleanup(false); };
+    director->replaceScene(scene);
+    g_events.clear();
+
+    frame();
+
+    EXPECT_EQ(eventsOf("child"),
+              (Events{"enter", "enter callback", "component enter", "exit", "exit callback", "component exit"}));
+    EXPECT_FALSE(child->isRunning());
+}
+
+} // namespace
