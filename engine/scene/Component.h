@@ -48,6 +48,9 @@ protected:
     Component();
 
 private:
+    // The container tells it its owner's enter and exit alternately.
+    friend class ComponentContainer;
+
     // Forwards a component event to a registered script engine of type 2.
     void sendScriptEvent(int action);
 
@@ -55,6 +58,7 @@ private:
     std::string m_name;
     bool m_enabled = true;
     int m_scriptType = 0;
+    bool m_heardEnter = false; // its owner's enter, since it heard the owner's exit or joined the container
 };
 
 } // namespace engine

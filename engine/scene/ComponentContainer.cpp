@@ -58,6 +58,7 @@ bool ComponentContainer::add(Component* component)
     if (m_components->count(component->getName()) != 0)
         return false;
     component->setOwner(m_owner);
+    component->m_heardEnter = false;
     m_components->emplace(component->getName(), RefPtr<Component>(component));
     component->onAdd();
     return true;
@@ -69,6 +70,7 @@ void ComponentContainer::removeEntry(Map::iterator entry)
     m_components->erase(entry);
     component->onRemove();
     component->setOwner(nullptr);
+    component->m_heardEnter = false;
 }
 
 bool ComponentContainer::remove(const std::string& name)
@@ -107,6 +109,7 @@ void ComponentContainer::removeAll()
     {
         entry.second->onRemove();
         entry.second->setOwner(nullptr);
+        entry.second->m_heardEnter = false;
     }
     for (auto& entry : *components)
         entry.second = nullptr;
@@ -124,14 +127,34 @@ void ComponentContainer::visit(float delta)
 
 void ComponentContainer::onEnter()
 {
-    if (m_components)
-        forEachComponent(*m_components, [](Component* component) { component->onEnter(); });
+    if (!m_components)
+        return;
+    const RefPtr<Node> owner(m_owner);
+    forEachComponent(*m_components,
+                     [this](Component* component)
+                     {
+                         if (!m_owner || !m_owner->m_removal.live || component->getOwner() != m_owner ||
+                             component->m_heardEnter)
+                             return;
+                         component->m_heardEnter = true;
+                         component->onEnter();
+                     });
 }
 
 void ComponentContainer::onExit()
 {
-    if (m_components)
-        forEachComponent(*m_components, [](Component* component) { component->onExit(); });
+    if (!m_components)
+        return;
+    const RefPtr<Node> owner(m_owner);
+    forEachComponent(*m_components,
+                     [this](Component* component)
+                     {
+                         if (!m_owner || m_owner->m_removal.live || component->getOwner() != m_owner ||
+                             !component->m_heardEnter)
+                             return;
+                         component->m_heardEnter = false;
+                         component->onExit();
+                     });
 }
 
 bool ComponentContainer::isEmpty() const

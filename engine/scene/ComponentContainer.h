@@ -15,7 +15,11 @@ class Node;
 /// The per-node registry of components, created by the node's first
 /// addComponent. It retains each component it holds, keeps names unique and
 /// forwards the owner's enter, exit and update to every component (in an
-/// order no caller may rely on).
+/// order no caller may rely on). Each component hears enter and exit
+/// alternately: the enter goes to those that have not heard it, while the
+/// owner's enter stands (a component may take the owner out again), the exit
+/// to those that heard the enter, while the owner's exit stands; one that
+/// joins while its owner is entered hears neither until the owner's next.
 class ComponentContainer
 {
 public:

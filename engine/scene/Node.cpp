@@ -911,16 +911,26 @@ void Node::finishOwned(Node* node)
 
 void Node::hearEnter()
 {
-    if (m_onEnterCallback)
-        m_onEnterCallback();
+    // The callbacks hear enter and exit alternately; the components, only while the enter stands, as the
+    // callback may take the node out again.
+    if (!m_removal.heardEnter)
+    {
+        m_removal.heardEnter = true;
+        if (m_onEnterCallback)
+            m_onEnterCallback();
+    }
     if (m_componentContainer && !m_componentContainer->isEmpty())
         m_componentContainer->onEnter();
 }
 
 void Node::hearExit()
 {
-    if (m_onExitCallback)
-        m_onExitCallback();
+    if (m_removal.heardEnter)
+    {
+        m_removal.heardEnter = false;
+        if (m_onExitCallback)
+            m_onExitCallback();
+    }
     if (m_componentContainer && !m_componentContainer->isEmpty())
         m_componentContainer->onExit();
 }

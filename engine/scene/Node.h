@@ -436,6 +436,9 @@ public:
     static bool nodeComparisonLess(Node* n1, Node* n2);
 
 protected:
+    // It reads whether the node's enter or exit stands while it tells the components.
+    friend class ComponentContainer;
+
     Node();
 
     /// Takes the next value of the counter every added child draws its order
@@ -642,6 +645,7 @@ protected:
         bool clean = false;                  // cleaned up, and nothing of its subtree added, entered, given work since
         bool walked = false;                 // its cleanup is called by a removal or by its parent's cleanup
         bool live = false;                   // from the sending of its enter to the sending of its exit
+        bool heardEnter = false;             // its enter and exit callbacks last heard its enter
         bool enterWalks[2] = {false, false}; // an enter whose walk of the list of that kind is still to come
         Sent sent = Sent::None;              // an enter or exit sent whose Node part has not begun
     };

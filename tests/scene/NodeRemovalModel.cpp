@@ -5,6 +5,7 @@
 #include "engine/core/RefPtr.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/ProtectedNode.h"
 #include "engine/scene/Sprite.h"
@@ -86,11 +87,14 @@ struct Record
     Node* node = nullptr;
     Kind kind = Kind::Plain;
     bool alive = true;
-    RefPtr<Node> hold;     // the model's own reference, when it keeps one
-    bool running = false;  // by the notices it got
-    int cleanSinceAdd = 0; // cleanups since it was last added or entered
-    long cleanedAt = 0;    // the model's clock at its last cleanup
-    long touched = 0;      // the step it was last added or entered at
+    RefPtr<Node> hold;           // the model's own reference, when it keeps one
+    bool running = false;        // by the notices it got
+    bool finished = false;       // told its transition finished since its last enter
+    bool heardEnter = false;     // by its enter and exit callbacks
+    bool componentEnter = false; // by its component's enter and exit
+    int cleanSinceAdd = 0;       // cleanups since it was last added or entered
+    long cleanedAt = 0;          // the model's clock at its last cleanup
+    long touched = 0;            // the step it was last added or entered at
     int handler[NoticeCount] = {-1, -1, -1, -1};
     Place place[NoticeCount] = {Inside, Inside, Inside, AfterBase};
     int owedBy = -1;           // the cleanup walk its last add or enter came ahead of, during this operation
@@ -116,6 +120,7 @@ public:
     void onEnter() override;
     void onExit() override;
     void onExitTransitionDidStart() override;
+    void onEnterTransitionDidFinish() override;
     void cleanup() override;
 
 private:
@@ -132,6 +137,19 @@ public:
             first = line;
     }
     std::string first;
+};
+
+// Tells the model what a node's component hears.
+class Listener : public engine::Component
+{
+public:
+    Listener(Model* model, int id);
+    void onEnter() override;
+    void onExit() override;
+
+private:
+    Model* m_model;
+    int m_id;
 };
 
 class Model
@@ -226,6 +244,29 @@ public:
 
     void destroyed(int id) { m_records[static_cast<size_t>(id)].alive = false; }
 
+    void finishNotice(int id)
+    {
+        Record& r = m_records[static_cast<size_t>(id)];
+        ++m_operations;
+        m_trace << std::string(static_cast<size_t>(2 * m_depth + 4), ' ') << "finish n" << id << "\n";
+        if (!r.running)
+            fail("n" + std::to_string(id) + " was told its transition finished while exited");
+        else if (r.finished)
+            fail("n" + std::to_string(id) + " was told its transition finished twice in one enter");
+        r.finished = true;
+    }
+
+    // Its enter or exit callback (`callback`), or its component's, heard `enter` or the exit.
+    void heard(int id, bool enter, bool callback)
+    {
+        Record& r = m_records[static_cast<size_t>(id)];
+        bool& state = callback ? r.heardEnter : r.componentEnter;
+        if (state == enter)
+            fail("n" + std::to_string(id) + "'s " + (callback ? "callbacks" : "component") + " heard " +
+                 (enter ? "enter" : "exit") + " twice in a row");
+        state = enter;
+    }
+
     void notice(int id, Notice notice)
     {
         Record& r = m_records[static_cast<size_t>(id)];
@@ -239,6 +280,7 @@ public:
             if (r.running)
                 fail("n" + std::to_string(id) + " entered twice");
             r.running = true;
+            r.finished = false;
             unclean(id);
             r.touched = ++m_clock;
             owe(id);
@@ -388,8 +430,19 @@ private:
         }
         n->setName("n" + std::to_string(id));
         // Handlers run where a game's own do: inside the node's notices, as its callbacks.
-        n->setOnEnterCallback([this, id]() { handle(id, Enter, Inside); });
-        n->setOnExitCallback([this, id]() { handle(id, Exit, Inside); });
+        n->setOnEnterCallback(
+            [this, id]()
+            {
+                heard(id, true, true);
+                handle(id, Enter, Inside);
+            });
+        n->setOnExitCallback(
+            [this, id]()
+            {
+                heard(id, false, true);
+                handle(id, Exit, Inside);
+            });
+        n->addComponent(new Listener(this, id));
         n->setOnExitTransitionDidStartCallback([this, id]() { handle(id, ExitStart, Inside); });
         r.node = n;
         r.hold = RefPtr<Node>::adopt(n);
@@ -855,6 +908,10 @@ private:
             if (r.running != reachable)
                 fail(name + "'s enters and exits leave it " + (r.running ? "entered" : "exited") +
                      " against its place");
+            if (r.heardEnter != r.running || r.componentEnter != r.running)
+                fail(name + "'s " + (r.heardEnter != r.running ? "callbacks" : "component") + " last heard " +
+                     (r.running ? "its exit" : "its enter") + ", its notices leave it " +
+                     (r.running ? "entered" : "exited"));
             if (const Node* parent = n->getParent())
             {
                 int listed = 0;
@@ -972,6 +1029,12 @@ private:
     std::vector<std::string> m_log;
 };
 
+template <class Base> void Probe<Base>::onEnterTransitionDidFinish()
+{
+    m_model->finishNotice(m_id);
+    Base::onEnterTransitionDidFinish();
+}
+
 template <class Base> Probe<Base>::~Probe()
 {
     m_model->destroyed(m_id);
@@ -1021,6 +1084,23 @@ template <class Base> void Probe<Base>::cleanup()
     model->cleanupBase(id, false);
     model->handle(id, Cleanup, AfterBase);
     model->cleanupOver(id);
+}
+
+Listener::Listener(Model* model, int id) : m_model(model), m_id(id)
+{
+    init();
+    setName("model");
+    autorelease();
+}
+
+void Listener::onEnter()
+{
+    m_model->heard(m_id, true, false);
+}
+
+void Listener::onExit()
+{
+    m_model->heard(m_id, false, false);
 }
 
 } // namespace

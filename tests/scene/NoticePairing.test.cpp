@@ -269,4 +269,30 @@ TEST_F(NoticePairingTest, AFinishOverrideThatTakesItsNodeOutTellsItsChildrenNoth
     EXPECT_FALSE(child->isRunning());
 }
 
+// An enter callback that takes its node out runs before the components hear the enter: they hear neither, and a
+// component that heard the enter hears the exit.
+TEST_F(NoticePairingTest, ACallbackThatTakesItsNodeOutLeavesItsComponentsPaired)
+{
+    RecordedNode* node = RecordedNode::create("node");
+    const RefPtr<Node> keep(node);
+    node->setOnEnterCallback(
+        [node]
+        {
+            node->record("enter callback");
+            node->removeFromParentAndCleanup(false);
+        });
+
+    scene->addChild(node);
+
+    EXPECT_EQ(eventsOf("node"), (Events{"enter", "enter callback", "exit", "exit callback"}));
+    EXPECT_FALSE(node->isRunning());
+
+    g_events.clear();
+    node->setOnEnterCallback([node] { node->record("enter callback"); });
+    scene->addChild(node);
+    node->removeFromParent();
+    EXPECT_EQ(eventsOf("node"), (Events{"enter", "enter callback", "component enter", "finish", "exit", "exit callback",
+                                        "component exit"}));
+}
+
 } // namespace
