@@ -41,6 +41,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <new>
 
 namespace engine
@@ -121,7 +122,6 @@ bool Director::init()
     setDefaultValues();
 
     m_runningScene = nullptr;
-    m_nextScene = nullptr;
     m_scenesStack.reserve(15);
 
     m_totalFrames = 0;
@@ -186,6 +186,7 @@ Director::~Director()
         m_console = nullptr;
     }
     m_runningScene = nullptr;
+    m_departed.clear();
     releaseStatsLabels();
     // In this order: the dispatcher goes after the renderer and the events.
     m_scheduler = nullptr;
@@ -521,9 +522,7 @@ void Director::pushScene(Scene* scene)
         logWarning("Director: pushScene needs a scene");
         return;
     }
-    m_sendCleanupToScene = false;
     m_scenesStack.emplace_back(scene);
-    m_nextScene = scene;
 }
 
 void Director::replaceScene(Scene* scene)
@@ -533,29 +532,16 @@ void Director::replaceScene(Scene* scene)
         logWarning("Director: replaceScene needs a scene");
         return;
     }
-    if (!m_runningScene)
+    if (m_scenesStack.empty())
     {
         runWithScene(scene);
         return;
     }
-    if (scene == m_nextScene)
+    if (scene == m_scenesStack.back().get())
         return;
-
-    if (m_nextScene)
-    {
-        // A scene still pending from earlier in this frame is dropped unseen.
-        if (m_nextScene->isRunning())
-            m_nextScene->onExit();
-        m_nextScene->cleanup();
-        m_nextScene = nullptr;
-    }
-
-    m_sendCleanupToScene = true;
-    if (m_scenesStack.empty())
-        m_scenesStack.emplace_back(scene);
-    else
-        m_scenesStack.back().reset(scene);
-    m_nextScene = scene;
+    const RefPtr<Scene> left(m_scenesStack.back());
+    m_scenesStack.back().reset(scene);
+    depart(left.get());
 }
 
 void Director::popScene()
@@ -565,16 +551,11 @@ void Director::popScene()
         logWarning("Director: popScene with an empty scene stack ignored");
         return;
     }
+    const RefPtr<Scene> left(m_scenesStack.back());
     m_scenesStack.pop_back();
     if (m_scenesStack.empty())
-    {
         end();
-    }
-    else
-    {
-        m_sendCleanupToScene = true;
-        m_nextScene = m_scenesStack.back().get();
-    }
+    depart(left.get());
 }
 
 bool Director::isInSceneStack(const Scene* scene) const
@@ -587,79 +568,131 @@ bool Director::isInSceneStack(const Scene* scene) const
     return false;
 }
 
-void Director::setNextScene()
+Scene* Director::getNextScene() const
 {
-    if (auto* transition = dynamic_cast<TransitionScene*>(m_runningScene.get()))
+    if (m_scenesStack.empty() || m_scenesStack.back() == m_runningScene)
+        return nullptr;
+    return m_scenesStack.back().get();
+}
+
+bool Director::isSendCleanupToScene() const
+{
+    return getNextScene() && m_runningScene && !isInSceneStack(m_runningScene.get());
+}
+
+bool Director::isInPlay(const Scene* scene) const
+{
+    if (isInSceneStack(scene))
+        return true;
+    // The running scene, and down the transitions it runs (a transition plays from another one).
+    std::vector<const Scene*> held{m_runningScene.get()};
+    for (size_t i = 0; i < held.size(); ++i)
     {
-        if (m_nextScene != transition)
-        {
-            switchFromTransition(transition);
+        if (held[i] == scene)
+            return true;
+        const auto* transition = dynamic_cast<const TransitionScene*>(held[i]);
+        if (!transition || held.size() > 64)
+            continue;
+        held.push_back(transition->getInScene());
+        held.push_back(transition->getOutScene());
+    }
+    return false;
+}
+
+void Director::depart(Scene* scene)
+{
+    if (!scene || isInSceneStack(scene))
+        return;
+    const auto listed = std::find_if(m_departed.begin(), m_departed.end(),
+                                     [scene](const RefPtr<Scene>& entry) { return entry.get() == scene; });
+    if (isInPlay(scene))
+    {
+        if (listed == m_departed.end())
+            m_departed.emplace_back(scene);
+        return;
+    }
+    const RefPtr<Scene> keep(scene);
+    if (listed != m_departed.end())
+        m_departed.erase(listed);
+    letGo(scene);
+}
+
+void Director::settleDeparted()
+{
+    // A notice of a scene let go may change the stack: look again from the start after each.
+    for (;;)
+    {
+        const auto out = std::find_if(m_departed.begin(), m_departed.end(),
+                                      [this](const RefPtr<Scene>& scene) { return !isInPlay(scene.get()); });
+        if (out == m_departed.end())
             return;
-        }
-    }
-
-    const bool runningIsTransition = dynamic_cast<TransitionScene*>(m_runningScene.get()) != nullptr;
-    const bool newIsTransition = dynamic_cast<TransitionScene*>(m_nextScene) != nullptr;
-
-    if (!newIsTransition && m_runningScene)
-    {
-        m_runningScene->onExitTransitionDidStart();
-        m_runningScene->onExit();
-        // The popped or replaced scene may have been freed by the stack
-        // already; the running-scene reference keeps it alive until here.
-        if (m_sendCleanupToScene)
-            m_runningScene->cleanup();
-    }
-
-    m_runningScene.reset(m_nextScene);
-    m_nextScene = nullptr;
-
-    if (!runningIsTransition && m_runningScene)
-    {
-        m_runningScene->onEnter();
-        m_runningScene->onEnterTransitionDidFinish();
+        const RefPtr<Scene> scene = *out;
+        m_departed.erase(out);
+        letGo(scene.get());
     }
 }
 
-void Director::switchFromTransition(TransitionScene* transition)
+void Director::letGo(Scene* scene)
 {
-    RefPtr<Scene> left(transition);
-    Scene* const next = m_nextScene;
-    // Asked for from the notices below, a switch happens on the next frame, from the scene switched to now.
-    m_nextScene = nullptr;
-
-    // A push went over the transition: the scene it was bringing in takes its place under the pushed one.
-    bool pushedOver = false;
-    for (RefPtr<Scene>& entry : m_scenesStack)
+    const RefPtr<Scene> keep(scene);
+    if (scene->isRunning())
     {
-        if (entry.get() == transition)
+        scene->onExitTransitionDidStart();
+        if (scene->isRunning())
+            scene->onExit();
+    }
+    // Once: a scene cleaned up and given nothing since has nothing to stop.
+    if (!scene->isCleanedUp())
+        scene->cleanup();
+    if (auto* transition = dynamic_cast<TransitionScene*>(scene))
+    {
+        const RefPtr<Scene> out(transition->getOutScene());
+        const RefPtr<Scene> in(transition->getInScene());
+        depart(out.get());
+        depart(in.get());
+    }
+}
+
+void Director::setNextScene()
+{
+    RefPtr<Scene> next(m_scenesStack.back());
+    RefPtr<Scene> left(m_runningScene);
+    auto* transition = dynamic_cast<TransitionScene*>(next.get());
+    // A transition that starts takes over the scene on screen, whatever it was made from.
+    const bool takenOver = left && transition && !transition->isRunning();
+    if (takenOver && transition->getOutScene() != left.get())
+    {
+        const RefPtr<Scene> dropped(transition->getOutScene());
+        transition->playFrom(left.get());
+        depart(dropped.get());
+    }
+    // A transition left before its end (a scene pushed over it, or another transition taking it over) never
+    // hands over: the scene it was bringing in takes its place on the stack.
+    if (auto* leftTransition = dynamic_cast<TransitionScene*>(left.get()))
+    {
+        for (RefPtr<Scene>& entry : m_scenesStack)
         {
-            entry.reset(transition->getInScene());
-            pushedOver = true;
+            if (entry == left)
+                entry.reset(leftTransition->getInScene());
         }
     }
-    // Its incoming scene entered when it started; any other scene asked for cuts it short.
-    transition->m_handedOver = !pushedOver && next == transition->getInScene() && next->isRunning();
-    auto* nextTransition = dynamic_cast<TransitionScene*>(next);
-    const bool takenOver = nextTransition && nextTransition->getOutScene() == transition;
 
-    // The scene switched to runs from here: a transition made in the notices below starts from it.
-    m_runningScene.reset(next);
-    if (!takenOver)
+    // The scene switched to runs from here: what the notices below ask for starts from it, on the next frame.
+    m_runningScene = next;
+    if (left && !takenOver && left->isRunning())
     {
-        // Off the stack now, it never shows again.
-        transition->onExitTransitionDidStart();
-        transition->onExit();
-        transition->cleanup();
+        left->onExitTransitionDidStart();
+        if (left->isRunning())
+            left->onExit();
     }
+    depart(left.get());
+    settleDeparted();
     left = nullptr;
-    // Only the transition's own incoming scene is running already.
-    const RefPtr<Scene> running(m_runningScene);
-    if (running && !running->isRunning())
-    {
-        running->onEnter();
-        running->onEnterTransitionDidFinish();
-    }
+
+    if (!next->isRunning())
+        next->onEnter();
+    if (next->isRunning() && !next->isTransitionFinished())
+        next->onEnterTransitionDidFinish();
 }
 
 // --- frames -----------------------------------------------------------------
@@ -708,7 +741,7 @@ void Director::drawScene()
         experimental::FrameBuffer::clearAllFBOs();
     }
 
-    if (m_nextScene)
+    if (getNextScene())
         setNextScene();
 
     pushMatrix(MatrixStackType::MODELVIEW);
@@ -920,27 +953,34 @@ void Director::reset()
     // The workers finish before anything their tasks use goes away; their queued work is dropped.
     TeardownRegistry::run(TeardownStage::WORKERS, TeardownStage::WORKERS);
 
-    Scene* const running = m_runningScene.get();
+    const RefPtr<Scene> running(m_runningScene);
     if (running)
     {
-        running->onExit();
-        running->cleanup();
+        if (running->isRunning())
+            running->onExit();
+        m_runningScene = nullptr;
+        letGo(running.get());
     }
-    m_runningScene = nullptr;
-    m_nextScene = nullptr;
     setNotificationNode(nullptr);
 
     m_scheduler->unscheduleAll();
     m_eventDispatcher->removeAllEventListeners();
 
-    for (RefPtr<Scene>& scene : m_scenesStack)
+    // Nothing is in play any more: every scene the stack or a departure holds exits if entered and is cleaned
+    // up once, its actions and timers no longer holding it (a transition's scenes with it, and anything their
+    // notices push).
+    while (!m_scenesStack.empty() || !m_departed.empty())
     {
-        // A covered scene left the stage without a cleanup: its actions and timers still hold it.
-        if (scene.get() != running)
-            scene->cleanup();
-        scene = nullptr;
+        std::vector<RefPtr<Scene>> scenes;
+        scenes.swap(m_scenesStack);
+        scenes.insert(scenes.end(), m_departed.begin(), m_departed.end());
+        m_departed.clear();
+        for (RefPtr<Scene>& scene : scenes)
+        {
+            letGo(scene.get());
+            scene = nullptr;
+        }
     }
-    m_scenesStack.clear();
 
     stopAnimation();
 

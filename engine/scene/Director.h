@@ -98,14 +98,23 @@ public:
 
     // Scene stack. Each call requires a scene; null is logged and ignored.
     //
-    // A switch asked for while a transition runs (from the outgoing scene's actions and timers, which go on
-    // during it, or from the incoming scene's notices) cuts the transition short: the scene asked for last
-    // runs and is entered once, and both scenes of the transition exit, the incoming one without being told
-    // its transition finished. A push goes over the transition's incoming scene, which is what a pop then
-    // returns to. While the Director switches away from a transition, the scene it switches to is already
-    // the running scene, and a switch asked for from the transition's notices happens on the next frame.
+    // Each call changes the stack at once; the next frame switches to its top, however many changes were
+    // asked for since the last switch, whoever asked (a touch, an action, a timer, a notice) and whether or
+    // not a transition runs:
+    // - The scene left exits, unless the top is a transition starting: that plays from the scene on screen
+    //   (its outgoing scene becomes the running one), tells it its exit started and exits it at its end.
+    // - The scene switched to is entered unless it is entered already (a transition brought it in), then told
+    //   its transition finished unless it was told since its enter. A transition that ends tells its incoming
+    //   scene, if that is the one switched to, and exits its scenes otherwise; one left early (cut short by a
+    //   push over it) leaves its place on the stack to its incoming scene, which a pop then returns to.
+    // - A scene that leaves the stack for good is cleaned up once, when it is out of play: at once if it never
+    //   showed, else at the switch that ends its part (a transition's scenes with the transition). A scene
+    //   still on the stack keeps its actions and timers.
+    // While the Director switches, the scene it switches to is already the running one; a switch asked for
+    // from the notices of a switch happens on the next frame.
     void runWithScene(Scene* scene);
     void pushScene(Scene* scene);
+    /// Without a scene on the stack, runWithScene. Nothing when the scene is the top already.
     void replaceScene(Scene* scene);
     /// Pops the top scene; popping the last one ends the loop.
     void popScene();
@@ -122,8 +131,9 @@ public:
     size_t getSceneStackSize() const { return m_scenesStack.size(); }
     /// Whether `scene` is on the scene stack, at any depth.
     bool isInSceneStack(const Scene* scene) const;
-    /// The scene the next frame switches to; null when no switch is pending.
-    Scene* getNextScene() const { return m_nextScene; }
+    /// The scene the next frame switches to (the top of the stack, when it is not the running scene); null
+    /// when no switch is pending.
+    Scene* getNextScene() const;
     Scheduler* getScheduler() const { return m_scheduler.get(); }
     ActionManager* getActionManager() const { return m_actionManager.get(); }
     EventDispatcher* getEventDispatcher() const { return m_eventDispatcher.get(); }
@@ -142,9 +152,8 @@ public:
     float getAnimationInterval() const { return m_animationInterval; }
     float getDeltaTime() const { return m_deltaTime; }
     bool isPaused() const { return m_paused; }
-    /// Whether the scene switch now pending cleans up the scene it leaves
-    /// (set by replaceScene and popScene, cleared by pushScene).
-    bool isSendCleanupToScene() const { return m_sendCleanupToScene; }
+    /// Whether the scene switch now pending cleans up the scene it leaves: that scene is off the stack.
+    bool isSendCleanupToScene() const;
     uint32_t getTotalFrames() const { return m_totalFrames; }
     float getSecondsPerFrame() const { return m_secondsPerFrame; }
     float getContentScaleFactor() const { return m_contentScaleFactor; }
@@ -213,9 +222,17 @@ protected:
 
     /// Hands the view the viewport of the whole window, (0, 0, w, h) in points.
     void setViewport();
+    /// The switch to the top of the stack.
     void setNextScene();
-    /// setNextScene when the running scene is a transition the switch leaves.
-    void switchFromTransition(TransitionScene* transition);
+    /// Whether `scene` has a part still: on the stack, running, or a scene of the running transition.
+    bool isInPlay(const Scene* scene) const;
+    /// `scene` left the stack (or a transition that held it): let go now when out of play, else once it is.
+    void depart(Scene* scene);
+    /// Lets go every departed scene now out of play.
+    void settleDeparted();
+    /// A scene out of play: it exits if entered and is cleaned up unless it is clean already; a
+    /// transition's scenes depart with it.
+    void letGo(Scene* scene);
     void calculateDeltaTime();
     void purgeDirector();
     void reset();
@@ -250,10 +267,9 @@ protected:
     uint32_t m_totalFrames = 0;
     float m_secondsPerFrame = 1.0f;
     RefPtr<Scene> m_runningScene;
-    /// The scene the next frame switches to; the stack holds it.
-    Scene* m_nextScene = nullptr;
-    bool m_sendCleanupToScene = false;
     std::vector<RefPtr<Scene>> m_scenesStack;
+    /// Scenes off the stack that still have a part (the running one, a transition's), until they are let go.
+    std::vector<RefPtr<Scene>> m_departed;
     timeval m_lastUpdate{};
     bool m_nextDeltaTimeZero = false;
     Projection m_projection = Projection::DEFAULT;

@@ -275,6 +275,9 @@ public:
     virtual void onExit();
     /// Stops the node's actions and timers, recursively.
     virtual void cleanup();
+    /// Whether the node was cleaned up and nothing of its subtree was added, entered or given an action or a
+    /// timer since: a cleanup now would have nothing to stop.
+    bool isCleanedUp() const { return m_removal.clean; }
 
     void setOnEnterCallback(const std::function<void()>& callback) { m_onEnterCallback = callback; }
     void setOnExitCallback(const std::function<void()>& callback) { m_onExitCallback = callback; }

@@ -57,6 +57,13 @@ void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t f
     second->visit(renderer, transform, flags);
 }
 
+void TransitionScene::playFrom(Scene* outgoing)
+{
+    if (!outgoing || isRunning())
+        return;
+    m_outScene.reset(outgoing);
+}
+
 void TransitionScene::onEnter()
 {
     // The two scenes are not children: nothing else holds them across their notices.
@@ -65,7 +72,8 @@ void TransitionScene::onEnter()
     Scene::onEnter();
     // No scene takes input while the two are on screen together.
     m_eventDispatcher->setEnabled(false);
-    out->onExitTransitionDidStart();
+    if (out->isRunning())
+        out->onExitTransitionDidStart();
     // Made while another transition brought the same scene in, it finds that scene entered already.
     enterOwned(in.get());
 }
@@ -79,27 +87,11 @@ void TransitionScene::onExit()
     // Cut short, it may never have reached finish.
     resetScenes();
     exitOwned(out.get());
-    if (m_handedOver)
-        in->onEnterTransitionDidFinish();
-    else if (in.get() != m_director->getRunningScene())
+    // Handed over (or cut short by a switch to the same scene), its incoming scene runs on.
+    if (in.get() == m_director->getRunningScene())
+        finishOwned(in.get());
+    else
         exitOwned(in.get());
-}
-
-void TransitionScene::cleanup()
-{
-    const RefPtr<Scene> in(m_inScene);
-    const RefPtr<Scene> out(m_outScene);
-    Scene::cleanup();
-    // Actions and timers would otherwise keep a scene that never shows again alive.
-    if (!m_handedOver)
-        cleanupUnlessKept(in.get());
-    cleanupUnlessKept(out.get());
-}
-
-void TransitionScene::cleanupUnlessKept(Scene* scene)
-{
-    if (!scene->isRunning() && !m_director->isInSceneStack(scene))
-        scene->cleanup();
 }
 
 void TransitionScene::resetScenes()

@@ -9,19 +9,20 @@ namespace engine
 /// A scene that plays between two others. The Director leaves the exit of
 /// the outgoing scene and the entry of the incoming one to it.
 ///
-/// It holds (retained) the scene running when it was made and the incoming
+/// It holds (retained) the outgoing scene (the one running when it was made,
+/// until the Director starts it from the one running then) and the incoming
 /// scene, draws both inside its own visit (they are not its children, so its
 /// own children with z >= 0 cover them), keeps input off while it runs, and
 /// once `finish` is called hands over to the incoming scene on the next
-/// frame. The incoming scene is entered when the transition starts and told
-/// its transition finished at the end; the outgoing scene is told its exit
-/// started at the start and exits at the end. Either is cleaned up with the
-/// transition unless the Director still has it on its stack (the outgoing
-/// scene after a push). Main thread only.
+/// frame. The incoming scene is entered when the transition starts (unless it
+/// is entered already) and told its transition finished at the end; the
+/// outgoing scene is told its exit started at the start and exits at the end.
+/// The Director cleans up either once it has no part left. Main thread only.
 ///
 /// Cut short (another scene asked for while it runs, or a reset), it hands
 /// over nothing: its incoming scene exits instead of finishing its
-/// transition, and both scenes are left shown and unmoved.
+/// transition, unless the Director switches to it, and both scenes are left
+/// shown and unmoved.
 class TransitionScene : public Scene
 {
 public:
@@ -35,7 +36,6 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     void onEnter() override;
     void onExit() override;
-    void cleanup() override;
 
     /// Shows the incoming scene and hides the outgoing one.
     void hideOutShowIn();
@@ -46,6 +46,9 @@ public:
     Scene* getInScene() const { return m_inScene.get(); }
     Scene* getOutScene() const { return m_outScene.get(); }
     float getDuration() const { return m_duration; }
+    /// The scene to play from, retained: the Director's, when it starts the transition over another scene
+    /// than the one it was made from. Nothing once started.
+    void playFrom(Scene* outgoing);
 
 protected:
     TransitionScene() = default;
@@ -60,15 +63,8 @@ protected:
     bool m_isInSceneOnTop = false;
 
 private:
-    friend class Director;
-
     /// Shows both scenes, unmoved.
     void resetScenes();
-    /// Cleans up `scene` unless it still runs or the Director keeps it on its stack.
-    void cleanupUnlessKept(Scene* scene);
-
-    // Set by the Director when it switches from this transition to its incoming scene.
-    bool m_handedOver = false;
 };
 
 } // namespace engine

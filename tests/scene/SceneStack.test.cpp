@@ -1,0 +1,401 @@
+// Several scene changes asked for before one switch, bare or in fades: the stack ends as the changes say and its
+// top runs; each scene hears enter, exit and transition-finished alternately, at most once per enter; a scene
+// that leaves the stack for good exits once and is cleaned up once; one still on the stack keeps its actions
+// and timers; nothing outlives the Director.
+#include "engine/core/PoolManager.h"
+#include "engine/core/RefPtr.h"
+#include "engine/scene/TransitionFade.h"
+#include "engine/scene/actions/CallFunc.h"
+#include "engine/scene/actions/DelayTime.h"
+#include "engine/scene/actions/RepeatForever.h"
+#include "engine/scene/actions/Sequence.h"
+
+#include "RenderFixture.h"
+
+#include <functional>
+#include <memory>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+using engine::RefPtr;
+using engine::Scene;
+using engine::TransitionFade;
+
+namespace
+{
+
+/// What became of the scenes of a test, kept past their end.
+struct Fates
+{
+    std::set<std::string> alive;
+    std::vector<std::string> faults; // notices out of turn
+};
+
+/// A scene that checks the order of its notices, counts them, and works: a per-frame update and a repeating
+/// action, both counted, as a game's screen has.
+class StackScene : public Scene
+{
+public:
+    static StackScene* create(const std::string& name, const std::shared_ptr<Fates>& fates)
+    {
+        auto* scene = new (std::nothrow) StackScene();
+        scene->init();
+        scene->setName(name);
+        scene->m_fates = fates;
+        fates->alive.insert(name);
+        scene->autorelease();
+        scene->scheduleUpdate();
+        scene->runAction(engine::RepeatForever::create(engine::Sequence::create(
+            engine::DelayTime::create(0.0f), engine::CallFunc::create([scene] { ++scene->steps; }), nullptr)));
+        return scene;
+    }
+    ~StackScene() override { m_fates->alive.erase(getName()); }
+
+    void onEnter() override
+    {
+        fault(entered, "entered twice");
+        entered = true;
+        finished = false;
+        ++enters;
+        Scene::onEnter();
+    }
+    void onEnterTransitionDidFinish() override
+    {
+        fault(!entered, "told its transition finished while exited");
+        fault(finished, "told its transition finished twice in one enter");
+        finished = true;
+        ++finishes;
+        Scene::onEnterTransitionDidFinish();
+    }
+    void onExit() override
+    {
+        fault(!entered, "exited while exited");
+        entered = false;
+        ++exits;
+        Scene::onExit();
+    }
+    void cleanup() override
+    {
+        ++cleanups;
+        Scene::cleanup();
+    }
+    void update(float delta) override
+    {
+        ++ticks;
+        Scene::update(delta);
+    }
+
+    bool entered = false;
+    bool finished = false;
+    int enters = 0;
+    int exits = 0;
+    int finishes = 0;
+    int cleanups = 0;
+    int ticks = 0;
+    int steps = 0;
+
+private:
+    void fault(bool happened, const std::string& what)
+    {
+        if (happened)
+            m_fates->faults.push_back(getName() + " " + what);
+    }
+
+    std::shared_ptr<Fates> m_fates;
+};
+
+class SceneStackTest : public test::RenderFixture
+{
+protected:
+    StackScene* make(const std::string& name) { return StackScene::create(name, fates); }
+    TransitionFade* fadeTo(Scene* scene)
+    {
+        TransitionFade* fade = TransitionFade::create(0.1f, scene);
+        EXPECT_NE(fade, nullptr);
+        return fade;
+    }
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            frame();
+    }
+    /// Runs `scene` alone on the stack, with the frames it takes to settle.
+    void runFirst(StackScene* scene)
+    {
+        if (director->getSceneStackSize() == 0)
+        {
+            director->runWithScene(scene);
+        }
+        else
+        {
+            while (director->getSceneStackSize() > 1)
+                director->popScene();
+            director->replaceScene(scene);
+        }
+        frames(2);
+        ASSERT_EQ(director->getSceneStackSize(), 1u);
+    }
+    bool isAlive(const std::string& name) const { return fates->alive.count(name) > 0; }
+    /// `scene` runs, entered and told its transition finished once more than it exited, and works.
+    void expectRuns(StackScene* scene)
+    {
+        SCOPED_TRACE(scene->getName());
+        ASSERT_EQ(director->getRunningScene(), scene);
+        EXPECT_TRUE(scene->isRunning());
+        EXPECT_EQ(scene->enters, scene->exits + 1);
+        EXPECT_TRUE(scene->finished);
+        expectWorks(scene);
+    }
+    /// Its update and its action go on.
+    void expectWorks(StackScene* scene)
+    {
+        const int ticks = scene->ticks;
+        const int steps = scene->steps;
+        frames(2);
+        EXPECT_EQ(scene->ticks, ticks + 2) << scene->getName() << "'s update";
+        EXPECT_GT(scene->steps, steps) << scene->getName() << "'s action";
+    }
+    /// Every notice came in its turn.
+    void expectNoFault() const { EXPECT_EQ(fates->faults, std::vector<std::string>{}); }
+    /// The names of the scenes still alive: none but the ones the test holds, once the pool lets go.
+    std::set<std::string> alive() const { return fates->alive; }
+
+    std::shared_ptr<Fates> fates = std::make_shared<Fates>();
+};
+
+// A fade back to the scene a running fade is leaving: that scene exits at the end of the first fade and is entered
+// again, told its transition finished once in each enter, never while exited.
+TEST_F(SceneStackTest, AFadeBackToTheSceneTheRunningFadeIsLeaving)
+{
+    struct Back
+    {
+        const char* name;
+        std::function<void(StackScene* a)> ask;
+    };
+    const Back backs[] = {
+        {"replaced", [this](StackScene* a) { director->replaceScene(fadeTo(a)); }},
+        {"pushed", [this](StackScene* a) { director->pushScene(fadeTo(a)); }},
+        {"through a fade to C",
+         [this](StackScene* a)
+         {
+             director->replaceScene(fadeTo(make("C")));
+             frames(2);
+             director->replaceScene(fadeTo(a));
+         }},
+    };
+    for (const Back& back : backs)
+    {
+        SCOPED_TRACE(back.name);
+        fates = std::make_shared<Fates>();
+        StackScene* a = make("A");
+        runFirst(a);
+        director->replaceScene(fadeTo(make("B")));
+        frames(2);
+        back.ask(a);
+        frames(30);
+
+        expectRuns(a);
+        EXPECT_LE(a->finishes, a->enters);
+        expectNoFault();
+    }
+}
+
+// The running scene asked for again, or a push undone, before another change in the same frame: the running scene
+// exits once and is cleaned up once.
+TEST_F(SceneStackTest, TwoChangesBeforeASwitchExitAndCleanUpTheRunningSceneOnce)
+{
+    struct Changes
+    {
+        const char* name;
+        std::function<void(StackScene* a, StackScene* c)> ask;
+    };
+    const Changes changes[] = {
+        {"replace by itself, then by C",
+         [this](StackScene* a, StackScene* c)
+         {
+             director->replaceScene(a);
+             director->replaceScene(c);
+         }},
+        {"push B, pop, replace by C",
+         [this](StackScene*, StackScene* c)
+         {
+             director->pushScene(make("B"));
+             director->popScene();
+             director->replaceScene(c);
+         }},
+    };
+    for (const Changes& change : changes)
+    {
+        SCOPED_TRACE(change.name);
+        fates = std::make_shared<Fates>();
+        StackScene* a = make("A");
+        const RefPtr<StackScene> keep(a);
+        runFirst(a);
+        StackScene* c = make("C");
+        change.ask(a, c);
+        frames(2);
+
+        expectRuns(c);
+        EXPECT_EQ(a->exits, 1);
+        EXPECT_EQ(a->cleanups, 1);
+        EXPECT_EQ(director->getSceneStackSize(), 1u);
+        expectNoFault();
+    }
+}
+
+// A push and a pop asked for in the same frame leave the running scene as it was: no notice, its work goes on.
+TEST_F(SceneStackTest, APushAndAPopInOneFrameLeaveTheRunningSceneAlone)
+{
+    StackScene* a = make("A");
+    runFirst(a);
+    StackScene* b = make("B");
+    const RefPtr<StackScene> keep(b);
+    director->pushScene(b);
+    director->popScene();
+    frames(2);
+
+    expectRuns(a);
+    EXPECT_EQ(a->enters, 1);
+    EXPECT_EQ(a->cleanups, 0);
+    EXPECT_EQ(b->enters, 0);
+    EXPECT_EQ(b->cleanups, 1);
+    expectNoFault();
+}
+
+// A push then a replace: the scene below stays on the stack with its actions and timers, and runs again, working,
+// once the replacing scene is popped.
+TEST_F(SceneStackTest, APushThenAReplaceKeepTheSceneBelowWorking)
+{
+    StackScene* a = make("A");
+    runFirst(a);
+    StackScene* b = make("B");
+    const RefPtr<StackScene> keep(b);
+    director->pushScene(b);
+    director->replaceScene(make("C"));
+    frames(2);
+    EXPECT_EQ(director->getSceneStackSize(), 2u);
+    EXPECT_EQ(a->cleanups, 0);
+    EXPECT_EQ(b->cleanups, 1);
+
+    director->popScene();
+    frames(2);
+    expectRuns(a);
+    EXPECT_EQ(a->enters, 2);
+    EXPECT_FALSE(isAlive("C"));
+    expectNoFault();
+}
+
+// A replace then a push: the scene replaced leaves the stack for good, cleaned up once, and goes (its action held
+// it until then).
+TEST_F(SceneStackTest, AReplaceThenAPushCleanUpTheSceneReplaced)
+{
+    StackScene* a = make("A");
+    runFirst(a);
+    StackScene* b = make("B");
+    director->replaceScene(b);
+    director->pushScene(make("C"));
+    frames(2);
+    EXPECT_FALSE(isAlive("A"));
+    EXPECT_EQ(director->getSceneStackSize(), 2u);
+
+    director->popScene();
+    frames(2);
+    expectRuns(b);
+    EXPECT_FALSE(isAlive("C"));
+    expectNoFault();
+}
+
+// A fade asked for, then a push in the same frame: the fade waits under the pushed scene; popped back to, it plays
+// from the scene on screen then (the one popped), which exits at its end.
+TEST_F(SceneStackTest, AFadeThenAPushInOneFramePlaysTheFadeFromTheScenePoppedLater)
+{
+    StackScene* a = make("A");
+    runFirst(a);
+    StackScene* b = make("B");
+    StackScene* c = make("C");
+    const RefPtr<StackScene> keep(c);
+    TransitionFade* fade = fadeTo(b);
+    director->replaceScene(fade);
+    director->pushScene(c);
+    frames(2);
+    expectRuns(c);
+    // Off the stack for good, it is cleaned up; the fade lets it go as it starts from the scene on screen.
+    EXPECT_FALSE(a->isRunning());
+    EXPECT_EQ(a->cleanups, 1);
+
+    director->popScene();
+    frame();
+    ASSERT_EQ(director->getRunningScene(), fade);
+    EXPECT_EQ(fade->getOutScene(), c);
+    EXPECT_FALSE(isAlive("A"));
+    frames(30);
+    expectRuns(b);
+    EXPECT_FALSE(c->isRunning());
+    EXPECT_EQ(c->exits, c->enters);
+    EXPECT_EQ(c->cleanups, 1);
+    expectNoFault();
+}
+
+// Pops of several levels at once, as the footer's tabs do before they fade: every scene popped on the way is
+// cleaned up once and goes, though an action held it.
+TEST_F(SceneStackTest, PopsOfSeveralLevelsCleanUpEveryScenePopped)
+{
+    struct After
+    {
+        const char* name;
+        bool fade;
+    };
+    for (const After after : {After{"pops alone", false}, After{"pops, then a fade", true}})
+    {
+        SCOPED_TRACE(after.name);
+        fates = std::make_shared<Fates>();
+        StackScene* a = make("A");
+        runFirst(a);
+        for (const char* name : {"B", "C", "D"})
+        {
+            director->pushScene(make(name));
+            frames(2);
+        }
+        while (director->getSceneStackSize() > 1)
+            director->popScene();
+        if (after.fade)
+            director->replaceScene(fadeTo(make("E")));
+        frames(30);
+
+        for (const char* name : {"B", "C", "D"})
+            EXPECT_FALSE(isAlive(name)) << name;
+        if (after.fade)
+            EXPECT_FALSE(isAlive("A"));
+        else
+            expectRuns(a);
+        expectNoFault();
+    }
+}
+
+// The Director's end during a fade, with scenes pushed below, one replaced and one popped before the fade began,
+// and changes still pending: every scene goes, though each has an action.
+TEST_F(SceneStackTest, NothingOutlivesTheDirector)
+{
+    runFirst(make("A"));
+    director->pushScene(make("B"));
+    frames(2);
+    director->replaceScene(make("C"));
+    director->pushScene(make("D"));
+    frames(2);
+    director->popScene();
+    director->pushScene(fadeTo(make("E")));
+    frames(3);
+    director->replaceScene(make("F"));
+    director->pushScene(fadeTo(make("G")));
+
+    director->end();
+    frame();
+    director = nullptr;
+    engine::PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(alive(), std::set<std::string>{});
+    expectNoFault();
+}
+
+} // namespace
