@@ -79,7 +79,7 @@ void ClippingNode::onEnter()
 void ClippingNode::onEnterTransitionDidFinish()
 {
     Node::onEnterTransitionDidFinish();
-    finishOwned(m_stencil.get());
+    sendTransitionFinishedTo(m_stencil.get());
 }
 
 void ClippingNode::onExitTransitionDidStart()
@@ -91,7 +91,7 @@ void ClippingNode::onExitTransitionDidStart()
 
 void ClippingNode::onExit()
 {
-    exitOwned(m_stencil.get());
+    sendExitTo(m_stencil.get());
     Node::onExit();
 }
 

@@ -582,8 +582,18 @@ bool Director::isSendCleanupToScene() const
 
 bool Director::isInPlay(const Scene* scene) const
 {
-    if (isInSceneStack(scene))
-        return true;
+    // On the stack, or coming in with a transition there (a transition that has not started keeps its incoming
+    // scene only: it starts from the scene on screen then).
+    for (const RefPtr<Scene>& entry : m_scenesStack)
+    {
+        for (const Scene* coming = entry.get(); coming;)
+        {
+            if (coming == scene)
+                return true;
+            const auto* transition = dynamic_cast<const TransitionScene*>(coming);
+            coming = transition && !transition->isRunning() ? transition->getInScene() : nullptr;
+        }
+    }
     // The running scene, and down the transitions it runs (a transition plays from another one).
     std::vector<const Scene*> held{m_runningScene.get()};
     for (size_t i = 0; i < held.size(); ++i)
@@ -599,9 +609,15 @@ bool Director::isInPlay(const Scene* scene) const
     return false;
 }
 
+bool Director::isLettingGo(const Scene* scene) const
+{
+    return std::find(m_lettingGo.begin(), m_lettingGo.end(), scene) != m_lettingGo.end();
+}
+
 void Director::depart(Scene* scene)
 {
-    if (!scene || isInSceneStack(scene))
+    // One being let go already is left to that: its notices may lead back to it.
+    if (!scene || isInSceneStack(scene) || isLettingGo(scene))
         return;
     const auto listed = std::find_if(m_departed.begin(), m_departed.end(),
                                      [scene](const RefPtr<Scene>& entry) { return entry.get() == scene; });
@@ -623,7 +639,8 @@ void Director::settleDeparted()
     for (;;)
     {
         const auto out = std::find_if(m_departed.begin(), m_departed.end(),
-                                      [this](const RefPtr<Scene>& scene) { return !isInPlay(scene.get()); });
+                                      [this](const RefPtr<Scene>& scene)
+                                      { return !isInPlay(scene.get()) && !isLettingGo(scene.get()); });
         if (out == m_departed.end())
             return;
         const RefPtr<Scene> scene = *out;
@@ -632,15 +649,19 @@ void Director::settleDeparted()
     }
 }
 
+void Director::exitScene(Scene* scene)
+{
+    if (!scene->isEntered())
+        return;
+    scene->onExitTransitionDidStart();
+    Node::sendExitTo(scene);
+}
+
 void Director::letGo(Scene* scene)
 {
     const RefPtr<Scene> keep(scene);
-    if (scene->isRunning())
-    {
-        scene->onExitTransitionDidStart();
-        if (scene->isRunning())
-            scene->onExit();
-    }
+    m_lettingGo.push_back(scene);
+    exitScene(scene);
     // Once: a scene cleaned up and given nothing since has nothing to stop.
     if (!scene->isCleanedUp())
         scene->cleanup();
@@ -651,6 +672,7 @@ void Director::letGo(Scene* scene)
         depart(out.get());
         depart(in.get());
     }
+    m_lettingGo.erase(std::find(m_lettingGo.begin(), m_lettingGo.end(), scene));
 }
 
 void Director::setNextScene()
@@ -659,7 +681,7 @@ void Director::setNextScene()
     RefPtr<Scene> left(m_runningScene);
     auto* transition = dynamic_cast<TransitionScene*>(next.get());
     // A transition that starts takes over the scene on screen, whatever it was made from.
-    const bool takenOver = left && transition && !transition->isRunning();
+    const bool takenOver = left && transition && !transition->isEntered();
     if (takenOver && transition->getOutScene() != left.get())
     {
         const RefPtr<Scene> dropped(transition->getOutScene());
@@ -679,20 +701,20 @@ void Director::setNextScene()
 
     // The scene switched to runs from here: what the notices below ask for starts from it, on the next frame.
     m_runningScene = next;
-    if (left && !takenOver && left->isRunning())
+    if (left && !takenOver)
     {
-        left->onExitTransitionDidStart();
-        if (left->isRunning())
-            left->onExit();
+        // A notice that lets it go meanwhile leaves its exit to this.
+        m_lettingGo.push_back(left.get());
+        exitScene(left.get());
+        m_lettingGo.pop_back();
     }
     depart(left.get());
     settleDeparted();
     left = nullptr;
 
-    if (!next->isRunning())
-        next->onEnter();
-    if (next->isRunning() && !next->isTransitionFinished())
-        next->onEnterTransitionDidFinish();
+    Node::sendEnterTo(next.get());
+    if (!next->isTransitionFinished())
+        Node::sendTransitionFinishedTo(next.get());
 }
 
 // --- frames -----------------------------------------------------------------
@@ -956,8 +978,7 @@ void Director::reset()
     const RefPtr<Scene> running(m_runningScene);
     if (running)
     {
-        if (running->isRunning())
-            running->onExit();
+        Node::sendExitTo(running.get());
         m_runningScene = nullptr;
         letGo(running.get());
     }

@@ -129,6 +129,8 @@ public:
 
     Scene* getRunningScene() const { return m_runningScene.get(); }
     size_t getSceneStackSize() const { return m_scenesStack.size(); }
+    /// The scenes on the stack, bottom first.
+    const std::vector<RefPtr<Scene>>& getSceneStack() const { return m_scenesStack; }
     /// Whether `scene` is on the scene stack, at any depth.
     bool isInSceneStack(const Scene* scene) const;
     /// The scene the next frame switches to (the top of the stack, when it is not the running scene); null
@@ -230,6 +232,9 @@ protected:
     void depart(Scene* scene);
     /// Lets go every departed scene now out of play.
     void settleDeparted();
+    bool isLettingGo(const Scene* scene) const;
+    /// Its exit-start and exit, when it is entered.
+    static void exitScene(Scene* scene);
     /// A scene out of play: it exits if entered and is cleaned up unless it is clean already; a
     /// transition's scenes depart with it.
     void letGo(Scene* scene);
@@ -270,6 +275,8 @@ protected:
     std::vector<RefPtr<Scene>> m_scenesStack;
     /// Scenes off the stack that still have a part (the running one, a transition's), until they are let go.
     std::vector<RefPtr<Scene>> m_departed;
+    /// Scenes whose letting go is under way.
+    std::vector<const Scene*> m_lettingGo;
     timeval m_lastUpdate{};
     bool m_nextDeltaTimeZero = false;
     Projection m_projection = Projection::DEFAULT;

@@ -446,7 +446,7 @@ void Node::finishAdd(Node* child, ChildList kind)
         sendEnter(child);
         // Not to a child its enter took out again.
         if (m_transitionFinished && isListed(child, kind))
-            finishOwned(child);
+            sendTransitionFinishedTo(child);
     }
 
     if (m_cascadeColorEnabled)
@@ -885,25 +885,31 @@ bool Node::beginNotice(Sent kind)
 
 void Node::enterOwned(Node* owned) const
 {
-    if (!owned || !m_removal.live || owned->m_removal.live)
-        return;
-    const RefPtr<Node> keep(owned);
-    sendEnter(owned);
+    if (m_removal.live)
+        sendEnterTo(owned);
 }
 
-void Node::exitOwned(Node* owned)
+void Node::sendEnterTo(Node* node)
 {
-    if (!owned || !owned->m_removal.live)
+    if (!node || node->m_removal.live)
         return;
-    const RefPtr<Node> keep(owned);
-    sendExit(owned);
+    const RefPtr<Node> keep = node->holdDuringNotices();
+    sendEnter(node);
 }
 
-void Node::finishOwned(Node* node)
+void Node::sendExitTo(Node* node)
+{
+    if (!node || !node->m_removal.live)
+        return;
+    const RefPtr<Node> keep = node->holdDuringNotices();
+    sendExit(node);
+}
+
+void Node::sendTransitionFinishedTo(Node* node)
 {
     if (!node || !node->m_removal.live || node->m_transitionFinished)
         return;
-    const RefPtr<Node> keep(node);
+    const RefPtr<Node> keep = node->holdDuringNotices();
     // Marked as it is sent: a second sender meanwhile finds it told.
     node->m_transitionFinished = true;
     node->onEnterTransitionDidFinish();
@@ -992,7 +998,7 @@ void Node::finishChildren(const Vector<Node*>& list, ChildList kind)
 {
     notifyChildren(
         list, kind, [](const Node* child) { return child->m_removal.live && !child->m_transitionFinished; },
-        [this]() { return m_removal.live; }, [](Node* child) { finishOwned(child); });
+        [this]() { return m_removal.live; }, [](Node* child) { sendTransitionFinishedTo(child); });
 }
 
 void Node::onExitTransitionDidStart()

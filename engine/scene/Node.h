@@ -268,6 +268,16 @@ public:
     virtual bool isRunning() const { return m_running; }
     /// Whether the node was told its transition finished since its last enter.
     bool isTransitionFinished() const { return m_transitionFinished; }
+    /// From the sending of its enter to the sending of its exit (see the rule above).
+    bool isEntered() const { return m_removal.live; }
+
+    // For an owner that sends a node it holds but does not parent its notices (the Director the scenes it
+    // runs, a transition its two scenes, a clipping node its stencil), as a parent's walk sends them: the enter
+    // only to a node not entered, which is entered before its override runs; the exit only to one entered; the
+    // transition-finished only to one entered and not told since its enter. Each holds the node across it.
+    static void sendEnterTo(Node* node);
+    static void sendExitTo(Node* node);
+    static void sendTransitionFinishedTo(Node* node);
     // Overrides must call the Node version.
     virtual void onEnter();
     virtual void onEnterTransitionDidFinish();
@@ -521,12 +531,8 @@ protected:
     static void sendEnter(Node* node);
     static void sendExit(Node* node);
     /// For a node that forwards its notices to a node it owns that is not its child (a stencil): `owned` gets
-    /// the enter (exit) a child would get now, held across the call, which may drop it.
+    /// the enter a child would get now (sendEnterTo, while this node is entered).
     void enterOwned(Node* owned) const;
-    static void exitOwned(Node* owned);
-    /// Tells `node` its transition finished, held across the call, unless it is not live or was told since
-    /// its enter.
-    static void finishOwned(Node* node);
     /// What the node's callback and components hear of an enter (exit).
     void hearEnter();
     void hearExit();

@@ -59,7 +59,7 @@ void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t f
 
 void TransitionScene::playFrom(Scene* outgoing)
 {
-    if (!outgoing || isRunning())
+    if (!outgoing || isEntered())
         return;
     m_outScene.reset(outgoing);
 }
@@ -72,7 +72,7 @@ void TransitionScene::onEnter()
     Scene::onEnter();
     // No scene takes input while the two are on screen together.
     m_eventDispatcher->setEnabled(false);
-    if (out->isRunning())
+    if (out->isEntered())
         out->onExitTransitionDidStart();
     // Made while another transition brought the same scene in, it finds that scene entered already.
     enterOwned(in.get());
@@ -86,12 +86,12 @@ void TransitionScene::onExit()
     m_eventDispatcher->setEnabled(true);
     // Cut short, it may never have reached finish.
     resetScenes();
-    exitOwned(out.get());
+    sendExitTo(out.get());
     // Handed over (or cut short by a switch to the same scene), its incoming scene runs on.
     if (in.get() == m_director->getRunningScene())
-        finishOwned(in.get());
+        sendTransitionFinishedTo(in.get());
     else
-        exitOwned(in.get());
+        sendExitTo(in.get());
 }
 
 void TransitionScene::resetScenes()

@@ -225,7 +225,7 @@ void Layout::onEnter()
 void Layout::onExit()
 {
     Widget::onExit();
-    exitOwned(m_clippingStencil.get());
+    sendExitTo(m_clippingStencil.get());
 }
 
 void Layout::setCameraMask(uint16_t mask, bool applyChildren)
@@ -254,7 +254,7 @@ void Layout::setClippingEnabled(bool enabled)
     else if (m_clippingStencil)
     {
         if (m_running)
-            exitOwned(m_clippingStencil.get());
+            sendExitTo(m_clippingStencil.get());
         m_clippingStencil.reset();
     }
 }
