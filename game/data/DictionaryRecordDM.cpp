@@ -49,12 +49,8 @@ bool DictionaryRecordDM::save()
     if (RecordJournal::holdsBack(m_recordName))
         return false;
     const std::string path = getPath();
-    std::string refusal;
-    if (!RecordJournal::keepBeforeWrite(path, &refusal))
-    {
-        engine::logError("Records: save Failed:%s: %s", path.c_str(), refusal.c_str());
+    if (!RecordJournal::keepBeforeSave(path))
         return false;
-    }
     if (m_data->writeToFile(path.c_str()))
         return true;
     engine::logError("Records: save Failed:%s", path.c_str());

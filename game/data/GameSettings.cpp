@@ -396,12 +396,8 @@ bool GameSettings::saveParseVersion(const std::string& version, const ValueMap& 
     for (const auto& [key, value] : values)
         record[key] = value;
     record["ParseVersionkey"] = Value(version);
-    std::string refusal;
-    if (!RecordJournal::keepBeforeWrite(path, &refusal))
-    {
-        engine::logError("Records: save Failed:%s: %s", path.c_str(), refusal.c_str());
+    if (!RecordJournal::keepBeforeSave(path))
         return false;
-    }
     return engine::FileUtils::getInstance()->writeToFile(record, path);
 }
 

@@ -40,12 +40,8 @@ bool MapRecordDM::save(const engine::ValueMap& map)
     if (RecordJournal::holdsBack(m_recordName))
         return false;
     const std::string path = getPath();
-    std::string refusal;
-    if (!RecordJournal::keepBeforeWrite(path, &refusal))
-    {
-        engine::logError("Records: save Failed:%s: %s", path.c_str(), refusal.c_str());
+    if (!RecordJournal::keepBeforeSave(path))
         return false;
-    }
     if (engine::FileUtils::getInstance()->writeToFile(map, path))
         return true;
     engine::logError("Records: save Failed:%s", path.c_str());

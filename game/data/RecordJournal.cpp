@@ -166,6 +166,15 @@ void RecordJournal::setAside(const std::string& path, const std::string& damage,
         waiting.emplace(path, std::move(file));
 }
 
+bool RecordJournal::keepBeforeSave(const std::string& path)
+{
+    std::string refusal;
+    if (keepBeforeWrite(path, &refusal))
+        return true;
+    engine::logError("Records: save Failed:%s: %s", path.c_str(), refusal.c_str());
+    return false;
+}
+
 bool RecordJournal::keepBeforeWrite(const std::string& path, std::string* refusal)
 {
     std::map<std::string, engine::DamagedFile>& waiting = waitingDamagedFiles();

@@ -80,6 +80,8 @@ public:
     /// waits, or it is moved aside now (logged); false while it still cannot be, with `refusal` (when given)
     /// saying so for the failed write's own log line.
     static bool keepBeforeWrite(const std::string& path, std::string* refusal = nullptr);
+    /// keepBeforeWrite for a save of the record at `path`: a refusal is logged as the save's failure.
+    static bool keepBeforeSave(const std::string& path);
 
     std::string intentPath() const;
     bool hasIntent() const;
