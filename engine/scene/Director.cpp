@@ -591,7 +591,7 @@ bool Director::isInPlay(const Scene* scene) const
             if (coming == scene)
                 return true;
             const auto* transition = dynamic_cast<const TransitionScene*>(coming);
-            coming = transition && !transition->isRunning() ? transition->getInScene() : nullptr;
+            coming = transition && !transition->isEntered() ? transition->getInScene() : nullptr;
         }
     }
     // The running scene, and down the transitions it runs (a transition plays from another one).
@@ -706,15 +706,15 @@ void Director::setNextScene()
         // A notice that lets it go meanwhile leaves its exit to this.
         m_lettingGo.push_back(left.get());
         exitScene(left.get());
-        m_lettingGo.pop_back();
+        m_lettingGo.erase(std::find(m_lettingGo.begin(), m_lettingGo.end(), left.get()));
     }
     depart(left.get());
     settleDeparted();
     left = nullptr;
 
+    // Brought in by the transition it leaves, it is entered already, and told its transition finished by it.
     Node::sendEnterTo(next.get());
-    if (!next->isTransitionFinished())
-        Node::sendTransitionFinishedTo(next.get());
+    Node::sendTransitionFinishedTo(next.get());
 }
 
 // --- frames -----------------------------------------------------------------

@@ -100,16 +100,18 @@ public:
     //
     // Each call changes the stack at once; the next frame switches to its top, however many changes were
     // asked for since the last switch, whoever asked (a touch, an action, a timer, a notice) and whether or
-    // not a transition runs:
-    // - The scene left exits, unless the top is a transition starting: that plays from the scene on screen
-    //   (its outgoing scene becomes the running one), tells it its exit started and exits it at its end.
-    // - The scene switched to is entered unless it is entered already (a transition brought it in), then told
-    //   its transition finished unless it was told since its enter. A transition that ends tells its incoming
-    //   scene, if that is the one switched to, and exits its scenes otherwise; one left early (cut short by a
-    //   push over it) leaves its place on the stack to its incoming scene, which a pop then returns to.
-    // - A scene that leaves the stack for good is cleaned up once, when it is out of play: at once if it never
-    //   showed, else at the switch that ends its part (a transition's scenes with the transition). A scene
-    //   still on the stack keeps its actions and timers.
+    // not a transition runs. The Director sends the scenes it runs their notices as a parent sends a child
+    // its own (Node::sendEnterTo and the others), so each hears enter, exit and transition-finished in turn:
+    // - The scene left is told its exit started and exits, unless the top is a transition starting: that
+    //   plays from the scene on screen (whatever it was made from), tells it its exit started and exits it at
+    //   its end.
+    // - The scene switched to is entered unless a transition brought it in already, then told its transition
+    //   finished unless it was told since that enter. A transition that ends tells its incoming scene, when
+    //   that is the one switched to, and exits it otherwise; one left early (a scene pushed over it, or
+    //   another transition playing from it) leaves its place on the stack to its incoming scene.
+    // - A scene keeps its part while it is on the stack, comes in with a transition there, or is held by the
+    //   running transition; it keeps its actions and timers meanwhile. Once it has none, it exits if entered
+    //   and is cleaned up once: at once if it never showed, else at the switch that ends its part.
     // While the Director switches, the scene it switches to is already the running one; a switch asked for
     // from the notices of a switch happens on the next frame.
     void runWithScene(Scene* scene);

@@ -72,8 +72,10 @@ class Touch;
 /// - An enter or exit whose node is sent the other before the override
 ///   reaches its base call is overtaken: the node's callback and components
 ///   hear it first, then the notice that overtook it, and Node's part of the
-///   overtaken one does nothing more. So callbacks and components hear enter
-///   and exit alternately, as the overrides do.
+///   overtaken one does nothing more. The callbacks hear enter and exit in
+///   turn; each component hears the enter while it stands (a callback may
+///   take the node out again) and the exit once it heard the enter. So both
+///   pair as the overrides do.
 /// - A node is told its transition finished at most once per enter, and
 ///   only while live: the add tells a child it enters when the node's own
 ///   was told since its enter, the walks tell each live child not told yet.

@@ -21,6 +21,7 @@
 #include "engine/scene/actions/Sequence.h"
 
 #include "SceneFixture.h"
+#include "support/LogCapture.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -41,19 +42,23 @@ using engine::TransitionScene;
 namespace
 {
 
-class Model;
+class SceneModel;
 
-enum Notice
+enum class SceneNotice
 {
     Enter,
     Exit,
     Finish,
     ExitStart,
     Cleanup,
-    NoticeCount
 };
+constexpr int kSceneNotices = 5;
 
-const char* const kNoticeNames[] = {"enter", "exit", "finish", "exit-start", "cleanup"};
+const char* noticeName(SceneNotice notice)
+{
+    const char* const names[] = {"enter", "exit", "finish", "exit-start", "cleanup"};
+    return names[static_cast<int>(notice)];
+}
 
 enum class Ask
 {
@@ -72,11 +77,11 @@ struct Request
 };
 
 /// A scene or a fade of the game: checks its notices against their order and runs the requests hooked on them.
-template <class Base> class Probe : public Base
+template <class Base> class SceneProbe : public Base
 {
 public:
-    Probe(Model* model, int id) : m_model(model), m_id(id) {}
-    ~Probe() override;
+    SceneProbe(SceneModel* model, int id) : m_model(model), m_id(id) {}
+    ~SceneProbe() override;
     void onEnter() override;
     void onExit() override;
     void onEnterTransitionDidFinish() override;
@@ -89,16 +94,16 @@ public:
     void fire(float);
 
 private:
-    template <class Call> void around(Notice notice, Call base);
+    template <class Call> void around(SceneNotice notice, Call base);
 
-    Model* m_model;
+    SceneModel* m_model;
     int m_id;
 };
 
-using ModelScene = Probe<Scene>;
-using ModelFade = Probe<TransitionFade>;
+using ModelScene = SceneProbe<Scene>;
+using ModelFade = SceneProbe<TransitionFade>;
 
-struct Record
+struct SceneRecord
 {
     RefPtr<Scene> hold; // the game keeps every scene until the end, so that the checks can read it
     bool fade = false;
@@ -110,33 +115,25 @@ struct Record
     int cleanups = 0;      // since it was last given its timer
     bool cleaning = false; // its cleanup has yet to reach its base call
     int ticks = 0;
-    int hook[NoticeCount] = {-1, -1, -1, -1, -1}; // a request run by its next notice of that kind
-    bool hookBefore[NoticeCount] = {};
+    int hook[kSceneNotices] = {-1, -1, -1, -1, -1}; // a request run by its next notice of that kind
+    bool hookBefore[kSceneNotices] = {};
     std::deque<int> timed; // requests its one-shot timers carry
 };
 
-class WarningCounter : public engine::LogSink
+class SceneModel
 {
 public:
-    void write(engine::LogLevel level, const std::string& line) override
+    SceneModel(Director* director, uint32_t seed) : m_director(director), m_random(seed)
     {
-        if (level <= engine::LogLevel::Warning && first.empty())
-            first = line;
+        // Nothing here is looked at: the frames are updated and visited, and drawn by nobody.
+        m_director->setDrawFilter([] { return false; });
     }
-    std::string first;
-};
-
-class Model
-{
-public:
-    Model(Director* director, uint32_t seed) : m_director(director), m_random(seed) {}
 
     /// `frames` frames of asking; then, unless `endEarly`, the frames that end the fades, and the game moves on
     /// to a scene of its own. Ended early, the game stops where it is, for the Director to end.
     std::string run(int frames, bool endEarly)
     {
-        WarningCounter warnings;
-        engine::LogSink* previous = engine::setLogSink(&warnings);
+        const test::LogCapture log;
         const int first = makeScene();
         m_records[static_cast<size_t>(first)].handed = true;
         m_stack.push_back(first);
@@ -168,9 +165,8 @@ public:
             step();
             step();
         }
-        if (m_failure.empty() && !warnings.first.empty())
-            fail("a warning was logged: " + warnings.first);
-        engine::setLogSink(previous);
+        if (m_failure.empty() && !log.problems().empty())
+            fail("a warning was logged: " + log.problems().front());
         return m_failure.empty() ? "" : m_failure + "\n" + m_trace.str();
     }
 
@@ -178,7 +174,7 @@ public:
     /// nothing may be left.
     std::string checkGone()
     {
-        for (Record& r : m_records)
+        for (SceneRecord& r : m_records)
             r.hold = nullptr;
         engine::PoolManager::getInstance()->getCurrentPool()->clear();
         for (size_t i = 0; i < m_records.size(); ++i)
@@ -191,35 +187,35 @@ public:
 
     void destroyed(int id) { m_records[static_cast<size_t>(id)].alive = false; }
 
-    void notice(int id, Notice notice)
+    void notice(int id, SceneNotice notice)
     {
-        Record& r = m_records[static_cast<size_t>(id)];
-        m_trace << "    " << kNoticeNames[notice] << " " << name(id) << "\n";
+        SceneRecord& r = m_records[static_cast<size_t>(id)];
+        m_trace << "    " << noticeName(notice) << " " << name(id) << "\n";
         switch (notice)
         {
-        case Enter:
+        case SceneNotice::Enter:
             if (r.entered)
                 fail(name(id) + " entered twice");
             r.entered = true;
             r.finished = false;
             break;
-        case Exit:
+        case SceneNotice::Exit:
             if (!r.entered)
                 fail(name(id) + " exited while exited");
             r.entered = false;
             break;
-        case Finish:
+        case SceneNotice::Finish:
             if (!r.entered)
                 fail(name(id) + " told its transition finished while exited");
             else if (r.finished)
                 fail(name(id) + " told its transition finished twice in one enter");
             r.finished = true;
             break;
-        case ExitStart:
+        case SceneNotice::ExitStart:
             if (!r.entered)
                 fail(name(id) + " told its exit started while exited");
             break;
-        case Cleanup:
+        case SceneNotice::Cleanup:
             ++r.cleanups;
             r.cleaning = true;
             break;
@@ -228,13 +224,13 @@ public:
         }
     }
 
-    void hook(int id, Notice notice, bool before)
+    void hook(int id, SceneNotice notice, bool before)
     {
-        Record& r = m_records[static_cast<size_t>(id)];
-        if (r.hook[notice] < 0 || r.hookBefore[notice] != before)
+        SceneRecord& r = m_records[static_cast<size_t>(id)];
+        if (r.hook[static_cast<int>(notice)] < 0 || r.hookBefore[static_cast<int>(notice)] != before)
             return;
-        const int request = r.hook[notice];
-        r.hook[notice] = -1;
+        const int request = r.hook[static_cast<int>(notice)];
+        r.hook[static_cast<int>(notice)] = -1;
         execute(request);
     }
 
@@ -244,7 +240,7 @@ public:
 
     void fired(int id)
     {
-        Record& r = m_records[static_cast<size_t>(id)];
+        SceneRecord& r = m_records[static_cast<size_t>(id)];
         if (r.timed.empty())
             return;
         const int request = r.timed.front();
@@ -282,7 +278,7 @@ private:
         const int id = static_cast<int>(m_records.size());
         auto* probe = new (std::nothrow) ModelScene(this, id);
         probe->init();
-        Record r;
+        SceneRecord r;
         r.hold = RefPtr<Scene>::adopt(probe);
         m_records.push_back(r);
         arm(id);
@@ -314,7 +310,7 @@ private:
             delete probe;
             return -1;
         }
-        Record r;
+        SceneRecord r;
         r.hold = RefPtr<Scene>::adopt(probe);
         r.fade = true;
         r.in = in;
@@ -377,14 +373,13 @@ private:
         default:
             break;
         }
-        const auto notice = static_cast<Notice>(pick(NoticeCount));
+        const auto notice = static_cast<SceneNotice>(pick(kSceneNotices));
         const bool before = chance(50);
-        request.channel =
-            std::string("the ") + kNoticeNames[notice] + (before ? " before" : " after") + " the base call";
+        request.channel = std::string("the ") + noticeName(notice) + (before ? " before" : " after") + " the base call";
         m_requests.push_back(request);
-        Record& r = m_records[static_cast<size_t>(holder)];
-        r.hook[notice] = id;
-        r.hookBefore[notice] = before;
+        SceneRecord& r = m_records[static_cast<size_t>(holder)];
+        r.hook[static_cast<int>(notice)] = id;
+        r.hookBefore[static_cast<int>(notice)] = before;
     }
 
     int someHanded()
@@ -492,7 +487,7 @@ private:
 
     std::string describe(int id) const
     {
-        const Record& r = m_records[static_cast<size_t>(id)];
+        const SceneRecord& r = m_records[static_cast<size_t>(id)];
         return r.fade ? name(id) + " (a fade to " + name(r.in) + ")" : name(id);
     }
 
@@ -506,7 +501,7 @@ private:
             return;
         for (size_t i = 0; i < actual.size(); ++i)
         {
-            const Record& r = m_records[static_cast<size_t>(m_stack[i])];
+            const SceneRecord& r = m_records[static_cast<size_t>(m_stack[i])];
             if (r.fade && actual[i] == scene(r.in))
                 m_stack[i] = r.in;
         }
@@ -586,7 +581,7 @@ private:
             fail("input is off with no transition running");
         for (size_t i = 0; i < m_records.size() && m_failure.empty(); ++i)
         {
-            const Record& r = m_records[i];
+            const SceneRecord& r = m_records[i];
             const int id = static_cast<int>(i);
             if (!r.handed)
                 continue;
@@ -624,7 +619,7 @@ private:
         resolve();
         if (m_stack.back() != top)
             fail(name(top) + " runs, the requests put " + name(m_stack.back()) + " on top");
-        const Record& r = m_records[static_cast<size_t>(top)];
+        const SceneRecord& r = m_records[static_cast<size_t>(top)];
         if (!r.entered || !r.finished)
             fail(name(top) + " runs but is not entered and finished");
         const int ticks = r.ticks;
@@ -644,7 +639,7 @@ private:
 
     Director* m_director;
     std::mt19937 m_random;
-    std::vector<Record> m_records;
+    std::vector<SceneRecord> m_records;
     std::vector<Request> m_requests;
     std::vector<int> m_stack; // the plain model: ids, bottom first
     bool m_quiet = false;
@@ -654,12 +649,12 @@ private:
     std::ostringstream m_trace;
 };
 
-template <class Base> Probe<Base>::~Probe()
+template <class Base> SceneProbe<Base>::~SceneProbe()
 {
     m_model->destroyed(m_id);
 }
 
-template <class Base> template <class Call> void Probe<Base>::around(Notice notice, Call base)
+template <class Base> template <class Call> void SceneProbe<Base>::around(SceneNotice notice, Call base)
 {
     // The game holds every scene: the base call drops nothing the hooks after it use.
     m_model->notice(m_id, notice);
@@ -669,38 +664,38 @@ template <class Base> template <class Call> void Probe<Base>::around(Notice noti
     m_model->hook(m_id, notice, false);
 }
 
-template <class Base> void Probe<Base>::onEnter()
+template <class Base> void SceneProbe<Base>::onEnter()
 {
-    around(Enter, [this] { Base::onEnter(); });
+    around(SceneNotice::Enter, [this] { Base::onEnter(); });
 }
 
-template <class Base> void Probe<Base>::onExit()
+template <class Base> void SceneProbe<Base>::onExit()
 {
-    around(Exit, [this] { Base::onExit(); });
+    around(SceneNotice::Exit, [this] { Base::onExit(); });
 }
 
-template <class Base> void Probe<Base>::onEnterTransitionDidFinish()
+template <class Base> void SceneProbe<Base>::onEnterTransitionDidFinish()
 {
-    around(Finish, [this] { Base::onEnterTransitionDidFinish(); });
+    around(SceneNotice::Finish, [this] { Base::onEnterTransitionDidFinish(); });
 }
 
-template <class Base> void Probe<Base>::onExitTransitionDidStart()
+template <class Base> void SceneProbe<Base>::onExitTransitionDidStart()
 {
-    around(ExitStart, [this] { Base::onExitTransitionDidStart(); });
+    around(SceneNotice::ExitStart, [this] { Base::onExitTransitionDidStart(); });
 }
 
-template <class Base> void Probe<Base>::cleanup()
+template <class Base> void SceneProbe<Base>::cleanup()
 {
-    around(Cleanup, [this] { Base::cleanup(); });
+    around(SceneNotice::Cleanup, [this] { Base::cleanup(); });
 }
 
-template <class Base> void Probe<Base>::update(float delta)
+template <class Base> void SceneProbe<Base>::update(float delta)
 {
     m_model->ticked(m_id);
     Base::update(delta);
 }
 
-template <class Base> void Probe<Base>::fire(float)
+template <class Base> void SceneProbe<Base>::fire(float)
 {
     m_model->fired(m_id);
 }
@@ -722,7 +717,7 @@ TEST_F(SceneChangeModelTest, RandomChangesKeepTheStack)
         first = std::atoi(from);
     for (int seed = first; seed < first + seeds; ++seed)
     {
-        Model model(director, static_cast<uint32_t>(seed));
+        SceneModel model(director, static_cast<uint32_t>(seed));
         const bool endEarly = seed % 4 == 0;
         const std::string failure = model.run(60, endEarly);
         ASSERT_EQ(failure, "") << "seed " << seed;
