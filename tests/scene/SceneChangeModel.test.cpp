@@ -128,6 +128,12 @@ public:
         // Nothing here is looked at: the frames are updated and visited, and drawn by nobody.
         m_director->setDrawFilter([] { return false; });
     }
+    // The scenes let go here still tell the model of their end.
+    ~SceneModel()
+    {
+        for (SceneRecord& r : m_records)
+            r.hold = nullptr;
+    }
 
     /// `frames` frames of asking; then, unless `endEarly`, the frames that end the fades, and the game moves on
     /// to a scene of its own. Ended early, the game stops where it is, for the Director to end.
@@ -719,17 +725,19 @@ TEST_F(SceneChangeModelTest, RandomChangesKeepTheStack)
     {
         SceneModel model(director, static_cast<uint32_t>(seed));
         const bool endEarly = seed % 4 == 0;
-        const std::string failure = model.run(60, endEarly);
-        ASSERT_EQ(failure, "") << "seed " << seed;
-        if (endEarly)
+        std::string failure = model.run(60, endEarly);
+        // Ended and purged (and always after a failure, before the model goes), the Director lets go of
+        // everything; a fresh one serves the next seed.
+        if (endEarly || !failure.empty())
         {
-            // Ended and purged, the Director lets go of everything; a fresh one serves the next seed.
             director->end();
             director->mainLoop();
             director = Director::getInstance();
             director->getEventDispatcher()->setEnabled(true);
         }
-        ASSERT_EQ(model.checkGone(), "") << "seed " << seed;
+        if (failure.empty())
+            failure = model.checkGone();
+        ASSERT_EQ(failure, "") << "seed " << seed;
     }
 }
 
