@@ -264,6 +264,20 @@ TEST_F(SceneStackTest, APushAndAPopInOneFrameLeaveTheRunningSceneAlone)
     expectNoFault();
 }
 
+// A replace asked for before the first frame replaces the scene run: that one never shows, and goes.
+TEST_F(SceneStackTest, AReplaceBeforeTheFirstFrameReplacesTheSceneRun)
+{
+    director->runWithScene(make("A"));
+    StackScene* b = make("B");
+    director->replaceScene(b);
+    frames(2);
+
+    EXPECT_EQ(director->getSceneStackSize(), 1u);
+    expectRuns(b);
+    EXPECT_FALSE(isAlive("A"));
+    expectNoFault();
+}
+
 // A push then a replace: the scene below stays on the stack with its actions and timers, and runs again, working,
 // once the replacing scene is popped.
 TEST_F(SceneStackTest, APushThenAReplaceKeepTheSceneBelowWorking)
