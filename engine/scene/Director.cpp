@@ -60,6 +60,23 @@ StaticRefPtr<Director> s_directorReference;
 Director* s_sharedDirector = nullptr;
 Director::StatsLabelFactory s_statsLabelFactory = nullptr;
 
+// Marks a scene as being let go for as long as it lives: what its notices ask leaves the scene to this.
+class LettingGo
+{
+public:
+    LettingGo(std::vector<const Scene*>& marks, const Scene* scene) : m_marks(marks), m_scene(scene)
+    {
+        m_marks.push_back(scene);
+    }
+    ~LettingGo() { m_marks.erase(std::find(m_marks.begin(), m_marks.end(), m_scene)); }
+    LettingGo(const LettingGo&) = delete;
+    LettingGo& operator=(const LettingGo&) = delete;
+
+private:
+    std::vector<const Scene*>& m_marks;
+    const Scene* m_scene;
+};
+
 // Kept between frames, and between Directors, like the frame counters they smooth.
 float s_prevDeltaTime = 0.016f;
 unsigned long s_prevCalls = 0;
@@ -575,11 +592,6 @@ Scene* Director::getNextScene() const
     return m_scenesStack.back().get();
 }
 
-bool Director::isSendCleanupToScene() const
-{
-    return getNextScene() && m_runningScene && !isInSceneStack(m_runningScene.get());
-}
-
 bool Director::isInPlay(const Scene* scene) const
 {
     // On the stack, or coming in with a transition there (a transition that has not started keeps its incoming
@@ -660,7 +672,7 @@ void Director::exitScene(Scene* scene)
 void Director::letGo(Scene* scene)
 {
     const RefPtr<Scene> keep(scene);
-    m_lettingGo.push_back(scene);
+    const LettingGo mark(m_lettingGo, scene);
     exitScene(scene);
     // Once: a scene cleaned up and given nothing since has nothing to stop.
     if (!scene->isCleanedUp())
@@ -672,7 +684,6 @@ void Director::letGo(Scene* scene)
         depart(out.get());
         depart(in.get());
     }
-    m_lettingGo.erase(std::find(m_lettingGo.begin(), m_lettingGo.end(), scene));
 }
 
 void Director::setNextScene()
@@ -704,9 +715,8 @@ void Director::setNextScene()
     if (left && !takenOver)
     {
         // A notice that lets it go meanwhile leaves its exit to this.
-        m_lettingGo.push_back(left.get());
+        const LettingGo mark(m_lettingGo, left.get());
         exitScene(left.get());
-        m_lettingGo.erase(std::find(m_lettingGo.begin(), m_lettingGo.end(), left.get()));
     }
     depart(left.get());
     settleDeparted();

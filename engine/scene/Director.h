@@ -156,8 +156,6 @@ public:
     float getAnimationInterval() const { return m_animationInterval; }
     float getDeltaTime() const { return m_deltaTime; }
     bool isPaused() const { return m_paused; }
-    /// Whether the scene switch now pending cleans up the scene it leaves: that scene is off the stack.
-    bool isSendCleanupToScene() const;
     uint32_t getTotalFrames() const { return m_totalFrames; }
     float getSecondsPerFrame() const { return m_secondsPerFrame; }
     float getContentScaleFactor() const { return m_contentScaleFactor; }
