@@ -127,33 +127,32 @@ void ComponentContainer::visit(float delta)
 
 void ComponentContainer::onEnter()
 {
-    if (!m_components)
-        return;
-    const RefPtr<Node> owner(m_owner);
-    forEachComponent(*m_components,
-                     [this](Component* component)
-                     {
-                         if (!m_owner || !m_owner->m_removal.live || component->getOwner() != m_owner ||
-                             component->m_heardEnter)
-                             return;
-                         component->m_heardEnter = true;
-                         component->onEnter();
-                     });
+    tellComponents(true);
 }
 
 void ComponentContainer::onExit()
+{
+    tellComponents(false);
+}
+
+void ComponentContainer::tellComponents(bool enter)
 {
     if (!m_components)
         return;
     const RefPtr<Node> owner(m_owner);
     forEachComponent(*m_components,
-                     [this](Component* component)
+                     [this, enter](Component* component)
                      {
-                         if (!m_owner || m_owner->m_removal.live || component->getOwner() != m_owner ||
-                             !component->m_heardEnter)
+                         // Only while the owner's enter (exit) stands, and to a component still its own that
+                         // has not heard it.
+                         if (!m_owner || m_owner->m_removal.live != enter || component->getOwner() != m_owner ||
+                             component->m_heardEnter == enter)
                              return;
-                         component->m_heardEnter = false;
-                         component->onExit();
+                         component->m_heardEnter = enter;
+                         if (enter)
+                             component->onEnter();
+                         else
+                             component->onExit();
                      });
 }
 

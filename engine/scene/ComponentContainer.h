@@ -51,6 +51,8 @@ public:
 private:
     using Map = std::map<std::string, RefPtr<Component>>;
     void removeEntry(Map::iterator entry);
+    /// The owner's enter (`enter`) or exit, to each component that is to hear it.
+    void tellComponents(bool enter);
 
     std::unique_ptr<Map> m_components;
     Node* m_owner = nullptr;
