@@ -863,19 +863,14 @@ void Node::turnNotLive()
 bool Node::beginNotice(Sent kind)
 {
     const Sent sent = m_removal.sent;
-    m_removal.sent = Sent::None;
-    if (sent == kind)
-        return true;
-    if (sent == Sent::Overtaken)
-        return false;
-    // Called, not sent: a notice sent and still to begin is overtaken by this one, and heard first.
-    if (sent != Sent::None)
+    if (sent == kind || sent == Sent::Overtaken)
     {
-        m_removal.sent = sent;
-        if (!settleOvertaken(this, kind))
-            return false;
-        m_removal.sent = Sent::Overtaken;
+        m_removal.sent = Sent::None;
+        return sent == kind;
     }
+    // Called, not sent: a notice sent and still to begin is overtaken by this one (marked so), and heard first.
+    if (sent != Sent::None && !settleOvertaken(this, kind))
+        return false;
     if (kind == Sent::Enter)
         turnLive();
     else
