@@ -127,9 +127,13 @@ void TransitionScene::finish()
 
 void TransitionScene::setNewScene(float)
 {
+    // Another scene asked for meanwhile cuts the transition short at the next switch: until then it waits, as
+    // the ask may still be undone (a push and a pop in one frame).
+    if (m_director->getNextScene())
+        return;
     unschedule(static_cast<SEL_SCHEDULE>(&TransitionScene::setNewScene));
-    // Another scene asked for meanwhile cuts the transition short (or has already).
-    if (m_director->getRunningScene() != this || m_director->getNextScene())
+    // Cut short already.
+    if (m_director->getRunningScene() != this)
         return;
     m_director->replaceScene(m_inScene.get());
     // A scene pushed over shows again when it is popped later.
