@@ -672,18 +672,24 @@ void Director::exitScene(Scene* scene)
 void Director::letGo(Scene* scene)
 {
     const RefPtr<Scene> keep(scene);
-    const LettingGo mark(m_lettingGo, scene);
-    exitScene(scene);
-    // Once: a scene cleaned up and given nothing since has nothing to stop.
-    if (!scene->isCleanedUp())
-        scene->cleanup();
-    if (auto* transition = dynamic_cast<TransitionScene*>(scene))
     {
-        const RefPtr<Scene> out(transition->getOutScene());
-        const RefPtr<Scene> in(transition->getInScene());
-        depart(out.get());
-        depart(in.get());
+        const LettingGo mark(m_lettingGo, scene);
+        exitScene(scene);
+        // Once: a scene cleaned up and given nothing since has nothing to stop.
+        if (!scene->isCleanedUp())
+            scene->cleanup();
+        if (auto* transition = dynamic_cast<TransitionScene*>(scene))
+        {
+            const RefPtr<Scene> out(transition->getOutScene());
+            const RefPtr<Scene> in(transition->getInScene());
+            depart(out.get());
+            depart(in.get());
+        }
     }
+    // Its notices may have given it a part, and work or an enter, again, and taken the part away meanwhile: that
+    // departure is one of its own.
+    if (!scene->isCleanedUp() || scene->isEntered())
+        depart(scene);
 }
 
 void Director::setNextScene()
