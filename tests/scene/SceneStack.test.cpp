@@ -4,6 +4,7 @@
 // and timers; nothing outlives the Director.
 #include "engine/core/PoolManager.h"
 #include "engine/core/RefPtr.h"
+#include "engine/core/Scheduler.h"
 #include "engine/scene/TransitionFade.h"
 #include "engine/scene/actions/CallFunc.h"
 #include "engine/scene/actions/DelayTime.h"
@@ -17,6 +18,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using engine::RefPtr;
@@ -46,10 +48,15 @@ public:
         scene->m_fates = fates;
         fates->alive.insert(name);
         scene->autorelease();
-        scene->scheduleUpdate();
-        scene->runAction(engine::RepeatForever::create(engine::Sequence::create(
-            engine::DelayTime::create(0.0f), engine::CallFunc::create([scene] { ++scene->steps; }), nullptr)));
+        scene->giveWork();
         return scene;
+    }
+    /// A per-frame update and a repeating action, as a game's screen has.
+    void giveWork()
+    {
+        scheduleUpdate();
+        runAction(engine::RepeatForever::create(engine::Sequence::create(
+            engine::DelayTime::create(0.0f), engine::CallFunc::create([this] { ++steps; }), nullptr)));
     }
     ~StackScene() override { m_fates->alive.erase(getName()); }
 
@@ -80,6 +87,8 @@ public:
     {
         ++cleanups;
         Scene::cleanup();
+        if (afterCleanup)
+            std::exchange(afterCleanup, nullptr)();
     }
     void update(float delta) override
     {
@@ -95,6 +104,7 @@ public:
     int cleanups = 0;
     int ticks = 0;
     int steps = 0;
+    std::function<void()> afterCleanup;
 
 private:
     void fault(bool happened, const std::string& what)
@@ -386,6 +396,49 @@ TEST_F(SceneStackTest, PopsOfSeveralLevelsCleanUpEveryScenePopped)
             expectRuns(a);
         expectNoFault();
     }
+}
+
+// A fade whose hand-over comes while a push is asked for, undone by a pop later in the same frame: the fade waits
+// for the switch that would cut it short, and hands over once none is pending.
+TEST_F(SceneStackTest, AFadeHandsOverAfterAPushUndoneInTheFrameOfItsEnd)
+{
+    runFirst(make("A"));
+    StackScene* b = make("B");
+    director->replaceScene(fadeTo(b));
+    frame();
+    // Pushed between frames, popped by a queued function after the frame's timers: the fade's end comes between.
+    for (int i = 0; i < 30; ++i)
+    {
+        director->pushScene(make("pushed"));
+        director->getScheduler()->performFunctionInEngineThread([this] { director->popScene(); });
+        frame();
+    }
+    frames(3);
+
+    expectRuns(b);
+    EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+    expectNoFault();
+}
+
+// A scene whose cleanup, as it is let go, gets work again, comes back on the stack and leaves it again: that
+// departure is one of its own, and cleans it up again.
+TEST_F(SceneStackTest, ASceneTakenBackAndLeftAgainByItsOwnCleanupIsCleanedUpAgain)
+{
+    StackScene* a = make("A");
+    runFirst(a);
+    a->afterCleanup = [this, a]
+    {
+        a->giveWork();
+        director->replaceScene(a);
+        director->replaceScene(make("C"));
+    };
+    director->replaceScene(make("B"));
+    frames(3);
+
+    EXPECT_FALSE(isAlive("A"));
+    expectRuns(static_cast<StackScene*>(director->getRunningScene()));
+    EXPECT_EQ(director->getRunningScene()->getName(), "C");
+    expectNoFault();
 }
 
 // The Director's end during a fade, with scenes pushed below, one replaced and one popped before the fade began,
