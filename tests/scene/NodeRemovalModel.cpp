@@ -734,10 +734,15 @@ private:
             std::set<int> below;
             remember(node(target), below);
             const long start = ++m_clock;
+            // Whether this call was taken for a walk's is settled by its first notice; a cleanup its handlers call
+            // meanwhile has its own.
+            const bool outerAbsorbed = m_absorbed;
             m_absorbed = false;
             node(target)->cleanup();
             m_direct = -1;
-            if (m_absorbed)
+            const bool absorbed = m_absorbed;
+            m_absorbed = outerAbsorbed;
+            if (absorbed)
                 below.clear();
             // Every node still below it (neither it nor a node between moved by a notice), and not added or
             // entered since, has been cleaned since the call began.
