@@ -84,8 +84,7 @@ void ClippingNode::onEnterTransitionDidFinish()
 
 void ClippingNode::onExitTransitionDidStart()
 {
-    if (const RefPtr<Node> stencil = m_stencil)
-        stencil->onExitTransitionDidStart();
+    sendExitStartTo(m_stencil.get());
     Node::onExitTransitionDidStart();
 }
 

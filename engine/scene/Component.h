@@ -59,6 +59,7 @@ private:
     bool m_enabled = true;
     int m_scriptType = 0;
     bool m_heardEnter = false; // its owner's enter, since it heard the owner's exit or joined the container
+    bool m_owesExit = false;   // joined while its owner was entered, and has heard nothing since
 };
 
 } // namespace engine

@@ -59,6 +59,8 @@ bool ComponentContainer::add(Component* component)
         return false;
     component->setOwner(m_owner);
     component->m_heardEnter = false;
+    // It hears its owner's next exit even though it missed the enter.
+    component->m_owesExit = m_owner && m_owner->isEntered();
     m_components->emplace(component->getName(), RefPtr<Component>(component));
     component->onAdd();
     return true;
@@ -71,6 +73,8 @@ void ComponentContainer::removeEntry(Map::iterator entry)
     component->onRemove();
     component->setOwner(nullptr);
     component->m_heardEnter = false;
+    // It hears its owner's next exit even though it missed the enter.
+    component->m_owesExit = m_owner && m_owner->isEntered();
 }
 
 bool ComponentContainer::remove(const std::string& name)
@@ -145,10 +149,14 @@ void ComponentContainer::tellComponents(bool enter)
                      {
                          // Only while the owner's enter (exit) stands, and to a component still its own that
                          // has not heard it.
-                         if (!m_owner || m_owner->m_removal.live != enter || component->getOwner() != m_owner ||
-                             component->m_heardEnter == enter)
+                         if (!m_owner || m_owner->isEntered() != enter || component->getOwner() != m_owner)
+                             return;
+                         const bool due =
+                             enter ? !component->m_heardEnter : component->m_heardEnter || component->m_owesExit;
+                         if (!due)
                              return;
                          component->m_heardEnter = enter;
+                         component->m_owesExit = false;
                          if (enter)
                              component->onEnter();
                          else

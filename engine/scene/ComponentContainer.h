@@ -19,7 +19,7 @@ class Node;
 /// alternately: the enter goes to those that have not heard it, while the
 /// owner's enter stands (a component may take the owner out again), the exit
 /// to those that heard the enter, while the owner's exit stands; one that
-/// joins while its owner is entered hears neither until the owner's next.
+/// joins while its owner is entered hears the owner's next exit first.
 class ComponentContainer
 {
 public:

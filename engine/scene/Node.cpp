@@ -707,8 +707,7 @@ void Node::removeAllFromList(Vector<Node*>& list, ChildList kind, bool cleanup)
 void Node::sendRemovalNotices(Node* child, ChildList kind, bool cleanup)
 {
     child->m_removal.link = Link::Leaving;
-    if (child->m_removal.live)
-        child->onExitTransitionDidStart();
+    sendExitStartTo(child);
     if (child->m_removal.live)
         sendExit(child);
     if (kind == ChildList::Ordinary)
@@ -849,6 +848,7 @@ bool Node::settleOvertaken(Node* node, Sent kind)
 void Node::turnLive()
 {
     m_removal.live = true;
+    m_removal.exitStarted = false;
     m_removal.enterWalks[0] = m_removal.enterWalks[1] = true;
     m_transitionFinished = false;
     markUncleanUpward();
@@ -908,6 +908,15 @@ void Node::sendTransitionFinishedTo(Node* node)
     // Marked as it is sent: a second sender meanwhile finds it told.
     node->m_transitionFinished = true;
     node->onEnterTransitionDidFinish();
+}
+
+void Node::sendExitStartTo(Node* node)
+{
+    if (!node || !node->m_removal.live || node->m_removal.exitStarted)
+        return;
+    const RefPtr<Node> keep = node->holdDuringNotices();
+    node->m_removal.exitStarted = true;
+    node->onExitTransitionDidStart();
 }
 
 void Node::hearEnter()
@@ -998,11 +1007,20 @@ void Node::finishChildren(const Vector<Node*>& list, ChildList kind)
 
 void Node::onExitTransitionDidStart()
 {
+    // Only while entered: an override may have taken the node out before its base call.
+    if (!m_removal.live)
+        return;
+    m_removal.exitStarted = true;
     if (m_onExitTransitionDidStartCallback)
         m_onExitTransitionDidStartCallback();
+    exitStartChildren(m_children, ChildList::Ordinary);
+}
+
+void Node::exitStartChildren(const Vector<Node*>& list, ChildList kind)
+{
     notifyChildren(
-        m_children, ChildList::Ordinary, [](const Node*) { return true; }, []() { return true; },
-        [](Node* child) { child->onExitTransitionDidStart(); });
+        list, kind, [](const Node* child) { return child->m_removal.live && !child->m_removal.exitStarted; },
+        [this]() { return m_removal.live; }, [](Node* child) { sendExitStartTo(child); });
 }
 
 void Node::onExit()

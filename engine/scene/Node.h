@@ -76,9 +76,11 @@ class Touch;
 ///   turn; each component hears the enter while it stands (a callback may
 ///   take the node out again) and the exit once it heard the enter. So both
 ///   pair as the overrides do.
-/// - A node is told its transition finished at most once per enter, and
-///   only while live: the add tells a child it enters when the node's own
-///   was told since its enter, the walks tell each live child not told yet.
+/// - A node is told its transition finished, and its exit started, at most
+///   once per enter, and only while live: the add tells a child it enters
+///   that its transition finished when the node's own was told since its
+///   enter; the walks and a removal tell each live child not told yet, and
+///   a walk stops once its node is no longer live.
 /// - A cleanup called from outside a walk cleans the node and every node
 ///   below it; a removal with cleanup, every node it takes out and every
 ///   node below those. The walk passes over a node a notice cleaned after
@@ -270,16 +272,20 @@ public:
     virtual bool isRunning() const { return m_running; }
     /// Whether the node was told its transition finished since its last enter.
     bool isTransitionFinished() const { return m_transitionFinished; }
+    /// Whether the node was told its exit started since its last enter.
+    bool isExitStarted() const { return m_removal.exitStarted; }
     /// From the sending of its enter to the sending of its exit (see the rule above).
     bool isEntered() const { return m_removal.live; }
 
     // For an owner that sends a node it holds but does not parent its notices (the Director the scenes it
     // runs, a transition its two scenes, a clipping node its stencil), as a parent's walk sends them: the enter
     // only to a node not entered, which is entered before its override runs; the exit only to one entered; the
-    // transition-finished only to one entered and not told since its enter. Each holds the node across it.
+    // transition-finished and the exit-start only to one entered and not told since its enter. Each holds the
+    // node across it.
     static void sendEnterTo(Node* node);
     static void sendExitTo(Node* node);
     static void sendTransitionFinishedTo(Node* node);
+    static void sendExitStartTo(Node* node);
     // Overrides must call the Node version.
     virtual void onEnter();
     virtual void onEnterTransitionDidFinish();
@@ -451,9 +457,6 @@ public:
     static bool nodeComparisonLess(Node* n1, Node* n2);
 
 protected:
-    // It reads whether the node's enter or exit stands while it tells the components.
-    friend class ComponentContainer;
-
     Node();
 
     /// Takes the next value of the counter every added child draws its order
@@ -540,6 +543,7 @@ protected:
     void hearExit();
     void enterChildren(const Vector<Node*>& list, ChildList kind);
     void finishChildren(const Vector<Node*>& list, ChildList kind);
+    void exitStartChildren(const Vector<Node*>& list, ChildList kind);
     void exitChildren(const Vector<Node*>& list, ChildList kind);
     void cleanUpChildren(const Vector<Node*>& list, ChildList kind);
     void detachChild(Node* child, ssize_t index, bool doCleanup);
@@ -615,7 +619,7 @@ protected:
     RefPtr<ActionManager> m_actionManager;
     RefPtr<EventDispatcher> m_eventDispatcher;
     bool m_running = false;
-    // Where the node stands with its parent's lists, and what its removals need (one byte).
+    // Where the node stands with its parent's lists, and what its removals and notices need.
     enum class Link : uint8_t
     {
         None,             // no parent, or its parent is being destroyed
@@ -657,6 +661,7 @@ protected:
         bool walked = false;                 // its cleanup is called by a removal or by its parent's cleanup
         bool live = false;                   // from the sending of its enter to the sending of its exit
         bool heardEnter = false;             // its enter and exit callbacks last heard its enter
+        bool exitStarted = false;            // told its exit started since its enter
         bool enterWalks[2] = {false, false}; // an enter whose walk of the list of that kind is still to come
         Sent sent = Sent::None;              // an enter or exit sent whose Node part has not begun
     };

@@ -202,9 +202,7 @@ void ProtectedNode::onEnterTransitionDidFinish()
 void ProtectedNode::onExitTransitionDidStart()
 {
     Node::onExitTransitionDidStart();
-    notifyChildren(
-        m_protectedChildren, ChildList::Protected, [](const Node*) { return true; }, []() { return true; },
-        [](Node* child) { child->onExitTransitionDidStart(); });
+    exitStartChildren(m_protectedChildren, ChildList::Protected);
 }
 
 void ProtectedNode::onExit()
