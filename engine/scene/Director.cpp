@@ -43,6 +43,7 @@
 
 #include <algorithm>
 #include <new>
+#include <unordered_set>
 
 namespace engine
 {
@@ -59,23 +60,6 @@ namespace
 StaticRefPtr<Director> s_directorReference;
 Director* s_sharedDirector = nullptr;
 Director::StatsLabelFactory s_statsLabelFactory = nullptr;
-
-// Marks a scene as being let go for as long as it lives: what its notices ask leaves the scene to this.
-class LettingGo
-{
-public:
-    LettingGo(std::vector<const Scene*>& marks, const Scene* scene) : m_marks(marks), m_scene(scene)
-    {
-        m_marks.push_back(scene);
-    }
-    ~LettingGo() { m_marks.erase(std::find(m_marks.begin(), m_marks.end(), m_scene)); }
-    LettingGo(const LettingGo&) = delete;
-    LettingGo& operator=(const LettingGo&) = delete;
-
-private:
-    std::vector<const Scene*>& m_marks;
-    const Scene* m_scene;
-};
 
 // Kept between frames, and between Directors, like the frame counters they smooth.
 float s_prevDeltaTime = 0.016f;
@@ -532,6 +516,15 @@ void Director::runWithScene(Scene* scene)
     startAnimation();
 }
 
+bool Director::refusedDuringReset(Scene* scene)
+{
+    if (!m_resetting)
+        return false;
+    // Held and dropped: a scene that never ran has no notice due, and the reset stops whatever work it was given.
+    const RefPtr<Scene> dropped(scene);
+    return true;
+}
+
 void Director::pushScene(Scene* scene)
 {
     if (!scene)
@@ -539,7 +532,9 @@ void Director::pushScene(Scene* scene)
         logWarning("Director: pushScene needs a scene");
         return;
     }
-    m_scenesStack.emplace_back(scene);
+    if (refusedDuringReset(scene))
+        return;
+    pushEntry(scene);
 }
 
 void Director::replaceScene(Scene* scene)
@@ -549,6 +544,8 @@ void Director::replaceScene(Scene* scene)
         logWarning("Director: replaceScene needs a scene");
         return;
     }
+    if (refusedDuringReset(scene))
+        return;
     if (m_scenesStack.empty())
     {
         runWithScene(scene);
@@ -557,32 +554,63 @@ void Director::replaceScene(Scene* scene)
     if (scene == m_scenesStack.back().get())
         return;
     const RefPtr<Scene> left(m_scenesStack.back());
-    m_scenesStack.back().reset(scene);
+    setEntry(m_scenesStack.back(), scene);
     depart(left.get());
 }
 
 void Director::popScene()
 {
+    if (m_resetting)
+        return;
     if (m_scenesStack.empty())
     {
         logWarning("Director: popScene with an empty scene stack ignored");
         return;
     }
     const RefPtr<Scene> left(m_scenesStack.back());
+    setEntry(m_scenesStack.back(), nullptr);
     m_scenesStack.pop_back();
     if (m_scenesStack.empty())
         end();
     depart(left.get());
 }
 
+void Director::pushEntry(Scene* scene)
+{
+    m_scenesStack.emplace_back(scene);
+    countEntry(scene, true);
+}
+
+void Director::setEntry(RefPtr<Scene>& entry, Scene* scene)
+{
+    countEntry(entry.get(), false);
+    entry.reset(scene);
+    countEntry(scene, true);
+}
+
+void Director::countEntry(const Scene* scene, bool added)
+{
+    if (!scene)
+        return;
+    size_t& count = m_stackCounts[scene];
+    count = added ? count + 1 : count - 1;
+    if (count == 0)
+        m_stackCounts.erase(scene);
+    if (dynamic_cast<const TransitionScene*>(scene))
+        m_stackTransitions = added ? m_stackTransitions + 1 : m_stackTransitions - 1;
+}
+
+void Director::clearStack(std::vector<RefPtr<Scene>>* taken)
+{
+    taken->swap(m_scenesStack);
+    m_scenesStack.clear();
+    m_stackCounts.clear();
+    m_stackTransitions = 0;
+}
+
 bool Director::isInSceneStack(const Scene* scene) const
 {
-    for (const RefPtr<Scene>& entry : m_scenesStack)
-    {
-        if (entry.get() == scene)
-            return true;
-    }
-    return false;
+    return m_stackCounts.count(scene) != 0;
 }
 
 Scene* Director::getNextScene() const
@@ -592,45 +620,75 @@ Scene* Director::getNextScene() const
     return m_scenesStack.back().get();
 }
 
-bool Director::isInPlay(const Scene* scene) const
+bool Director::isSwitchingTo(const Scene* scene) const
 {
-    // On the stack, or coming in with a transition there (a transition that has not started keeps its incoming
-    // scene only: it starts from the scene on screen then).
-    for (const RefPtr<Scene>& entry : m_scenesStack)
-    {
-        for (const Scene* coming = entry.get(); coming;)
-        {
-            if (coming == scene)
-                return true;
-            const auto* transition = dynamic_cast<const TransitionScene*>(coming);
-            coming = transition && !transition->isEntered() ? transition->getInScene() : nullptr;
-        }
-    }
-    // The running scene, and down the transitions it runs (a transition plays from another one).
-    std::vector<const Scene*> held{m_runningScene.get()};
-    for (size_t i = 0; i < held.size(); ++i)
-    {
-        if (held[i] == scene)
-            return true;
-        const auto* transition = dynamic_cast<const TransitionScene*>(held[i]);
-        if (!transition || held.size() > 64)
-            continue;
-        held.push_back(transition->getInScene());
-        held.push_back(transition->getOutScene());
-    }
-    return false;
+    return scene && scene == m_switchingTo;
 }
 
-bool Director::isLettingGo(const Scene* scene) const
+void Director::collectHeld(std::unordered_set<const Scene*>* held) const
 {
-    return std::find(m_lettingGo.begin(), m_lettingGo.end(), scene) != m_lettingGo.end();
+    // Coming in with a transition on the stack that has not started: it keeps its incoming scene only (it plays
+    // from the scene on screen once it starts).
+    if (m_stackTransitions != 0)
+    {
+        for (const RefPtr<Scene>& entry : m_scenesStack)
+        {
+            const auto* transition = dynamic_cast<const TransitionScene*>(entry.get());
+            while (transition && !transition->isEntered() && held->insert(transition->getInScene()).second)
+                transition = dynamic_cast<const TransitionScene*>(transition->getInScene());
+        }
+    }
+    // The running scene (the one switched to, during a switch) and, to any depth, the two scenes of each
+    // transition it holds.
+    const Scene* root = m_switchingTo ? m_switchingTo : m_runningScene.get();
+    if (!root)
+        return;
+    std::vector<const Scene*> pending{root};
+    held->insert(root);
+    while (!pending.empty())
+    {
+        const auto* transition = dynamic_cast<const TransitionScene*>(pending.back());
+        pending.pop_back();
+        if (!transition)
+            continue;
+        for (const Scene* scene : {transition->getInScene(), transition->getOutScene()})
+        {
+            if (scene && held->insert(scene).second)
+                pending.push_back(scene);
+        }
+    }
+}
+
+bool Director::isInPlay(const Scene* scene) const
+{
+    if (isInSceneStack(scene))
+        return true;
+    const Scene* root = m_switchingTo ? m_switchingTo : m_runningScene.get();
+    // Nothing but the running scene can hold it: the common case, without a walk.
+    if (m_stackTransitions == 0 && !dynamic_cast<const TransitionScene*>(root))
+        return scene == root;
+    std::unordered_set<const Scene*> held;
+    collectHeld(&held);
+    return held.count(scene) != 0;
+}
+
+Director::LetGoMark* Director::findLetGoMark(const Scene* scene)
+{
+    const auto found = std::find_if(m_lettingGo.begin(), m_lettingGo.end(),
+                                    [scene](const LetGoMark& mark) { return mark.scene == scene; });
+    return found == m_lettingGo.end() ? nullptr : &*found;
 }
 
 void Director::depart(Scene* scene)
 {
-    // One being let go already is left to that: its notices may lead back to it.
-    if (!scene || isInSceneStack(scene) || isLettingGo(scene))
+    if (!scene || isInSceneStack(scene))
         return;
+    // One being let go is left to that; a departure asked meanwhile follows once it is over.
+    if (LetGoMark* mark = findLetGoMark(scene))
+    {
+        mark->askedAgain = true;
+        return;
+    }
     const auto listed = std::find_if(m_departed.begin(), m_departed.end(),
                                      [scene](const RefPtr<Scene>& entry) { return entry.get() == scene; });
     if (isInPlay(scene))
@@ -650,9 +708,13 @@ void Director::settleDeparted()
     // A notice of a scene let go may change the stack: look again from the start after each.
     for (;;)
     {
+        std::unordered_set<const Scene*> held;
+        collectHeld(&held);
         const auto out = std::find_if(m_departed.begin(), m_departed.end(),
-                                      [this](const RefPtr<Scene>& scene)
-                                      { return !isInPlay(scene.get()) && !isLettingGo(scene.get()); });
+                                      [this, &held](const RefPtr<Scene>& scene) {
+                                          return !isInSceneStack(scene.get()) && held.count(scene.get()) == 0 &&
+                                                 !findLetGoMark(scene.get());
+                                      });
         if (out == m_departed.end())
             return;
         const RefPtr<Scene> scene = *out;
@@ -663,32 +725,35 @@ void Director::settleDeparted()
 
 void Director::exitScene(Scene* scene)
 {
-    if (!scene->isEntered())
-        return;
-    scene->onExitTransitionDidStart();
+    Node::sendExitStartTo(scene);
     Node::sendExitTo(scene);
+}
+
+bool Director::letGoOnce(Scene* scene)
+{
+    m_lettingGo.push_back(LetGoMark{scene, false});
+    exitScene(scene);
+    // Once: a scene cleaned up and given nothing since has nothing to stop.
+    if (!scene->isCleanedUp())
+        scene->cleanup();
+    if (auto* transition = dynamic_cast<TransitionScene*>(scene))
+    {
+        const RefPtr<Scene> out(transition->getOutScene());
+        const RefPtr<Scene> in(transition->getInScene());
+        depart(out.get());
+        depart(in.get());
+    }
+    // Marks are taken off in the order they were put on.
+    const bool askedAgain = m_lettingGo.back().askedAgain;
+    m_lettingGo.pop_back();
+    return askedAgain;
 }
 
 void Director::letGo(Scene* scene)
 {
     const RefPtr<Scene> keep(scene);
-    {
-        const LettingGo mark(m_lettingGo, scene);
-        exitScene(scene);
-        // Once: a scene cleaned up and given nothing since has nothing to stop.
-        if (!scene->isCleanedUp())
-            scene->cleanup();
-        if (auto* transition = dynamic_cast<TransitionScene*>(scene))
-        {
-            const RefPtr<Scene> out(transition->getOutScene());
-            const RefPtr<Scene> in(transition->getInScene());
-            depart(out.get());
-            depart(in.get());
-        }
-    }
-    // Its notices may have given it a part, and work or an enter, again, and taken the part away meanwhile: that
-    // departure is one of its own.
-    if (!scene->isCleanedUp() || scene->isEntered())
+    // Its notices gave it a part and took it away again: that departure follows this one.
+    if (letGoOnce(scene))
         depart(scene);
 }
 
@@ -699,6 +764,9 @@ void Director::setNextScene()
     auto* transition = dynamic_cast<TransitionScene*>(next.get());
     // A transition that starts takes over the scene on screen, whatever it was made from.
     const bool takenOver = left && transition && !transition->isEntered();
+    // From here the scene switched to has the running scene's part, while the scene left answers
+    // getRunningScene() through its notices.
+    m_switchingTo = next.get();
     if (takenOver && transition->getOutScene() != left.get())
     {
         const RefPtr<Scene> dropped(transition->getOutScene());
@@ -712,20 +780,21 @@ void Director::setNextScene()
         for (RefPtr<Scene>& entry : m_scenesStack)
         {
             if (entry == left)
-                entry.reset(leftTransition->getInScene());
+                setEntry(entry, leftTransition->getInScene());
         }
     }
 
-    // The scene switched to runs from here: what the notices below ask for starts from it, on the next frame.
-    m_runningScene = next;
     if (left && !takenOver)
     {
-        // A notice that lets it go meanwhile leaves its exit to this.
-        const LettingGo mark(m_lettingGo, left.get());
+        // A notice that lets it go meanwhile leaves its exit to this: the departure below follows it.
+        m_lettingGo.push_back(LetGoMark{left.get(), false});
         exitScene(left.get());
+        m_lettingGo.pop_back();
     }
     depart(left.get());
     settleDeparted();
+    m_runningScene = next;
+    m_switchingTo = nullptr;
     left = nullptr;
 
     // Brought in by the transition it leaves, it is entered already, and told its transition finished by it.
@@ -991,6 +1060,9 @@ void Director::reset()
     // The workers finish before anything their tasks use goes away; their queued work is dropped.
     TeardownRegistry::run(TeardownStage::WORKERS, TeardownStage::WORKERS);
 
+    // Bounded whatever the notices ask: the scenes held now are let go once each (a transition's scenes with it),
+    // and a scene asked for from here on is never run.
+    m_resetting = true;
     const RefPtr<Scene> running(m_runningScene);
     if (running)
     {
@@ -1003,21 +1075,19 @@ void Director::reset()
     m_scheduler->unscheduleAll();
     m_eventDispatcher->removeAllEventListeners();
 
-    // Nothing is in play any more: every scene the stack or a departure holds exits if entered and is cleaned
-    // up once, its actions and timers no longer holding it (a transition's scenes with it, and anything their
-    // notices push).
-    while (!m_scenesStack.empty() || !m_departed.empty())
+    std::vector<RefPtr<Scene>> scenes;
+    clearStack(&scenes);
+    scenes.insert(scenes.end(), m_departed.begin(), m_departed.end());
+    m_departed.clear();
+    for (RefPtr<Scene>& scene : scenes)
     {
-        std::vector<RefPtr<Scene>> scenes;
-        scenes.swap(m_scenesStack);
-        scenes.insert(scenes.end(), m_departed.begin(), m_departed.end());
-        m_departed.clear();
-        for (RefPtr<Scene>& scene : scenes)
-        {
-            letGo(scene.get());
-            scene = nullptr;
-        }
+        letGo(scene.get());
+        scene = nullptr;
     }
+    // Work given since, or to a scene after it was let go, holds nothing past the Director's end.
+    m_actionManager->removeAllActions();
+    m_scheduler->unscheduleAll();
+    m_resetting = false;
 
     stopAnimation();
 

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine
@@ -101,19 +103,28 @@ public:
     // Each call changes the stack at once; the next frame switches to its top, however many changes were
     // asked for since the last switch, whoever asked (a touch, an action, a timer, a notice) and whether or
     // not a transition runs. The Director sends the scenes it runs their notices as a parent sends a child
-    // its own (Node::sendEnterTo and the others), so each hears enter, exit and transition-finished in turn:
-    // - The scene left is told its exit started and exits, unless the top is a transition starting: that
-    //   plays from the scene on screen (whatever it was made from), tells it its exit started and exits it at
-    //   its end.
-    // - The scene switched to is entered unless a transition brought it in already, then told its transition
-    //   finished unless it was told since that enter. A transition that ends tells its incoming scene, when
-    //   that is the one switched to, and exits it otherwise; one left early (a scene pushed over it, or
-    //   another transition playing from it) leaves its place on the stack to its incoming scene.
-    // - A scene keeps its part while it is on the stack, comes in with a transition there, or is held by the
-    //   running transition; it keeps its actions and timers meanwhile. Once it has none, it exits if entered
-    //   and is cleaned up once: at once if it never showed, else at the switch that ends its part.
-    // While the Director switches, the scene it switches to is already the running one; a switch asked for
-    // from the notices of a switch happens on the next frame.
+    // its own (Node::sendEnterTo and the others), so each hears enter and exit in turn, and its exit-start
+    // and transition-finished at most once per enter.
+    // - The switch: the scene left is told its exit started and exits (then is let go, below, when it has no
+    //   part left), and only then the scene switched to becomes the running one and is entered and told its
+    //   transition finished; getRunningScene() answers the scene left through its notices. A transition
+    //   starting takes the scene on screen over instead (whatever it was made from): it tells it its exit
+    //   started and exits it at its end. The scene switched to is not entered again when a transition brought
+    //   it in, nor told again. A change asked from the notices of a switch waits for the next frame.
+    // - A transition that ends tells its incoming scene its transition finished when that is the scene
+    //   switched to, and exits it otherwise. One left early (a scene pushed over it, another transition
+    //   playing from it) leaves its place on the stack to its incoming scene. One brought in by another
+    //   transition hands over once it runs itself.
+    // - A scene has a part while it is on the stack, comes in with a transition there that has not started,
+    //   or is held by the running scene (the scene switched to, during a switch) down its transitions'
+    //   scenes, to any depth. It keeps its actions and timers meanwhile. Once it has none it is let go: at
+    //   once if it never showed, else at the switch that ends its part. Let go, it exits if entered and is
+    //   cleaned up unless clean already, and a transition's two scenes depart with it.
+    // - While a scene is let go, what its notices ask of the stack is done, but not its own letting go again:
+    //   when its notices gave it a part and took it away again, it departs once more when its letting go is
+    //   over. Work given to it after that keeps it until the Director ends.
+    // - The Director's end lets go, once each, of every scene it holds; a scene asked for meanwhile is never
+    //   run. It stops every action and timer left, so nothing it ran outlives it.
     void runWithScene(Scene* scene);
     void pushScene(Scene* scene);
     /// Without a scene on the stack, runWithScene. Nothing when the scene is the top already.
@@ -135,6 +146,8 @@ public:
     const std::vector<RefPtr<Scene>>& getSceneStack() const { return m_scenesStack; }
     /// Whether `scene` is on the scene stack, at any depth.
     bool isInSceneStack(const Scene* scene) const;
+    /// Whether a switch to `scene` is under way (from the first notice of the scene left to the enter).
+    bool isSwitchingTo(const Scene* scene) const;
     /// The scene the next frame switches to (the top of the stack, when it is not the running scene); null
     /// when no switch is pending.
     Scene* getNextScene() const;
@@ -224,20 +237,37 @@ protected:
 
     /// Hands the view the viewport of the whole window, (0, 0, w, h) in points.
     void setViewport();
-    /// The switch to the top of the stack.
+    /// Switches to the top of the stack.
     void setNextScene();
-    /// Whether `scene` has a part still: on the stack, running, or a scene of the running transition.
+    /// Stack entries change only here, so that the counts below stay true.
+    void pushEntry(Scene* scene);
+    void setEntry(RefPtr<Scene>& entry, Scene* scene);
+    void countEntry(const Scene* scene, bool added);
+    /// Moves the stack into `taken`, leaving it empty.
+    void clearStack(std::vector<RefPtr<Scene>>* taken);
+    /// During the reset, drops `scene` unrun; true then.
+    bool refusedDuringReset(Scene* scene);
+    /// Whether `scene` has a part still (see the rule over the scene-stack calls).
     bool isInPlay(const Scene* scene) const;
+    /// Adds every scene that has a part other than being on the stack.
+    void collectHeld(std::unordered_set<const Scene*>* held) const;
     /// `scene` left the stack (or a transition that held it): let go now when out of play, else once it is.
     void depart(Scene* scene);
     /// Lets go every departed scene now out of play.
     void settleDeparted();
-    bool isLettingGo(const Scene* scene) const;
-    /// Its exit-start and exit, when it is entered.
+    struct LetGoMark
+    {
+        const Scene* scene;
+        bool askedAgain; // a departure was asked while its letting go was under way
+    };
+    LetGoMark* findLetGoMark(const Scene* scene);
+    /// Its exit-start and exit, each unless told already.
     static void exitScene(Scene* scene);
-    /// A scene out of play: it exits if entered and is cleaned up unless it is clean already; a
-    /// transition's scenes depart with it.
+    /// A scene out of play: letGoOnce, and once more when its notices asked for its departure meanwhile.
     void letGo(Scene* scene);
+    /// It exits if entered and is cleaned up unless clean already; a transition's scenes depart with it.
+    /// Whether a departure of the scene was asked meanwhile.
+    bool letGoOnce(Scene* scene);
     void calculateDeltaTime();
     void purgeDirector();
     void reset();
@@ -273,10 +303,16 @@ protected:
     float m_secondsPerFrame = 1.0f;
     RefPtr<Scene> m_runningScene;
     std::vector<RefPtr<Scene>> m_scenesStack;
+    /// How often each scene is on the stack, and how many entries are transitions.
+    std::unordered_map<const Scene*, size_t> m_stackCounts;
+    size_t m_stackTransitions = 0;
     /// Scenes off the stack that still have a part (the running one, a transition's), until they are let go.
     std::vector<RefPtr<Scene>> m_departed;
-    /// Scenes whose letting go is under way.
-    std::vector<const Scene*> m_lettingGo;
+    /// Scenes whose letting go is under way, innermost last.
+    std::vector<LetGoMark> m_lettingGo;
+    /// The scene a switch under way switches to.
+    const Scene* m_switchingTo = nullptr;
+    bool m_resetting = false;
     timeval m_lastUpdate{};
     bool m_nextDeltaTimeZero = false;
     Projection m_projection = Projection::DEFAULT;

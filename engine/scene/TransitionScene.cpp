@@ -72,8 +72,8 @@ void TransitionScene::onEnter()
     Scene::onEnter();
     // No scene takes input while the two are on screen together.
     m_eventDispatcher->setEnabled(false);
-    if (out->isEntered())
-        out->onExitTransitionDidStart();
+    // Once per enter: another transition may be playing from the same scene.
+    sendExitStartTo(out.get());
     // Made while another transition brought the same scene in, it finds that scene entered already.
     enterOwned(in.get());
 }
@@ -88,7 +88,7 @@ void TransitionScene::onExit()
     resetScenes();
     sendExitTo(out.get());
     // Handed over (or cut short by a switch to the same scene), its incoming scene runs on.
-    if (in.get() == m_director->getRunningScene())
+    if (m_director->isSwitchingTo(in.get()))
         sendTransitionFinishedTo(in.get());
     else
         sendExitTo(in.get());
@@ -131,10 +131,15 @@ void TransitionScene::setNewScene(float)
     // the ask may still be undone (a push and a pop in one frame).
     if (m_director->getNextScene())
         return;
-    unschedule(static_cast<SEL_SCHEDULE>(&TransitionScene::setNewScene));
-    // Cut short already.
     if (m_director->getRunningScene() != this)
+    {
+        // Brought in by another transition still playing, it hands over once it runs itself; exited, it was cut
+        // short.
+        if (!isEntered())
+            unschedule(static_cast<SEL_SCHEDULE>(&TransitionScene::setNewScene));
         return;
+    }
+    unschedule(static_cast<SEL_SCHEDULE>(&TransitionScene::setNewScene));
     m_director->replaceScene(m_inScene.get());
     // A scene pushed over shows again when it is popped later.
     m_outScene->setVisible(true);

@@ -14,12 +14,14 @@ namespace engine
 /// scene, draws both inside its own visit (they are not its children, so its
 /// own children with z >= 0 cover them), keeps input off while it runs, and
 /// once `finish` is called hands over to the incoming scene on the next
-/// frame in which no other scene change is pending (a switch to another
-/// scene cuts it short; a change undone in its frame does not). The incoming
-/// scene is entered when the transition starts (unless it is entered
-/// already) and told its transition finished at the end; the outgoing scene
-/// is told its exit started at the start and exits at the end. The Director
-/// cleans up either once it has no part left. Main thread only.
+/// frame in which it runs and no other scene change is pending (a switch to
+/// another scene cuts it short; a change undone in its frame does not;
+/// brought in by another transition, it waits until that one hands over to
+/// it). The incoming scene is entered when the transition starts (unless it
+/// is entered already) and told its transition finished at the end; the
+/// outgoing scene is told its exit started at the start (unless told since
+/// its enter) and exits at the end. The Director cleans up either once it
+/// has no part left. Main thread only.
 ///
 /// Cut short (another scene asked for while it runs, or a reset), it hands
 /// over nothing: its incoming scene exits instead of finishing its

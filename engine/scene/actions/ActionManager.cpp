@@ -11,6 +11,17 @@ namespace engine
 ActionManager::~ActionManager()
 {
     ENGINE_ASSERT(!m_updating, "ActionManager: destroyed during its own update");
+    removeAllActions();
+}
+
+void ActionManager::removeAllActions()
+{
+    if (m_updating)
+    {
+        logWarning("ActionManager: removeAllActions from inside a step refused");
+        return;
+    }
+    // Releasing an action may destroy nodes, whose entries go with them: start from the first entry left each time.
     while (m_first)
         removeAllActionsFromTarget(m_first->target.get());
 }

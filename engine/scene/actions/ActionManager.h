@@ -46,6 +46,8 @@ public:
     /// Drops one action of its start target. Unknown actions are ignored.
     void removeAction(Action* action);
     void removeAllActionsFromTarget(Node* target);
+    /// Drops every action of every node. Refused, with a warning, from inside a step.
+    void removeAllActions();
     /// A paused node's actions are not stepped. Nodes without actions are ignored.
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
