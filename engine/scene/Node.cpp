@@ -448,6 +448,10 @@ void Node::finishAdd(Node* child, ChildList kind)
         if (m_transitionFinished && isListed(child, kind))
             sendTransitionFinishedTo(child);
     }
+    else if (m_removal.live)
+    {
+        ++m_removal.enterLeft[static_cast<int>(kind)];
+    }
 
     if (m_cascadeColorEnabled)
         updateCascadeColor();
@@ -905,6 +909,11 @@ void Node::sendTransitionFinishedTo(Node* node)
     if (!node || !node->m_removal.live || node->m_transitionFinished)
         return;
     const RefPtr<Node> keep = node->holdDuringNotices();
+    sendTransitionFinished(node);
+}
+
+void Node::sendTransitionFinished(Node* node)
+{
     // Marked as it is sent: a second sender meanwhile finds it told.
     node->m_transitionFinished = true;
     node->onEnterTransitionDidFinish();
@@ -915,6 +924,12 @@ void Node::sendExitStartTo(Node* node)
     if (!node || !node->m_removal.live || node->m_removal.exitStarted)
         return;
     const RefPtr<Node> keep = node->holdDuringNotices();
+    sendExitStart(node);
+}
+
+void Node::sendExitStart(Node* node)
+{
+    // Marked as it is sent: a second sender meanwhile finds it told.
     node->m_removal.exitStarted = true;
     node->onExitTransitionDidStart();
 }
@@ -963,21 +978,29 @@ void Node::onEnter()
 void Node::enterChildren(const Vector<Node*>& list, ChildList kind)
 {
     bool& walk = m_removal.enterWalks[static_cast<int>(kind)];
-    // Children added meanwhile wait for the walk: each pass enters, in list order, those the last one did not.
-    bool sent = true;
-    while (sent && walk && m_removal.live)
+    uint32_t& left = m_removal.enterLeft[static_cast<int>(kind)];
+    // Children added meanwhile wait for the walk: each further pass enters, in list order, those the pass before
+    // left to it. They went to the end of the list, so a pass walks only that end, unless some of them moved.
+    ssize_t first = 0;
+    while (walk && m_removal.live)
     {
-        sent = false;
-        notifyChildren(
-            list, kind, [](const Node* child) { return !child->m_removal.live; },
-            [this, &walk]() { return walk && m_removal.live; },
-            [&sent](Node* child)
-            {
-                sent = true;
-                sendEnter(child);
-            });
+        left = 0;
+        notifyChildrenFrom(
+            list, kind, first, [](const Node* child) { return !child->m_removal.live; },
+            [this, &walk]() { return walk && m_removal.live; }, [](Node* child) { sendEnter(child); });
+        if (left == 0)
+            break;
+        ssize_t tail = list.size();
+        uint32_t waiting = 0;
+        while (tail > 0 && !list.at(tail - 1)->m_removal.live)
+        {
+            --tail;
+            ++waiting;
+        }
+        first = waiting >= left ? tail : 0;
     }
     walk = false;
+    left = 0;
 }
 
 void Node::exitChildren(const Vector<Node*>& list, ChildList kind)
@@ -1002,7 +1025,7 @@ void Node::finishChildren(const Vector<Node*>& list, ChildList kind)
 {
     notifyChildren(
         list, kind, [](const Node* child) { return child->m_removal.live && !child->m_transitionFinished; },
-        [this]() { return m_removal.live; }, [](Node* child) { sendTransitionFinishedTo(child); });
+        [this]() { return m_removal.live; }, [](Node* child) { sendTransitionFinished(child); });
 }
 
 void Node::onExitTransitionDidStart()
@@ -1020,7 +1043,7 @@ void Node::exitStartChildren(const Vector<Node*>& list, ChildList kind)
 {
     notifyChildren(
         list, kind, [](const Node* child) { return child->m_removal.live && !child->m_removal.exitStarted; },
-        [this]() { return m_removal.live; }, [](Node* child) { sendExitStartTo(child); });
+        [this]() { return m_removal.live; }, [](Node* child) { sendExitStart(child); });
 }
 
 void Node::onExit()

@@ -531,6 +531,31 @@ protected:
                 notice(child);
         }
     }
+    /// notifyChildren over the children from index `first` on.
+    template <class Wanted, class Going, class Notice>
+    void notifyChildrenFrom(const Vector<Node*>& list, ChildList kind, ssize_t first, Wanted wanted, Going going,
+                            Notice notice)
+    {
+        if (first == 0)
+        {
+            notifyChildren(list, kind, wanted, going, notice);
+            return;
+        }
+        const RefPtr<Node> self = holdDuringNotices();
+        Vector<Node*> children(list.size() - first);
+        for (ssize_t i = first; i < list.size(); ++i)
+            children.pushBack(list.at(i));
+        for (Node* child : children)
+        {
+            if (!going())
+                return;
+            if (isListed(child, kind) && wanted(child))
+                notice(child);
+        }
+    }
+    /// The notices' own sending, for a caller that holds `node` (a walk).
+    static void sendTransitionFinished(Node* node);
+    static void sendExitStart(Node* node);
     /// Sends `node` its enter (exit): it turns live (not live) before its override runs, so that a change the
     /// override makes before its base call finds it entered (exited) already. The caller holds `node`.
     static void sendEnter(Node* node);
@@ -663,6 +688,7 @@ protected:
         bool heardEnter = false;             // its enter and exit callbacks last heard its enter
         bool exitStarted = false;            // told its exit started since its enter
         bool enterWalks[2] = {false, false}; // an enter whose walk of the list of that kind is still to come
+        uint32_t enterLeft[2] = {0, 0};      // children added to that list and left to the pass under way
         Sent sent = Sent::None;              // an enter or exit sent whose Node part has not begun
     };
     Removal m_removal;
