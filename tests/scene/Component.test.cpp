@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,48 @@ TEST_F(ComponentTest, ComponentsMayRemoveThemselvesDuringAnUpdate)
     node->addComponent(RecordingComponent::create("z"));
     node->update(0.1f);
     EXPECT_EQ(node->getComponent("self"), nullptr);
+}
+
+// A component that joins an owner already entered hears the owner's next exit, then its next enter, as one that was
+// there before the enter does.
+TEST_F(ComponentTest, AComponentAddedWhileItsOwnerIsEnteredHearsItsNextExitThenItsNextEnter)
+{
+    struct Turn
+    {
+        const char* name;
+        std::function<void(engine::Scene* scene, Node* owner)> exitAndEnter;
+    };
+    const Turn turns[] = {
+        {"taken out and put back",
+         [](engine::Scene* scene, Node* owner)
+         {
+             const RefPtr<Node> keep(owner);
+             owner->removeFromParentAndCleanup(false);
+             scene->addChild(owner);
+         }},
+        {"its scene pushed over and popped back to",
+         [this](engine::Scene*, Node*)
+         {
+             director->pushScene(engine::Scene::create());
+             frame();
+             director->popScene();
+             frame();
+         }},
+    };
+    engine::Scene* scene = runScene();
+    for (const Turn& turn : turns)
+    {
+        SCOPED_TRACE(turn.name);
+        Node* owner = Node::create();
+        scene->addChild(owner);
+        ASSERT_TRUE(owner->addComponent(RecordingComponent::create("late")));
+        g_calls.clear();
+
+        turn.exitAndEnter(scene, owner);
+
+        EXPECT_EQ(g_calls, (std::vector<std::string>{"late:exit", "late:enter"}));
+        owner->removeFromParent();
+    }
 }
 
 } // namespace

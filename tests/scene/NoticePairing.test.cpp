@@ -7,9 +7,11 @@
 #include "engine/scene/ProtectedNode.h"
 #include "engine/scene/Scene.h"
 
+#include "LifecycleLog.h"
 #include "SceneFixture.h"
 
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -293,6 +295,112 @@ TEST_F(NoticePairingTest, ACallbackThatTakesItsNodeOutLeavesItsComponentsPaired)
     node->removeFromParent();
     EXPECT_EQ(eventsOf("node"), (Events{"enter", "enter callback", "component enter", "finish", "exit", "exit callback",
                                         "component exit"}));
+}
+
+// An exit-start override that takes its parent out, with cleanup, before its base call: the exit-start walk under
+// way tells each node once, and no node after its exit or its cleanup.
+TEST_F(NoticePairingTest, AnExitStartOverrideThatTakesItsParentOutTellsEachNodeOnce)
+{
+    using LoggedNode = test::Logged<Node>;
+    struct Leave
+    {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const Leave leaves[] = {
+        {"its scene replaced",
+         [this]
+         {
+             director->replaceScene(engine::Scene::create());
+             frame();
+         }},
+        {"a scene pushed over its scene",
+         [this]
+         {
+             director->pushScene(engine::Scene::create());
+             frame();
+         }},
+    };
+    for (const Leave& leave : leaves)
+    {
+        SCOPED_TRACE(leave.name);
+        while (director->getSceneStackSize() > 1)
+            director->popScene();
+        engine::Scene* owner = engine::Scene::create();
+        director->replaceScene(owner);
+        frame();
+        const auto log = std::make_shared<test::LifecycleLog>();
+        LoggedNode* parent = LoggedNode::create("P", log);
+        LoggedNode* first = LoggedNode::create("C1", log);
+        parent->addChild(first);
+        parent->addChild(LoggedNode::create("C2", log));
+        owner->addChild(parent);
+        first->beforeExitStart = [parent] { parent->removeFromParentAndCleanup(true); };
+
+        leave.leave();
+
+        EXPECT_EQ(log->of("P").exitStarts, 1);
+        EXPECT_EQ(log->of("C1").exitStarts, 1);
+        EXPECT_LE(log->of("C2").exitStarts, 1);
+        for (const char* name : {"P", "C1", "C2"})
+        {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(log->of(name).exits, 1);
+            EXPECT_EQ(log->of(name).cleanups, 1);
+        }
+        EXPECT_EQ(log->faults, Events{});
+    }
+}
+
+// Children whose enter overrides each add the next sibling to their parent while the parent's enter walks its list
+// (after or before their base calls): each is entered once, in list order, and told its transition finished once.
+TEST_F(NoticePairingTest, SiblingsAddedInTurnByEnterOverridesAreEachEnteredOnceInListOrder)
+{
+    using LoggedNode = test::Logged<Node>;
+    struct Add
+    {
+        const char* name;
+        bool beforeBase;
+    };
+    for (const Add add : {Add{"after the base call", false}, Add{"before the base call", true}})
+    {
+        SCOPED_TRACE(add.name);
+        const auto log = std::make_shared<test::LifecycleLog>();
+        Node* parent = Node::create();
+        std::vector<LoggedNode*> siblings;
+        Events names;
+        for (int i = 1; i <= 5; ++i)
+        {
+            names.push_back("K" + std::to_string(i));
+            siblings.push_back(LoggedNode::create(names.back(), log));
+        }
+        parent->addChild(siblings.front());
+        for (size_t i = 0; i + 1 < siblings.size(); ++i)
+        {
+            auto addNext = [parent, next = siblings[i + 1]] { parent->addChild(next); };
+            (add.beforeBase ? siblings[i]->beforeEnter : siblings[i]->afterEnter) = addNext;
+        }
+
+        scene->addChild(parent);
+
+        Events entered;
+        for (const std::string& line : log->lines)
+        {
+            const size_t space = line.find(' ');
+            if (line.compare(space, 7, " enter ") == 0)
+                entered.push_back(line.substr(0, space));
+        }
+        EXPECT_EQ(entered, names);
+        for (const std::string& name : names)
+        {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(log->of(name).enters, 1);
+            EXPECT_EQ(log->of(name).finishes, 1);
+        }
+        EXPECT_EQ(parent->getChildrenCount(), 5);
+        EXPECT_EQ(log->faults, Events{});
+        parent->removeFromParent();
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "engine/scene/actions/RepeatForever.h"
 #include "engine/scene/actions/Sequence.h"
 
+#include "LifecycleLog.h"
 #include "RenderFixture.h"
 
 #include <functional>
@@ -463,6 +464,88 @@ TEST_F(SceneStackTest, NothingOutlivesTheDirector)
     engine::PoolManager::getInstance()->getCurrentPool()->clear();
     EXPECT_EQ(alive(), std::set<std::string>{});
     expectNoFault();
+}
+
+// A switch without a transition: the scene left hears its exit-start, exit and cleanup while it is still the running
+// scene, the scene switched to its enter and transition-finished once it is; a switch asked for from those notices
+// happens on the next frame.
+TEST_F(SceneStackTest, ASwitchWithoutAFadeRunsEachSceneWhileItHearsItsNotices)
+{
+    using Logged = test::Logged<Scene>;
+    using Log = std::shared_ptr<test::LifecycleLog>;
+    using Lines = std::vector<std::string>;
+    struct Frame
+    {
+        Lines lines;
+        const char* running; // after the frame
+    };
+    struct Switch
+    {
+        const char* name;
+        // Asks for the switch while A runs alone.
+        std::function<void(Logged* a, const Log& log)> ask;
+        std::vector<Frame> frames;
+    };
+    const Lines replaceAByB{"A exit-start running=A", "A exit running=A", "A cleanup running=A", "B enter running=B",
+                            "B finish running=B"};
+    const Switch switches[] = {
+        {"replace A by B",
+         [this](Logged*, const Log& log) { director->replaceScene(Logged::create("B", log)); },
+         {{replaceAByB, "B"}}},
+        {"push B over A",
+         [this](Logged*, const Log& log) { director->pushScene(Logged::create("B", log)); },
+         {{{"A exit-start running=A", "A exit running=A", "B enter running=B", "B finish running=B"}, "B"}}},
+        {"pop B back to A",
+         [this](Logged*, const Log& log)
+         {
+             director->pushScene(Logged::create("B", log));
+             frame();
+             log->forget();
+             director->popScene();
+         },
+         {{{"B exit-start running=B", "B exit running=B", "B cleanup running=B", "A enter running=A",
+            "A finish running=A"},
+           "A"}}},
+        {"replace A by B, then by C from A's exit",
+         [this](Logged* a, const Log& log)
+         {
+             a->beforeExit = [this, log] { director->replaceScene(Logged::create("C", log)); };
+             director->replaceScene(Logged::create("B", log));
+         },
+         {{replaceAByB, "B"},
+          {{"B exit-start running=B", "B exit running=B", "B cleanup running=B", "C enter running=C",
+            "C finish running=C"},
+           "C"}}},
+    };
+    for (const Switch& change : switches)
+    {
+        SCOPED_TRACE(change.name);
+        const Log log = std::make_shared<test::LifecycleLog>();
+        Logged* a = Logged::create("A", log);
+        while (director->getSceneStackSize() > 1)
+            director->popScene();
+        if (director->getSceneStackSize() == 0)
+            director->runWithScene(a);
+        else
+            director->replaceScene(a);
+        frames(2);
+        ASSERT_EQ(director->getRunningScene(), a);
+        log->forget();
+
+        change.ask(a, log);
+        for (size_t i = 0; i < change.frames.size(); ++i)
+        {
+            SCOPED_TRACE("frame " + std::to_string(i + 1));
+            frame();
+            EXPECT_EQ(log->lines, change.frames[i].lines);
+            ASSERT_NE(director->getRunningScene(), nullptr);
+            EXPECT_EQ(director->getRunningScene()->getName(), change.frames[i].running);
+            log->forget();
+        }
+        frames(2);
+        EXPECT_EQ(log->lines, Lines{}) << "nothing after the switches";
+        EXPECT_EQ(log->faults, Lines{});
+    }
 }
 
 } // namespace
