@@ -512,6 +512,8 @@ void Director::runWithScene(Scene* scene)
         logWarning("Director: runWithScene needs a scene");
         return;
     }
+    if (refusedDuringReset(scene))
+        return;
     pushScene(scene);
     startAnimation();
 }
