@@ -711,7 +711,9 @@ void Node::removeAllFromList(Vector<Node*>& list, ChildList kind, bool cleanup)
 void Node::sendRemovalNotices(Node* child, ChildList kind, bool cleanup)
 {
     child->m_removal.link = Link::Leaving;
-    sendExitStartTo(child);
+    // Its removal holds it.
+    if (child->m_removal.live && !child->m_removal.exitStarted)
+        sendExitStart(child);
     if (child->m_removal.live)
         sendExit(child);
     if (kind == ChildList::Ordinary)
