@@ -733,12 +733,6 @@ void Node::sendRemovalNotices(Node* child, ChildList kind, bool cleanup)
     child->m_removal.link = Link::None;
 }
 
-RefPtr<Node> Node::holdDuringNotices() const
-{
-    // Nothing to hold while the node is being destroyed.
-    return getReferenceCount() > 0 ? RefPtr<Node>(const_cast<Node*>(this)) : RefPtr<Node>();
-}
-
 void Node::joinList(Node* child, ChildList kind)
 {
     child->m_removal.link = linkOf(kind);
@@ -809,7 +803,7 @@ Scene* Node::getScene() const
 
 void Node::sendEnter(Node* node)
 {
-    if (!settleOvertaken(node, Sent::Enter))
+    if (node->m_removal.sent == Sent::Exit && !settleOvertaken(node, Sent::Enter))
         return;
     Removal& removal = node->m_removal;
     const Sent outer = removal.sent;
@@ -824,7 +818,7 @@ void Node::sendEnter(Node* node)
 
 void Node::sendExit(Node* node)
 {
-    if (!settleOvertaken(node, Sent::Exit))
+    if (node->m_removal.sent == Sent::Enter && !settleOvertaken(node, Sent::Exit))
         return;
     Removal& removal = node->m_removal;
     const Sent outer = removal.sent;
@@ -858,12 +852,6 @@ void Node::turnLive()
     m_removal.enterWalks[0] = m_removal.enterWalks[1] = true;
     m_transitionFinished = false;
     markUncleanUpward();
-}
-
-void Node::turnNotLive()
-{
-    m_removal.live = false;
-    m_removal.enterWalks[0] = m_removal.enterWalks[1] = false;
 }
 
 bool Node::beginNotice(Sent kind)
@@ -968,7 +956,10 @@ void Node::onEnter()
         return;
     const RefPtr<Node> self = holdDuringNotices();
     hearEnter();
-    enterChildren(m_children, ChildList::Ordinary);
+    if (m_children.empty())
+        m_removal.enterWalks[static_cast<int>(ChildList::Ordinary)] = false;
+    else
+        enterChildren(m_children, ChildList::Ordinary);
     // A notice may have taken the node out again, and paused it.
     if (m_removal.live)
     {
@@ -980,6 +971,11 @@ void Node::onEnter()
 void Node::enterChildren(const Vector<Node*>& list, ChildList kind)
 {
     bool& walk = m_removal.enterWalks[static_cast<int>(kind)];
+    if (list.empty())
+    {
+        walk = false;
+        return;
+    }
     uint32_t& left = m_removal.enterLeft[static_cast<int>(kind)];
     // Children added meanwhile wait for the walk: each further pass enters, in list order, those the pass before
     // left to it. They went to the end of the list, so a pass walks only that end, unless some of them moved.
@@ -1020,11 +1016,15 @@ void Node::onEnterTransitionDidFinish()
     m_transitionFinished = true;
     if (m_onEnterTransitionDidFinishCallback)
         m_onEnterTransitionDidFinishCallback();
-    finishChildren(m_children, ChildList::Ordinary);
+    if (!m_children.empty())
+        finishChildren(m_children, ChildList::Ordinary);
 }
 
 void Node::finishChildren(const Vector<Node*>& list, ChildList kind)
 {
+    if (list.empty())
+        return;
+    const RefPtr<Node> self = holdDuringNotices();
     notifyChildren(
         list, kind, [](const Node* child) { return child->m_removal.live && !child->m_transitionFinished; },
         [this]() { return m_removal.live; }, [](Node* child) { sendTransitionFinished(child); });
@@ -1038,11 +1038,16 @@ void Node::onExitTransitionDidStart()
     m_removal.exitStarted = true;
     if (m_onExitTransitionDidStartCallback)
         m_onExitTransitionDidStartCallback();
-    exitStartChildren(m_children, ChildList::Ordinary);
+    // Leaves, most of a tree, skip the walk's call.
+    if (!m_children.empty())
+        exitStartChildren(m_children, ChildList::Ordinary);
 }
 
 void Node::exitStartChildren(const Vector<Node*>& list, ChildList kind)
 {
+    if (list.empty())
+        return;
+    const RefPtr<Node> self = holdDuringNotices();
     notifyChildren(
         list, kind, [](const Node* child) { return child->m_removal.live && !child->m_removal.exitStarted; },
         [this]() { return m_removal.live; }, [](Node* child) { sendExitStart(child); });
@@ -1060,7 +1065,8 @@ void Node::onExit()
         pause();
         m_running = false;
     }
-    exitChildren(m_children, ChildList::Ordinary);
+    if (!m_children.empty())
+        exitChildren(m_children, ChildList::Ordinary);
 }
 
 void Node::cleanup()
@@ -1074,7 +1080,8 @@ void Node::cleanup()
     m_removal.clean = true;
     stopAllActions();
     unscheduleAllCallbacks();
-    cleanUpChildren(m_children, ChildList::Ordinary);
+    if (!m_children.empty())
+        cleanUpChildren(m_children, ChildList::Ordinary);
 }
 
 void Node::cleanUpChildren(const Vector<Node*>& list, ChildList kind)

@@ -515,13 +515,13 @@ protected:
     /// For a parent being destroyed: `child` is in no list any more.
     static void clearLink(Node* child) { child->m_removal.link = Link::None; }
     /// Sends `notice` to each child of `list` (this node's list of `kind`) still in it when the notice
-    /// reaches it and for which `wanted` holds, in order, while `going` holds. Walks a retaining copy.
+    /// reaches it and for which `wanted` holds, in order, while `going` holds. Walks a retaining copy; the
+    /// caller holds this node.
     template <class Wanted, class Going, class Notice>
     void notifyChildren(const Vector<Node*>& list, ChildList kind, Wanted wanted, Going going, Notice notice)
     {
         if (list.empty())
             return;
-        const RefPtr<Node> self = holdDuringNotices();
         const Vector<Node*> children = list;
         for (Node* child : children)
         {
@@ -541,7 +541,6 @@ protected:
             notifyChildren(list, kind, wanted, going, notice);
             return;
         }
-        const RefPtr<Node> self = holdDuringNotices();
         Vector<Node*> children(list.size() - first);
         for (ssize_t i = first; i < list.size(); ++i)
             children.pushBack(list.at(i));
@@ -573,7 +572,11 @@ protected:
     void cleanUpChildren(const Vector<Node*>& list, ChildList kind);
     void detachChild(Node* child, ssize_t index, bool doCleanup);
     /// A reference that keeps this node alive across notices; null while it is being destroyed.
-    RefPtr<Node> holdDuringNotices() const;
+    RefPtr<Node> holdDuringNotices() const
+    {
+        // Nothing to hold while the node is being destroyed.
+        return getReferenceCount() > 0 ? RefPtr<Node>(const_cast<Node*>(this)) : RefPtr<Node>();
+    }
     /// holdDuringNotices, or null while a walk that holds this node already is at it: a removal sending
     /// it its notices, or a walk cleaning it up.
     RefPtr<Node> holdUnlessWalked() const
@@ -674,7 +677,11 @@ protected:
     bool beginNotice(Sent kind);
     /// The node turns live: its enter walks are to come, its transition has not finished.
     void turnLive();
-    void turnNotLive();
+    void turnNotLive()
+    {
+        m_removal.live = false;
+        m_removal.enterWalks[0] = m_removal.enterWalks[1] = false;
+    }
     /// Before `node` is sent an enter (exit): one of the other kind sent and not begun is overtaken, and what
     /// the node hears of it comes first. False when that hearing left the node where this notice takes it.
     static bool settleOvertaken(Node* node, Sent kind);
