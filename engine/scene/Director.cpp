@@ -754,9 +754,18 @@ bool Director::letGoOnce(Scene* scene)
 void Director::letGo(Scene* scene)
 {
     const RefPtr<Scene> keep(scene);
-    // Its notices gave it a part and took it away again: that departure follows this one.
-    if (letGoOnce(scene))
-        depart(scene);
+    if (!letGoOnce(scene) || isInSceneStack(scene))
+        return;
+    // Its notices gave it a part (and work, maybe) and took the part away again: it departs once more, and what
+    // its notices ask then is theirs to settle, so that a cleanup that always asks again cannot keep this going.
+    if (isInPlay(scene))
+    {
+        if (std::none_of(m_departed.begin(), m_departed.end(),
+                         [scene](const RefPtr<Scene>& entry) { return entry.get() == scene; }))
+            m_departed.emplace_back(scene);
+        return;
+    }
+    letGoOnce(scene);
 }
 
 void Director::setNextScene()

@@ -121,8 +121,9 @@ public:
     //   once if it never showed, else at the switch that ends its part. Let go, it exits if entered and is
     //   cleaned up unless clean already, and a transition's two scenes depart with it.
     // - While a scene is let go, what its notices ask of the stack is done, but not its own letting go again:
-    //   when its notices gave it a part and took it away again, it departs once more when its letting go is
-    //   over. Work given to it after that keeps it until the Director ends.
+    //   when its notices gave it a part and took it away again, it departs once more once its letting go is
+    //   over, and not a third time. Work given to a scene after that, or after its cleanup by anyone else,
+    //   keeps it until the Director ends.
     // - The Director's end lets go, once each, of every scene it holds; a scene asked for meanwhile is never
     //   run. It stops every action and timer left, so nothing it ran outlives it.
     void runWithScene(Scene* scene);
