@@ -109,4 +109,37 @@ TEST_F(DirectorEndTest, TheEndLetsGoOnlyTheScenesItHeldWhenItBegan)
     EXPECT_EQ(log->of("R0").cleanups, 1);
 }
 
+// A scene whose every cleanup gives it work and puts it on the stack and off again: it is let go once more for
+// the departure its first cleanup asked, then keeps its work, and goes with the Director.
+TEST_F(DirectorEndTest, ACleanupThatAlwaysAsksForItsOwnDepartureIsRunTwiceAtMost)
+{
+    test::Logged<Scene>* b = test::Logged<Scene>::create("B", log);
+    engine::Director* const running = director;
+    // The hooks are one-shot: this one puts itself back, up to a cap that keeps a runaway finite.
+    int asks = 0;
+    std::function<void()> ask;
+    ask = [b, running, &ask, &asks]
+    {
+        if (++asks > 50)
+            return;
+        b->runAction(engine::DelayTime::create(0.2f));
+        running->pushScene(b);
+        running->popScene();
+        b->afterCleanup = ask;
+    };
+    b->afterCleanup = ask;
+    director->runWithScene(Scene::create());
+    director->pushScene(b);
+    frame();
+    director->popScene();
+    frame();
+    frame();
+
+    EXPECT_EQ(director->getSceneStackSize(), 1u);
+    EXPECT_EQ(log->of("B").exits, 1);
+    EXPECT_EQ(log->of("B").cleanups, 2);
+    endDirector();
+    EXPECT_TRUE(log->of("B").destroyed);
+}
+
 } // namespace
