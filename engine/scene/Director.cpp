@@ -661,6 +661,27 @@ void Director::collectHeld(std::unordered_set<const Scene*>* held) const
     }
 }
 
+bool Director::holds(const Scene* holder, const Scene* scene)
+{
+    std::vector<const Scene*> pending{holder};
+    std::unordered_set<const Scene*> seen{holder};
+    while (!pending.empty())
+    {
+        const auto* transition = dynamic_cast<const TransitionScene*>(pending.back());
+        pending.pop_back();
+        if (!transition)
+            continue;
+        for (const Scene* held : {transition->getInScene(), transition->getOutScene()})
+        {
+            if (held == scene)
+                return true;
+            if (held && seen.insert(held).second)
+                pending.push_back(held);
+        }
+    }
+    return false;
+}
+
 bool Director::isInPlay(const Scene* scene) const
 {
     if (isInSceneStack(scene))
@@ -708,7 +729,7 @@ void Director::depart(Scene* scene)
 void Director::settleDeparted()
 {
     // A notice of a scene let go may change the stack: look again from the start after each.
-    for (;;)
+    while (!m_departed.empty())
     {
         std::unordered_set<const Scene*> held;
         collectHeld(&held);
@@ -773,15 +794,17 @@ void Director::setNextScene()
     RefPtr<Scene> next(m_scenesStack.back());
     RefPtr<Scene> left(m_runningScene);
     auto* transition = dynamic_cast<TransitionScene*>(next.get());
-    // A transition that starts takes over the scene on screen, whatever it was made from.
-    const bool takenOver = left && transition && !transition->isEntered();
+    const bool starts = transition && !transition->isEntered();
+    // A transition that starts takes over the scene on screen, whatever it was made from, unless that scene holds
+    // the transition itself (it would draw itself for ever): then it plays from nothing, and the scene exits.
+    const bool takenOver = starts && left && !holds(left.get(), transition);
     // From here the scene switched to has the running scene's part, while the scene left answers
     // getRunningScene() through its notices.
     m_switchingTo = next.get();
-    if (takenOver && transition->getOutScene() != left.get())
+    if (starts && left && (!takenOver || transition->getOutScene() != left.get()))
     {
         const RefPtr<Scene> dropped(transition->getOutScene());
-        transition->playFrom(left.get());
+        transition->playFrom(takenOver ? left.get() : Scene::create());
         depart(dropped.get());
     }
     // A transition left before its end (a scene pushed over it, or another transition taking it over) never
@@ -811,6 +834,9 @@ void Director::setNextScene()
     // Brought in by the transition it leaves, it is entered already, and told its transition finished by it.
     Node::sendEnterTo(next.get());
     Node::sendTransitionFinishedTo(next.get());
+    // Their notices may have ended a part (a transition starting plays the ones it brings in from its own
+    // outgoing scene).
+    settleDeparted();
 }
 
 // --- frames -----------------------------------------------------------------

@@ -250,6 +250,8 @@ protected:
     bool refusedDuringReset(Scene* scene);
     /// Whether `scene` has a part still (see the rule over the scene-stack calls).
     bool isInPlay(const Scene* scene) const;
+    /// Whether `holder` holds `scene` through its transitions' scenes, at any depth.
+    static bool holds(const Scene* holder, const Scene* scene);
     /// Adds every scene that has a part other than being on the stack.
     void collectHeld(std::unordered_set<const Scene*>* held) const;
     /// `scene` left the stack (or a transition that held it): let go now when out of play, else once it is.

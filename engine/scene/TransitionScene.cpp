@@ -74,6 +74,10 @@ void TransitionScene::onEnter()
     m_eventDispatcher->setEnabled(false);
     // Once per enter: another transition may be playing from the same scene.
     sendExitStartTo(out.get());
+    // A transition it brings in plays from the same scene, whatever was running when that one was made (a scene
+    // gone since, or one that holds this very transition).
+    if (auto* inner = dynamic_cast<TransitionScene*>(in.get()))
+        inner->playFrom(out.get());
     // Made while another transition brought the same scene in, it finds that scene entered already.
     enterOwned(in.get());
 }
