@@ -629,14 +629,14 @@ bool Director::isSwitchingTo(const Scene* scene) const
 
 void Director::collectHeld(std::unordered_set<const Scene*>* held) const
 {
-    // Coming in with a transition on the stack that has not started: it keeps its incoming scene only (it plays
-    // from the scene on screen once it starts).
+    // Coming in with a transition on the stack: it keeps its incoming scene (it plays from the scene on screen
+    // once it starts, even one a transition left early brought in and put in its place).
     if (m_stackTransitions != 0)
     {
         for (const RefPtr<Scene>& entry : m_scenesStack)
         {
             const auto* transition = dynamic_cast<const TransitionScene*>(entry.get());
-            while (transition && !transition->isEntered() && held->insert(transition->getInScene()).second)
+            while (transition && held->insert(transition->getInScene()).second)
                 transition = dynamic_cast<const TransitionScene*>(transition->getInScene());
         }
     }
