@@ -1,19 +1,30 @@
 // Random games that change scenes while scenes change: replaces, pushes, pops and pops of several levels, bare or
-// in fades of random length, asked between frames, from actions, timers, queued functions and notices (before and
-// after the base call), several a frame and during fades. After every frame the Director is checked against a
-// plain model of the stack:
-// - the stack is the one the requests make (a fade's place holds the fade, or its incoming scene once it ended or
-//   was left early), and once the requests stop and the fades end, its top runs, entered and working;
-// - every scene and fade hears enter, exit and transition-finished alternately, at most once per enter, and its
-//   exit-start only while entered; only the running scene and the scenes its transitions hold are entered, and
-//   input is on unless a transition runs;
-// - a scene with a part left (on the stack, coming in with a fade on the stack, or held by the running
-//   transition) keeps its timers; one without has exited and is cleaned up exactly once;
-// - once the Director ends and the game lets go, every scene and fade is gone.
+// in fades of random length (some of them fades of fades), asked between frames, from actions, timers, queued
+// functions and notices (before and after the base call), several a frame and during fades; some games ask a fade
+// every frame for 40 frames and more, each taking over the last. After every frame the Director is checked against
+// a plain model of the stack:
+// - the stack is the one the requests make (a fade's place holds the fade, or down its incoming fades once it
+//   ended or was left early), and once the requests stop and the fades end, its innermost scene runs, entered and
+//   working;
+// - every scene and fade hears enter, exit and transition-finished alternately, and its exit-start and
+//   transition-finished at most once per enter and only while entered; only the running scene and the scenes its
+//   transitions hold are entered (all that a transition the Director started holds, down the transitions it took
+//   over), no transition holds itself, and input is on unless a transition runs;
+// - on a switch with no transition starting or ending, the running scene is the scene left while it hears its
+//   exit-start, exit and cleanup, the scene switched to while it hears its enter and transition-finished, and a
+//   change asked meanwhile waits for the next switch;
+// - each scene's component hears its enter and exit alternately, starting with an exit when it joined while the
+//   scene was entered;
+// - a scene with a part left (on the stack, coming in with a fade there, or held by the running transition) keeps
+//   its timers; one without has exited and is cleaned up exactly once, work given to it afterwards bringing it
+//   back neither to the stack nor to an enter, nor having it cleaned again;
+// - once the Director ends (asked for more scenes by the notices of its end, which it never enters) and the game
+//   lets go, every scene and fade is gone, work given to scenes let go or not.
 #include "engine/core/Log.h"
 #include "engine/core/PoolManager.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Scheduler.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/TransitionFade.h"
 #include "engine/scene/actions/CallFunc.h"
 #include "engine/scene/actions/DelayTime.h"
@@ -31,6 +42,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 using engine::Director;
@@ -74,6 +86,16 @@ struct Request
     Ask ask = Ask::Replace;
     int from = -1; // who asks, for the trace
     std::string channel;
+    bool chain = false; // a fade to a new scene, taking over the running fade
+};
+
+/// When a scene's component joins it.
+enum class Join
+{
+    Made,
+    BetweenFrames, // the first time it is entered between frames
+    AfterEnter,    // from its enter, after the base call
+    AfterFinish,   // from its transition-finished, after the base call
 };
 
 /// A scene or a fade of the game: checks its notices against their order and runs the requests hooked on them.
@@ -92,6 +114,8 @@ public:
     void tick(float) {}
     /// Runs the requests its one-shot timers carry.
     void fire(float);
+    /// The timer given to it after it was let go.
+    void late(float) {}
 
 private:
     template <class Call> void around(SceneNotice notice, Call base);
@@ -103,27 +127,53 @@ private:
 using ModelScene = SceneProbe<Scene>;
 using ModelFade = SceneProbe<TransitionFade>;
 
+/// A scene's component: tells the model its owner's enter and exit as it hears them.
+class ModelComponent : public engine::Component
+{
+public:
+    ModelComponent(SceneModel* model, int id) : m_model(model), m_id(id) {}
+    void onEnter() override;
+    void onExit() override;
+
+private:
+    SceneModel* m_model;
+    int m_id;
+};
+
 struct SceneRecord
 {
     RefPtr<Scene> hold; // the game keeps every scene until the end, so that the checks can read it
     bool fade = false;
-    int in = -1; // a fade's incoming scene
+    int in = -1; // a fade's incoming scene (a fade, for a fade of a fade)
     bool handed = false;
     bool alive = true;
     bool entered = false;
     bool finished = false;
+    bool exitStarted = false;
     int cleanups = 0;      // since it was last given its timer
     bool cleaning = false; // its cleanup has yet to reach its base call
     int ticks = 0;
     int hook[kSceneNotices] = {-1, -1, -1, -1, -1}; // a request run by its next notice of that kind
     bool hookBefore[kSceneNotices] = {};
     std::deque<int> timed; // requests its one-shot timers carry
+    // A fade that another one brought in: its outgoing scene is the one running when it was made, which the
+    // other one may have played from and let go, so it does not count as held by it.
+    bool broughtIn = false;
+    Join join = Join::Made;
+    bool component = false; // its component joined
+    bool componentEntered = false;
+    bool joinedEntered = false; // its component joined while it was entered
+    int componentNotices = 0;
+    bool late = false; // given work after it was let go, and no part since
+    bool askedInEnd = false;
 };
 
 class SceneModel
 {
 public:
-    SceneModel(Director* director, uint32_t seed) : m_director(director), m_random(seed)
+    // The choices that older seeds stand for come from `m_random`, in their order, so that a seed keeps asking
+    // the same; the ones added since come from `m_more`.
+    SceneModel(Director* director, uint32_t seed) : m_director(director), m_random(seed), m_more(seed ^ 0x5eedc0deu)
     {
         // Nothing here is looked at: the frames are updated and visited, and drawn by nobody.
         m_director->setDrawFilter([] { return false; });
@@ -140,6 +190,14 @@ public:
     std::string run(int frames, bool endEarly)
     {
         const test::LogCapture log;
+        m_endEarly = endEarly;
+        // One game in eight plays a take-over chain; one that ends early may end in its midst.
+        int chainAt = -1;
+        if (moreChance(12))
+        {
+            m_chainLength = 40 + more(10);
+            chainAt = endEarly && moreChance(50) ? frames : more(frames / 2);
+        }
         const int first = makeScene();
         m_records[static_cast<size_t>(first)].handed = true;
         m_stack.push_back(first);
@@ -150,11 +208,16 @@ public:
         step();
         for (int i = 0; i < frames && m_failure.empty(); ++i)
         {
+            if (i == chainAt)
+                playChain();
             const int asks = pick(4);
             for (int k = 0; k < asks; ++k)
                 askSomehow();
+            giveLateWork();
             step();
         }
+        if (chainAt == frames && m_failure.empty())
+            playChain();
         // The game stops asking; the fades end and the top runs.
         m_quiet = true;
         for (int i = 0; i < 200 && m_failure.empty() && !endEarly && !settled(); ++i)
@@ -176,6 +239,37 @@ public:
         return m_failure.empty() ? "" : m_failure + "\n" + m_trace.str();
     }
 
+    /// Ends the Director. With `asks`, the notices of the scenes it lets go ask for more scenes, which it lets go
+    /// unentered. The scenes given work after they were let go are not cleaned up again.
+    std::string end(bool asks)
+    {
+        const test::LogCapture log;
+        const bool checks = m_failure.empty();
+        if (asks && checks)
+        {
+            m_ending = true;
+            m_trace << "the Director ends\n";
+            hookEnd();
+        }
+        m_director->end();
+        m_director->mainLoop();
+        m_ending = false;
+        if (!checks)
+            return "";
+        for (size_t i = 0; i < m_records.size(); ++i)
+        {
+            const SceneRecord& r = m_records[i];
+            if (r.late && r.cleanups != 1)
+            {
+                fail(name(static_cast<int>(i)) + ", given work after it was let go, was cleaned up " +
+                     std::to_string(r.cleanups) + " times by the Director's end");
+            }
+        }
+        if (m_failure.empty() && !log.problems().empty())
+            fail("a warning was logged: " + log.problems().front());
+        return m_failure.empty() ? "" : m_failure + "\n" + m_trace.str();
+    }
+
     /// Once the game has moved on, or the Director has ended: the game lets go of everything it held, and
     /// nothing may be left.
     std::string checkGone()
@@ -185,25 +279,42 @@ public:
         engine::PoolManager::getInstance()->getCurrentPool()->clear();
         for (size_t i = 0; i < m_records.size(); ++i)
         {
-            if (m_records[i].alive)
-                return name(static_cast<int>(i)) + " outlived the Director\n" + m_trace.str();
+            const SceneRecord& r = m_records[i];
+            if (!r.alive)
+                continue;
+            const std::string what = r.askedInEnd ? ", asked for during the Director's end,"
+                                     : r.late     ? ", given work after it was let go,"
+                                                  : "";
+            return name(static_cast<int>(i)) + what + " outlived the Director\n" + m_trace.str();
         }
         return "";
     }
 
-    void destroyed(int id) { m_records[static_cast<size_t>(id)].alive = false; }
+    void destroyed(int id) { record(id).alive = false; }
 
     void notice(int id, SceneNotice notice)
     {
-        SceneRecord& r = m_records[static_cast<size_t>(id)];
+        SceneRecord& r = record(id);
         m_trace << "    " << noticeName(notice) << " " << name(id) << "\n";
+        checkRunning(id, notice);
         switch (notice)
         {
         case SceneNotice::Enter:
             if (r.entered)
                 fail(name(id) + " entered twice");
+            else if (m_ending)
+                fail(name(id) + (r.askedInEnd ? ", asked for during the Director's end," : "") +
+                     " entered during the Director's end");
             r.entered = true;
             r.finished = false;
+            r.exitStarted = false;
+            if (r.fade)
+            {
+                r.broughtIn = std::any_of(m_records.begin(), m_records.end(),
+                                          [id](const SceneRecord& other)
+                                          { return other.fade && other.entered && other.in == id; });
+                checkNoCycle(id);
+            }
             break;
         case SceneNotice::Exit:
             if (!r.entered)
@@ -220,6 +331,9 @@ public:
         case SceneNotice::ExitStart:
             if (!r.entered)
                 fail(name(id) + " told its exit started while exited");
+            else if (r.exitStarted)
+                fail(name(id) + " told its exit started twice in one enter");
+            r.exitStarted = true;
             break;
         case SceneNotice::Cleanup:
             ++r.cleanups;
@@ -230,9 +344,36 @@ public:
         }
     }
 
+    /// A transition that starts may not hold itself, through the scenes it plays from or brings in: it would
+    /// draw itself for ever. Hidden then, it is not drawn, and the failure ends the game.
+    void checkNoCycle(int id)
+    {
+        std::set<const Scene*> seen;
+        std::vector<const Scene*> todo{scene(id)};
+        while (!todo.empty())
+        {
+            const auto* transition = dynamic_cast<const TransitionScene*>(todo.back());
+            todo.pop_back();
+            if (!transition || !seen.insert(transition).second)
+                continue;
+            for (const Scene* s : {transition->getInScene(), transition->getOutScene()})
+            {
+                if (s != scene(id))
+                {
+                    todo.push_back(s);
+                    continue;
+                }
+                fail(name(id) + " starts holding itself through " + nameOf(transition) +
+                     ": it would draw itself for ever");
+                scene(id)->setVisible(false);
+                return;
+            }
+        }
+    }
+
     void hook(int id, SceneNotice notice, bool before)
     {
-        SceneRecord& r = m_records[static_cast<size_t>(id)];
+        SceneRecord& r = record(id);
         if (r.hook[static_cast<int>(notice)] < 0 || r.hookBefore[static_cast<int>(notice)] != before)
             return;
         const int request = r.hook[static_cast<int>(notice)];
@@ -240,13 +381,42 @@ public:
         execute(request);
     }
 
-    void based(int id) { m_records[static_cast<size_t>(id)].cleaning = false; }
+    /// A notice reached its base call's end.
+    void based(int id, SceneNotice notice)
+    {
+        SceneRecord& r = record(id);
+        r.cleaning = false;
+        if (!r.component && r.entered &&
+            ((notice == SceneNotice::Enter && r.join == Join::AfterEnter) ||
+             (notice == SceneNotice::Finish && r.join == Join::AfterFinish)))
+            joinComponent(id);
+    }
 
-    void ticked(int id) { ++m_records[static_cast<size_t>(id)].ticks; }
+    void componentNotice(int id, bool enter)
+    {
+        SceneRecord& r = record(id);
+        m_trace << "    component of " << name(id) << (enter ? " enters" : " exits") << "\n";
+        const bool first = r.componentNotices++ == 0;
+        const std::string owner = name(id);
+        if (enter && r.componentEntered)
+        {
+            fail(owner + "'s component heard an enter twice" +
+                 (first ? ": it joined while " + owner + " was entered, and hears an exit first" : ""));
+        }
+        else if (enter && !r.entered)
+            fail(owner + "'s component heard an enter while " + owner + " is exited");
+        else if (!enter && !r.componentEntered)
+            fail(owner + "'s component heard an exit while exited");
+        else if (!enter && r.entered)
+            fail(owner + "'s component heard an exit while " + owner + " is entered");
+        r.componentEntered = enter;
+    }
+
+    void ticked(int id) { ++record(id).ticks; }
 
     void fired(int id)
     {
-        SceneRecord& r = m_records[static_cast<size_t>(id)];
+        SceneRecord& r = record(id);
         if (r.timed.empty())
             return;
         const int request = r.timed.front();
@@ -257,21 +427,24 @@ public:
 private:
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
     bool chance(int percent) { return pick(100) < percent; }
+    int more(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_more); }
+    bool moreChance(int percent) { return more(100) < percent; }
 
-    Scene* scene(int id) const { return m_records[static_cast<size_t>(id)].hold.get(); }
+    SceneRecord& record(int id) { return m_records[static_cast<size_t>(id)]; }
+    const SceneRecord& record(int id) const { return m_records[static_cast<size_t>(id)]; }
+    Scene* scene(int id) const { return record(id).hold.get(); }
     std::string name(int id) const
     {
-        return (m_records[static_cast<size_t>(id)].fade ? "F" : "S") + std::to_string(id);
+        if (id < 0)
+            return "nothing";
+        return (record(id).fade ? "F" : "S") + std::to_string(id);
     }
     int idOf(const Scene* s) const
     {
-        for (size_t i = 0; i < m_records.size(); ++i)
-        {
-            if (m_records[i].hold.get() == s)
-                return static_cast<int>(i);
-        }
-        return -1;
+        const auto found = m_ids.find(s);
+        return found == m_ids.end() ? -1 : found->second;
     }
+    std::string nameOf(const Scene* s) const { return !s || idOf(s) >= 0 ? name(idOf(s)) : "a scene of its own"; }
 
     void fail(const std::string& what)
     {
@@ -287,7 +460,9 @@ private:
         SceneRecord r;
         r.hold = RefPtr<Scene>::adopt(probe);
         m_records.push_back(r);
+        m_ids.emplace(probe, id);
         arm(id);
+        giveComponent(id);
         return id;
     }
 
@@ -295,7 +470,8 @@ private:
     void arm(int id)
     {
         auto* probe = static_cast<ModelScene*>(scene(id));
-        m_records[static_cast<size_t>(id)].cleanups = 0;
+        record(id).cleanups = 0;
+        record(id).late = false;
         probe->scheduleUpdate();
         probe->schedule(static_cast<engine::SEL_SCHEDULE>(&ModelScene::tick), 0.0f);
         probe->runAction(engine::RepeatForever::create(engine::DelayTime::create(0.05f)));
@@ -306,12 +482,13 @@ private:
         return m_director->getScheduler()->isScheduled(static_cast<engine::SEL_SCHEDULE>(&ModelScene::tick), scene(id));
     }
 
-    int makeFade(int in)
+    /// A fade to `in` of the `length`th duration.
+    int makeFade(int in, int length)
     {
         const int id = static_cast<int>(m_records.size());
         const float durations[] = {0.02f, 0.05f, 0.1f, 0.2f, 0.5f};
         auto* probe = new (std::nothrow) ModelFade(this, id);
-        if (!probe->initWithDuration(durations[pick(5)], scene(in), engine::Color3B::BLACK))
+        if (!probe->initWithDuration(durations[length], scene(in), engine::Color3B::BLACK))
         {
             delete probe;
             return -1;
@@ -321,7 +498,31 @@ private:
         r.fade = true;
         r.in = in;
         m_records.push_back(r);
+        m_ids.emplace(probe, id);
+        giveComponent(id);
         return id;
+    }
+
+    /// Its component joins now, or once it is entered.
+    void giveComponent(int id)
+    {
+        const int when = more(5);
+        record(id).join = when < 2 ? Join::Made : static_cast<Join>(when - 1);
+        if (record(id).join == Join::Made)
+            joinComponent(id);
+    }
+
+    void joinComponent(int id)
+    {
+        SceneRecord& r = record(id);
+        r.component = true;
+        r.componentEntered = r.entered;
+        r.joinedEntered = r.entered;
+        m_trace << "  a component joins " << name(id) << (r.entered ? ", entered" : "") << "\n";
+        const auto component = RefPtr<ModelComponent>::adopt(new (std::nothrow) ModelComponent(this, id));
+        component->init();
+        component->setName("model");
+        scene(id)->addComponent(component.get());
     }
 
     // --- asking ---------------------------------------------------------------
@@ -335,11 +536,11 @@ private:
         int holder = someHanded();
         request.from = holder;
         const int channel = pick(5);
-        // Actions and timers are given to a scene that still has a part, as a game gives them to what it shows:
-        // one given to a scene let go would hold it for good.
+        // Actions and timers are given to a scene that still has a part, as a game gives them to what it shows
+        // (not to a scene let go that a fade another one brought in still plays from).
         if (channel == 1 || channel == 2)
         {
-            const std::set<int> parts = kept();
+            const std::set<int> parts = kept(true);
             std::vector<int> withPart(parts.begin(), parts.end());
             holder = withPart[static_cast<size_t>(pick(static_cast<int>(withPart.size())))];
             request.from = holder;
@@ -362,11 +563,11 @@ private:
         }
         case 2:
         {
-            if (m_records[static_cast<size_t>(holder)].fade)
+            if (record(holder).fade)
                 break;
             request.channel = "a timer";
             m_requests.push_back(request);
-            m_records[static_cast<size_t>(holder)].timed.push_back(id);
+            record(holder).timed.push_back(id);
             scene(holder)->scheduleOnce(static_cast<engine::SEL_SCHEDULE>(&ModelScene::fire),
                                         0.01f * static_cast<float>(pick(20)));
             return;
@@ -383,7 +584,7 @@ private:
         const bool before = chance(50);
         request.channel = std::string("the ") + noticeName(notice) + (before ? " before" : " after") + " the base call";
         m_requests.push_back(request);
-        SceneRecord& r = m_records[static_cast<size_t>(holder)];
+        SceneRecord& r = record(holder);
         r.hook[static_cast<int>(notice)] = id;
         r.hookBefore[static_cast<int>(notice)] = before;
     }
@@ -399,7 +600,8 @@ private:
         return handed[static_cast<size_t>(pick(static_cast<int>(handed.size())))];
     }
 
-    /// What a push or replace asks for: mostly a new scene, sometimes one the game has had, bare or faded to.
+    /// What a push or replace asks for: mostly a new scene, sometimes one the game has had, bare or faded to,
+    /// and sometimes faded to through a fade or two more.
     int target()
     {
         int plain = -1;
@@ -423,34 +625,66 @@ private:
             if (!hasTimer(plain))
                 arm(plain);
         }
-        m_records[static_cast<size_t>(plain)].handed = true;
-        // A fade to the running scene is refused: a game fades only to another.
-        if (chance(35) && scene(plain) != m_director->getRunningScene())
+        record(plain).handed = true;
+        // A fade to the running scene is refused: a game fades only to another (nor to the one a switch without
+        // a transition brings in, from the notices of the scene it leaves).
+        if (chance(35) && scene(plain) != m_director->getRunningScene() && plain != m_switchTo)
         {
-            const int fade = makeFade(plain);
+            int fade = makeFade(plain, pick(5));
+            for (int depth = 0; fade >= 0 && depth < 2 && moreChance(depth == 0 ? 30 : 25); ++depth)
+            {
+                const int outer = makeFade(fade, more(5));
+                if (outer < 0)
+                    break;
+                record(fade).handed = true;
+                fade = outer;
+            }
             if (fade >= 0)
             {
-                m_records[static_cast<size_t>(fade)].handed = true;
+                record(fade).handed = true;
                 return fade;
             }
         }
         return plain;
     }
 
+    /// A fade, to a new scene, of a length that outlasts a frame.
+    int chainTarget()
+    {
+        const int plain = makeScene();
+        record(plain).handed = true;
+        const int fade = makeFade(plain, 1 + more(4));
+        record(fade).handed = true;
+        return fade;
+    }
+
+    std::string origin(const Request& request) const
+    {
+        return request.from < 0 ? request.channel : request.channel + " of " + name(request.from);
+    }
+
     void execute(int id)
     {
-        if (m_quiet || !m_failure.empty())
+        if ((m_quiet && !m_ending) || !m_failure.empty())
             return;
         const Request& request = m_requests[static_cast<size_t>(id)];
+        // A take-over chain runs alone.
+        if (m_chaining && !request.chain)
+            return;
+        if (m_ending)
+        {
+            askInEnd(request);
+            return;
+        }
         resolve();
         const auto size = static_cast<int>(m_stack.size());
         switch (request.ask)
         {
         case Ask::Replace:
         {
-            const int next = target();
-            m_trace << "  replace with " << describe(next) << ", from " << request.channel << " of "
-                    << name(request.from) << "\n";
+            const int next = request.chain ? chainTarget() : target();
+            m_trace << "  replace with " << describe(next) << ", from " << origin(request) << "\n";
+            m_asked = next;
             if (m_stack.back() != next)
                 m_stack.back() = next;
             m_director->replaceScene(scene(next));
@@ -458,9 +692,9 @@ private:
         }
         case Ask::Push:
         {
-            const int next = target();
-            m_trace << "  push " << describe(next) << ", from " << request.channel << " of " << name(request.from)
-                    << "\n";
+            const int next = request.chain ? chainTarget() : target();
+            m_trace << "  push " << describe(next) << ", from " << origin(request) << "\n";
+            m_asked = next;
             m_stack.push_back(next);
             m_director->pushScene(scene(next));
             break;
@@ -469,7 +703,7 @@ private:
             // The game never pops its last scene.
             if (size < 2)
                 return;
-            m_trace << "  pop, from " << request.channel << " of " << name(request.from) << "\n";
+            m_trace << "  pop, from " << origin(request) << "\n";
             m_stack.pop_back();
             m_director->popScene();
             break;
@@ -478,8 +712,7 @@ private:
             if (size < 2)
                 return;
             const int depth = 1 + pick(size - 1);
-            m_trace << "  pop to depth " << depth << ", from " << request.channel << " of " << name(request.from)
-                    << "\n";
+            m_trace << "  pop to depth " << depth << ", from " << origin(request) << "\n";
             while (static_cast<int>(m_stack.size()) > depth)
             {
                 m_stack.pop_back();
@@ -491,15 +724,153 @@ private:
         checkStack();
     }
 
+    /// A scene asked for while the Director ends: the end lets it go unentered.
+    void askInEnd(const Request& request)
+    {
+        if (request.ask == Ask::Pop || request.ask == Ask::PopToDepth)
+            return;
+        const int next = target();
+        m_trace << "  " << (request.ask == Ask::Push ? "push " : "replace with ") << describe(next) << ", from "
+                << origin(request) << "\n";
+        for (int c = next; c >= 0; c = record(c).in)
+            record(c).askedInEnd = true;
+        if (request.ask == Ask::Push)
+            m_director->pushScene(scene(next));
+        else
+            m_director->replaceScene(scene(next));
+    }
+
+    /// Hooks for the Director's end: the let-go notices of some scenes ask for a scene.
+    void hookEnd()
+    {
+        const SceneNotice notices[] = {SceneNotice::ExitStart, SceneNotice::Exit, SceneNotice::Cleanup};
+        for (size_t i = 0; i < m_records.size(); ++i)
+        {
+            if (!m_records[i].alive || !m_records[i].handed || !moreChance(40))
+                continue;
+            const SceneNotice notice = notices[more(3)];
+            const bool before = moreChance(50);
+            Request request;
+            request.ask = moreChance(50) ? Ask::Push : Ask::Replace;
+            request.from = static_cast<int>(i);
+            request.channel = std::string("the ") + noticeName(notice) + (before ? " before" : " after") +
+                              " the base call, as the Director ends,";
+            m_records[i].hook[static_cast<int>(notice)] = static_cast<int>(m_requests.size());
+            m_records[i].hookBefore[static_cast<int>(notice)] = before;
+            m_requests.push_back(request);
+        }
+    }
+
+    /// A fade asked every frame, each taking over the last while it runs; nothing else asks meanwhile.
+    void playChain()
+    {
+        m_trace << "a take-over chain of " << m_chainLength << " fades\n";
+        m_chaining = true;
+        int last = -1;
+        for (int n = 0; n < m_chainLength && m_failure.empty(); ++n)
+        {
+            Request request;
+            request.ask = more(4) == 0 ? Ask::Push : Ask::Replace;
+            request.channel = "a take-over chain";
+            request.chain = true;
+            m_requests.push_back(request);
+            execute(static_cast<int>(m_requests.size()) - 1);
+            const int fade = m_asked;
+            giveLateWork();
+            step();
+            if (!m_failure.empty())
+                break;
+            const auto* running = dynamic_cast<const TransitionScene*>(m_director->getRunningScene());
+            if (running != scene(fade))
+                fail("the take-over chain's " + name(fade) + " does not run");
+            else if (last >= 0 && running->getOutScene() != scene(last))
+                fail(name(fade) + " plays from " + nameOf(running->getOutScene()) + ", not from the last fade, " +
+                     name(last));
+            last = fade;
+        }
+        m_chaining = false;
+    }
+
+    /// In a game that ends the Director, sometimes an action, a timer or both for a scene let go, of 0.2 s or for
+    /// good: never running while the scene is out, they hold it until the Director ends.
+    void giveLateWork()
+    {
+        if (!m_endEarly || !moreChance(25))
+            return;
+        const std::set<int> parts = kept(false);
+        // Not one a transition with a part names, however deep: letting that go lets it go again.
+        std::set<int> named;
+        std::vector<const Scene*> todo;
+        for (int id : parts)
+            todo.push_back(id >= 0 ? scene(id) : nullptr);
+        while (!todo.empty())
+        {
+            const auto* transition = dynamic_cast<const TransitionScene*>(todo.back());
+            todo.pop_back();
+            if (!transition)
+                continue;
+            for (const Scene* s : {transition->getInScene(), transition->getOutScene()})
+            {
+                if (named.insert(idOf(s)).second)
+                    todo.push_back(s);
+            }
+        }
+        std::vector<int> candidates;
+        for (size_t i = 0; i < m_records.size(); ++i)
+        {
+            const SceneRecord& r = m_records[i];
+            const int id = static_cast<int>(i);
+            if (r.handed && r.alive && !r.entered && r.cleanups > 0 && !r.cleaning && parts.count(id) == 0 &&
+                named.count(id) == 0)
+                candidates.push_back(id);
+        }
+        if (candidates.empty())
+            return;
+        const int id = candidates[static_cast<size_t>(more(static_cast<int>(candidates.size())))];
+        SceneRecord& r = record(id);
+        const bool forever = moreChance(30);
+        const int kind = more(3);
+        m_trace << "  "
+                << (kind == 0   ? "an action"
+                    : kind == 1 ? "a timer"
+                                : "an action and a timer")
+                << (forever ? " for good" : " of 0.2 s") << " for " << name(id) << ", let go\n";
+        r.late = true;
+        if (kind != 1)
+        {
+            scene(id)->runAction(
+                forever ? static_cast<engine::Action*>(engine::RepeatForever::create(engine::DelayTime::create(0.05f)))
+                        : engine::DelayTime::create(0.2f));
+        }
+        if (kind != 0)
+        {
+            if (r.fade)
+                scheduleLate<ModelFade>(id, forever);
+            else
+                scheduleLate<ModelScene>(id, forever);
+        }
+    }
+
+    template <class Probe> void scheduleLate(int id, bool forever)
+    {
+        auto* probe = static_cast<Probe*>(scene(id));
+        const auto selector = static_cast<engine::SEL_SCHEDULE>(&Probe::late);
+        if (forever)
+            probe->schedule(selector, 0.05f);
+        else
+            probe->scheduleOnce(selector, 0.2f);
+    }
+
     std::string describe(int id) const
     {
-        const SceneRecord& r = m_records[static_cast<size_t>(id)];
-        return r.fade ? name(id) + " (a fade to " + name(r.in) + ")" : name(id);
+        const SceneRecord& r = record(id);
+        return r.fade ? name(id) + " (a fade to " + describe(r.in) + ")" : name(id);
     }
 
     // --- checking -------------------------------------------------------------
 
-    /// A fade's place on the stack holds its incoming scene once the fade ended or was left early.
+    /// A fade's place on the stack holds, once the fade ended or was left early, its incoming scene, or that
+    /// one's once it ended too.
     void resolve()
     {
         const std::vector<Scene*> actual = m_directorStack();
@@ -507,9 +878,15 @@ private:
             return;
         for (size_t i = 0; i < actual.size(); ++i)
         {
-            const SceneRecord& r = m_records[static_cast<size_t>(m_stack[i])];
-            if (r.fade && actual[i] == scene(r.in))
-                m_stack[i] = r.in;
+            for (int c = m_stack[i]; record(c).fade;)
+            {
+                c = record(c).in;
+                if (actual[i] == scene(c))
+                {
+                    m_stack[i] = c;
+                    break;
+                }
+            }
         }
     }
 
@@ -517,23 +894,26 @@ private:
     {
         resolve();
         const std::vector<Scene*> actual = m_directorStack();
+        bool same = actual.size() == m_stack.size();
+        for (size_t i = 0; i < actual.size() && same; ++i)
+            same = idOf(actual[i]) == m_stack[i];
+        if (same)
+            return;
         std::ostringstream expected;
         std::ostringstream seen;
-        bool same = actual.size() == m_stack.size();
         for (size_t i = 0; i < m_stack.size(); ++i)
             expected << " " << name(m_stack[i]);
         for (size_t i = 0; i < actual.size(); ++i)
         {
             const int id = idOf(actual[i]);
             seen << " " << (id >= 0 ? name(id) : "?");
-            same = same && id == m_stack[i];
         }
-        if (!same)
-            fail("the stack is" + seen.str() + ", the requests made it" + expected.str());
+        fail("the stack is" + seen.str() + ", the requests made it" + expected.str());
     }
 
-    /// The running scene and every scene its transitions hold, down the chain.
-    std::set<int> held() const
+    /// The running scene and every scene its transitions hold, down the chain; `strict`, without the outgoing
+    /// scenes of the fades that other fades brought in.
+    std::set<int> held(bool strict) const
     {
         std::set<int> ids;
         std::vector<const Scene*> todo{m_director->getRunningScene()};
@@ -541,13 +921,49 @@ private:
         {
             const Scene* s = todo.back();
             todo.pop_back();
-            if (!s || !ids.insert(idOf(s)).second)
+            // Only the game's scenes: a transition that would hold itself plays from an empty one of its own.
+            const int id = idOf(s);
+            if (id < 0 || !ids.insert(id).second)
                 continue;
             if (const auto* transition = dynamic_cast<const TransitionScene*>(s))
             {
                 todo.push_back(transition->getInScene());
-                todo.push_back(transition->getOutScene());
+                if (!strict || id < 0 || !record(id).broughtIn)
+                    todo.push_back(transition->getOutScene());
             }
+        }
+        return ids;
+    }
+
+    /// What the running transition holds when the Director started it: the scene it plays from, down the
+    /// transitions the Director started that it took over, and the scenes each brings in. All of it is entered.
+    std::set<int> chainHeld() const
+    {
+        std::set<int> ids;
+        const Scene* s = m_director->getRunningScene();
+        for (const auto* transition = dynamic_cast<const TransitionScene*>(s); transition;)
+        {
+            const int id = idOf(s);
+            if (id < 0 || record(id).broughtIn || !ids.insert(id).second)
+                break;
+            for (int in = idOf(transition->getInScene()); in >= 0; in = record(in).fade ? record(in).in : -1)
+                ids.insert(in);
+            s = transition->getOutScene();
+            transition = dynamic_cast<const TransitionScene*>(s);
+            if (!transition)
+                ids.insert(idOf(s));
+        }
+        return ids;
+    }
+
+    /// The scenes with a part left: on the stack, coming in with a fade there, or held by the running transition.
+    std::set<int> kept(bool strict) const { return kept(held(strict)); }
+    std::set<int> kept(std::set<int> ids) const
+    {
+        for (Scene* s : m_directorStack())
+        {
+            for (int id = idOf(s); id >= 0; id = record(id).fade ? record(id).in : -1)
+                ids.insert(id);
         }
         return ids;
     }
@@ -555,33 +971,79 @@ private:
     void step()
     {
         m_trace << "frame " << ++m_frame << "\n";
+        for (size_t i = 0; i < m_records.size(); ++i)
+        {
+            const SceneRecord& r = m_records[i];
+            if (r.alive && r.entered && !r.component && r.join == Join::BetweenFrames)
+                joinComponent(static_cast<int>(i));
+        }
+        // Queued last, it runs once the frame's asks are in, before the switch.
+        m_switchFrom = -1;
+        m_switchTo = -1;
+        m_switchCame = false;
+        m_director->getScheduler()->performFunctionInEngineThread([this] { markSwitch(); });
         engine::Clock::advance(1.0 / 60.0);
         m_director->mainLoop();
+        const int to = m_switchTo;
+        m_switchTo = -1;
         if (m_failure.empty() && !m_leaving)
+        {
             checkFrame();
+            if (to >= 0 && m_failure.empty() && m_director->getRunningScene() != scene(to))
+            {
+                fail("the switch to " + name(to) + " ended on " + nameOf(m_director->getRunningScene()) +
+                     ": a change asked from its notices did not wait for the next switch");
+            }
+        }
     }
 
-    /// The scenes with a part left: on the stack, coming in with a fade there, or held by the running transition.
-    std::set<int> kept() const
+    /// Notes the switch the frame is about to make, when neither scene is a transition.
+    void markSwitch()
     {
-        std::set<int> ids = held();
-        for (Scene* s : m_directorStack())
+        Scene* running = m_director->getRunningScene();
+        Scene* next = m_director->getNextScene();
+        const int from = idOf(running);
+        const int to = idOf(next);
+        if (!next || to < 0 || (running && from < 0))
+            return;
+        if (record(to).fade || (from >= 0 && record(from).fade))
+            return;
+        m_trace << "  a switch from " << nameOf(running) << " to " << name(to) << "\n";
+        m_switchFrom = from;
+        m_switchTo = to;
+    }
+
+    /// On a switch with no transition, the scene left runs while it hears it leaves, the scene switched to while
+    /// it hears it comes.
+    void checkRunning(int id, SceneNotice notice)
+    {
+        if (m_switchTo < 0 || (id != m_switchFrom && id != m_switchTo))
+            return;
+        const bool leaving =
+            notice == SceneNotice::ExitStart || notice == SceneNotice::Exit || notice == SceneNotice::Cleanup;
+        const bool coming = notice == SceneNotice::Enter || notice == SceneNotice::Finish;
+        // Once the scene switched to comes, a notice the scene left hears is no longer the switch's (a pop asked
+        // from that enter lets it go, say).
+        if (id == m_switchFrom ? !leaving || m_switchCame : !coming)
+            return;
+        m_switchCame = m_switchCame || id == m_switchTo;
+        Scene* running = m_director->getRunningScene();
+        if (running != scene(id))
         {
-            const int id = idOf(s);
-            ids.insert(id);
-            if (m_records[static_cast<size_t>(id)].fade)
-                ids.insert(m_records[static_cast<size_t>(id)].in);
+            fail(name(id) + " heard its " + noticeName(notice) + " on the switch from " + name(m_switchFrom) + " to " +
+                 name(m_switchTo) + " while " + nameOf(running) + " ran");
         }
-        return ids;
     }
 
     void checkFrame()
     {
         checkStack();
-        const std::set<int> inPlay = held();
-        const std::set<int> parts = kept();
+        const std::set<int> inPlay = held(false);
+        const std::set<int> chain = chainHeld();
+        const std::set<int> parts = kept(inPlay);
+        const std::set<int> ownParts = kept(held(true));
         Scene* running = m_director->getRunningScene();
-        if (running && !m_records[static_cast<size_t>(idOf(running))].entered)
+        if (running && !record(idOf(running)).entered)
             fail(name(idOf(running)) + " runs but is not entered");
         if (!dynamic_cast<TransitionScene*>(running) && !m_director->getEventDispatcher()->isEnabled())
             fail("input is off with no transition running");
@@ -589,20 +1051,33 @@ private:
         {
             const SceneRecord& r = m_records[i];
             const int id = static_cast<int>(i);
+            if (r.alive && r.component && r.componentEntered != r.entered)
+            {
+                fail(r.entered ? name(id) + " is entered but its component did not hear the enter"
+                               : name(id) + " exited but its component did not hear the exit" +
+                                     (r.joinedEntered && r.componentNotices == 0
+                                          ? " (it joined while " + name(id) + " was entered)"
+                                          : ""));
+            }
             if (!r.handed)
                 continue;
             if (r.entered && inPlay.count(id) == 0)
                 fail(name(id) + " is entered but neither runs nor is held by the running transition");
+            if (!r.entered && chain.count(id) > 0)
+                fail(name(id) + " is held by the running transition but is not entered");
             if (parts.count(id) > 0)
             {
-                if (!r.fade && !hasTimer(id))
+                // A scene let go that a fade brought in names again gets no work back.
+                const bool renamed = ownParts.count(id) == 0 && r.cleanups > 0;
+                if (!r.fade && !renamed && !hasTimer(id))
                     fail(name(id) + " still has a part but lost its timer");
                 continue;
             }
             if (r.entered)
                 fail(name(id) + " has no part left but is entered");
             else if (r.cleanups != 1)
-                fail(name(id) + " has no part left and was cleaned up " + std::to_string(r.cleanups) + " times");
+                fail(name(id) + " has no part left and was cleaned up " + std::to_string(r.cleanups) + " times" +
+                     (r.late ? " (given work after it was let go)" : ""));
             else if (!r.fade && hasTimer(id))
                 fail(name(id) + " has no part left but keeps its timer");
         }
@@ -618,20 +1093,20 @@ private:
     {
         if (!settled())
         {
-            fail("the fades never ended");
+            fail("the fades never ended: " + nameOf(m_director->getRunningScene()) + " runs");
             return;
         }
         const int top = idOf(m_director->getRunningScene());
         resolve();
         if (m_stack.back() != top)
-            fail(name(top) + " runs, the requests put " + name(m_stack.back()) + " on top");
-        const SceneRecord& r = m_records[static_cast<size_t>(top)];
+            fail(name(top) + " runs, the requests put " + describe(m_stack.back()) + " on top");
+        const SceneRecord& r = record(top);
         if (!r.entered || !r.finished)
             fail(name(top) + " runs but is not entered and finished");
         const int ticks = r.ticks;
         step();
         step();
-        if (m_records[static_cast<size_t>(top)].ticks != ticks + 2)
+        if (record(top).ticks != ticks + 2)
             fail(name(top) + " runs but its update does not tick");
     }
 
@@ -645,11 +1120,21 @@ private:
 
     Director* m_director;
     std::mt19937 m_random;
+    std::mt19937 m_more;
     std::vector<SceneRecord> m_records;
+    std::unordered_map<const Scene*, int> m_ids; // the game holds every scene: no address is used twice
     std::vector<Request> m_requests;
     std::vector<int> m_stack; // the plain model: ids, bottom first
+    bool m_endEarly = false;
     bool m_quiet = false;
     bool m_leaving = false;
+    bool m_ending = false;
+    bool m_chaining = false;
+    int m_chainLength = 0;
+    int m_asked = -1;      // the target of the last push or replace
+    int m_switchFrom = -1; // the frame's switch, when neither scene is a transition
+    int m_switchTo = -1;
+    bool m_switchCame = false; // the scene switched to heard its enter or transition-finished
     int m_frame = 0;
     std::string m_failure;
     std::ostringstream m_trace;
@@ -666,7 +1151,7 @@ template <class Base> template <class Call> void SceneProbe<Base>::around(SceneN
     m_model->notice(m_id, notice);
     m_model->hook(m_id, notice, true);
     base();
-    m_model->based(m_id);
+    m_model->based(m_id, notice);
     m_model->hook(m_id, notice, false);
 }
 
@@ -706,6 +1191,18 @@ template <class Base> void SceneProbe<Base>::fire(float)
     m_model->fired(m_id);
 }
 
+void ModelComponent::onEnter()
+{
+    Component::onEnter();
+    m_model->componentNotice(m_id, true);
+}
+
+void ModelComponent::onExit()
+{
+    Component::onExit();
+    m_model->componentNotice(m_id, false);
+}
+
 class SceneChangeModelTest : public test::SceneFixture
 {
 };
@@ -726,14 +1223,19 @@ TEST_F(SceneChangeModelTest, RandomChangesKeepTheStack)
         SceneModel model(director, static_cast<uint32_t>(seed));
         const bool endEarly = seed % 4 == 0;
         std::string failure = model.run(60, endEarly);
+        // Told at once: the fault may keep the Director's end below from finishing.
+        if (!failure.empty())
+            ADD_FAILURE() << "seed " << seed << "\n" << failure;
         // Ended and purged (and always after a failure, before the model goes), the Director lets go of
-        // everything; a fresh one serves the next seed.
+        // everything; a fresh one serves the next seed. A game ended in its midst asks for scenes as it ends.
         if (endEarly || !failure.empty())
         {
-            director->end();
-            director->mainLoop();
+            const std::string ended = model.end(endEarly);
             director = Director::getInstance();
             director->getEventDispatcher()->setEnabled(true);
+            if (!failure.empty())
+                return;
+            failure = ended;
         }
         if (failure.empty())
             failure = model.checkGone();
