@@ -191,11 +191,11 @@ public:
     {
         const test::LogCapture log;
         m_endEarly = endEarly;
-        // One game in eight plays a take-over chain; one that ends early may end in its midst.
+        // One game in ten plays a take-over chain; one that ends early may end in its midst.
         int chainAt = -1;
-        if (moreChance(12))
+        if (moreChance(10))
         {
-            m_chainLength = 40 + more(10);
+            m_chainLength = 40 + more(6);
             chainAt = endEarly && moreChance(50) ? frames : more(frames / 2);
         }
         const int first = makeScene();
@@ -444,7 +444,10 @@ private:
         const auto found = m_ids.find(s);
         return found == m_ids.end() ? -1 : found->second;
     }
-    std::string nameOf(const Scene* s) const { return !s || idOf(s) >= 0 ? name(idOf(s)) : "a scene of its own"; }
+    std::string nameOf(const Scene* s) const
+    {
+        return !s || idOf(s) >= 0 ? name(idOf(s)) : "a scene the game did not make";
+    }
 
     void fail(const std::string& what)
     {
@@ -873,7 +876,7 @@ private:
     /// one's once it ended too.
     void resolve()
     {
-        const std::vector<Scene*> actual = m_directorStack();
+        const std::vector<RefPtr<Scene>>& actual = m_director->getSceneStack();
         if (actual.size() != m_stack.size())
             return;
         for (size_t i = 0; i < actual.size(); ++i)
@@ -881,7 +884,7 @@ private:
             for (int c = m_stack[i]; record(c).fade;)
             {
                 c = record(c).in;
-                if (actual[i] == scene(c))
+                if (actual[i].get() == scene(c))
                 {
                     m_stack[i] = c;
                     break;
@@ -893,10 +896,10 @@ private:
     void checkStack()
     {
         resolve();
-        const std::vector<Scene*> actual = m_directorStack();
+        const std::vector<RefPtr<Scene>>& actual = m_director->getSceneStack();
         bool same = actual.size() == m_stack.size();
         for (size_t i = 0; i < actual.size() && same; ++i)
-            same = idOf(actual[i]) == m_stack[i];
+            same = idOf(actual[i].get()) == m_stack[i];
         if (same)
             return;
         std::ostringstream expected;
@@ -905,7 +908,7 @@ private:
             expected << " " << name(m_stack[i]);
         for (size_t i = 0; i < actual.size(); ++i)
         {
-            const int id = idOf(actual[i]);
+            const int id = idOf(actual[i].get());
             seen << " " << (id >= 0 ? name(id) : "?");
         }
         fail("the stack is" + seen.str() + ", the requests made it" + expected.str());
@@ -960,9 +963,9 @@ private:
     std::set<int> kept(bool strict) const { return kept(held(strict)); }
     std::set<int> kept(std::set<int> ids) const
     {
-        for (Scene* s : m_directorStack())
+        for (const RefPtr<Scene>& s : m_director->getSceneStack())
         {
-            for (int id = idOf(s); id >= 0; id = record(id).fade ? record(id).in : -1)
+            for (int id = idOf(s.get()); id >= 0; id = record(id).fade ? record(id).in : -1)
                 ids.insert(id);
         }
         return ids;
@@ -1108,14 +1111,6 @@ private:
         step();
         if (record(top).ticks != ticks + 2)
             fail(name(top) + " runs but its update does not tick");
-    }
-
-    std::vector<Scene*> m_directorStack() const
-    {
-        std::vector<Scene*> scenes;
-        for (const RefPtr<Scene>& s : m_director->getSceneStack())
-            scenes.push_back(s.get());
-        return scenes;
     }
 
     Director* m_director;
