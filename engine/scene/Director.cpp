@@ -642,11 +642,14 @@ void Director::collectHeld(std::unordered_set<const Scene*>* held) const
     }
     // The running scene (the one switched to, during a switch) and, to any depth, the two scenes of each
     // transition it holds.
-    const Scene* root = m_switchingTo ? m_switchingTo : m_runningScene.get();
-    if (!root)
-        return;
-    std::vector<const Scene*> pending{root};
-    held->insert(root);
+    if (const Scene* root = m_switchingTo ? m_switchingTo : m_runningScene.get())
+        addHeldBy(root, held);
+}
+
+void Director::addHeldBy(const Scene* holder, std::unordered_set<const Scene*>* held)
+{
+    std::vector<const Scene*> pending{holder};
+    held->insert(holder);
     while (!pending.empty())
     {
         const auto* transition = dynamic_cast<const TransitionScene*>(pending.back());
@@ -663,23 +666,9 @@ void Director::collectHeld(std::unordered_set<const Scene*>* held) const
 
 bool Director::holds(const Scene* holder, const Scene* scene)
 {
-    std::vector<const Scene*> pending{holder};
-    std::unordered_set<const Scene*> seen{holder};
-    while (!pending.empty())
-    {
-        const auto* transition = dynamic_cast<const TransitionScene*>(pending.back());
-        pending.pop_back();
-        if (!transition)
-            continue;
-        for (const Scene* held : {transition->getInScene(), transition->getOutScene()})
-        {
-            if (held == scene)
-                return true;
-            if (held && seen.insert(held).second)
-                pending.push_back(held);
-        }
-    }
-    return false;
+    std::unordered_set<const Scene*> held;
+    addHeldBy(holder, &held);
+    return scene != holder && held.count(scene) != 0;
 }
 
 bool Director::isInPlay(const Scene* scene) const
@@ -702,7 +691,7 @@ Director::LetGoMark* Director::findLetGoMark(const Scene* scene)
     return found == m_lettingGo.end() ? nullptr : &*found;
 }
 
-void Director::depart(Scene* scene)
+void Director::depart(Scene* scene, bool again)
 {
     if (!scene || isInSceneStack(scene))
         return;
@@ -723,7 +712,10 @@ void Director::depart(Scene* scene)
     const RefPtr<Scene> keep(scene);
     if (listed != m_departed.end())
         m_departed.erase(listed);
-    letGo(scene);
+    if (again)
+        letGoOnce(scene);
+    else
+        letGo(scene);
 }
 
 void Director::settleDeparted()
@@ -775,18 +767,10 @@ bool Director::letGoOnce(Scene* scene)
 void Director::letGo(Scene* scene)
 {
     const RefPtr<Scene> keep(scene);
-    if (!letGoOnce(scene) || isInSceneStack(scene))
-        return;
     // Its notices gave it a part (and work, maybe) and took the part away again: it departs once more, and what
     // its notices ask then is theirs to settle, so that a cleanup that always asks again cannot keep this going.
-    if (isInPlay(scene))
-    {
-        if (std::none_of(m_departed.begin(), m_departed.end(),
-                         [scene](const RefPtr<Scene>& entry) { return entry.get() == scene; }))
-            m_departed.emplace_back(scene);
-        return;
-    }
-    letGoOnce(scene);
+    if (letGoOnce(scene))
+        depart(scene, true);
 }
 
 void Director::setNextScene()

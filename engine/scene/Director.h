@@ -109,14 +109,16 @@ public:
     //   part left), and only then the scene switched to becomes the running one and is entered and told its
     //   transition finished; getRunningScene() answers the scene left through its notices. A transition
     //   starting takes the scene on screen over instead (whatever it was made from): it tells it its exit
-    //   started and exits it at its end. The scene switched to is not entered again when a transition brought
-    //   it in, nor told again. A change asked from the notices of a switch waits for the next frame.
+    //   started and exits it at its end; should that scene hold the transition itself, the transition plays
+    //   from an empty scene and the scene exits. The scene switched to is not entered again when a transition
+    //   brought it in, nor told again. A change asked from the notices of a switch waits for the next frame;
+    //   a part they end is settled at the same switch.
     // - A transition that ends tells its incoming scene its transition finished when that is the scene
     //   switched to, and exits it otherwise. One left early (a scene pushed over it, another transition
     //   playing from it) leaves its place on the stack to its incoming scene. One brought in by another
-    //   transition hands over once it runs itself.
-    // - A scene has a part while it is on the stack, comes in with a transition there that has not started,
-    //   or is held by the running scene (the scene switched to, during a switch) down its transitions'
+    //   transition plays from that one's outgoing scene and hands over once it runs itself.
+    // - A scene has a part while it is on the stack, comes in with a transition there (down its incoming
+    //   transitions), or is held by the running scene (the scene switched to, during a switch) down its transitions'
     //   scenes, to any depth. It keeps its actions and timers meanwhile. Once it has none it is let go: at
     //   once if it never showed, else at the switch that ends its part. Let go, it exits if entered and is
     //   cleaned up unless clean already, and a transition's two scenes depart with it.
@@ -250,12 +252,15 @@ protected:
     bool refusedDuringReset(Scene* scene);
     /// Whether `scene` has a part still (see the rule over the scene-stack calls).
     bool isInPlay(const Scene* scene) const;
+    /// Adds `holder` and every scene it holds through its transitions' scenes, at any depth.
+    static void addHeldBy(const Scene* holder, std::unordered_set<const Scene*>* held);
     /// Whether `holder` holds `scene` through its transitions' scenes, at any depth.
     static bool holds(const Scene* holder, const Scene* scene);
     /// Adds every scene that has a part other than being on the stack.
     void collectHeld(std::unordered_set<const Scene*>* held) const;
     /// `scene` left the stack (or a transition that held it): let go now when out of play, else once it is.
-    void depart(Scene* scene);
+    /// `again`: the departure its own letting go asked for, which lets it go once more at most.
+    void depart(Scene* scene, bool again = false);
     /// Lets go every departed scene now out of play.
     void settleDeparted();
     struct LetGoMark
