@@ -627,8 +627,17 @@ bool Director::isSwitchingTo(const Scene* scene) const
     return scene && scene == m_switchingTo;
 }
 
+bool Director::keepsShowing(const Scene* scene) const
+{
+    return scene && m_switchingTo && holds(m_switchingTo, scene);
+}
+
 void Director::collectHeld(std::unordered_set<const Scene*>* held) const
 {
+    // The running scene (the one switched to, during a switch) and, to any depth, the two scenes of each
+    // transition it holds. First: the walk below stops at a scene seen, which this one must not.
+    if (const Scene* root = m_switchingTo ? m_switchingTo : m_runningScene.get())
+        addHeldBy(root, held);
     // Coming in with a transition on the stack: it keeps its incoming scene (it plays from the scene on screen
     // once it starts, even one a transition left early brought in and put in its place).
     if (m_stackTransitions != 0)
@@ -640,10 +649,6 @@ void Director::collectHeld(std::unordered_set<const Scene*>* held) const
                 transition = dynamic_cast<const TransitionScene*>(transition->getInScene());
         }
     }
-    // The running scene (the one switched to, during a switch) and, to any depth, the two scenes of each
-    // transition it holds.
-    if (const Scene* root = m_switchingTo ? m_switchingTo : m_runningScene.get())
-        addHeldBy(root, held);
 }
 
 void Director::addHeldBy(const Scene* holder, std::unordered_set<const Scene*>* held)
@@ -779,18 +784,14 @@ void Director::setNextScene()
     RefPtr<Scene> left(m_runningScene);
     auto* transition = dynamic_cast<TransitionScene*>(next.get());
     const bool starts = transition && !transition->isEntered();
-    // A transition that starts takes over the scene on screen, whatever it was made from, unless that scene holds
-    // the transition itself (it would draw itself for ever): then it plays from nothing, and the scene exits.
-    const bool takenOver = starts && left && !holds(left.get(), transition);
     // From here the scene switched to has the running scene's part, while the scene left answers
     // getRunningScene() through its notices.
     m_switchingTo = next.get();
-    if (starts && left && (!takenOver || transition->getOutScene() != left.get()))
-    {
-        const RefPtr<Scene> dropped(transition->getOutScene());
-        transition->playFrom(takenOver ? left.get() : Scene::create());
-        depart(dropped.get());
-    }
+    // A transition that starts takes over the scene on screen, whatever it was made from, unless that scene holds
+    // the transition itself: then it plays from nothing, and the scene exits.
+    if (starts && left)
+        transition->playFrom(left.get());
+    const bool takenOver = starts && left && transition->getOutScene() == left.get();
     // A transition left before its end (a scene pushed over it, or another transition taking it over) never
     // hands over: the scene it was bringing in takes its place on the stack.
     if (auto* leftTransition = dynamic_cast<TransitionScene*>(left.get()))

@@ -116,7 +116,8 @@ public:
     // - A transition that ends tells its incoming scene its transition finished when that is the scene
     //   switched to, and exits it otherwise. One left early (a scene pushed over it, another transition
     //   playing from it) leaves its place on the stack to its incoming scene. One brought in by another
-    //   transition plays from that one's outgoing scene and hands over once it runs itself.
+    //   transition plays from that one's outgoing scene (from an empty scene, should that one hold it) and hands
+    //   over once it runs itself. No transition plays from a scene that holds it.
     // - A scene has a part while it is on the stack, comes in with a transition there (down its incoming
     //   transitions), or is held by the running scene (the scene switched to, during a switch) down its transitions'
     //   scenes, to any depth. It keeps its actions and timers meanwhile. Once it has none it is let go: at
@@ -151,6 +152,9 @@ public:
     bool isInSceneStack(const Scene* scene) const;
     /// Whether a switch to `scene` is under way (from the first notice of the scene left to the enter).
     bool isSwitchingTo(const Scene* scene) const;
+    /// Whether a switch under way goes on drawing `scene` through the scene switched to: one of its
+    /// transitions' scenes, at any depth.
+    bool keepsShowing(const Scene* scene) const;
     /// The scene the next frame switches to (the top of the stack, when it is not the running scene); null
     /// when no switch is pending.
     Scene* getNextScene() const;
@@ -235,6 +239,8 @@ public:
 protected:
     // The view keeps the window size in step with its design resolution.
     friend class GLView;
+    // A transition tells the Director of the scene it no longer plays from.
+    friend class TransitionScene;
 
     Director();
 

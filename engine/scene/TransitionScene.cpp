@@ -61,7 +61,14 @@ void TransitionScene::playFrom(Scene* outgoing)
 {
     if (!outgoing || isEntered())
         return;
-    m_outScene.reset(outgoing);
+    // Playing from a scene that holds it, it would draw itself for ever.
+    const RefPtr<Scene> from(Director::holds(outgoing, this) ? Scene::create() : outgoing);
+    if (!from || from == m_outScene)
+        return;
+    const RefPtr<Scene> dropped(std::move(m_outScene));
+    m_outScene = from;
+    // Nothing else may hold the scene it played from.
+    m_director->depart(dropped.get());
 }
 
 void TransitionScene::onEnter()
@@ -75,7 +82,7 @@ void TransitionScene::onEnter()
     // Once per enter: another transition may be playing from the same scene.
     sendExitStartTo(out.get());
     // A transition it brings in plays from the same scene, whatever was running when that one was made (a scene
-    // gone since, or one that holds this very transition).
+    // gone since, or one that holds this very transition), unless that scene holds the one brought in.
     if (auto* inner = dynamic_cast<TransitionScene*>(in.get()))
         inner->playFrom(out.get());
     // Made while another transition brought the same scene in, it finds that scene entered already.
@@ -90,11 +97,13 @@ void TransitionScene::onExit()
     m_eventDispatcher->setEnabled(true);
     // Cut short, it may never have reached finish.
     resetScenes();
-    sendExitTo(out.get());
+    // A scene the switch goes on drawing (through the transition handed over to) stays entered.
+    if (!m_director->keepsShowing(out.get()))
+        sendExitTo(out.get());
     // Handed over (or cut short by a switch to the same scene), its incoming scene runs on.
     if (m_director->isSwitchingTo(in.get()))
         sendTransitionFinishedTo(in.get());
-    else
+    else if (!m_director->keepsShowing(in.get()))
         sendExitTo(in.get());
 }
 

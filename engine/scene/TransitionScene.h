@@ -51,7 +51,9 @@ public:
     Scene* getOutScene() const { return m_outScene.get(); }
     float getDuration() const { return m_duration; }
     /// The scene to play from, retained: the Director's, when it starts the transition over another scene
-    /// than the one it was made from. Nothing once started.
+    /// than the one it was made from, or the outgoing scene of a transition that brings it in. A new empty
+    /// scene instead when `outgoing` holds this transition, down its transitions' scenes; the scene played
+    /// from before departs. Nothing once started.
     void playFrom(Scene* outgoing);
 
 protected:

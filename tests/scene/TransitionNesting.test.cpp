@@ -2,6 +2,7 @@
 // still running. Whichever ends first, the last scene runs once all is settled, told its transition finished once;
 // every other scene is told its exit started and exits once per enter, is cleaned up once, and goes; a scene a
 // running fade still draws stays entered.
+#include "engine/core/RefPtr.h"
 #include "engine/scene/EventDispatcher.h"
 #include "engine/scene/TransitionFade.h"
 
@@ -9,6 +10,7 @@
 #include "RenderFixture.h"
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -186,6 +188,78 @@ TEST_F(TransitionNestingTest, FadesEachTakingOverTheLastHandOverToTheLastScene)
         EXPECT_EQ(log->faults, std::vector<std::string>{});
         EXPECT_EQ(drawnFaults, std::set<std::string>{});
     }
+}
+
+// A fade brought back in by a fade that took over a scene which still plays from it: O fades A to B, R takes O
+// over to bring in X (a longer fade to D, made while O ran), so X plays from O once R has handed over; then a fade
+// back to O. O stays entered while X draws it, so it plays on from A, never from X, and the game ends on B.
+TEST_F(TransitionNestingTest, AFadeBackToAFadeStillPlayedFromDoesNotPlayFromItsHolder)
+{
+    runFirst(scene("A"));
+    LoggedFade* o = fade("O", 0.3f, scene("B"));
+    ASSERT_NE(o, nullptr);
+    director->replaceScene(o);
+    frameDrawingLiveScenes();
+    frameDrawingLiveScenes();
+    ASSERT_EQ(runningName(), "O");
+    LoggedFade* x = fade("X", 1.0f, scene("D"));
+    ASSERT_NE(x, nullptr);
+    LoggedFade* r = fade("R", 0.1f, x);
+    ASSERT_NE(r, nullptr);
+    director->replaceScene(r);
+    for (int i = 0; i < 120 && runningName() != "X"; ++i)
+        frameDrawingLiveScenes();
+    ASSERT_EQ(runningName(), "X");
+    ASSERT_EQ(x->getOutScene(), o);
+    EXPECT_TRUE(o->isEntered());
+
+    director->replaceScene(fade("F", 0.2f, o));
+    EXPECT_TRUE(settle(240)) << "still running " << runningName();
+
+    EXPECT_EQ(runningName(), "B");
+    EXPECT_EQ(log->of("B").enters, 1);
+    EXPECT_EQ(log->of("B").finishes, 1);
+    EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+    for (const char* name : {"A", "D", "R", "X", "F"})
+        expectDone(name);
+    // Switched to, O exits and enters again.
+    EXPECT_EQ(log->of("O").enters, 2);
+    EXPECT_EQ(log->of("O").exits, 2);
+    EXPECT_EQ(log->of("O").cleanups, 1);
+    EXPECT_TRUE(log->of("O").destroyed);
+    EXPECT_EQ(log->faults, std::vector<std::string>{});
+    EXPECT_EQ(drawnFaults, std::set<std::string>{});
+}
+
+// A transition asked to play from a scene that holds it, down its transitions' scenes, plays from an empty scene;
+// the scene it played from before departs.
+TEST_F(TransitionNestingTest, ATransitionNeverPlaysFromASceneThatHoldsIt)
+{
+    runFirst(scene("A"));
+    LoggedFade* inner = fade("Ti", 0.2f, scene("B"));
+    ASSERT_NE(inner, nullptr);
+    LoggedFade* middle = fade("Tm", 0.2f, inner);
+    ASSERT_NE(middle, nullptr);
+    LoggedFade* outer = fade("To", 0.2f, middle);
+    ASSERT_NE(outer, nullptr);
+    const engine::RefPtr<Scene> keep(outer);
+
+    for (Scene* holder : std::initializer_list<Scene*>{middle, outer})
+    {
+        SCOPED_TRACE(holder->getName());
+        inner->playFrom(holder);
+        ASSERT_NE(inner->getOutScene(), nullptr);
+        EXPECT_NE(inner->getOutScene(), holder);
+        EXPECT_EQ(inner->getOutScene()->getName(), "");
+        EXPECT_EQ(inner->getOutScene()->getParent(), nullptr);
+    }
+    // A scene that does not hold it is played from.
+    LoggedScene* other = scene("C");
+    inner->playFrom(other);
+    EXPECT_EQ(inner->getOutScene(), other);
+    frameDrawingLiveScenes();
+    EXPECT_EQ(runningName(), "A");
+    EXPECT_EQ(log->faults, std::vector<std::string>{});
 }
 
 } // namespace
