@@ -753,8 +753,11 @@ bool Director::letGoOnce(Scene* scene)
 {
     m_lettingGo.push_back(LetGoMark{scene, false});
     exitScene(scene);
+    // Its exit notices may have given it a part again (asked for it, or made it a transition's): it keeps its work
+    // then, and departs again once that part ends.
+    const bool kept = !m_resetting && isInPlay(scene);
     // Once: a scene cleaned up and given nothing since has nothing to stop.
-    if (!scene->isCleanedUp())
+    if (!kept && !scene->isCleanedUp())
         scene->cleanup();
     if (auto* transition = dynamic_cast<TransitionScene*>(scene))
     {
@@ -766,6 +769,11 @@ bool Director::letGoOnce(Scene* scene)
     // Marks are taken off in the order they were put on.
     const bool askedAgain = m_lettingGo.back().askedAgain;
     m_lettingGo.pop_back();
+    if (kept)
+    {
+        depart(scene);
+        return false;
+    }
     return askedAgain;
 }
 

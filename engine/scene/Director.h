@@ -114,7 +114,8 @@ public:
     //   brought it in, nor told again. A change asked from the notices of a switch waits for the next frame;
     //   a part they end is settled at the same switch.
     // - A transition that ends tells its incoming scene its transition finished when that is the scene
-    //   switched to, and exits it otherwise. One left early (a scene pushed over it, another transition
+    //   switched to, and exits it otherwise; it exits its outgoing scene, but neither scene while the scene
+    //   switched to still draws it through its transitions. One left early (a scene pushed over it, another transition
     //   playing from it) leaves its place on the stack to its incoming scene. One brought in by another
     //   transition plays from that one's outgoing scene (from an empty scene, should that one hold it) and hands
     //   over once it runs itself. No transition plays from a scene that holds it.
@@ -124,8 +125,9 @@ public:
     //   once if it never showed, else at the switch that ends its part. Let go, it exits if entered and is
     //   cleaned up unless clean already, and a transition's two scenes depart with it.
     // - While a scene is let go, what its notices ask of the stack is done, but not its own letting go again:
-    //   when its notices gave it a part and took it away again, it departs once more once its letting go is
-    //   over, and not a third time. Work given to a scene after that, or after its cleanup by anyone else,
+    //   when its exit notices gave it a part it keeps, it is not cleaned up and departs again once that part
+    //   ends; when its notices gave it a part and took it away again, it departs once more once its letting go
+    //   is over, and not a third time. Work given to a scene after that, or after its cleanup by anyone else,
     //   keeps it until the Director ends.
     // - The Director's end lets go, once each, of every scene it holds; a scene asked for meanwhile is never
     //   run. It stops every action and timer left, so nothing it ran outlives it.

@@ -1200,20 +1200,9 @@ void ModelComponent::onExit()
 
 class SceneChangeModelTest : public test::SceneFixture
 {
-};
-
-// A few seconds under the sanitizers; SCENE_MODEL_SEEDS=N runs more (from SCENE_MODEL_FIRST, 1 by default). A
-// failure prints the frames that led there.
-// One game in four ends the Director in its midst; the others move on to a scene of their own.
-TEST_F(SceneChangeModelTest, RandomChangesKeepTheStack)
-{
-    int seeds = 300;
-    if (const char* more = std::getenv("SCENE_MODEL_SEEDS"))
-        seeds = std::atoi(more);
-    int first = 1;
-    if (const char* from = std::getenv("SCENE_MODEL_FIRST"))
-        first = std::atoi(from);
-    for (int seed = first; seed < first + seeds; ++seed)
+protected:
+    /// Plays the game of one seed and checks it; false after a failure, which is reported.
+    bool play(int seed)
     {
         SceneModel model(director, static_cast<uint32_t>(seed));
         const bool endEarly = seed % 4 == 0;
@@ -1229,12 +1218,43 @@ TEST_F(SceneChangeModelTest, RandomChangesKeepTheStack)
             director = Director::getInstance();
             director->getEventDispatcher()->setEnabled(true);
             if (!failure.empty())
-                return;
+                return false;
             failure = ended;
         }
         if (failure.empty())
             failure = model.checkGone();
-        ASSERT_EQ(failure, "") << "seed " << seed;
+        EXPECT_EQ(failure, "") << "seed " << seed;
+        return failure.empty();
+    }
+};
+
+// A few seconds under the sanitizers; SCENE_MODEL_SEEDS=N runs more (from SCENE_MODEL_FIRST, 1 by default). A
+// failure prints the frames that led there.
+// One game in four ends the Director in its midst; the others move on to a scene of their own.
+TEST_F(SceneChangeModelTest, RandomChangesKeepTheStack)
+{
+    int seeds = 300;
+    if (const char* more = std::getenv("SCENE_MODEL_SEEDS"))
+        seeds = std::atoi(more);
+    int first = 1;
+    if (const char* from = std::getenv("SCENE_MODEL_FIRST"))
+        first = std::atoi(from);
+    for (int seed = first; seed < first + seeds; ++seed)
+    {
+        if (!play(seed))
+            return;
+    }
+}
+
+// Games past the usual seeds that once found a fault.
+TEST_F(SceneChangeModelTest, GamesThatFoundFaults)
+{
+    // 124145, 206358: a scene held by an inner fade, let go, asks for itself again from its exit-start; it was cleaned
+    // up all the same and later ran without its timers.
+    for (const int seed : {124145, 206358})
+    {
+        if (!play(seed))
+            return;
     }
 }
 
