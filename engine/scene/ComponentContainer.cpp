@@ -73,8 +73,6 @@ void ComponentContainer::removeEntry(Map::iterator entry)
     component->onRemove();
     component->setOwner(nullptr);
     component->m_heardEnter = false;
-    // It hears its owner's next exit even though it missed the enter.
-    component->m_owesExit = m_owner && m_owner->isEntered();
 }
 
 bool ComponentContainer::remove(const std::string& name)

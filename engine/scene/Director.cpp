@@ -786,7 +786,7 @@ void Director::letGo(Scene* scene)
         depart(scene, true);
 }
 
-void Director::setNextScene()
+void Director::switchToStackTop()
 {
     RefPtr<Scene> next(m_scenesStack.back());
     RefPtr<Scene> left(m_runningScene);
@@ -879,7 +879,7 @@ void Director::drawScene()
     }
 
     if (getNextScene())
-        setNextScene();
+        switchToStackTop();
 
     pushMatrix(MatrixStackType::MODELVIEW);
     {

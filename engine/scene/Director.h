@@ -249,7 +249,7 @@ protected:
     /// Hands the view the viewport of the whole window, (0, 0, w, h) in points.
     void setViewport();
     /// Switches to the top of the stack.
-    void setNextScene();
+    void switchToStackTop();
     /// Stack entries change only here, so that the counts below stay true.
     void pushEntry(Scene* scene);
     void setEntry(RefPtr<Scene>& entry, Scene* scene);
