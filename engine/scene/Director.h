@@ -115,10 +115,10 @@ public:
     //   a part they end is settled at the same switch.
     // - A transition that ends tells its incoming scene its transition finished when that is the scene
     //   switched to, and exits it otherwise; it exits its outgoing scene, but neither scene while the scene
-    //   switched to still draws it through its transitions. One left early (a scene pushed over it, another transition
-    //   playing from it) leaves its place on the stack to its incoming scene. One brought in by another
-    //   transition plays from that one's outgoing scene (from an empty scene, should that one hold it) and hands
-    //   over once it runs itself. No transition plays from a scene that holds it.
+    //   switched to still draws it through its transitions. One left early (a scene pushed over it, another
+    //   transition playing from it) leaves its place on the stack to its incoming scene. One brought in by
+    //   another transition plays from that one's outgoing scene (from an empty scene, should that one hold it)
+    //   and hands over once it runs itself. No transition plays from a scene that holds it.
     // - A scene has a part while it is on the stack, comes in with a transition there (down its incoming
     //   transitions), or is held by the running scene (the scene switched to, during a switch) down its transitions'
     //   scenes, to any depth. It keeps its actions and timers meanwhile. Once it has none it is let go: at
