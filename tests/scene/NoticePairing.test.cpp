@@ -25,7 +25,7 @@ using Events = std::vector<std::string>;
 namespace
 {
 
-Events g_events;
+Events g_notices;
 
 /// Records its notices, its callbacks and its component's; each hook runs in its override before the base call.
 template <class Base> class Recorder : public Base
@@ -65,7 +65,7 @@ public:
         Base::onEnterTransitionDidFinish();
     }
 
-    void record(const std::string& what) const { g_events.push_back(this->getName() + " " + what); }
+    void record(const std::string& what) const { g_notices.push_back(this->getName() + " " + what); }
 
     std::function<void()> beforeEnter;
     std::function<void()> beforeExit;
@@ -96,7 +96,7 @@ using RecordedControl = Recorder<ProtectedNode>;
 Events eventsOf(const std::string& name, const std::string& kind = "")
 {
     Events mine;
-    for (const std::string& event : g_events)
+    for (const std::string& event : g_notices)
     {
         if (event.rfind(name + " ", 0) == 0 && event.find(kind) != std::string::npos)
             mine.push_back(event.substr(name.size() + 1));
@@ -113,7 +113,7 @@ protected:
         if (HasFatalFailure())
             return;
         scene = runScene();
-        g_events.clear();
+        g_notices.clear();
     }
 
     engine::Scene* scene = nullptr;
@@ -134,7 +134,7 @@ TEST_F(NoticePairingTest, AChildAnEnterOverrideAddsBeforeItsBaseCallIsEnteredInL
     for (const List& list : lists)
     {
         SCOPED_TRACE(list.name);
-        g_events.clear();
+        g_notices.clear();
         RecordedControl* node = RecordedControl::create("node");
         list.add(node, RecordedNode::create("first"));
         RecordedNode* second = RecordedNode::create("second");
@@ -144,7 +144,7 @@ TEST_F(NoticePairingTest, AChildAnEnterOverrideAddsBeforeItsBaseCallIsEnteredInL
 
         const Events enters{"node enter", "first enter", "second enter"};
         Events seen;
-        for (const std::string& event : g_events)
+        for (const std::string& event : g_notices)
         {
             if (event.size() > 6 && event.compare(event.size() - 6, 6, " enter") == 0 &&
                 event.find("component") == std::string::npos)
@@ -190,7 +190,7 @@ TEST_F(NoticePairingTest, AChildAnEnterOverrideAddsBeforeItsBaseCallIsToldItsTra
         scene->addChild(layer);
         const RefPtr<RecordedNode> added(RecordedNode::create("added"));
         layer->beforeEnter = [layer, added] { layer->addChild(added.get()); };
-        g_events.clear();
+        g_notices.clear();
 
         entry.enterAgain(layer);
 
@@ -216,7 +216,7 @@ TEST_F(NoticePairingTest, AnExitOverrideThatPutsItsNodeBackBeforeItsBaseCallPair
         node->removeFromParentAndCleanup(false);
         scene->addChild(node);
     };
-    g_events.clear();
+    g_notices.clear();
 
     parent->removeFromParent();
 
@@ -241,7 +241,7 @@ TEST_F(NoticePairingTest, AnEnterOverrideThatTakesItsNodeOutBeforeItsBaseCallPai
     EXPECT_FALSE(node->isRunning());
 
     // Put back, it hears one more enter, as its override does.
-    g_events.clear();
+    g_notices.clear();
     scene->addChild(node);
     EXPECT_EQ(eventsOf("node"), (Events{"enter", "enter callback", "component enter", "finish"}));
     EXPECT_TRUE(node->isRunning());
@@ -262,7 +262,7 @@ TEST_F(NoticePairingTest, AFinishOverrideThatTakesItsNodeOutTellsItsChildrenNoth
     scene->addChild(node);
     node->beforeFinish = [node] { node->removeFromParentAndCleanup(false); };
     director->replaceScene(scene);
-    g_events.clear();
+    g_notices.clear();
 
     frame();
 
@@ -289,7 +289,7 @@ TEST_F(NoticePairingTest, ACallbackThatTakesItsNodeOutLeavesItsComponentsPaired)
     EXPECT_EQ(eventsOf("node"), (Events{"enter", "enter callback", "exit", "exit callback"}));
     EXPECT_FALSE(node->isRunning());
 
-    g_events.clear();
+    g_notices.clear();
     node->setOnEnterCallback([node] { node->record("enter callback"); });
     scene->addChild(node);
     node->removeFromParent();
