@@ -203,7 +203,7 @@ class Scanner:
                 self.declaration(declaration)
                 declaration = []
         if declaration:
-            self.declaration(declaration)
+            self.declaration(declaration, ended=False)
 
     @staticmethod
     def ends_with_body(declaration):
@@ -217,7 +217,9 @@ class Scanner:
             return False
         return any(isinstance(part, Group) and part.opener == "(" for part in declaration[:-1])
 
-    def declaration(self, items):
+    def declaration(self, items, ended=True):
+        """Reads one declaration, without its semicolon; `ended` is false for words a scope ends on without one
+        (a macro's invocation, the leftovers of an #if)."""
         items = strip_attributes(items)
         if not items:
             return
@@ -236,9 +238,9 @@ class Scanner:
             if inner and is_name(inner[0]):
                 self.add(word(inner[0]), line, "gmock " + first.split("_")[0].lower())
             return
-        self.plain(items, line, template)
+        self.plain(items, line, template, ended)
 
-    def plain(self, items, line, template):
+    def plain(self, items, line, template, ended=True):
         words = [word(part) for part in items]
         first = words[0]
         if first in ("static_assert", "friend", "asm") or first == "export" and len(words) == 1:
@@ -270,24 +272,26 @@ class Scanner:
             specifiers.add(words[position])
             position += 1
         if position < len(items) and words[position] in CLASS_KEYS:
-            self.class_declaration(items, position, specifiers, line)
-            return
-        found = declarator(items, position)
-        if not found:
-            return
-        name, is_function, rest = found
-        if is_function:
-            local = (self.anonymous or "static" in specifiers or "inline" in specifiers or "constexpr" in specifiers
-                     or "consteval" in specifiers or template)
-            if local or self.everything:
-                self.add(name, line, "function", text_of(items[rest]) if name in OVERLOADED_HOOKS else None)
-            return
-        constant = constant_variable(items[:rest], specifiers)
-        if (self.anonymous or "static" in specifiers or template or self.everything
-                or (constant and not {"extern", "inline"} & specifiers)):
-            self.add(name, line, "constant" if constant else "variable")
+            position = self.class_declaration(items, position, specifiers, line)
+            if position is None:
+                return
+        for index, (name, is_function, declared, rest, name_line) in enumerate(
+                declarators(items, position, ended=ended)):
+            name_line = name_line if index else line  # the first at the declaration's line, as it always was
+            if is_function:
+                local = (self.anonymous or "static" in specifiers or "inline" in specifiers
+                         or "constexpr" in specifiers or "consteval" in specifiers or template)
+                if local or self.everything:
+                    self.add(name, name_line, "function", text_of(items[rest]) if name in OVERLOADED_HOOKS else None)
+                continue
+            constant = constant_variable(declared, specifiers)
+            if (self.anonymous or "static" in specifiers or template or self.everything
+                    or (constant and not {"extern", "inline"} & specifiers)):
+                self.add(name, name_line, "constant" if constant else "variable")
 
     def class_declaration(self, items, position, specifiers, line):
+        """Reads a declaration that starts with a class key. Returns where the declarators of a variable or
+        function of an elaborated type start (`static struct Name g_x;`), or None when it has read it all."""
         words = [word(part) for part in items]
         key = words[position]
         position += 1
@@ -299,26 +303,29 @@ class Scanner:
         body_at = next((at for at in range(position, len(items))
                         if isinstance(items[at], Group) and items[at].opener == "{"), None)
         if body_at is None:
-            return  # a declaration of a type, or a variable of an elaborated type: nothing defined here
+            if key == "enum" and ":" in words[position:]:
+                return None  # an opaque enum declaration with its underlying type: nothing defined here
+            return position  # `struct Name;` declares a type defined elsewhere; `struct Name g_x;`, a variable
         name = None
         if position < body_at and is_name(items[position]):
             following = words[position + 1] if position + 1 < len(items) else None
             if following in ("::", "<"):
-                return  # a member class or a specialisation, defined for a type declared elsewhere
+                return None  # a member class or a specialisation, defined for a type declared elsewhere
             name = words[position]
         if name:
             self.add(name, line, key)
         if key == "enum" and not scoped:
             for enumerator in enumerators(items[body_at]):
                 self.add(enumerator[0], enumerator[1], "enumerator")
-        # Variables declared with the type: `struct { ... } kTable[] = { ... };`
+        # Variables declared with the type: `struct { ... } kTable[] = { ... };`, `struct { ... } g_a, g_b;`
         after = items[body_at + 1:]
-        if after:
-            found = declarator(after, 0, need_type=False)
-            if found and not found[1]:
-                constant = constant_variable(items[:body_at] + after[:found[2]], specifiers)
-                if self.anonymous or "static" in specifiers or constant or self.everything:
-                    self.add(found[0], first_line(after) or line, "constant" if constant else "variable")
+        for name, is_function, declared, rest, name_line in declarators(after, 0, need_type=False):
+            if is_function:
+                break  # a function returning the type: `struct { ... } make();`, never seen in a source
+            constant = constant_variable(items[:body_at] + declared, specifiers)
+            if self.anonymous or "static" in specifiers or constant or self.everything:
+                self.add(name, name_line, "constant" if constant else "variable")
+        return None
 
 
 def first_line(items):
@@ -378,10 +385,62 @@ def skip_template_head(items):
     return items
 
 
-def declarator(items, position, need_type=True):
+def declarators(items, position, need_type=True, ended=True):
+    """Each name a function or variable declaration declares, `int a, *b[2] = {}, c;` naming three:
+    [(name, is function, its type and declarator (the items its constness is read from), index where its
+    initialiser or parameters start (or its declarator ends), line of its name)]. Reading stops at a function or
+    at a declarator it cannot read: a missed name is better than a made-up one."""
+    found = declarator(items, position, need_type, ended)
+    if not found:
+        return []
+    name, is_function, rest, line = found
+    named = [(name, is_function, items[:rest], rest, line)]
+    if is_function:
+        return named
+    # The first one's name stands before `rest`, or inside the parentheses there of a function pointer's.
+    held = items[rest] if rest < len(items) else None
+    function_pointer = (isinstance(held, Group) and held.opener == "(" and held.tokens
+                        and word(held.tokens[0]) in ("*", "&", "&&"))
+    type_end = type_end_of(items, position, rest if function_pointer else rest - 1)
+    angle = 0
+    at = rest
+    while at < len(items):
+        value = word(items[at])
+        at += 1
+        if value == "<":
+            angle += 1
+        elif value == ">" and angle:
+            angle -= 1
+        elif value == "," and not angle:
+            found = declarator(items, at, need_type=False)
+            if not found or found[1] or found[2] <= at:
+                break
+            name, _, rest, line = found
+            named.append((name, False, items[:type_end] + items[at:rest], rest, line))
+            at = rest
+    return named
+
+
+def type_end_of(items, position, name_at):
+    """Where the type the declarators of a declaration share ends, given where its first declarator's name
+    stands: after `const char` in `const char *a, b[4];`."""
+    angle = 0
+    for at in range(position, name_at):
+        value = word(items[at])
+        if value == "<":
+            angle += 1
+        elif value == ">" and angle:
+            angle -= 1
+        elif not angle and value in ("*", "&", "&&"):
+            return at
+    return name_at
+
+
+def declarator(items, position, need_type=True, ended=True):
     """The name a function or variable declaration declares: (name, is function, index where its initialiser or
-    parameters start), or None when the declaration names nothing new (a qualified definition, a macro's
-    invocation, a member's definition)."""
+    parameters start, line of the name), or None when the declaration names nothing new (a qualified definition,
+    a macro's invocation, a member's definition). `ended`: the items end where a semicolon stood, so that a last
+    name after a type is a variable's (`int g_count;`)."""
     angle = 0
     for at in range(position, len(items)):
         item = items[at]
@@ -401,8 +460,8 @@ def declarator(items, position, need_type=True):
                 continue
             if opener == "(" and item.tokens and word(item.tokens[0]) in ("*", "&", "&&"):
                 # A pointer to a function: `void (*name)(int)`.
-                names = [word(inner) for inner in item.tokens if is_name(inner)]
-                return (names[-1], False, at) if names else None
+                names = [inner for inner in item.tokens if is_name(inner)]
+                return (word(names[-1]), False, at, names[-1][1]) if names else None
             if before is None or not is_name(before):
                 if opener == "(" and before is not None and operator_at(items, position, at):
                     return None  # an operator: overloads of one meet by their types, not their name
@@ -415,11 +474,16 @@ def declarator(items, position, need_type=True):
             is_function = opener == "(" and not any(
                 (at_inner == 0 or word(item.tokens[at_inner - 1]) == ",") and is_literal(inner)
                 for at_inner, inner in enumerate(item.tokens))
-            return word(before), is_function, at
+            return word(before), is_function, at, before[1]
     if need_type:
+        last = len(items) - 1
+        # `int g_count;`, `std::vector<Event> g_events;`: a name after its type and nothing after it.
+        if (ended and not angle and last - 1 >= position and is_name(items[last])
+                and word(items[last - 1]) not in ("::", ".", "->", "~")):
+            return word(items[last]), False, len(items), items[last][1]
         return None
-    names = [word(item) for item in items[position:] if is_name(item)]
-    return (names[-1], False, len(items)) if names else None
+    names = [item for item in items[position:] if is_name(item)]
+    return (word(names[-1]), False, len(items), names[-1][1]) if names else None
 
 
 def is_literal(item):

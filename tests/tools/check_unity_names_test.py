@@ -118,6 +118,57 @@ PLANTED = [
      "mylib: AOnly is defined in lib/a.cpp:8 (struct) and lib/c.cpp:1 (gmock matcher)"),
 ]
 
+# Each form of a file-local declaration, written alike in lib/c.cpp and lib/d.cpp: every name it declares must be
+# reported as defined in both, (name, line, kind).
+DECLARED_ALIKE = [
+    ("a variable with no initialiser in an anonymous namespace", "namespace\n{\nint g_count;\n}\n",
+     [("g_count", 3, "variable")]),
+    ("one of a class type with no initialiser", "namespace\n{\nstd::vector<std::string> g_events;\n}\n",
+     [("g_events", 3, "variable")]),
+    ("one in an anonymous namespace within a named one", "namespace engine\n{\nnamespace\n{\nEvents g_events;\n}\n}\n",
+     [("g_events", 5, "variable")]),
+    ("a static variable with no initialiser", "static std::string g_last;\n", [("g_last", 1, "variable")]),
+    ("a static thread_local variable", "static thread_local int g_depth;\n", [("g_depth", 1, "variable")]),
+    ("an array", "namespace\n{\nint g_slots[4];\n}\n", [("g_slots", 3, "variable")]),
+    ("a static array", "static const char* g_names[2];\n", [("g_names", 1, "variable")]),
+    ("a pointer to a function", "static void (*g_hook)(int);\n", [("g_hook", 1, "variable")]),
+    ("a variable of a type declared with it", "namespace\n{\nstruct\n{\n    int x;\n} g_point;\n}\n",
+     [("g_point", 6, "variable")]),
+    ("a variable of an elaborated type", "static struct Point* g_origin;\n", [("g_origin", 1, "variable")]),
+    ("several declarators", "static int g_first, *g_second = nullptr,\n    g_third[2];\n",
+     [("g_first", 1, "variable"), ("g_second", 1, "variable"), ("g_third", 2, "variable")]),
+    ("several declarators of a type declared with them", "static struct\n{\n    int x;\n} g_from, g_to;\n",
+     [("g_from", 4, "variable"), ("g_to", 4, "variable")]),
+    ("several declarators of a template type", "namespace\n{\nstd::map<int, long> g_byId, g_byRank;\n}\n",
+     [("g_byId", 3, "variable"), ("g_byRank", 3, "variable")]),
+    # In a named namespace only the constants are local: not the pointer to const text.
+    ("a constant beside a variable", "namespace engine\n{\nconst char *g_text = \"\", kLetter = 'a';\n}\n",
+     [("kLetter", 3, "constant")]),
+]
+
+# Declarations in lib/c.cpp that define no file-local name: a file-local definition of each of the names listed,
+# in lib/d.cpp, must meet nothing.
+NOT_LOCAL = [
+    ("functions declared", "void declared();\nint counted(int);\nnamespace engine\n{\nWidget made(Scene);\n}\n",
+     ["declared", "counted", "made"]),
+    ("external variables", "extern int g_shared;\nextern std::vector<int> g_list;\nextern \"C\" int g_cvar;\n"
+     "int g_exported;\nthread_local int g_perThread;\nnamespace engine\n{\nstd::string g_title;\n}\n",
+     ["g_shared", "g_list", "g_cvar", "g_exported", "g_perThread", "g_title"]),
+    ("external variables declared together", "extern int g_left, g_right;\nconst char *g_named = \"\", *g_other;\n",
+     ["g_left", "g_right", "g_named", "g_other"]),
+    ("members", "namespace engine\n{\nstruct Holder\n{\n    int member;\n    static Events shared;\n    void act();\n"
+     "};\nint Holder::count;\ntemplate <typename T> T Pool<T>::spare;\n}\n",
+     ["member", "shared", "act", "count", "spare"]),
+    ("macros' invocations", "TEST(Suite, g_case)\n{\n}\nINSTANTIATE(Prefix, g_suite);\nnamespace\n{\n"
+     "TABLE_END g_tableEnd\n}\nREGISTER(g_last)\n",
+     ["Suite", "g_case", "Prefix", "g_suite", "g_tableEnd", "g_last"]),
+    ("declarations of types and namespaces", "namespace gfx\n{\n}\nusing namespace gfx;\nnamespace\n{\n"
+     "struct Forward;\nenum Shade : Tone;\nenum class Mode : std::uint8_t;\ntemplate <typename T> struct Later;\n}\n",
+     ["gfx", "Forward", "Shade", "Tone", "Mode", "uint8_t", "Later"]),
+    ("operators declared", "bool operator<(const Left&, const Right&);\nnamespace\n{\n"
+     "bool operator<(const Up&, const Down&) ENGINE_PURE;\n}\n", ["Left", "Right", "Up", "Down", "ENGINE_PURE"]),
+]
+
 
 def run(build):
     result = subprocess.run([sys.executable, SCRIPT, "--build", build, "--root", os.path.dirname(build)],
@@ -178,6 +229,25 @@ class UnityNamesCheck(unittest.TestCase):
                 self.assertEqual(code, 1, message)
                 self.assertIn("unity-names: " + offence + "\n", message)
                 self.assertIn("unity-names: 1 clash(es)", message)
+
+    def test_each_declaration_form_is_seen(self):
+        for what, text, names in DECLARED_ALIKE:
+            with self.subTest(what):
+                self.write("lib/c.cpp", text)
+                self.write("lib/d.cpp", text)
+                code, message = run(self.build)
+                self.assertEqual(code, 1, message)
+                for name, line, kind in names:
+                    self.assertIn("unity-names: mylib: %s is defined in lib/c.cpp:%d (%s) and lib/d.cpp:%d (%s)\n" % (
+                        name, line, kind, line, kind), message)
+                self.assertIn("unity-names: %d clash(es)" % len(names), message)
+
+    def test_declarations_of_names_not_local_to_a_source_pass(self):
+        for what, text, names in NOT_LOCAL:
+            with self.subTest(what):
+                self.write("lib/c.cpp", text)
+                self.write("lib/d.cpp", "namespace\n{\n" + "".join("int %s = 0;\n" % name for name in names) + "}\n")
+                self.assertEqual(run(self.build), (0, ""))
 
     def test_a_missing_or_empty_build_never_passes(self):
         code, message = run(os.path.join(self.root, "nowhere"))
