@@ -548,4 +548,46 @@ TEST_F(SceneStackTest, ASwitchWithoutAFadeRunsEachSceneWhileItHearsItsNotices)
     }
 }
 
+// A fade to S runs over A when P is pushed; the fade's exit pops P and S off the stack before its base call, so S,
+// still entered, is let go; S's exit-start asks for S again. S keeps its work, runs next, and goes once replaced.
+TEST_F(SceneStackTest, ASceneLetGoThatAsksForItselfFromItsExitStartKeepsItsWork)
+{
+    using Logged = test::Logged<Scene>;
+    const std::shared_ptr<test::LifecycleLog> log = std::make_shared<test::LifecycleLog>();
+    runFirst(make("A"));
+    Logged* s = Logged::create("S", log);
+    int steps = 0;
+    s->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        engine::DelayTime::create(0.0f), engine::CallFunc::create([&steps] { ++steps; }), nullptr)));
+    auto* fade = test::Logged<TransitionFade>::create("F", log, 0.5f, s);
+    ASSERT_NE(fade, nullptr);
+    director->pushScene(fade);
+    frames(2);
+    ASSERT_EQ(director->getRunningScene(), fade);
+    ASSERT_TRUE(s->isEntered());
+
+    fade->beforeExit = [this]
+    {
+        director->popScene();
+        director->popScene();
+    };
+    s->beforeExitStart = [this, s] { director->replaceScene(s); };
+    director->pushScene(make("P"));
+    frames(2);
+
+    ASSERT_EQ(director->getRunningScene(), s);
+    EXPECT_TRUE(s->isRunning());
+    EXPECT_EQ(log->of("S").cleanups, 0);
+    const int before = steps;
+    frames(2);
+    EXPECT_GT(steps, before) << "S's action";
+
+    director->replaceScene(make("C"));
+    frames(2);
+    EXPECT_EQ(log->of("S").cleanups, 1);
+    EXPECT_TRUE(log->of("S").destroyed);
+    EXPECT_EQ(log->faults, std::vector<std::string>{});
+    expectNoFault();
+}
+
 } // namespace
