@@ -816,19 +816,6 @@ void Node::sendEnter(Node* node)
     removal.enterWalks[0] = removal.enterWalks[1] = false;
 }
 
-void Node::sendExit(Node* node)
-{
-    if (node->m_removal.sent == Sent::Enter && !settleOvertaken(node, Sent::Exit))
-        return;
-    Removal& removal = node->m_removal;
-    const Sent outer = removal.sent;
-    // Not live from here: a removal a notice asks for meanwhile sends no second exit.
-    node->turnNotLive();
-    removal.sent = Sent::Exit;
-    node->onExit();
-    removal.sent = outer == Sent::None ? Sent::None : Sent::Overtaken;
-}
-
 bool Node::settleOvertaken(Node* node, Sent kind)
 {
     Removal& removal = node->m_removal;

@@ -514,36 +514,63 @@ protected:
     static void cleanUpWalked(Node* child);
     /// For a parent being destroyed: `child` is in no list any more.
     static void clearLink(Node* child) { child->m_removal.link = Link::None; }
+    /// The children of a list from index `first` on, as a walk found them, each held until the walk ends. Up to
+    /// kInPlace of them are kept in place, so that the walk of a short list allocates nothing.
+    class HeldChildren
+    {
+    public:
+        HeldChildren(const Vector<Node*>& list, ssize_t first) : m_data(m_inPlace), m_size(list.size() - first)
+        {
+            if (m_size > kInPlace)
+            {
+                m_spilled.reset(new Node*[static_cast<size_t>(m_size)]);
+                m_data = m_spilled.get();
+            }
+            // Locals: the retains would make the members be read again at every step.
+            Node** const data = m_data;
+            const ssize_t size = m_size;
+            for (ssize_t i = 0; i < size; ++i)
+            {
+                Node* const child = list.at(first + i);
+                data[i] = child;
+                child->retain();
+            }
+        }
+        HeldChildren(const HeldChildren&) = delete;
+        HeldChildren& operator=(const HeldChildren&) = delete;
+        /// Lets go in list order.
+        ~HeldChildren()
+        {
+            Node* const* const data = m_data;
+            const ssize_t size = m_size;
+            for (ssize_t i = 0; i < size; ++i)
+                data[i]->release();
+        }
+        Node* const* begin() const { return m_data; }
+        Node* const* end() const { return m_data + m_size; }
+
+    private:
+        static constexpr ssize_t kInPlace = 16;
+        Node* m_inPlace[kInPlace];
+        std::unique_ptr<Node*[]> m_spilled; // a longer list
+        Node** m_data;
+        const ssize_t m_size;
+    };
     /// Sends `notice` to each child of `list` (this node's list of `kind`) still in it when the notice
-    /// reaches it and for which `wanted` holds, in order, while `going` holds. Walks a retaining copy; the
-    /// caller holds this node.
+    /// reaches it and for which `wanted` holds, in order, while `going` holds. Walks the children as it found
+    /// them, held (HeldChildren); the caller holds this node.
     template <class Wanted, class Going, class Notice>
     void notifyChildren(const Vector<Node*>& list, ChildList kind, Wanted wanted, Going going, Notice notice)
     {
-        if (list.empty())
-            return;
-        const Vector<Node*> children = list;
-        for (Node* child : children)
-        {
-            if (!going())
-                return;
-            if (isListed(child, kind) && wanted(child))
-                notice(child);
-        }
+        if (!list.empty())
+            notifyChildrenFrom(list, kind, 0, wanted, going, notice);
     }
     /// notifyChildren over the children from index `first` on.
     template <class Wanted, class Going, class Notice>
     void notifyChildrenFrom(const Vector<Node*>& list, ChildList kind, ssize_t first, Wanted wanted, Going going,
                             Notice notice)
     {
-        if (first == 0)
-        {
-            notifyChildren(list, kind, wanted, going, notice);
-            return;
-        }
-        Vector<Node*> children(list.size() - first);
-        for (ssize_t i = first; i < list.size(); ++i)
-            children.pushBack(list.at(i));
+        const HeldChildren children(list, first);
         for (Node* child : children)
         {
             if (!going())
@@ -558,7 +585,19 @@ protected:
     /// Sends `node` its enter (exit): it turns live (not live) before its override runs, so that a change the
     /// override makes before its base call finds it entered (exited) already. The caller holds `node`.
     static void sendEnter(Node* node);
-    static void sendExit(Node* node);
+    // Here, so that the exit walk's call to each child inlines.
+    static void sendExit(Node* node)
+    {
+        if (node->m_removal.sent == Sent::Enter && !settleOvertaken(node, Sent::Exit))
+            return;
+        Removal& removal = node->m_removal;
+        const Sent outer = removal.sent;
+        // Not live from here: a removal a notice asks for meanwhile sends no second exit.
+        node->turnNotLive();
+        removal.sent = Sent::Exit;
+        node->onExit();
+        removal.sent = outer == Sent::None ? Sent::None : Sent::Overtaken;
+    }
     /// For a node that forwards its notices to a node it owns that is not its child (a stencil): `owned` gets
     /// the enter a child would get now (sendEnterTo, while this node is entered).
     void enterOwned(Node* owned) const;
