@@ -121,6 +121,7 @@ TEST_F(TransitionNestingTest, AFadeToAFadeHandsOverToTheInnerFadesScene)
     {
         SCOPED_TRACE(nesting.name);
         log = std::make_shared<test::LifecycleLog>();
+        drawnFaults.clear();
         runFirst(scene("A"));
         LoggedFade* inner = fade("Ti", nesting.inner, scene("B"));
         ASSERT_NE(inner, nullptr);
@@ -138,6 +139,8 @@ TEST_F(TransitionNestingTest, AFadeToAFadeHandsOverToTheInnerFadesScene)
         for (const char* name : {"A", "Ti", "To"})
             expectDone(name);
         EXPECT_EQ(log->faults, std::vector<std::string>{});
+        // The outer fade ending first, the inner one still draws A: A stays entered until it ends.
+        EXPECT_EQ(drawnFaults, std::set<std::string>{});
     }
 }
 
