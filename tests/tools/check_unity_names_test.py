@@ -116,6 +116,15 @@ PLANTED = [
      "lib/c.cpp:6 brings beside it"),
     ("a gmock matcher", "lib/c.cpp", "MATCHER_P(AOnly, value, \"\") { return arg == value; }\n",
      "mylib: AOnly is defined in lib/a.cpp:8 (struct) and lib/c.cpp:1 (gmock matcher)"),
+    ("a gmock action", "lib/c.cpp", "ACTION_P(AOnly, value) { return value; }\n",
+     "mylib: AOnly is defined in lib/a.cpp:8 (struct) and lib/c.cpp:1 (gmock action)"),
+    ("an inline function in a named namespace", "lib/c.cpp",
+     "namespace engine\n{\ninline int bHelper() { return 0; }\n}\n",
+     "mylib: bHelper is defined in lib/b.cpp:11 (function) and lib/c.cpp:3 (function)"),
+    ("an alias in a named namespace", "lib/c.cpp", "namespace engine\n{\nusing dOnly = int;\n}\n",
+     "mylib: dOnly is defined in lib/c.cpp:3 (alias) and lib/d.cpp:3 (variable)"),
+    ("a macro left defined beside one undefined again", "lib/c.cpp", "#define SHARED_WORD_MACRO(x) x\n",
+     "mylib: SHARED_WORD_MACRO is defined in lib/b.cpp:2 (macro, undefined after) and lib/c.cpp:1 (macro)"),
 ]
 
 # Each form of a file-local declaration, written alike in lib/c.cpp and lib/d.cpp: every name it declares must be
