@@ -35,6 +35,7 @@
 #include "support/LogCapture.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <new>
@@ -1201,35 +1202,31 @@ void ModelComponent::onExit()
 class SceneChangeModelTest : public test::SceneFixture
 {
 protected:
-    /// Plays the game of one seed and checks it; false after a failure, which is reported.
-    bool play(int seed)
+    /// Plays the game of one seed and checks it: "" when it passed, else what went wrong. A fault found in play is
+    /// printed at once with the frames that led there, as it may keep the Director's end below from finishing.
+    std::string play(int seed)
     {
         SceneModel model(director, static_cast<uint32_t>(seed));
         const bool endEarly = seed % 4 == 0;
-        std::string failure = model.run(60, endEarly);
-        // Told at once: the fault may keep the Director's end below from finishing.
-        if (!failure.empty())
-            ADD_FAILURE() << "seed " << seed << "\n" << failure;
+        const std::string played = model.run(60, endEarly);
+        if (!played.empty())
+            std::fprintf(stderr, "seed %d\n%s\n", seed, played.c_str());
         // Ended and purged (and always after a failure, before the model goes), the Director lets go of
         // everything; a fresh one serves the next seed. A game ended in its midst asks for scenes as it ends.
-        if (endEarly || !failure.empty())
+        std::string failure;
+        if (endEarly || !played.empty())
         {
-            const std::string ended = model.end(endEarly);
+            failure = model.end(endEarly);
             director = Director::getInstance();
             director->getEventDispatcher()->setEnabled(true);
-            if (!failure.empty())
-                return false;
-            failure = ended;
+            if (!played.empty())
+                return played.substr(0, played.find('\n')) + " (the frames are printed above)";
         }
-        if (failure.empty())
-            failure = model.checkGone();
-        EXPECT_EQ(failure, "") << "seed " << seed;
-        return failure.empty();
+        return failure.empty() ? model.checkGone() : failure;
     }
 };
 
-// A few seconds under the sanitizers; SCENE_MODEL_SEEDS=N runs more (from SCENE_MODEL_FIRST, 1 by default). A
-// failure prints the frames that led there.
+// A few seconds under the sanitizers; SCENE_MODEL_SEEDS=N runs more (from SCENE_MODEL_FIRST, 1 by default).
 // One game in four ends the Director in its midst; the others move on to a scene of their own.
 TEST_F(SceneChangeModelTest, RandomChangesKeepTheStack)
 {
@@ -1240,10 +1237,7 @@ TEST_F(SceneChangeModelTest, RandomChangesKeepTheStack)
     if (const char* from = std::getenv("SCENE_MODEL_FIRST"))
         first = std::atoi(from);
     for (int seed = first; seed < first + seeds; ++seed)
-    {
-        if (!play(seed))
-            return;
-    }
+        ASSERT_EQ(play(seed), "") << "seed " << seed;
 }
 
 // Games past the usual seeds that once found a fault.
@@ -1252,10 +1246,7 @@ TEST_F(SceneChangeModelTest, GamesThatFoundFaults)
     // 124145, 206358: a scene held by an inner fade, let go, asks for itself again from its exit-start; it was cleaned
     // up all the same and later ran without its timers.
     for (const int seed : {124145, 206358})
-    {
-        if (!play(seed))
-            return;
-    }
+        ASSERT_EQ(play(seed), "") << "seed " << seed;
 }
 
 } // namespace
