@@ -10,8 +10,9 @@ namespace engine
 /// the outgoing scene and the entry of the incoming one to it.
 ///
 /// It holds (retained) the outgoing scene (the one running when it was made,
-/// until the Director starts it from the one running then) and the incoming
-/// scene, draws both inside its own visit (they are not its children, so its
+/// until the Director starts it from the one running then, or a transition
+/// that brings it in from its own; never a scene that holds it) and the
+/// incoming scene, draws both inside its own visit (they are not its children, so its
 /// own children with z >= 0 cover them), keeps input off while it runs, and
 /// once `finish` is called hands over to the incoming scene on the next
 /// frame in which it runs and no other scene change is pending (a switch to
@@ -20,8 +21,9 @@ namespace engine
 /// it). The incoming scene is entered when the transition starts (unless it
 /// is entered already) and told its transition finished at the end; the
 /// outgoing scene is told its exit started at the start (unless told since
-/// its enter) and exits at the end. The Director cleans up either once it
-/// has no part left. Main thread only.
+/// its enter) and exits at the end; either stays entered while the scene
+/// switched to still draws it through its transitions. The Director cleans
+/// up either once it has no part left. Main thread only.
 ///
 /// Cut short (another scene asked for while it runs, or a reset), it hands
 /// over nothing: its incoming scene exits instead of finishing its
